@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds corvex and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j2
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir build --output-on-failure -j2 --timeout 900
+./scripts/fuzz-smoke.sh
