@@ -1,0 +1,127 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace corvex {
+
+// Errors of the table files; the message is SQLite's own text, prefixed with the file name
+// where one is known.
+class ESqlite : public std::runtime_error {
+public:
+    ESqlite(const std::string& message, int code) : std::runtime_error(message), m_code(code) {}
+    int code() const { return m_code; }
+    // A UNIQUE or PRIMARY KEY constraint failed.
+    bool isKeyViolation() const { return (m_code & 0xFF) == SQLITE_CONSTRAINT; }
+
+private:
+    int m_code;
+};
+
+class TSqliteStmt;
+
+// One database file. Texts are stored as the bytes they are (Shift-JIS or Latin-1); nothing
+// here converts them.
+class TSqliteDb {
+public:
+    enum class TOpen { ReadWrite, ReadOnly, Create };
+
+    TSqliteDb() = default;
+    TSqliteDb(const std::filesystem::path& file, TOpen mode) { open(file, mode); }
+
+    void open(const std::filesystem::path& file, TOpen mode);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    const std::filesystem::path& file() const { return m_file; }
+    sqlite3* handle() const { return m_db.get(); }
+
+    void exec(std::string_view sql);
+    TSqliteStmt prepare(std::string_view sql);
+    std::int64_t lastInsertRowId() const;
+    int changes() const;
+    // Value of a one-row, one-column query (0 when there is no row).
+    std::int64_t queryInt(std::string_view sql);
+
+    void begin() { exec("BEGIN"); }
+    void commit() { exec("COMMIT"); }
+    void rollback();
+
+    // Throws ESqlite carrying the connection's current error message.
+    [[noreturn]] void fail(int code, std::string_view what) const;
+
+private:
+    struct TCloser {
+        void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+    };
+    std::unique_ptr<sqlite3, TCloser> m_db;
+    std::filesystem::path m_file;
+};
+
+// A prepared statement; bind indexes are 1-based, column indexes 0-based.
+class TSqliteStmt {
+public:
+    TSqliteStmt() = default;
+    TSqliteStmt(sqlite3_stmt* stmt, const TSqliteDb* db) : m_stmt(stmt), m_db(db) {}
+
+    TSqliteStmt& bind(int index, std::int64_t value);
+    TSqliteStmt& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
+    TSqliteStmt& bind(int index, double value);
+    TSqliteStmt& bind(int index, bool value) { return bind(index, static_cast<std::int64_t>(value)); }
+    // Copies the bytes at once (SQLITE_TRANSIENT), so the caller's buffer may be reused.
+    TSqliteStmt& bind(int index, std::string_view text);
+    TSqliteStmt& bind(int index, const char* text) { return bind(index, std::string_view(text)); }
+    TSqliteStmt& bindNull(int index);
+
+    // Steps once: true when a row is ready, false when done.
+    bool step();
+    // Steps a statement that returns no rows, then resets it for the next use.
+    void run();
+    void reset();
+
+    bool isNull(int col) const;
+    std::int64_t columnInt(int col) const;
+    double columnDouble(int col) const;
+    std::string columnText(int col) const;
+    std::string_view columnView(int col) const;  // valid until the next step or reset
+    int columnCount() const;
+    std::string columnName(int col) const;
+
+    sqlite3_stmt* handle() const { return m_stmt.get(); }
+
+private:
+    struct TFinalizer {
+        void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+    };
+    std::unique_ptr<sqlite3_stmt, TFinalizer> m_stmt;
+    const TSqliteDb* m_db = nullptr;
+};
+
+// Commits on commit(); rolls back when it goes out of scope without one.
+class TSqliteTransaction {
+public:
+    explicit TSqliteTransaction(TSqliteDb& db) : m_db(db) { m_db.begin(); }
+    ~TSqliteTransaction() {
+        if (!m_done) m_db.rollback();
+    }
+    TSqliteTransaction(const TSqliteTransaction&) = delete;
+    TSqliteTransaction& operator=(const TSqliteTransaction&) = delete;
+    void commit() {
+        m_db.commit();
+        m_done = true;
+    }
+
+private:
+    TSqliteDb& m_db;
+    bool m_done = false;
+};
+
+// Quotes an identifier for SQL text ("name" with inner quotes doubled).
+std::string sqlIdentifier(std::string_view name);
+
+}  // namespace corvex

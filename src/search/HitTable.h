@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/Sqlite.h"
+#include "search/HitRow.h"
+
+namespace corvex {
+
+// The hit table Result.dat: one SQLite file per table in the run folder, table "Result",
+// 35 fields in the defined order, ID the primary key. The same field list serves the query
+// result's row table.
+class THitTable {
+public:
+    static constexpr const char* kFileName = "Result.dat";
+    static constexpr const char* kTableName = "Result";
+
+    // Field sizes of the text fields.
+    static constexpr std::size_t kConcordanceLineSize = 250;
+    static constexpr std::size_t kKeywordSize = 30;
+    static constexpr std::size_t kUserNoteSize = 100;
+    static constexpr std::size_t kCollocateSize = 20;
+    static constexpr std::size_t kDelimitersSize = 5;
+
+    // The CREATE TABLE statement for a table of this field list under `table`.
+    static std::string schema(std::string_view table);
+    // The field names in order.
+    static const std::vector<std::string>& fieldNames();
+
+    // Creates the file anew in `folder` (an existing file is replaced) and opens it.
+    void create(const std::filesystem::path& folder);
+    // Opens an existing file (a document's table after unpacking).
+    void open(const std::filesystem::path& folder);
+    void close() { m_db.close(); }
+    bool isOpen() const { return m_db.isOpen(); }
+    TSqliteDb& db() { return m_db; }
+
+    std::int64_t recordCount();
+    // Appends rows in one transaction.
+    void append(const std::vector<THitRow>& rows);
+    void append(const THitRow& row) { append(std::vector<THitRow>{row}); }
+    // All rows in ID order (tests and small tables; the grid pages through the table itself).
+    std::vector<THitRow> rows();
+
+    // Binds a row to an INSERT prepared from insertSql(), texts cut to their field sizes.
+    static std::string insertSql(std::string_view table);
+    static void bindRow(TSqliteStmt& stmt, const THitRow& row);
+    // Reads a row from a statement that selects fieldNames() in order.
+    static THitRow readRow(const TSqliteStmt& stmt);
+    // Settings for the run folder's working tables: their durable copy is the saved document,
+    // so commits need not reach the disk.
+    static void useFastWrites(TSqliteDb& db);
+
+private:
+    TSqliteDb m_db;
+};
+
+// The scanned-file table FileInfo.dat: heading rows for the corpus sets and one row per
+// listed file; after a search only files with hits keep their rows.
+class TFileInfoTable {
+public:
+    static constexpr const char* kFileName = "FileInfo.dat";
+    static constexpr const char* kTableName = "FileInfo";
+    static constexpr std::size_t kFileNameSize = 250;
+
+    void create(const std::filesystem::path& folder);
+    void open(const std::filesystem::path& folder);
+    void close();
+    bool isOpen() const { return m_db.isOpen(); }
+    TSqliteDb& db() { return m_db; }
+
+    // Both return the ID the table assigned.
+    std::int64_t appendHeading(std::string_view label, std::string_view pathWithMask,
+                               bool sentence);
+    std::int64_t appendFile(std::string_view fullPath, std::int64_t size, bool sentence);
+    void setHitCount(std::int64_t id, std::int64_t hitCount);
+    void deleteRow(std::int64_t id);
+    std::vector<TFileRow> rows();
+    std::int64_t recordCount();
+
+    // Many appends run inside one transaction (a listing of thousands of files).
+    void beginBatch();
+    void commitBatch();
+
+private:
+    std::int64_t appendRow(bool ifFile, std::string_view name, std::int64_t size, bool sentence);
+
+    TSqliteDb m_db;
+    TSqliteStmt m_insert;
+};
+
+// Cuts a text to a field size.
+inline std::string_view cutToField(std::string_view text, std::size_t size) {
+    return text.size() <= size ? text : text.substr(0, size);
+}
+
+}  // namespace corvex

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "search/HitTable.h"
+#include "search/HitWriter.h"
+#include "support/TempDir.h"
+
+using namespace corvex;
+
+namespace {
+
+THitRow sampleRow(std::int64_t id) {
+    THitRow r;
+    r.id = id;
+    r.concordanceLine = std::string(99, ' ') + "cat sat" + std::string(114, ' ');
+    r.fileId = 2;
+    r.lineNo = 7;
+    r.primaryKeyword = "cat";
+    r.primaryKeywordBytePos = 1234;
+    r.collocateL = {"the", "", "", "", ""};
+    r.collocateLStartPos = {-4, 0, 0, 0, 0};
+    r.collocateR = {"sat", "", "", "", ""};
+    r.collocateRStartPos = {4, 0, 0, 0, 0};
+    r.pkRightDelimiters = " ";
+    return r;
+}
+
+}  // namespace
+
+TEST(HitTable, SchemaHasTheFieldsInOrder) {
+    const auto& f = THitTable::fieldNames();
+    ASSERT_EQ(f.size(), 35u);
+    EXPECT_EQ(f[0], "ID");
+    EXPECT_EQ(f[12], "UserNote");
+    EXPECT_EQ(f[13], "Collocate1L");
+    EXPECT_EQ(f[18], "Collocate1LStartPos");
+    EXPECT_EQ(f[23], "Collocate1R");
+    EXPECT_EQ(f[28], "Collocate1RStartPos");
+    EXPECT_EQ(f[33], "CorpusNo");
+    EXPECT_EQ(f[34], "PKRightDelimiters");
+}
+
+TEST(HitTable, RowsRoundTripWithTextsCutToFieldSize) {
+    test::TTempDir dir;
+    THitTable table;
+    table.create(dir.path());
+    THitRow r = sampleRow(1);
+    r.secondaryKeyword = std::string(35, 'x');  // longer than 30
+    r.collocateR[1] = std::string(25, 'y');     // longer than 20
+    r.pkRightDelimiters = ",;:!?.";             // longer than 5
+    r.primaryKeyword = std::string("\x82\xa0\0b", 4);  // bytes as they are, NUL included
+    table.append(r);
+    table.append(sampleRow(2));
+    EXPECT_EQ(table.recordCount(), 2);
+
+    auto rows = table.rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].secondaryKeyword, std::string(30, 'x'));
+    EXPECT_EQ(rows[0].collocateR[1], std::string(20, 'y'));
+    EXPECT_EQ(rows[0].pkRightDelimiters, ",;:!?");
+    EXPECT_EQ(rows[0].primaryKeyword, std::string("\x82\xa0\0b", 4));
+    EXPECT_EQ(rows[0].concordanceLine, r.concordanceLine);
+    EXPECT_FALSE(rows[0].hasUserNote);
+    EXPECT_EQ(rows[1].collocateLStartPos[0], -4);
+    EXPECT_EQ(rows[1].primaryKeywordBytePos, 1234);
+
+    // Created anew, the old rows are gone; reopened, they stay.
+    table.close();
+    table.open(dir.path());
+    EXPECT_EQ(table.recordCount(), 2);
+    table.create(dir.path());
+    EXPECT_EQ(table.recordCount(), 0);
+}
+
+TEST(HitTable, OpeningSomethingElseFails) {
+    test::TTempDir dir;
+    dir.write("Result.dat", "this is not a table file at all, just some text bytes");
+    THitTable table;
+    EXPECT_THROW(table.open(dir.path()), ESqlite);
+}
+
+TEST(FileInfoTable, HeadingAndFileRows) {
+    test::TTempDir dir;
+    TFileInfoTable t;
+    t.create(dir.path());
+    auto h = t.appendHeading("Direct", "/data/*.txt", true);
+    auto a = t.appendFile("/data/a.txt", 5000000000LL, true);
+    auto b = t.appendFile("/data/b.txt", 10, true);
+    EXPECT_EQ(h, 1);
+    EXPECT_EQ(a, 2);
+    t.setHitCount(a, 3);
+    t.deleteRow(b);
+    auto c = t.appendFile("/data/c.txt", 1, false);
+    EXPECT_EQ(c, 4) << "IDs are never reused";
+    auto rows = t.rows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_FALSE(rows[0].ifFile);
+    EXPECT_EQ(rows[0].fileName, "Direct /data/*.txt");
+    EXPECT_EQ(rows[1].hitCount, 3);
+    EXPECT_EQ(rows[1].fileSize, 5000000000LL) << "sizes over 4 GiB are kept whole";
+    EXPECT_FALSE(rows[2].scanBlockSentence);
+}
+
+TEST(HitWriter, WritesEveryRowInOrderAcrossBatches) {
+    test::TTempDir dir;
+    THitTable table;
+    table.create(dir.path());
+    const std::int64_t n = THitWriter::kBatchRows * 3 + 17;
+    {
+        THitWriter writer(dir / THitTable::kFileName);
+        for (std::int64_t i = 1; i <= n; ++i) {
+            THitRow& r = writer.next();
+            r = sampleRow(i);
+            r.lineNo = i * 2;
+            writer.add();
+        }
+        writer.flush();
+        EXPECT_EQ(writer.rowsAdded(), static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(table.recordCount(), n);
+    auto stmt = table.db().prepare("SELECT COUNT(*) FROM Result WHERE LineNo = ID * 2");
+    ASSERT_TRUE(stmt.step());
+    EXPECT_EQ(stmt.columnInt(0), n);
+}
+
+TEST(HitWriter, ReportsAWriteErrorToTheSearch) {
+    test::TTempDir dir;
+    THitWriter writer(dir / "missing" / THitTable::kFileName);
+    writer.add(sampleRow(1));
+    EXPECT_THROW(writer.flush(), ESqlite);
+}
