@@ -1,0 +1,113 @@
+#include "common/ui/QtPrompter.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace corvex {
+
+namespace {
+
+QMessageBox::Icon iconOf(TMsgKind kind) {
+    switch (kind) {
+        case TMsgKind::Warning: return QMessageBox::Warning;
+        case TMsgKind::Error: return QMessageBox::Critical;
+        case TMsgKind::Confirmation: return QMessageBox::Question;
+        default: return QMessageBox::Information;
+    }
+}
+
+QString captionOf(const std::string& caption) {
+    return caption.empty() ? QApplication::applicationName() : QString::fromStdString(caption);
+}
+
+QString filterText(const std::vector<TFileFilter>& filters) {
+    QStringList parts;
+    for (const auto& f : filters)
+        parts << QString::fromStdString(f.description) + " (" + QString::fromStdString(f.pattern) +
+                     ")";
+    return parts.join(";;");
+}
+
+QString buttonText(TAnswer a) {
+    switch (a) {
+        case TAnswer::Ok: return QStringLiteral("OK");
+        case TAnswer::Cancel: return QStringLiteral("Cancel");
+        case TAnswer::Yes: return QStringLiteral("&Yes");
+        case TAnswer::No: return QStringLiteral("&No");
+        case TAnswer::YesToAll: return QStringLiteral("Yes to &All");
+    }
+    return {};
+}
+
+QMessageBox::ButtonRole roleOf(TAnswer a) {
+    switch (a) {
+        case TAnswer::Ok:
+        case TAnswer::Yes:
+        case TAnswer::YesToAll: return QMessageBox::YesRole;
+        case TAnswer::No: return QMessageBox::NoRole;
+        case TAnswer::Cancel: return QMessageBox::RejectRole;
+    }
+    return QMessageBox::AcceptRole;
+}
+
+}  // namespace
+
+void TQtPrompter::inform(const std::string& caption, const std::string& text, TMsgKind kind) {
+    QMessageBox box(iconOf(kind), captionOf(caption), QString::fromStdString(text),
+                    QMessageBox::Ok, m_parent);
+    box.exec();
+}
+
+TAnswer TQtPrompter::ask(const std::string& caption, const std::string& text, TMsgKind kind,
+                         const std::vector<TAnswer>& buttons) {
+    QMessageBox box(iconOf(kind), captionOf(caption), QString::fromStdString(text),
+                    QMessageBox::NoButton, m_parent);
+    std::vector<std::pair<QAbstractButton*, TAnswer>> map;
+    for (TAnswer a : buttons) map.emplace_back(box.addButton(buttonText(a), roleOf(a)), a);
+    if (!map.empty()) box.setDefaultButton(qobject_cast<QPushButton*>(map.front().first));
+    box.exec();
+    for (const auto& [button, answer] : map)
+        if (box.clickedButton() == button) return answer;
+    // Closed with Esc or the window's close button.
+    for (TAnswer a : {TAnswer::Cancel, TAnswer::No})
+        for (TAnswer b : buttons)
+            if (a == b) return a;
+    return buttons.empty() ? TAnswer::Ok : buttons.back();
+}
+
+std::optional<std::string> TQtPrompter::openFileName(const std::string& caption,
+                                                     const std::string& folder,
+                                                     const std::vector<TFileFilter>& filters) {
+    QString name = QFileDialog::getOpenFileName(m_parent, captionOf(caption),
+                                                QString::fromStdString(folder),
+                                                filterText(filters));
+    if (name.isEmpty()) return std::nullopt;
+    return name.toStdString();
+}
+
+std::optional<std::string> TQtPrompter::saveFileName(const std::string& caption,
+                                                     const std::string& initialPath,
+                                                     const std::vector<TFileFilter>& filters) {
+    QFileDialog dialog(m_parent, captionOf(caption), QString::fromStdString(initialPath),
+                       filterText(filters));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (!filters.empty()) {
+        QString ext = QString::fromStdString(filters.front().pattern);
+        ext.remove(QStringLiteral("*."));
+        if (!ext.contains('*')) dialog.setDefaultSuffix(ext);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().front().toStdString();
+}
+
+std::optional<std::string> TQtPrompter::folderName(const std::string& caption,
+                                                   const std::string& folder) {
+    QString name = QFileDialog::getExistingDirectory(m_parent, captionOf(caption),
+                                                     QString::fromStdString(folder));
+    if (name.isEmpty()) return std::nullopt;
+    return name.toStdString();
+}
+
+}  // namespace corvex

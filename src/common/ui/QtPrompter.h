@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "common/Prompter.h"
+
+namespace corvex {
+
+// Answers the prompter's questions with Qt's own message boxes and file dialogs.
+class TQtPrompter : public TPrompter {
+public:
+    explicit TQtPrompter(QWidget* parent = nullptr) : m_parent(parent) {}
+    void setParent(QWidget* parent) { m_parent = parent; }
+
+    void inform(const std::string& caption, const std::string& text, TMsgKind kind) override;
+    TAnswer ask(const std::string& caption, const std::string& text, TMsgKind kind,
+                const std::vector<TAnswer>& buttons) override;
+    std::optional<std::string> openFileName(const std::string& caption, const std::string& folder,
+                                            const std::vector<TFileFilter>& filters) override;
+    std::optional<std::string> saveFileName(const std::string& caption,
+                                            const std::string& initialPath,
+                                            const std::vector<TFileFilter>& filters) override;
+    std::optional<std::string> folderName(const std::string& caption,
+                                          const std::string& folder) override;
+
+private:
+    QPointer<QWidget> m_parent;
+};
+
+}  // namespace corvex
