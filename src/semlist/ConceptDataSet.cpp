@@ -14,7 +14,9 @@ bool nameBefore(const TConcept& c, std::string_view key) {
 
 }  // namespace
 
-TConceptDataSet::TConceptDataSet(TConceptTable& table) : m_table(table) { load({}); }
+TConceptDataSet::TConceptDataSet(TConceptTable& table) : m_table(table) {
+    load({});
+}
 
 void TConceptDataSet::load(std::string_view name) {
     m_rows = m_table.all();

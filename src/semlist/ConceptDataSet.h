@@ -13,7 +13,7 @@ namespace corvex {
 
 // A record that cannot be saved; the message is the one the user sees.
 class EConceptPost : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -24,7 +24,7 @@ enum class TDataSetState { Browse, Edit, Insert };
 // field starts editing; moving to another record saves a changed record first, and when that
 // save fails the move throws and the record stays where it is, still being edited.
 class TConceptDataSet {
-public:
+  public:
     static constexpr const char* kDuplicateName = "同一のコンセプト名が使われています";
     static constexpr const char* kNameRequired = "Concept Name must have a value.";
 
@@ -77,7 +77,7 @@ public:
     void remove();
     void removeAll();
 
-private:
+  private:
     void moveTo(std::ptrdiff_t index);
     void load(std::string_view name);
     void beginChange();

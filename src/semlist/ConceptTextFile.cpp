@@ -27,7 +27,8 @@ std::string twoDigits(int v) {
 
 std::string fourDigits(int v) {
     std::string s = std::to_string(v);
-    while (s.size() < 4) s.insert(s.begin(), '0');
+    while (s.size() < 4)
+        s.insert(s.begin(), '0');
     return s;
 }
 
@@ -128,13 +129,17 @@ bool TConceptTextFile::exportTo(TConceptTable& table, const std::filesystem::pat
 }
 
 int TConceptTextFile::importFrom(TConceptTable& table, const std::filesystem::path& file) {
+    auto concepts = parse(readFile(file));
     int added = 0;
-    for (auto& c : parse(readFile(file))) {
+    // One commit for the whole file: a commit per concept costs a disk sync each.
+    auto transaction = table.transaction();
+    for (auto& c : concepts) {
         if (table.find(c.conceptName)) continue;
         c.members = trimMembersEnd(std::move(c.members));
         table.insert(c);
         ++added;
     }
+    transaction.commit();
     return added;
 }
 

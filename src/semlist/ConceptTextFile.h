@@ -12,7 +12,7 @@ namespace corvex {
 
 // A file that cannot be read or written; the message names the file and the reason.
 class EInOutError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -34,7 +34,7 @@ struct TExportTime {
 // there is one), the members one per line and a line of 20 hyphens, then "{END OF RECORD}".
 // Every line ends with CR LF; the bytes are the table's own (code page 932 or Latin-1).
 class TConceptTextFile {
-public:
+  public:
     static constexpr const char* kTitleLine =
         "********** corvex Concept Dictionary Text File **********";
     static constexpr const char* kCountPrefix = "** Record Count:  ";

@@ -8,10 +8,11 @@ using namespace corvex;
 namespace {
 
 class ConceptDataSetTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_table.open(m_dir.path());
-        for (const char* n : {"bird", "cat", "dog"}) m_table.insert({n, "animal", "m"});
+        for (const char* n : {"bird", "cat", "dog"})
+            m_table.insert({n, "animal", "m"});
     }
 
     test::TTempDir m_dir;
@@ -108,7 +109,7 @@ TEST_F(ConceptDataSetTest, LocateNearest) {
     struct {
         const char* key;
         const char* name;
-    } cases[] = {{"c", "cat"}, {"cat", "cat"}, {"cb", "dog"}, {"a", "bird"},
+    } cases[] = {{"c", "cat"},   {"cat", "cat"}, {"cb", "dog"}, {"a", "bird"},
                  {"zzz", "dog"}, {"Dog", "bird"}};  // upper case sorts before lower case
     for (const auto& c : cases) {
         ds.locateNearest(c.key);
@@ -130,7 +131,7 @@ TEST_F(ConceptDataSetTest, RemoveAndEmptyTable) {
     EXPECT_EQ(m_table.count(), 1);
     ds.remove();
     EXPECT_EQ(ds.recordLabel(), "0/0");
-    ds.remove();  // nothing left: nothing happens
+    ds.remove();                 // nothing left: nothing happens
     ds.setConceptName("first");  // typing into an empty table starts a new record
     EXPECT_EQ(ds.state(), TDataSetState::Insert);
     ds.setMembers("one");

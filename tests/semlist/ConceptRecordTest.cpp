@@ -9,11 +9,16 @@ TEST(ConceptRecord, TrimMembersEnd) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"a\r\nb\r\n", "a\r\nb"}, {"a\r\n\r\n\n\r", "a"}, {"a\r\nb", "a\r\nb"},
-        {"\r\n", ""},             {"", ""},              {"a \r\n", "a "},
+        {"a\r\nb\r\n", "a\r\nb"},
+        {"a\r\n\r\n\n\r", "a"},
+        {"a\r\nb", "a\r\nb"},
+        {"\r\n", ""},
+        {"", ""},
+        {"a \r\n", "a "},
         {"\x82\xa0\r\n", "\x82\xa0"},
     };
-    for (const auto& c : cases) EXPECT_EQ(trimMembersEnd(c.in), c.out) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(trimMembersEnd(c.in), c.out) << c.in;
 }
 
 TEST(ConceptRecord, MembersBetweenTableAndEditor) {

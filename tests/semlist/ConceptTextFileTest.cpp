@@ -8,7 +8,7 @@ using namespace corvex;
 namespace {
 
 class ConceptTextFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { m_table.open(m_dir.path()); }
 
     test::TTempDir m_dir;
@@ -49,7 +49,8 @@ TEST(ConceptTextFile, TimeLine) {
         {{2001, 1, 1, 0, 0}, "2001/01/1 0:0"},
         {{2010, 10, 10, 10, 10}, "2010/10/10 10:10"},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.time.text(), c.text);
+    for (const auto& c : cases)
+        EXPECT_EQ(c.time.text(), c.text);
 }
 
 TEST_F(ConceptTextFileTest, ExportThenImportIntoAnEmptyTableGivesTheSameConcepts) {
@@ -59,7 +60,8 @@ TEST_F(ConceptTextFileTest, ExportThenImportIntoAnEmptyTableGivesTheSameConcepts
         {"z", "nouns", "zz"},
         {"\xc0pre", "adj", "\xe9t\xe9"},  // after "z" in byte order
     };
-    for (const auto& c : concepts) m_table.insert(c);
+    for (const auto& c : concepts)
+        m_table.insert(c);
     auto file = m_dir / "out.txt";
     ASSERT_TRUE(TConceptTextFile::exportTo(m_table, file, TExportTime::now()));
 
@@ -95,7 +97,8 @@ TEST(ConceptTextFile, OnlyLinesStartingWithAWordByteBecomeMembers) {
         "_under\r\n"
         "(a|b)\r\n"
         "\xd7times\r\n"
-        "\xf7" "divide\r\n"
+        "\xf7"
+        "divide\r\n"
         " lead space\r\n"
         "\xe0\x40kanji\r\n"
         "9nine\r\n"
