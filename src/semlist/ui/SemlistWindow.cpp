@@ -39,8 +39,10 @@ constexpr int kMembersLimit = static_cast<int>(TConceptTable::kMembersSize);
 
 const std::vector<TFileFilter> kImportFilters = {{"Plain Text (*.txt)", "*.txt"},
                                                  {"All Files (*.*)", "*.*"}};
+// Qt takes a filter's patterns from the parentheses of its text, so "All Files" shows its real
+// pattern here.
 const std::vector<TFileFilter> kExportFilters = {{"Plain Text (*.txt)", "*.txt"},
-                                                 {"All Files (*,*)", "*.*"}};
+                                                 {"All Files (*.*)", "*.*"}};
 
 // The hourglass for the length of a scope.
 class TWaitCursor {
@@ -381,8 +383,10 @@ void TSemlistWindow::EditIncSearchChanged(const QString& text) {
 
 void TSemlistWindow::MenuImportClick() {
     if (!leaveEditing()) return;
-    auto file = m_prompter.openFileName("Import Concept Dictionary Text File", "", kImportFilters);
+    auto file = m_prompter.openFileName("Import Concept Dictionary Text File", m_lastFolder,
+                                        kImportFilters);
     if (!file) return;
+    m_lastFolder = std::filesystem::path(*file).parent_path().string();
     int added = 0;
     try {
         TWaitCursor wait;
@@ -401,8 +405,9 @@ void TSemlistWindow::MenuImportClick() {
 
 void TSemlistWindow::MenuExportClick() {
     if (!leaveEditing()) return;
-    auto file = m_prompter.saveFileName("Export Concept Dictionary", "", kExportFilters);
+    auto file = m_prompter.saveFileName("Export Concept Dictionary", m_lastFolder, kExportFilters);
     if (!file) return;
+    m_lastFolder = std::filesystem::path(*file).parent_path().string();
     try {
         TWaitCursor wait;
         TConceptTextFile::exportTo(m_table, *file, TExportTime::now());

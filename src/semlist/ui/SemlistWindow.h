@@ -76,6 +76,7 @@ class TSemlistWindow : public QMainWindow {
     TConceptTable m_table;
     std::unique_ptr<TConceptDataSet> m_data;
     std::vector<std::string> m_groups;
+    std::string m_lastFolder;  // where the last import or export file was
 
     QLabel* LabelRecord = nullptr;
     QLineEdit* EditConceptName = nullptr;
