@@ -254,6 +254,7 @@ bool TSemlistWindow::leaveEditing() {
 }
 
 void TSemlistWindow::DBNavigatorClick(TRecordNavigator::TButton b) {
+    const bool hadChange = m_data->isModified();
     bool reloadGroups = false;
     try {
         switch (b) {
@@ -303,9 +304,8 @@ void TSemlistWindow::DBNavigatorClick(TRecordNavigator::TButton b) {
     } catch (const std::exception& e) {
         showError(e.what());
     }
-    // A failed post moves nothing, so the check below also covers the implicit posts of the
-    // moves.
-    if (!m_data->isEditing()) reloadGroups = true;
+    // A move saves a changed record first, which may bring a new group.
+    if (hadChange && !m_data->isEditing()) reloadGroups = true;
     if (reloadGroups) fillGroupList();
     showRecord();
     updateStatus();
@@ -371,12 +371,13 @@ void TSemlistWindow::MemoMembersChanged() {
 
 void TSemlistWindow::EditIncSearchChanged(const QString& text) {
     if (m_loading || text.isEmpty()) return;
+    const bool hadChange = m_data->isModified();
     try {
         m_data->locateNearest(fromQString(text));
     } catch (const std::exception& e) {
         showError(e.what());
     }
-    if (!m_data->isEditing()) fillGroupList();
+    if (hadChange && !m_data->isEditing()) fillGroupList();
     showRecord();
     updateStatus();
 }
