@@ -1,11 +1,21 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include <exception>
+
+#include "common/ui/QtPrompter.h"
+#include "semlist/ui/SemlistWindow.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("corvex Concept Dictionary Editor");
-    window.resize(600, 420);
-    window.show();
-    return app.exec();
+    QApplication::setApplicationName("semlist");
+    corvex::TQtPrompter prompter;
+    try {
+        corvex::TSemlistWindow window(prompter);
+        prompter.setParent(&window);
+        window.show();
+        return app.exec();
+    } catch (const std::exception& e) {
+        prompter.inform("semlist", e.what(), corvex::TMsgKind::Error);
+        return 1;
+    }
 }

@@ -49,6 +49,9 @@ public:
     void remove(std::string_view name);
     void removeAll();
 
+    // Groups many changes into one commit (an import); rolled back unless committed.
+    TSqliteTransaction transaction() { return TSqliteTransaction(m_db); }
+
 private:
     TSqliteDb m_db;
 };

@@ -24,9 +24,13 @@ QString captionOf(const std::string& caption) {
 
 QString filterText(const std::vector<TFileFilter>& filters) {
     QStringList parts;
-    for (const auto& f : filters)
-        parts << QString::fromStdString(f.description) + " (" + QString::fromStdString(f.pattern) +
-                     ")";
+    for (const auto& f : filters) {
+        // Qt reads the patterns from the parentheses at the end; a description that already
+        // ends with them ("CVX File (*.cvx)") is shown as it is.
+        QString description = QString::fromStdString(f.description);
+        QString patterns = "(" + QString::fromStdString(f.pattern) + ")";
+        parts << (description.endsWith(patterns) ? description : description + " " + patterns);
+    }
     return parts.join(";;");
 }
 
