@@ -10,7 +10,9 @@ namespace corvex {
 
 namespace {
 
-bool inRange(TFileTime t, const TFileTimeRange& range) { return t >= range.from && t <= range.to; }
+bool inRange(TFileTime t, const TFileTimeRange& range) {
+    return t >= range.from && t <= range.to;
+}
 
 }  // namespace
 
@@ -20,7 +22,8 @@ TFindFile::TFindFile()
 
 void TFindFile::setBaseDir(std::string_view dir) {
     m_baseDir = dir;
-    while (m_baseDir.size() > 1 && m_baseDir.back() == '/') m_baseDir.pop_back();
+    while (m_baseDir.size() > 1 && m_baseDir.back() == '/')
+        m_baseDir.pop_back();
 }
 
 bool TFindFile::passesAttributes(const TFindFileEntry& entry, bool subfolder) const {

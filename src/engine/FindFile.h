@@ -26,10 +26,11 @@ enum class TFindCondition : std::uint8_t {
 };
 
 class TFindConditions {
-public:
+  public:
     constexpr TFindConditions() = default;
     constexpr TFindConditions(std::initializer_list<TFindCondition> conditions) {
-        for (TFindCondition c : conditions) insert(c);
+        for (TFindCondition c : conditions)
+            insert(c);
     }
     constexpr bool contains(TFindCondition c) const { return (m_bits & bit(c)) != 0; }
     constexpr void insert(TFindCondition c) { m_bits |= bit(c); }
@@ -37,7 +38,7 @@ public:
     constexpr bool empty() const { return m_bits == 0; }
     friend constexpr bool operator==(TFindConditions, TFindConditions) = default;
 
-private:
+  private:
     static constexpr std::uint16_t bit(TFindCondition c) {
         return static_cast<std::uint16_t>(1u << static_cast<unsigned>(c));
     }
@@ -51,7 +52,7 @@ struct TFileTimeRange {
 };
 
 class EFindFileCancel : public std::runtime_error {
-public:
+  public:
     EFindFileCancel() : std::runtime_error("TFindFile.Run Cancelled") {}
 };
 
@@ -60,7 +61,7 @@ public:
 // byte order of their names. Subfolders are entered only when they would pass the hidden and
 // system conditions, and a folder reached twice (through a link) is listed once.
 class TFindFile {
-public:
+  public:
     static constexpr int kRunDone = 0;
     static constexpr int kRunCancelled = 1;
 
@@ -120,7 +121,7 @@ public:
     // True when the entry passes every filter of the conditions.
     bool passes(const TFindFileEntry& entry) const;
 
-private:
+  private:
     bool passesAttributes(const TFindFileEntry& entry, bool subfolder) const;
 
     std::string m_baseDir;

@@ -1,8 +1,8 @@
 #include "engine/FindFirstLoop.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <fcntl.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,7 +13,9 @@ namespace corvex {
 
 namespace {
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 
 // Bytes of the character at s[i]: a well-formed UTF-8 sequence counts as one character,
 // anything else is one byte.
@@ -48,22 +50,22 @@ bool wildMatch(std::string_view name, std::string_view mask) {
             return false;
         }
     }
-    while (m < mask.size() && mask[m] == '*') ++m;
+    while (m < mask.size() && mask[m] == '*')
+        ++m;
     return m == mask.size();
 }
 
 TFileTime toTime(const struct statx_timestamp& t) {
     using namespace std::chrono;
-    return TFileTime(duration_cast<system_clock::duration>(seconds(t.tv_sec) +
-                                                           nanoseconds(t.tv_nsec)));
+    return TFileTime(
+        duration_cast<system_clock::duration>(seconds(t.tv_sec) + nanoseconds(t.tv_nsec)));
 }
 
 // Details of the entry at path, following links; false when it cannot be read (a broken link,
 // an entry removed meanwhile).
 bool readEntry(const std::string& path, TFindFileEntry& entry) {
     struct statx sx {};
-    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
-        return false;
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
     const bool directory = S_ISDIR(sx.stx_mode);
     const bool regular = S_ISREG(sx.stx_mode);
     entry.attr = 0;

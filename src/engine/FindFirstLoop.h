@@ -41,7 +41,7 @@ struct TFindFileEntry {
 };
 
 class EFindFirstLoopCancel : public std::runtime_error {
-public:
+  public:
     EFindFirstLoopCancel() : std::runtime_error("TFindFirstLoop Cancelled") {}
 };
 
@@ -55,7 +55,7 @@ bool matchFileMask(std::string_view name, std::string_view mask);
 // listings are reproducible. Pending events run before each entry is handed on. A folder that
 // cannot be listed yields nothing.
 class TFindFirstLoop {
-public:
+  public:
     using TEntryEvent = std::function<void(const TFindFileEntry& entry, bool& cancel)>;
 
     void setMask(std::string mask) { m_mask = std::move(mask); }
@@ -70,7 +70,7 @@ public:
     // Returns false when onEntry set cancel (the rest of the folder is not reported).
     bool run(const std::string& folder, const TEntryEvent& onEntry);
 
-private:
+  private:
     std::string m_mask = "*.*";
     bool m_directoriesOnly = false;
     bool m_raiseOnCancel = false;

@@ -38,7 +38,9 @@ constexpr TByteTable kSentenceSpecial = makeSpecial(true);
 // Room after the data for the appended LF and the NUL sentinel, with a margin.
 constexpr int kWindowBytes = TLingBufferTxtFile::kCapacity + 16;
 
-std::string systemMessage(int error) { return std::generic_category().message(error); }
+std::string systemMessage(int error) {
+    return std::generic_category().message(error);
+}
 
 }  // namespace
 
@@ -50,7 +52,9 @@ TLingBufferTxtFile::TLingBufferTxtFile(const std::string& fileName, const TBuffe
     open(fileName, options);
 }
 
-TLingBufferTxtFile::~TLingBufferTxtFile() { close(); }
+TLingBufferTxtFile::~TLingBufferTxtFile() {
+    close();
+}
 
 void TLingBufferTxtFile::close() {
     if (m_fd >= 0) ::close(m_fd);
@@ -62,8 +66,8 @@ void TLingBufferTxtFile::open(const std::string& fileName, const TBufferOptions&
     m_options = options;
     m_fileName = fileName;
     m_codes = options.caseFolding ? kFoldedCodes.data() : kPlainCodes.data();
-    m_special = options.scanBlock == TScanBlock::sbSentence ? kSentenceSpecial.data()
-                                                            : kLineSpecial.data();
+    m_special =
+        options.scanBlock == TScanBlock::sbSentence ? kSentenceSpecial.data() : kLineSpecial.data();
     m_cursor = 0;
     m_positionBase = -1;
     m_lineNo = 1;
@@ -128,7 +132,8 @@ void TLingBufferTxtFile::finishData() {
 }
 
 void TLingBufferTxtFile::shiftBlocks(int newest) {
-    for (int i = kBlockCount - 1; i > 0; --i) m_blockStarts[i] = m_blockStarts[i - 1];
+    for (int i = kBlockCount - 1; i > 0; --i)
+        m_blockStarts[i] = m_blockStarts[i - 1];
     m_blockStarts[0] = newest;
 }
 
@@ -178,7 +183,8 @@ void TLingBufferTxtFile::refill() {
     std::memmove(m_window, m_window + shift, static_cast<std::size_t>(kept));
     m_cursor -= shift;
     m_positionBase += shift;
-    for (int& offset : m_blockStarts) offset = std::max(0, offset - shift);
+    for (int& offset : m_blockStarts)
+        offset = std::max(0, offset - shift);
     m_attemptStart = std::max(0, m_attemptStart - shift);
 
     const int asked = kCapacity - kept;

@@ -61,11 +61,11 @@ struct TBufferOptions {
 // A hit's byte length is cursor() - start + 1 for a hit that began at window offset start; it is
 // one more than the number of reads when the hit holds a CR LF pair (read as one code).
 class TLingBufferTxtFile {
-public:
+  public:
     static constexpr int kCapacity = 102400;
     static constexpr int kOverlap = 2048;
-    static constexpr int kRefillPoint = kCapacity - kOverlap;      // 100352
-    static constexpr int kRefillShift = kRefillPoint - kOverlap;   // 98304
+    static constexpr int kRefillPoint = kCapacity - kOverlap;     // 100352
+    static constexpr int kRefillShift = kRefillPoint - kOverlap;  // 98304
     static constexpr int kBlockCount = 6;
 
     TLingBufferTxtFile();
@@ -130,7 +130,7 @@ public:
             throw EGrepCancel();
     }
 
-private:
+  private:
     static constexpr std::uint8_t kLineBreakPending = 1;
     static constexpr std::uint8_t kSentenceEndPending = 2;
 
@@ -146,7 +146,7 @@ private:
     int m_fd = -1;
     int m_cursor = 0;
     int m_dataEnd = 0;
-    int m_refillAt = INT_MAX;  // kRefillPoint while more of the file remains
+    int m_refillAt = INT_MAX;                 // kRefillPoint while more of the file remains
     const std::uint8_t* m_codes = nullptr;    // byte -> code
     const std::uint8_t* m_special = nullptr;  // bytes the reader must look at
     std::uint8_t m_pending = 0;

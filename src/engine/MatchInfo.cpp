@@ -13,9 +13,9 @@ namespace {
 using TWordField = TWordText TMatchInfo::*;
 using TPosField = std::int32_t TMatchInfo::*;
 
-constexpr std::array<TWordField, 5> kLeftWords = {&TMatchInfo::Collocate1L, &TMatchInfo::Collocate2L,
-                                                  &TMatchInfo::Collocate3L, &TMatchInfo::Collocate4L,
-                                                  &TMatchInfo::Collocate5L};
+constexpr std::array<TWordField, 5> kLeftWords = {
+    &TMatchInfo::Collocate1L, &TMatchInfo::Collocate2L, &TMatchInfo::Collocate3L,
+    &TMatchInfo::Collocate4L, &TMatchInfo::Collocate5L};
 constexpr std::array<TWordField, 5> kRightWords = {
     &TMatchInfo::Collocate1R, &TMatchInfo::Collocate2R, &TMatchInfo::Collocate3R,
     &TMatchInfo::Collocate4R, &TMatchInfo::Collocate5R};
@@ -28,7 +28,9 @@ constexpr std::array<TPosField, 5> kRightPos = {
     &TMatchInfo::Collocate3RStartPos, &TMatchInfo::Collocate4RStartPos,
     &TMatchInfo::Collocate5RStartPos};
 
-std::size_t slot(int n) { return static_cast<std::size_t>(std::clamp(n, 1, 5) - 1); }
+std::size_t slot(int n) {
+    return static_cast<std::size_t>(std::clamp(n, 1, 5) - 1);
+}
 
 // NUL, TAB, space, CR and LF; a run of them shows as one space in the concordance line.
 constexpr bool isWhite(std::uint8_t b) {
@@ -41,14 +43,30 @@ std::uint8_t at(const char* window, int offset) {
 
 }  // namespace
 
-TWordText& TMatchInfo::collocateL(int n) { return this->*kLeftWords[slot(n)]; }
-TWordText& TMatchInfo::collocateR(int n) { return this->*kRightWords[slot(n)]; }
-std::int32_t& TMatchInfo::collocateLStartPos(int n) { return this->*kLeftPos[slot(n)]; }
-std::int32_t& TMatchInfo::collocateRStartPos(int n) { return this->*kRightPos[slot(n)]; }
-const TWordText& TMatchInfo::collocateL(int n) const { return this->*kLeftWords[slot(n)]; }
-const TWordText& TMatchInfo::collocateR(int n) const { return this->*kRightWords[slot(n)]; }
-std::int32_t TMatchInfo::collocateLStartPos(int n) const { return this->*kLeftPos[slot(n)]; }
-std::int32_t TMatchInfo::collocateRStartPos(int n) const { return this->*kRightPos[slot(n)]; }
+TWordText& TMatchInfo::collocateL(int n) {
+    return this->*kLeftWords[slot(n)];
+}
+TWordText& TMatchInfo::collocateR(int n) {
+    return this->*kRightWords[slot(n)];
+}
+std::int32_t& TMatchInfo::collocateLStartPos(int n) {
+    return this->*kLeftPos[slot(n)];
+}
+std::int32_t& TMatchInfo::collocateRStartPos(int n) {
+    return this->*kRightPos[slot(n)];
+}
+const TWordText& TMatchInfo::collocateL(int n) const {
+    return this->*kLeftWords[slot(n)];
+}
+const TWordText& TMatchInfo::collocateR(int n) const {
+    return this->*kRightWords[slot(n)];
+}
+std::int32_t TMatchInfo::collocateLStartPos(int n) const {
+    return this->*kLeftPos[slot(n)];
+}
+std::int32_t TMatchInfo::collocateRStartPos(int n) const {
+    return this->*kRightPos[slot(n)];
+}
 
 void TMatchInfo::clearSecondary() {
     SecondaryKeyword.clear();
@@ -77,8 +95,8 @@ void fillMatchInfo(TMatchInfo& info, const TLingBufferTxtFile& buffer, int hitLe
     info.FileName = buffer.fileName();
 }
 
-void fillConcordance(TMatchInfo& info, const char* window, int hitStart, int hitLength,
-                     int dataEnd, int rightCollocateMode) {
+void fillConcordance(TMatchInfo& info, const char* window, int hitStart, int hitLength, int dataEnd,
+                     int rightCollocateMode) {
     const int hitEnd = std::min(hitStart + hitLength, dataEnd);
 
     // The hit's text: CR shows as a space, the LF of a CR LF pair disappears.

@@ -67,8 +67,8 @@ void fillMatchInfo(TMatchInfo& info, const TLingBufferTxtFile& buffer, int hitLe
 
 // The concordance part of the fill over raw window bytes: the hit is window[hitStart,
 // hitStart + hitLength); the left walk may look down to offset 0, the right walk up to dataEnd.
-void fillConcordance(TMatchInfo& info, const char* window, int hitStart, int hitLength,
-                     int dataEnd, int rightCollocateMode);
+void fillConcordance(TMatchInfo& info, const char* window, int hitStart, int hitLength, int dataEnd,
+                     int rightCollocateMode);
 
 // Word ends in text, starting as if inside a word; an apostrophe or hyphen followed by a word
 // character stays inside the word, and a word still open at the end is not counted.

@@ -15,7 +15,7 @@ namespace corvex {
 // is cut.
 template <std::size_t N>
 class TShortString {
-public:
+  public:
     static constexpr std::size_t kCapacity = N;
 
     constexpr TShortString() = default;
@@ -46,7 +46,7 @@ public:
         return a.view() == b.view();
     }
 
-private:
+  private:
     using TSize = std::conditional_t<(N < 256), std::uint8_t, std::uint16_t>;
     char m_data[N]{};
     TSize m_size = 0;

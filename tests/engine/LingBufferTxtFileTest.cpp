@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cerrno>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 #include "ScanFixtures.h"
@@ -36,8 +36,10 @@ std::vector<TRead> expectedReads(std::string content, bool folded = false) {
         lineEnded = b == '\r' || b == '\n';
         if (b == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ++i;
         int code = b;
-        if (b == 0 || b == '\t' || lineEnded) code = ' ';
-        else if (folded) code = fold(b);
+        if (b == 0 || b == '\t' || lineEnded)
+            code = ' ';
+        else if (folded)
+            code = fold(b);
         out.push_back({code, static_cast<std::int64_t>(i + 1), line});
     }
     return out;
@@ -71,12 +73,13 @@ std::vector<TRead> readAll(const std::string& path, TBufferOptions options = {})
                    << " line " << got[i].line << ", want code " << want[i].code << " pos "
                    << want[i].position << " line " << want[i].line;
     if (got.size() != want.size())
-        return ::testing::AssertionFailure()
-               << got.size() << " reads, want " << want.size();
+        return ::testing::AssertionFailure() << got.size() << " reads, want " << want.size();
     return ::testing::AssertionSuccess();
 }
 
-std::string sysMessage(int error) { return std::generic_category().message(error); }
+std::string sysMessage(int error) {
+    return std::generic_category().message(error);
+}
 
 }  // namespace
 
@@ -110,10 +113,23 @@ TEST(LingBufferTxtFile, FinalLineBreakAppendedOnlyWhenMissing) {
 // the refills fall.
 TEST(LingBufferTxtFile, EveryByteOnceAcrossRefills) {
     TTempFolder dir;
-    const std::size_t sizes[] = {0, 1, 2, 4095, 102396, 102397, 102398, 102399, 102400,
-                                 2 * 98304 + 0, 2 * 98304 + 1, 2 * 98304 + 2048,
-                                 2 * 98304 + 4093, 2 * 98304 + 4094, 2 * 98304 + 4095,
-                                 2 * 98304 + 4096, 3 * 98304 + 4094};
+    const std::size_t sizes[] = {0,
+                                 1,
+                                 2,
+                                 4095,
+                                 102396,
+                                 102397,
+                                 102398,
+                                 102399,
+                                 102400,
+                                 2 * 98304 + 0,
+                                 2 * 98304 + 1,
+                                 2 * 98304 + 2048,
+                                 2 * 98304 + 4093,
+                                 2 * 98304 + 4094,
+                                 2 * 98304 + 4095,
+                                 2 * 98304 + 4096,
+                                 3 * 98304 + 4094};
     std::uint32_t seed = 1;
     for (std::size_t size : sizes) {
         for (bool binary : {false, true}) {
@@ -141,8 +157,8 @@ TEST(LingBufferTxtFile, FileOf102398BytesEndsAfterOneEmptyRefill) {
 // A CR LF pair split by the refill point, or by the end of a window's data, is one line break.
 TEST(LingBufferTxtFile, CrLfAcrossWindowEdges) {
     TTempFolder dir;
-    const std::size_t crIndexes[] = {100347, 100348, 100349, 100350, 102396, 102397,
-                                     200700, 200701, 200702};
+    const std::size_t crIndexes[] = {100347, 100348, 100349, 100350, 102396,
+                                     102397, 200700, 200701, 200702};
     for (std::size_t cr : crIndexes) {
         std::string content(260000, 'x');
         content[cr] = '\r';
@@ -197,7 +213,8 @@ TEST(LingBufferTxtFile, BlockStartsAcrossRefills) {
     };
     for (const auto& c : cases) {
         std::string content;
-        while (content.size() < 330000) content += c.unit;
+        while (content.size() < 330000)
+            content += c.unit;
         const std::int64_t endInUnit = c.mode == TScanBlock::sbLine ? 1000 : 999;
         TBufferOptions options;
         options.scanBlock = c.mode;
@@ -239,19 +256,22 @@ TEST(LingBufferTxtFile, SentenceEndsNeedANonWordByteAfter) {
     options.scanBlock = TScanBlock::sbSentence;
     {
         TLingBufferTxtFile buffer(dir.write("s.txt", "Hello.World"), options);
-        for (int i = 0; i < 12; ++i) buffer.readNext();  // through the 'd'
+        for (int i = 0; i < 12; ++i)
+            buffer.readNext();  // through the 'd'
         EXPECT_EQ(buffer.blockStart(0), 0);
     }
     {
         TLingBufferTxtFile buffer(dir.write("s.txt", "Hello. World"), options);
-        for (int i = 0; i < 13; ++i) buffer.readNext();
+        for (int i = 0; i < 13; ++i)
+            buffer.readNext();
         EXPECT_EQ(buffer.blockStart(0), 8);  // the space after the full stop (file byte 7)
         EXPECT_EQ(buffer.blockStart(1), 0);
     }
     {
         // Line breaks count lines but do not end a sentence.
         TLingBufferTxtFile buffer(dir.write("s.txt", "one\ntwo\nthree"), options);
-        for (int i = 0; i < 10; ++i) buffer.readNext();
+        for (int i = 0; i < 10; ++i)
+            buffer.readNext();
         EXPECT_EQ(buffer.lineNo(), 3);
         EXPECT_EQ(buffer.blockStart(0), 0);
     }
@@ -268,14 +288,15 @@ TEST(LingBufferTxtFile, StepBackOverABlockEndCountsItOnce) {
         int nextOffset;
     } cases[] = {
         {"a\nb", TScanBlock::sbLine, 3, 3, 4},
-        {"a\r\nb", TScanBlock::sbLine, 3, 4, 5},  // back onto the CR; the LF is read alone
+        {"a\r\nb", TScanBlock::sbLine, 3, 4, 5},        // back onto the CR; the LF is read alone
         {"dog. cat", TScanBlock::sbSentence, 5, 5, 6},  // back over the full stop
     };
     for (const auto& c : cases) {
         TBufferOptions options;
         options.scanBlock = c.mode;
         TLingBufferTxtFile buffer(dir.write("back.txt", c.text), options);
-        for (int i = 0; i < c.readsToDelimiter; ++i) buffer.readNext();
+        for (int i = 0; i < c.readsToDelimiter; ++i)
+            buffer.readNext();
         ASSERT_EQ(buffer.cursor(), c.delimiterOffset) << c.text;
         const std::int64_t position = buffer.position();
         buffer.stepBack();
@@ -293,13 +314,16 @@ TEST(LingBufferTxtFile, StepBackOverABlockEndCountsItOnce) {
 TEST(LingBufferTxtFile, TrackedOffsetMovesWithRefills) {
     TTempFolder dir;
     TLingBufferTxtFile buffer(dir.write("t.txt", std::string(300000, 'z')), {});
-    while (buffer.position() < kFirstRefillPos - 5) buffer.readNext();
+    while (buffer.position() < kFirstRefillPos - 5)
+        buffer.readNext();
     buffer.setAttemptStart(buffer.cursor());
     const std::int64_t attemptPos = buffer.position();
-    while (buffer.position() < kFirstRefillPos + 5) buffer.readNext();
+    while (buffer.position() < kFirstRefillPos + 5)
+        buffer.readNext();
     EXPECT_EQ(buffer.positionAt(buffer.attemptStart()), attemptPos);
     buffer.setAttemptStart(10);  // a start that falls out of the window at the next refill
-    while (buffer.position() < kFirstRefillPos + 98304 + 1) buffer.readNext();
+    while (buffer.position() < kFirstRefillPos + 98304 + 1)
+        buffer.readNext();
     EXPECT_EQ(buffer.attemptStart(), 0);
 }
 

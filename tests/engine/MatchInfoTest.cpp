@@ -14,7 +14,8 @@ namespace {
 TMatchInfo fillAt(const std::string& path, std::int64_t lastIndex, int n, int mode,
                   TBufferOptions options = {}) {
     TLingBufferTxtFile buffer(path, options);
-    while (buffer.position() < lastIndex + 1) buffer.readNext();
+    while (buffer.position() < lastIndex + 1)
+        buffer.readNext();
     TMatchInfo info;
     fillMatchInfo(info, buffer, n, mode);
     return info;
@@ -75,7 +76,8 @@ void expectSameConcordance(const TMatchInfo& got, const TMatchInfo& want, const 
 
 std::string repeat(const std::string& s, int n) {
     std::string out;
-    for (int i = 0; i < n; ++i) out += s;
+    for (int i = 0; i < n; ++i)
+        out += s;
     return out;
 }
 
@@ -116,12 +118,21 @@ TEST(MatchInfo, RightCollocateModes) {
         std::string keyword;
         TWords right;
     } cases[] = {
-        {"I love New York city now", "New York", 0, "New York", {{"York", "city", "now"}, {4, 9, 14}}},
+        {"I love New York city now",
+         "New York",
+         0,
+         "New York",
+         {{"York", "city", "now"}, {4, 9, 14}}},
         {"I love New York city now", "New York", 1, "New York", {{"city", "now"}, {9, 14}}},
         // A line break inside the hit: one space in the line and in the keyword.
         {"I love New\r\nYork city now", "New\r\nYork", 1, "New York", {{"city", "now"}, {9, 14}}},
-        {"I love New\r\nYork city now", "New\r\nYork", 0, "New York",
+        {"I love New\r\nYork city now",
+         "New\r\nYork",
+         0,
+         "New York",
          {{"York", "city", "now"}, {4, 9, 14}}},
+        // Mode 1 starts at the hit's last byte, even when its last word is one byte long.
+        {"so big A dog now", "big A", 1, "big A", {{"dog", "now"}, {6, 10}}},
         // Words glued to the hit belong to it on both sides.
         {"xx hotdogs yy", "dog", 0, "dog", {{"yy"}, {5}}},
         {"xx hotdogs yy", "dog", 1, "dog", {{"yy"}, {5}}},
@@ -163,8 +174,8 @@ TEST(MatchInfo, ContextLimitsAndWordsBeyondThem) {
     EXPECT_EQ(info.ConcordanceLine.view(), std::string(99, ',') + "dog" + std::string(118, ';'));
 
     // Words past the examined bytes get the outermost column reached.
-    info = fillHit(dir, "far" + std::string(150, ',') + "dog" + std::string(150, ';') + "near",
-                   "dog");
+    info =
+        fillHit(dir, "far" + std::string(150, ',') + "dog" + std::string(150, ';') + "near", "dog");
     EXPECT_EQ(leftWords(info), (TWords{{"far"}, {-99}}));
     EXPECT_EQ(rightWords(info), (TWords{{"near"}, {121}}));
     EXPECT_EQ(info.PKRightDelimiters, ";;;;;");
@@ -191,12 +202,11 @@ TEST(MatchInfo, HitsAroundRefillsSeeTheSameContext) {
     ASSERT_EQ(want.Collocate5R, "lambda");
 
     const std::int64_t refillIndex = TLingBufferTxtFile::kRefillPoint - 2;  // file index
-    const std::int64_t starts[] = {refillIndex - 2100, refillIndex - 300, refillIndex - 40,
-                                   refillIndex - 5,    refillIndex - 3,   refillIndex - 2,
-                                   refillIndex - 1,    refillIndex,       refillIndex + 1,
-                                   refillIndex + 3,    refillIndex + 40,  refillIndex + 120,
-                                   refillIndex + 2000, refillIndex + 98304 - 2,
-                                   refillIndex + 98304 + 1};
+    const std::int64_t starts[] = {
+        refillIndex - 2100, refillIndex - 300,       refillIndex - 40,       refillIndex - 5,
+        refillIndex - 3,    refillIndex - 2,         refillIndex - 1,        refillIndex,
+        refillIndex + 1,    refillIndex + 3,         refillIndex + 40,       refillIndex + 120,
+        refillIndex + 2000, refillIndex + 98304 - 2, refillIndex + 98304 + 1};
     for (std::int64_t start : starts) {
         const std::string content = std::string(start - before.size() - 1, 'x') + "\n" + before +
                                     after + repeat(period, 4000);
@@ -230,7 +240,8 @@ TEST(MatchInfo, LeftWalkStopsAtTheWindowStart) {
         EXPECT_EQ(got.Collocate1L.view(), c.nearLeft);
         EXPECT_EQ(far.Collocate1L.view(), c.farLeft);
         // The left context (99 bytes) was still in the window.
-        EXPECT_EQ(got.ConcordanceLine.view().substr(0, 103), far.ConcordanceLine.view().substr(0, 103));
+        EXPECT_EQ(got.ConcordanceLine.view().substr(0, 103),
+                  far.ConcordanceLine.view().substr(0, 103));
         EXPECT_EQ(got.PrimaryKeywordBytePos64, hitStart);
     }
 }
@@ -245,7 +256,8 @@ TEST(MatchInfo, FillLetsEventsRunAndHonoursCancel) {
     options.cancel = &state.cancel;
     options.processEvents = {[](void* p) { ++static_cast<TState*>(p)->calls; }, &state};
     TLingBufferTxtFile buffer(dir.write("c.txt", "a dog here"), options);
-    for (int i = 0; i < 6; ++i) buffer.readNext();
+    for (int i = 0; i < 6; ++i)
+        buffer.readNext();
     TMatchInfo info;
     fillMatchInfo(info, buffer, 3, 1);
     EXPECT_EQ(state.calls, 1);
@@ -262,9 +274,10 @@ TEST(MatchInfo, WordEndCount) {
         std::string text;
         int count;
     } cases[] = {
-        {"dog ran ", 2},       {"rock-and-roll ", 1}, {" x ", 2},   {"", 0},
-        {"dog", 0},            {"don't stop ", 2},    {"dog - cat ", 2},
-        {"end' x ", 2},        {"a,,b;;c ", 3},       {"dog\r\n\r\nran ", 2},
+        {"dog ran ", 2}, {"rock-and-roll ", 1},  {" x ", 2},        {"", 0},
+        {"dog", 0},      {"don't stop ", 2},     {"dog - cat ", 2}, {"end' x ", 2},
+        {"a,,b;;c ", 3}, {"dog\r\n\r\nran ", 2},
     };
-    for (const auto& c : cases) EXPECT_EQ(wordEndCount(c.text), c.count) << "'" << c.text << "'";
+    for (const auto& c : cases)
+        EXPECT_EQ(wordEndCount(c.text), c.count) << "'" << c.text << "'";
 }

@@ -13,7 +13,7 @@
 namespace corvex::testing {
 
 class TTempFolder {
-public:
+  public:
     TTempFolder() {
         static std::atomic<int> counter{0};
         const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -45,7 +45,7 @@ public:
         return p.string();
     }
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 
@@ -69,7 +69,8 @@ inline std::string wordText(std::size_t size, std::uint32_t seed) {
     const char* ends[] = {" ", " ", " ", ". ", ", ", "\n", "\r\n", "\r", "!\r\n", ".Next "};
     while (s.size() < size) {
         const int len = 1 + static_cast<int>(rng() % 9);
-        for (int i = 0; i < len; ++i) s += static_cast<char>('a' + rng() % 26);
+        for (int i = 0; i < len; ++i)
+            s += static_cast<char>('a' + rng() % 26);
         s += ends[rng() % (sizeof ends / sizeof *ends)];
     }
     s.resize(size);
