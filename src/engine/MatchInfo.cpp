@@ -99,12 +99,12 @@ void fillConcordance(TMatchInfo& info, const char* window, int hitStart, int hit
                      int rightCollocateMode) {
     const int hitEnd = std::min(hitStart + hitLength, dataEnd);
 
-    // The hit's text: CR shows as a space, the LF of a CR LF pair disappears.
+    // The hit's text: a line break (CR, LF or CR LF) shows as one space.
     info.PrimaryKeyword.clear();
     for (int i = hitStart; i < hitEnd && !info.PrimaryKeyword.full(); ++i) {
         const char c = window[i];
         if (c == '\n' && i > hitStart && window[i - 1] == '\r') continue;
-        info.PrimaryKeyword.push_back(c == '\r' ? ' ' : c);
+        info.PrimaryKeyword.push_back(c == '\r' || c == '\n' ? ' ' : c);
     }
 
     for (int n = 1; n <= kCollocatesPerSide; ++n) {

@@ -126,6 +126,7 @@ TEST(MatchInfo, RightCollocateModes) {
         {"I love New York city now", "New York", 1, "New York", {{"city", "now"}, {9, 14}}},
         // A line break inside the hit: one space in the line and in the keyword.
         {"I love New\r\nYork city now", "New\r\nYork", 1, "New York", {{"city", "now"}, {9, 14}}},
+        {"I love New\nYork city now", "New\nYork", 1, "New York", {{"city", "now"}, {9, 14}}},
         {"I love New\r\nYork city now",
          "New\r\nYork",
          0,
