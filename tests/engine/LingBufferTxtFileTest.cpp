@@ -142,6 +142,24 @@ TEST(LingBufferTxtFile, EveryByteOnceAcrossRefills) {
     }
 }
 
+TEST(LingBufferTxtFile, OneLineOfManyMegabytes) {
+    TTempFolder dir;
+    std::string content;
+    while (content.size() < (3u << 20))
+        content += "word ";
+    content += "last";
+    const auto path = dir.write("long.txt", content);
+    EXPECT_TRUE(sameReads(readAll(path), expectedReads(content)));
+
+    TLingBufferTxtFile buffer(path, {});
+    while (buffer.position() < static_cast<std::int64_t>(content.size()))
+        buffer.readNext();
+    EXPECT_EQ(buffer.lineNo(), 1);
+    // The line began long before the window: its block start is clamped to the window start.
+    EXPECT_EQ(buffer.blockStart(0), 0);
+    EXPECT_GT(buffer.positionAt(0), (3 << 20) - TLingBufferTxtFile::kCapacity);
+}
+
 TEST(LingBufferTxtFile, FileOf102398BytesEndsAfterOneEmptyRefill) {
     TTempFolder dir;
     const std::string content(kWindowFill, 'a');
