@@ -44,7 +44,8 @@ struct TBufferOptions {
 //
 // The scanner's API:
 //   readNext()           next code (EEndOfFile at the end of the data, EGrepCancel at a refill
-//                        when the cancel flag is set)
+//                        when the cancel flag is set); after EEndOfFile the cursor rests on the
+//                        last byte of the data and every further read raises it again
 //   stepBack()           give the byte at the cursor back; it is read again by the next
 //                        readNext(), and a line break or sentence end given back is counted once
 //   window(), byteAt(), cursor(), dataEnd()

@@ -29,7 +29,7 @@ struct TMatchInfo {
     std::uint32_t PrimaryKeywordBytePos = 0;
     std::int64_t LineNo64 = 0;
     std::int64_t PrimaryKeywordBytePos64 = 0;
-    TWordText PrimaryKeyword;
+    TWordText PrimaryKeyword;  // the hit's bytes; each line break (CR, LF, CR LF) one space
 
     // Set by the scanner, never by fillMatchInfo().
     TWordText SecondaryKeyword;
@@ -59,9 +59,10 @@ struct TMatchInfo {
 };
 
 // Fills every field but the secondary ones for the hit of hitLength bytes that ends at the
-// buffer's cursor. Lets pending events run first and raises EGrepCancel when the cancel flag is
-// set. rightCollocateMode 0: right collocates start after the hit's first word; 1: after the
-// word holding its last byte.
+// buffer's cursor. hitLength counts window bytes (cursor - start + 1), so a CR LF pair inside
+// the hit, which readNext() returns as one code, counts two. Lets pending events run first and
+// raises EGrepCancel when the cancel flag is set. rightCollocateMode 0: right collocates start
+// after the hit's first word; 1: after the word holding its last byte.
 void fillMatchInfo(TMatchInfo& info, const TLingBufferTxtFile& buffer, int hitLength,
                    int rightCollocateMode);
 
