@@ -38,20 +38,32 @@ inline constexpr TTables kTables = makeTables();
 
 // Digits, ASCII and Latin-1 letters and the grave accent; nothing else (not the apostrophe,
 // hyphen or underscore, nor any byte 0x80-0xBF).
-constexpr bool isWordChar(std::uint8_t b) { return chartable::kTables.word[b]; }
-constexpr bool isWordChar(char c) { return isWordChar(static_cast<std::uint8_t>(c)); }
+constexpr bool isWordChar(std::uint8_t b) {
+    return chartable::kTables.word[b];
+}
+constexpr bool isWordChar(char c) {
+    return isWordChar(static_cast<std::uint8_t>(c));
+}
 
 // A-Z, À-Ö and Ø-Þ to lower case; every other byte (× and ß among them) stays.
-constexpr std::uint8_t fold(std::uint8_t b) { return chartable::kTables.fold[b]; }
-constexpr char fold(char c) { return static_cast<char>(fold(static_cast<std::uint8_t>(c))); }
+constexpr std::uint8_t fold(std::uint8_t b) {
+    return chartable::kTables.fold[b];
+}
+constexpr char fold(char c) {
+    return static_cast<char>(fold(static_cast<std::uint8_t>(c)));
+}
 
 // Byte by byte; the result has the same length.
 std::string fold(std::string_view text);
 void foldInPlace(std::string& text);
 
 // Code page 932 lead byte: 0x81-0x9F and 0xE0-0xFC.
-constexpr bool isLeadByte(std::uint8_t b) { return chartable::kTables.lead[b]; }
-constexpr bool isLeadByte(char c) { return isLeadByte(static_cast<std::uint8_t>(c)); }
+constexpr bool isLeadByte(std::uint8_t b) {
+    return chartable::kTables.lead[b];
+}
+constexpr bool isLeadByte(char c) {
+    return isLeadByte(static_cast<std::uint8_t>(c));
+}
 
 // "!", "." or "?" whose following byte is a non-word byte.
 constexpr bool isSentenceEnd(std::uint8_t b, std::uint8_t next) {

@@ -11,38 +11,38 @@ namespace corvex {
 
 // A syntax error in a pattern; position is the tokenizer's 1-based read index at the error.
 class ERegExpParser : public std::runtime_error {
-public:
+  public:
     ERegExpParser(const std::string& message, std::uint16_t position)
         : std::runtime_error(message), m_position(position) {}
     std::uint16_t position() const { return m_position; }
 
-private:
+  private:
     std::uint16_t m_position;
 };
 
 // The pattern compiles to more automaton states than the engine allows.
 class EPatternTooComplex : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class EKeywordTooLong : public std::runtime_error {
-public:
+  public:
     EKeywordTooLong() : std::runtime_error("Primary Keyword is Too Long") {}
 };
 
 class EEndOfFile : public std::runtime_error {
-public:
+  public:
     EEndOfFile() : std::runtime_error("End of File") {}
 };
 
 class EFileNotFound : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class EGrepCancel : public std::runtime_error {
-public:
+  public:
     EGrepCancel() : std::runtime_error("CancelRequest") {}
 };
 

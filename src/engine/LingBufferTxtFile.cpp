@@ -1,0 +1,199 @@
+#include "engine/LingBufferTxtFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace corvex {
+
+namespace {
+
+using TByteTable = std::array<std::uint8_t, 256>;
+
+// TAB reads as a space in both modes; everything else is the byte, folded or not.
+constexpr TByteTable makeCodes(bool folded) {
+    TByteTable t{};
+    for (int b = 0; b < 256; ++b)
+        t[b] = folded ? fold(static_cast<std::uint8_t>(b)) : static_cast<std::uint8_t>(b);
+    t['\t'] = ' ';
+    return t;
+}
+
+constexpr TByteTable makeSpecial(bool sentence) {
+    TByteTable t{};
+    t[0] = t['\n'] = t['\r'] = 1;
+    if (sentence) t['.'] = t['!'] = t['?'] = 1;
+    return t;
+}
+
+constexpr TByteTable kPlainCodes = makeCodes(false);
+constexpr TByteTable kFoldedCodes = makeCodes(true);
+constexpr TByteTable kLineSpecial = makeSpecial(false);
+constexpr TByteTable kSentenceSpecial = makeSpecial(true);
+
+// Room after the data for the appended LF and the NUL sentinel, with a margin.
+constexpr int kWindowBytes = TLingBufferTxtFile::kCapacity + 16;
+
+std::string systemMessage(int error) {
+    return std::generic_category().message(error);
+}
+
+}  // namespace
+
+TLingBufferTxtFile::TLingBufferTxtFile()
+    : m_storage(new std::uint8_t[kWindowBytes]()), m_window(m_storage.get()) {}
+
+TLingBufferTxtFile::TLingBufferTxtFile(const std::string& fileName, const TBufferOptions& options)
+    : TLingBufferTxtFile() {
+    open(fileName, options);
+}
+
+TLingBufferTxtFile::~TLingBufferTxtFile() {
+    close();
+}
+
+void TLingBufferTxtFile::close() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+}
+
+void TLingBufferTxtFile::open(const std::string& fileName, const TBufferOptions& options) {
+    close();
+    m_options = options;
+    m_fileName = fileName;
+    m_codes = options.caseFolding ? kFoldedCodes.data() : kPlainCodes.data();
+    m_special =
+        options.scanBlock == TScanBlock::sbSentence ? kSentenceSpecial.data() : kLineSpecial.data();
+    m_cursor = 0;
+    m_positionBase = -1;
+    m_lineNo = 1;
+    m_blockStarts.fill(0);
+    m_attemptStart = 0;
+    m_pending = 0;
+    m_doNotCountAgain = false;
+    m_lfAppended = false;
+    m_window[0] = '\n';
+    m_window[1] = ' ';
+    m_dataEnd = 2;
+    m_window[2] = 0;
+    m_refillAt = INT_MAX;
+
+    // Non-blocking open so that a FIFO without a writer cannot hang the search; reads block
+    // normally afterwards.
+    int fd;
+    do {
+        fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) throw EFileNotFound(systemMessage(errno));
+    m_fd = fd;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    const int asked = kCapacity - 2;
+    const int got = readBlock(2, asked);
+    m_dataEnd = 2 + got;
+    m_window[m_dataEnd] = 0;
+    if (got < asked)
+        finishData();
+    else
+        m_refillAt = kRefillPoint;
+}
+
+// Reads until count bytes came or the file ended; returns the number read.
+int TLingBufferTxtFile::readBlock(int offset, int count) {
+    int done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(m_fd, m_window + offset + done, static_cast<size_t>(count - done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            close();
+            throw EFileNotFound(systemMessage(error));
+        }
+        if (n == 0) break;
+        done += static_cast<int>(n);
+    }
+    return done;
+}
+
+// The end of the file is in the window: no more refills, and the last line gets its LF.
+void TLingBufferTxtFile::finishData() {
+    m_refillAt = INT_MAX;
+    if (m_window[m_dataEnd - 1] != '\n') {
+        m_window[m_dataEnd++] = '\n';
+        m_lfAppended = true;
+        m_window[m_dataEnd] = 0;
+    }
+}
+
+void TLingBufferTxtFile::shiftBlocks(int newest) {
+    for (int i = kBlockCount - 1; i > 0; --i)
+        m_blockStarts[i] = m_blockStarts[i - 1];
+    m_blockStarts[0] = newest;
+}
+
+// A line break or sentence end was returned by the previous read: the byte about to be read
+// starts a new line or sentence.
+void TLingBufferTxtFile::startBlock() {
+    if (m_pending & kLineBreakPending) {
+        if (m_doNotCountAgain) {
+            m_doNotCountAgain = false;
+        } else {
+            ++m_lineNo;
+            if (m_options.scanBlock == TScanBlock::sbLine) shiftBlocks(m_cursor + 1);
+        }
+    }
+    if (m_pending & kSentenceEndPending) shiftBlocks(m_cursor + 1);
+    m_pending = 0;
+}
+
+std::uint16_t TLingBufferTxtFile::readSpecial(std::uint8_t b) {
+    switch (b) {
+        case 0:
+            if (m_cursor >= m_dataEnd) {
+                // Stay on the last byte so that a further read raises again.
+                m_cursor = m_dataEnd - 1;
+                throw EEndOfFile();
+            }
+            return ' ';
+        case '\n':
+            m_pending |= kLineBreakPending;
+            return ' ';
+        case '\r':
+            m_pending |= kLineBreakPending;
+            if (m_window[m_cursor + 1] == '\n') {
+                ++m_cursor;
+                if (m_cursor >= m_refillAt) refill();
+            }
+            return ' ';
+        default:  // "!", "." or "?" in sentence mode
+            if (!isWordChar(m_window[m_cursor + 1])) m_pending |= kSentenceEndPending;
+            return b;
+    }
+}
+
+void TLingBufferTxtFile::refill() {
+    const int shift = m_cursor - kOverlap;  // kRefillShift: the cursor is on the refill point
+    const int kept = m_dataEnd - shift;
+    std::memmove(m_window, m_window + shift, static_cast<std::size_t>(kept));
+    m_cursor -= shift;
+    m_positionBase += shift;
+    for (int& offset : m_blockStarts)
+        offset = std::max(0, offset - shift);
+    m_attemptStart = std::max(0, m_attemptStart - shift);
+
+    const int asked = kCapacity - kept;
+    const int got = readBlock(kept, asked);
+    m_dataEnd = kept + got;
+    m_window[m_dataEnd] = 0;
+    if (got < asked) finishData();
+
+    pollCancel();
+}
+
+}  // namespace corvex

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/ShortString.h"
+
+namespace corvex {
+
+class TLingBufferTxtFile;
+
+inline constexpr int kConcordanceLineWidth = 220;
+inline constexpr int kKeywordColumn = 100;  // 1-based column of the hit's first byte
+inline constexpr int kLeftContextBytes = 99;
+inline constexpr int kRightContextBytes = 121;
+inline constexpr int kCollocatesPerSide = 5;
+
+using TWordText = TShortString<40>;
+
+// What the scanner hands to the search driver for every hit. Columns are counted in the
+// concordance line from the hit's first byte (column 0; negative to the left).
+struct TMatchInfo {
+    TShortString<kConcordanceLineWidth> ConcordanceLine;
+    std::string FileName;
+    // Line number of the hit's last byte and 0-based byte offset of its first byte: the low
+    // 32 bits, as the hit table stores them, and the full values for files over 4 GiB.
+    std::uint32_t LineNo = 0;
+    std::uint32_t PrimaryKeywordBytePos = 0;
+    std::int64_t LineNo64 = 0;
+    std::int64_t PrimaryKeywordBytePos64 = 0;
+    TWordText PrimaryKeyword;  // the hit's bytes; each line break (CR, LF, CR LF) one space
+
+    // Set by the scanner, never by fillMatchInfo().
+    TWordText SecondaryKeyword;
+    std::int32_t SecondaryKeywordPos = 0;
+    std::int32_t SecondaryKeywordLinePos = 0;
+    std::int32_t WordCountBetweenKeywords = 0;
+
+    TWordText Collocate1L, Collocate2L, Collocate3L, Collocate4L, Collocate5L;
+    std::int32_t Collocate1LStartPos = 0, Collocate2LStartPos = 0, Collocate3LStartPos = 0,
+                 Collocate4LStartPos = 0, Collocate5LStartPos = 0;
+    TWordText Collocate1R, Collocate2R, Collocate3R, Collocate4R, Collocate5R;
+    std::int32_t Collocate1RStartPos = 0, Collocate2RStartPos = 0, Collocate3RStartPos = 0,
+                 Collocate4RStartPos = 0, Collocate5RStartPos = 0;
+    TShortString<5> PKRightDelimiters;
+
+    // n = 1..5 (1 nearest the hit).
+    TWordText& collocateL(int n);
+    TWordText& collocateR(int n);
+    std::int32_t& collocateLStartPos(int n);
+    std::int32_t& collocateRStartPos(int n);
+    const TWordText& collocateL(int n) const;
+    const TWordText& collocateR(int n) const;
+    std::int32_t collocateLStartPos(int n) const;
+    std::int32_t collocateRStartPos(int n) const;
+
+    void clearSecondary();
+};
+
+// Fills every field but the secondary ones for the hit of hitLength bytes that ends at the
+// buffer's cursor. hitLength counts window bytes (cursor - start + 1), so a CR LF pair inside
+// the hit, which readNext() returns as one code, counts two. Lets pending events run first and
+// raises EGrepCancel when the cancel flag is set. rightCollocateMode 0: right collocates start
+// after the hit's first word; 1: after the word holding its last byte.
+void fillMatchInfo(TMatchInfo& info, const TLingBufferTxtFile& buffer, int hitLength,
+                   int rightCollocateMode);
+
+// The concordance part of the fill over raw window bytes: the hit is window[hitStart,
+// hitStart + hitLength); the left walk may look down to offset 0, the right walk up to dataEnd.
+void fillConcordance(TMatchInfo& info, const char* window, int hitStart, int hitLength, int dataEnd,
+                     int rightCollocateMode);
+
+// Word ends in text, starting as if inside a word; an apostrophe or hyphen followed by a word
+// character stays inside the word, and a word still open at the end is not counted.
+int wordEndCount(std::string_view text);
+
+}  // namespace corvex

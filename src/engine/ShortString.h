@@ -1,0 +1,55 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace corvex {
+
+// A byte string of at most N bytes stored in place: the match record is filled for every hit
+// and copied by its consumers, so its texts must neither allocate nor grow. Text beyond N bytes
+// is cut.
+template <std::size_t N>
+class TShortString {
+  public:
+    static constexpr std::size_t kCapacity = N;
+
+    constexpr TShortString() = default;
+    TShortString(std::string_view text) { assign(text); }  // NOLINT: implicit on purpose
+
+    void assign(std::string_view text) {
+        m_size = static_cast<TSize>(std::min(text.size(), N));
+        if (m_size) std::memcpy(m_data, text.data(), m_size);
+    }
+    void clear() { m_size = 0; }
+    // Returns false (and keeps the text) when the string is full.
+    bool push_back(char c) {
+        if (m_size == N) return false;
+        m_data[m_size++] = c;
+        return true;
+    }
+
+    std::string_view view() const { return {m_data, m_size}; }
+    operator std::string_view() const { return view(); }  // NOLINT: implicit on purpose
+    std::string str() const { return std::string(view()); }
+    const char* data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    bool full() const { return m_size == N; }
+
+    friend bool operator==(const TShortString& a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(const TShortString& a, const TShortString& b) {
+        return a.view() == b.view();
+    }
+
+  private:
+    using TSize = std::conditional_t<(N < 256), std::uint8_t, std::uint16_t>;
+    char m_data[N]{};
+    TSize m_size = 0;
+};
+
+}  // namespace corvex
