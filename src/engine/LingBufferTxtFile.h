@@ -10,12 +10,9 @@
 #include "engine/CharTable.h"
 #include "engine/EngineErrors.h"
 #include "engine/ProcessEvents.h"
+#include "engine/ScanBlock.h"
 
 namespace corvex {
-
-// What one scan block is: a logical line, or a sentence ended by "!", "." or "?" followed by a
-// non-word byte.
-enum class TScanBlock : std::uint8_t { sbLine, sbSentence };
 
 struct TBufferOptions {
     bool caseFolding = false;  // readNext() returns folded codes

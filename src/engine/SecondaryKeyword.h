@@ -2,9 +2,10 @@
 
 #include <string>
 
+#include "engine/ScanBlock.h"
+
 namespace corvex {
 
-enum class TScanBlock { sbLine, sbSentence };
 enum class TScanRange { srSameBlock, srAdjacentBlocks };
 enum class TScanDirection { scLeft, scRight, scBoth, scProximity };
 
