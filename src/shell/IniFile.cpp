@@ -1,17 +1,10 @@
 #include "shell/IniFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <random>
+#include <system_error>
 #include <vector>
 
 #include "engine/CharTable.h"
+#include "shell/FileContent.h"
 
 namespace corvex {
 
@@ -101,57 +94,14 @@ std::optional<std::size_t> lastLineOfSection(const std::vector<TLine>& lines,
 }
 
 std::optional<std::string> loadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return readFileContent(path);
 }
 
-// Writes the new content beside the file and renames it over the old one, so a failure part
-// way leaves the old file untouched.
 void replaceFile(const fs::path& path, const std::string& content) {
-    std::error_code ec;
-    fs::path target = path;
-    if (fs::is_symlink(path, ec)) target = fs::weakly_canonical(path, ec);
-    if (ec) target = path;
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    auto fail = [&](const std::string& why) {
-        throw EIniFile("Unable to write to " + path.string() + ": " + why);
-    };
-
-    mode_t mode = 0666;
-    struct stat st {};
-    const bool existed = ::stat(target.c_str(), &st) == 0;
-    if (existed) mode = st.st_mode & 07777;
-
-    std::random_device rd;
-    fs::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp =
-            folder / ("." + target.filename().string() + ".tmp" + std::to_string(rd() % 1000000));
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) fail(std::strerror(errno));
-    const char* p = content.data();
-    std::size_t left = content.size();
-    while (left > 0) {
-        const ssize_t w = ::write(fd, p, left);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            const std::string why = std::strerror(errno);
-            ::close(fd);
-            ::unlink(temp.c_str());
-            fail(why);
-        }
-        p += w;
-        left -= static_cast<std::size_t>(w);
-    }
-    if (existed) ::fchmod(fd, mode);
-    if (::close(fd) != 0 || ::rename(temp.c_str(), target.c_str()) != 0) {
-        const std::string why = std::strerror(errno);
-        ::unlink(temp.c_str());
-        fail(why);
+    try {
+        replaceFileContent(path, content);
+    } catch (const std::system_error& e) {
+        throw EIniFile("Unable to write to " + path.string() + ": " + e.code().message());
     }
 }
 

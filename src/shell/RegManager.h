@@ -76,3 +76,6 @@ class TRegManager {
 };
 
 }  // namespace corvex
+
+// item() hands out the codec by value, so every user of the manager needs its definition.
+#include "shell/RegFiler.h"  // IWYU pragma: export
