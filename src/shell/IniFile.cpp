@@ -157,7 +157,7 @@ void TIniFile::write(std::string_view section, std::string_view key, std::string
     } else if (const auto last = lastLineOfSection(f.lines, section)) {
         const TLine& l = f.lines[*last];
         std::string head = content.substr(0, l.end);
-        if (l.end == l.begin + l.text.size()) head += "\r\n";  // the last line had no line end
+        if (head.empty() || head.back() != '\n') head += "\r\n";  // the line had no line end
         out = head + line + content.substr(l.end);
     } else {
         out = content;

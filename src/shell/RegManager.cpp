@@ -1,5 +1,6 @@
 #include "shell/RegManager.h"
 
+#include "common/Prompter.h"
 #include "shell/IniFile.h"
 #include "shell/RegFiler.h"
 
@@ -235,6 +236,16 @@ TRegManager TRegManager::corvexIni(std::filesystem::path path) {
 
 TRegManager TRegManager::stateIni(std::filesystem::path path) {
     return TRegManager(stateIniItems(), std::move(path));
+}
+
+void TRegManager::setPrompter(TPrompter* prompter) {
+    if (!prompter) {
+        m_report = nullptr;
+        return;
+    }
+    m_report = [prompter](const std::string& text) {
+        prompter->inform("corvex", text, TMsgKind::Error);
+    };
 }
 
 const TRegItem* TRegManager::find(std::string_view name) const {

@@ -10,6 +10,7 @@
 
 namespace corvex {
 
+class TPrompter;
 class TRegFiler;
 
 // How an item's text is stored and read.
@@ -57,6 +58,8 @@ class TRegManager {
 
     // Receives "[' name '] is invalid." for an unknown item name (shown as an error box).
     void setErrorReporter(TErrorReporter reporter) { m_report = std::move(reporter); }
+    // Shows the text as an error box ("corvex") through the prompter.
+    void setPrompter(TPrompter* prompter);
 
     const TRegItem* find(std::string_view name) const;
     // The codec bound to the item; an unknown name is reported and gives a codec bound to no

@@ -5,6 +5,7 @@
 #include "shell/Archiver.h"
 #include "shell/CvxDocument.h"
 #include "shell/IniFile.h"
+#include "shell/RecentList.h"
 #include "shell/RegManager.h"
 #include "shell/RunFolder.h"
 #include "shell/ViewState.h"
@@ -217,4 +218,30 @@ TEST(CvxDocument, ClosePlans) {
     d.setUnnamed();
     EXPECT_EQ(d.name(), "(no name)");
     EXPECT_TRUE(d.isUnnamed());
+}
+
+TEST(RunFolder, NoWorkFolderAtAllIsTheSystemsError) {
+    TTempDir home;
+    writeFile(home / "notafolder", "x");
+    const TRegManager reg = TRegManager::corvexIni(home / "corvex.ini");
+    TRunFolder run;
+    EXPECT_THROW(run.prepare(reg, home / "notafolder"), fs::filesystem_error);
+    EXPECT_EQ(readFile(home / "notafolder"), "x");
+}
+
+TEST(RecentList, MostRecentFirstWithinTheMaximum) {
+    TRecentList list;
+    list.loadStored({"a", "b", "c"});  // stored oldest first
+    EXPECT_EQ(list.items(), (std::vector<std::string>{"c", "b", "a"}));
+    list.add("a");
+    EXPECT_EQ(list.items(), (std::vector<std::string>{"a", "c", "b"}));
+    for (const char* p : {"d", "e", "f"})
+        list.add(p);
+    EXPECT_EQ(list.items(), (std::vector<std::string>{"f", "e", "d", "a", "c"}));
+    EXPECT_EQ(list.stored(), (std::vector<std::string>{"c", "a", "d", "e", "f"}));
+    list.setMaximum(2);
+    EXPECT_EQ(list.items(), (std::vector<std::string>{"f", "e"}));
+    EXPECT_EQ(TRecentList::accelerator(0), "&1");
+    EXPECT_EQ(TRecentList::accelerator(9), "&0");
+    EXPECT_EQ(TRecentList::accelerator(10), "&A");
 }

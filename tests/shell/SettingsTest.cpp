@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestFiles.h"
+#include "common/Prompter.h"
 #include "shell/IniFile.h"
 #include "shell/RegFiler.h"
 #include "shell/RegManager.h"
@@ -208,6 +209,12 @@ TEST(RegManager, UnknownItemIsReportedAndDoesNothing) {
     EXPECT_FALSE(fs::exists(dir / "corvex.ini"));
     EXPECT_EQ(reported, std::vector<std::string>{"[' NoSuchItem '] is invalid."});
     EXPECT_TRUE(reg.item("maxhitcount").bound());
+
+    TScriptedPrompter p;
+    reg.setPrompter(&p);
+    reg.item("Nope");
+    ASSERT_EQ(p.asked().size(), 1u);
+    EXPECT_EQ(p.asked()[0].text, "[' Nope '] is invalid.");
 }
 
 TEST(RegManager, ItemTableIsConsistent) {
