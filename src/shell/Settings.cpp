@@ -344,8 +344,11 @@ void TSettings::readAll(const TRegManager& reg) {
 }
 
 void TSettings::writeAll(const TRegManager& reg, TWindowState state) const {
+    // "Maximized" tells the window's state at exit, whatever the field held at start.
+    TSettings values = *this;
+    values.windowMaximized = state == TWindowState::Maximized;
     for (const std::string& name : writeAllItemNames(state))
-        writeOne(*this, reg, name);
+        writeOne(values, reg, name);
 }
 
 TWindowPlacement readWindowPlacement(const std::filesystem::path& iniPath) {

@@ -288,6 +288,7 @@ TEST(Settings, WriteAllOrderAndRoundTrip) {
     s.saveFilePanelSettings = true;
     s.filetoSearch = "/corpus/*.txt";
     s.windowTop = 33;
+    s.windowMaximized = false;  // as read at start; the state at exit decides what is written
 
     const auto names = s.writeAllItemNames(TWindowState::Normal);
     const std::vector<std::string> head = {"ToolBarVisible",  "KeywordHintPanelVisible",
@@ -309,6 +310,9 @@ TEST(Settings, WriteAllOrderAndRoundTrip) {
     const TIniFile ini(dir / "corvex.ini");
     EXPECT_EQ(ini.read("Window", "Maximized"), "1");
     EXPECT_EQ(ini.read("Window", "Top"), std::nullopt);
+    s.writeAll(TRegManager::corvexIni(dir / "normal.ini"), TWindowState::Normal);
+    EXPECT_EQ(TIniFile(dir / "normal.ini").read("Window", "Maximized"), "0");
+    EXPECT_EQ(TIniFile(dir / "normal.ini").read("Window", "Top"), "33");
     EXPECT_EQ(ini.read("Concordance View", "FontColor"), "clRed");
     EXPECT_EQ(ini.read("Frequency View", "HighlightBackgroundColor"), "1193046");
 
