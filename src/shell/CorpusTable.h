@@ -1,0 +1,74 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvex {
+
+// One corpus setting: a function-key slot with the folder and file mask it searches. Fields
+// that may be null are optional; strings are code page 932 bytes.
+struct TCorpusRow {
+    std::int32_t id = 0;
+    std::string functionKey;                    // "F1" ... "Ctrl-F12", at most 12 bytes
+    std::string buttonCaption;                  // at most 12 bytes
+    std::optional<std::string> fileFolderName;  // at most 255 bytes
+    std::optional<std::string> scanBlock;       // "Sentence" or "Logical", at most 20 bytes
+    std::optional<bool> subfolder;
+    bool selected = false;
+    std::optional<std::string> genreColor;         // at most 20 bytes; kept, not used
+    std::optional<std::int32_t> order;             // scan order drawn at each search
+    std::optional<std::string> corpusINIFileName;  // at most 255 bytes; kept, not used
+
+    bool operator==(const TCorpusRow&) const = default;
+};
+
+// The 36 corpus settings and their file corpus.inf: a header line of the quoted field names,
+// then one line per row of quoted values each followed by a comma (no comma after the last
+// value of the last line), nulls as nothing, CR LF line ends; inside quotes a quote is
+// doubled, and in string values NUL, LF, CR and "%" are written %0, %n, %c and %%.
+class TCorpusTable {
+  public:
+    static constexpr std::size_t kSlotCount = 36;
+    static const std::array<const char*, 10> kFieldNames;
+
+    TCorpusTable() : m_rows(defaultRows()) {}
+
+    // "F1" ... "F12", "Shift-F1" ... "Shift-F12", "Ctrl-F1" ... "Ctrl-F12".
+    static std::string slotName(std::size_t slot);
+    // ID = slot, caption = "[" + slot name + "]", empty folder, "Sentence", not selected.
+    static std::vector<TCorpusRow> defaultRows();
+
+    std::vector<TCorpusRow>& rows() { return m_rows; }
+    const std::vector<TCorpusRow>& rows() const { return m_rows; }
+
+    // The text of corpus.inf for the rows (strings cut to their field sizes).
+    static std::string format(const std::vector<TCorpusRow>& rows);
+    // Always 36 rows in slot order: each readable row of the text (its function key names a
+    // slot; the first row of a slot wins) over the default row of its slot. A text whose header
+    // names no FunctionKey column gives the defaults.
+    static std::vector<TCorpusRow> parse(std::string_view text);
+
+    // Loads corpus.inf; a missing file gives the 36 default rows and writes them to it.
+    // Returns false when the file was missing.
+    bool loadOrCreate(const std::filesystem::path& path);
+    // Throws std::system_error (the old file stays) when the file cannot be written.
+    void save(const std::filesystem::path& path) const;
+
+    // The "&Copy" text: a header line and one line per row, each value followed by a tab,
+    // lines joined by CR LF.
+    std::string copyText() const;
+
+  private:
+    std::vector<TCorpusRow> m_rows;
+};
+
+// The value the folder chooser gives a row: the folder followed by "/*.*", or by "*.*" when it
+// already ends with "/".
+std::string corpusFolderMask(const std::string& folder);
+
+}  // namespace corvex

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace corvex {
+
+// A write to a settings file failed; the file keeps its previous content.
+class EIniFile : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// A private-profile INI file: "[Section]" header lines and "Key=Value" lines, code page 932
+// bytes kept as they are, CR LF line ends. Sections and keys compare without regard to ASCII
+// case (double-byte characters compare exactly). Every call opens the file, reads or writes
+// one key and closes it again, so two objects on the same path always see each other's writes.
+// A missing or unreadable file reads as empty.
+class TIniFile {
+  public:
+    explicit TIniFile(std::filesystem::path path) : m_path(std::move(path)) {}
+
+    const std::filesystem::path& path() const { return m_path; }
+
+    // The value of the first matching key (spaces and tabs around it removed), or nullopt.
+    std::optional<std::string> read(std::string_view section, std::string_view key) const;
+    std::string readString(std::string_view section, std::string_view key,
+                           std::string_view defaultValue) const;
+
+    // Replaces the key's line or adds one at the end of its section (the section is added at
+    // the end of the file when missing); all other lines stay as they are. Line breaks in the
+    // value become spaces and a NUL ends it, so a value can never add a line of its own.
+    // The file is replaced as a whole: a failed write throws EIniFile and changes nothing.
+    void write(std::string_view section, std::string_view key, std::string_view value);
+    // Removes the key's line; nothing happens when it is missing.
+    void deleteKey(std::string_view section, std::string_view key);
+
+    // Case-insensitive comparison of section and key names.
+    static bool sameName(std::string_view a, std::string_view b);
+
+  private:
+    std::filesystem::path m_path;
+};
+
+}  // namespace corvex

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvex {
+
+class TPrompter;
+class TRegFiler;
+
+// How an item's text is stored and read.
+enum class TRegType {
+    Str,
+    Int,
+    Bool,
+    ColorName,  // written as one of the sixteen colour names
+    ColorRgb,   // written as a decimal integer 0x00BBGGRR
+    ColorAny,   // either form; written as an integer
+    List,       // Key_ItemCount and Key_Item0 ... Key_Item<n-1>
+};
+
+// A range an integer setting must lie in; a stored value outside it reads as `fallback`.
+struct TIntBounds {
+    std::int32_t min;
+    std::int32_t max;
+    std::int32_t fallback;
+    std::int32_t apply(std::int32_t v) const { return v < min || v > max ? fallback : v; }
+};
+
+struct TRegItem {
+    std::string name;  // what code asks for
+    std::string section;
+    std::string key;
+    std::string defaultText;
+    TRegType type = TRegType::Str;
+    std::optional<TIntBounds> bounds;
+};
+
+// The settings component: named items over one INI file. Code reaches a setting by its item
+// name (any case), never by section and key.
+class TRegManager {
+  public:
+    using TErrorReporter = std::function<void(const std::string& text)>;
+
+    TRegManager(std::vector<TRegItem> items, std::filesystem::path path = {});
+
+    // The items of corvex.ini and of a document's state.ini, in their tables' order.
+    static TRegManager corvexIni(std::filesystem::path path = {});
+    static TRegManager stateIni(std::filesystem::path path = {});
+
+    void setPath(std::filesystem::path path) { m_path = std::move(path); }
+    const std::filesystem::path& path() const { return m_path; }
+
+    // Receives "[' name '] is invalid." for an unknown item name (shown as an error box).
+    void setErrorReporter(TErrorReporter reporter) { m_report = std::move(reporter); }
+    // Shows the text as an error box ("corvex") through the prompter.
+    void setPrompter(TPrompter* prompter);
+
+    const TRegItem* find(std::string_view name) const;
+    // The codec bound to the item; an unknown name is reported and gives a codec bound to no
+    // item, whose reads yield "", 0 or false and whose writes do nothing.
+    TRegFiler item(std::string_view name) const;
+
+    const std::vector<TRegItem>& items() const { return m_items; }
+
+    static std::string invalidItemText(std::string_view name) {
+        return "[' " + std::string(name) + " '] is invalid.";
+    }
+
+  private:
+    std::vector<TRegItem> m_items;
+    std::filesystem::path m_path;
+    TErrorReporter m_report;
+};
+
+}  // namespace corvex
+
+// item() hands out the codec by value, so every user of the manager needs its definition.
+#include "shell/RegFiler.h"  // IWYU pragma: export

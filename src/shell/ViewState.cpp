@@ -1,0 +1,53 @@
+#include "shell/ViewState.h"
+
+#include "shell/RegFiler.h"
+#include "shell/RegManager.h"
+
+namespace corvex {
+
+const std::array<const char*, 20> TViewState::kSortKeyNames = {"ssOccurrenceOrder",
+                                                               "ssPrimaryKeyword",
+                                                               "ssSecondaryKeyword",
+                                                               "ssConcordanceLine",
+                                                               "ssCollocate1L",
+                                                               "ssCollocate2L",
+                                                               "ssCollocate3L",
+                                                               "ssCollocate4L",
+                                                               "ssCollocate5L",
+                                                               "ssCollocate1R",
+                                                               "ssCollocate2R",
+                                                               "ssCollocate3R",
+                                                               "ssCollocate4R",
+                                                               "ssCollocate5R",
+                                                               "ssKeywordDistance",
+                                                               "ssNone",
+                                                               "ssMark",
+                                                               "ssNote",
+                                                               "ssFileName",
+                                                               "ssPKRightDelimiters"};
+
+TViewState TViewState::read(const std::filesystem::path& stateIni) {
+    const TRegManager reg = TRegManager::stateIni(stateIni);
+    TViewState s;
+    s.focusedLine = reg.item("FocusedLine").readInteger();
+    s.primarySortKey = reg.item("PrimarySortKey").readString();
+    s.secondarySortKey = reg.item("SecondarySortKey").readString();
+    s.tertiarySortKey = reg.item("TertiarySortKey").readString();
+    return s;
+}
+
+void TViewState::write(const std::filesystem::path& stateIni) const {
+    const TRegManager reg = TRegManager::stateIni(stateIni);
+    reg.item("FocusedLine").writeInteger(focusedLine);
+    reg.item("PrimarySortKey").writeString(primarySortKey);
+    reg.item("SecondarySortKey").writeString(secondarySortKey);
+    reg.item("TertiarySortKey").writeString(tertiarySortKey);
+}
+
+bool TViewState::isSortKeyName(std::string_view name) {
+    for (const char* n : kSortKeyNames)
+        if (name == n) return true;
+    return false;
+}
+
+}  // namespace corvex
