@@ -12,7 +12,8 @@ void TLingAWKStr::patternChanged() {
 }
 
 TLingMatchCORE::TFound TLingAWKStr::search(std::string_view text, bool lineHeadAtStart) const {
-    return m_anchoredRoutine ? searchWithAnchors(text, lineHeadAtStart) : searchWithoutAnchors(text);
+    return m_anchoredRoutine ? searchWithAnchors(text, lineHeadAtStart)
+                             : searchWithoutAnchors(text);
 }
 
 TMatch TLingAWKStr::match(std::string_view text) const {

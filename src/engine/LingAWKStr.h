@@ -20,7 +20,7 @@ struct TMatch {
 // The string operations over the current pattern: match and replace all. The search
 // routine (with or without anchors) is chosen once, when the pattern is set.
 class TLingAWKStr : public TLingMatchCORE {
-public:
+  public:
     using TLingMatchCORE::TLingMatchCORE;
 
     // The leftmost match and, at that start, the longest.
@@ -39,7 +39,7 @@ public:
     // So "\&" and "\\&" both give "&", and "[&]" gives the match in brackets.
     std::string expandReplacement(std::string_view replacement, std::string_view matched) const;
 
-protected:
+  protected:
     void patternChanged() override;
 
     // The chosen routine. lineHeadAtStart is false when text continues a string just past a
@@ -51,7 +51,7 @@ protected:
     // character, and a CR LF pair as one when the line separator is CR LF.
     std::size_t skipAfterEmptyMatch(std::string_view text, std::size_t pos) const;
 
-private:
+  private:
     bool m_anchoredRoutine = false;
 };
 

@@ -16,13 +16,13 @@ enum TLineSeparator { mcls_CRLF, mcls_LF };
 // indexes into the text; in double-byte mode a lead byte and its trail byte are read as one
 // character.
 class TLingMatchCORE : public TLingRegularExpression {
-public:
+  public:
     using TLingRegularExpression::TLingRegularExpression;
 
     void setLineSeparator(TLineSeparator separator) { m_lineSeparator = separator; }
     TLineSeparator lineSeparator() const { return m_lineSeparator; }
 
-protected:
+  protected:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
     struct TFound {
@@ -47,7 +47,7 @@ protected:
 
     std::uint32_t endOfLine() const { return m_lineSeparator == mcls_CRLF ? 13 : 10; }
 
-private:
+  private:
     TLineSeparator m_lineSeparator = mcls_CRLF;
 };
 

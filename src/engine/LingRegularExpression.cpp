@@ -14,8 +14,7 @@ TLingRegularExpression::TLingRegularExpression(TCharMode mode, TCode lineHeadCod
 TLingRegularExpression::~TLingRegularExpression() = default;
 
 std::shared_ptr<const TRE_DFA> TLingRegularExpression::compile(std::string_view text,
-                                                               TCharMode mode,
-                                                               TCode lineHeadCode,
+                                                               TCharMode mode, TCode lineHeadCode,
                                                                TCode lineTailCode) {
     // The tree and the NFA are scratch: only the DFA outlives this call.
     TREParser parser(text, mode);

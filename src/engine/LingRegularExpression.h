@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/REPreProcessor.h"
-#include "engine/RE_DFA.h"
 #include "engine/RETypes.h"
+#include "engine/RE_DFA.h"
 
 namespace corvex {
 
@@ -29,7 +29,7 @@ namespace corvex {
 // sharedDFA() hand out the automaton itself, whose byteWalk() is the fast table (see
 // RE_DFA.h).
 class TLingRegularExpression {
-public:
+  public:
     static constexpr std::size_t kCacheCapacity = 30;
 
     explicit TLingRegularExpression(TCharMode mode = TCharMode::cmByte,
@@ -75,12 +75,12 @@ public:
     const std::string& cacheKey(std::size_t index) const { return m_entries[index].key; }
     std::size_t currentEntry() const { return m_current; }
 
-protected:
+  protected:
     // Called whenever the current automaton changed (a new pattern, a cache hit, or the
     // fall-back to the empty pattern after a failed compile).
     virtual void patternChanged() {}
 
-private:
+  private:
     struct TEntry {
         std::string key;
         std::shared_ptr<const TRE_DFA> dfa;

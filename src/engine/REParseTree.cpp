@@ -51,7 +51,9 @@ TREParseTree::TNodeId TREParseTree::closure(TNodeId child) {
     return add({TKind::nkClosure, {}, child, kNoNode});
 }
 
-TREParseTree::TNodeId TREParseTree::empty() { return add({TKind::nkEmpty, {}, kNoNode, kNoNode}); }
+TREParseTree::TNodeId TREParseTree::empty() {
+    return add({TKind::nkEmpty, {}, kNoNode, kNoNode});
+}
 
 TREParseTree::TNodeId TREParseTree::nothing() {
     return add({TKind::nkNothing, {}, kNoNode, kNoNode});
@@ -73,7 +75,8 @@ TREParseTree::TNodeId TREParseTree::anyCharacter() {
 std::vector<TCodeRange> TREParseTree::leafRanges() const {
     std::vector<TCodeRange> out;
     out.reserve(m_leaves.size());
-    for (const auto& [key, id] : m_leaves) out.push_back({key.first, key.second});
+    for (const auto& [key, id] : m_leaves)
+        out.push_back({key.first, key.second});
     return out;
 }
 
@@ -91,7 +94,7 @@ void TREParseTree::normalizeLeaves() {
     bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
 
     std::vector<std::pair<std::pair<TCode, TCode>, TNodeId>> original(m_leaves.begin(),
-                                                                        m_leaves.end());
+                                                                      m_leaves.end());
     for (const auto& [key, id] : original) {
         const std::uint32_t lo = key.first;
         const std::uint32_t hi = key.second;
@@ -103,8 +106,7 @@ void TREParseTree::normalizeLeaves() {
         for (;;) {
             const bool last = cut == bounds.end() || *cut > hi;
             const std::uint32_t pieceHi = last ? hi : *cut - 1;
-            const TNodeId piece =
-                leaf(static_cast<TCode>(pieceLo), static_cast<TCode>(pieceHi));
+            const TNodeId piece = leaf(static_cast<TCode>(pieceLo), static_cast<TCode>(pieceHi));
             u = u == kNoNode ? piece : makeUnion(u, piece);
             if (last) break;
             pieceLo = *cut++;
@@ -124,7 +126,8 @@ std::vector<TCodeRange> TREParseTree::complementOfAny(std::vector<TCodeRange> me
         for (const TCodeRange& m : members) {
             if (m.hi < from) continue;
             if (m.lo > any.hi) break;
-            if (m.lo > from) out.push_back({static_cast<TCode>(from), static_cast<TCode>(m.lo - 1)});
+            if (m.lo > from)
+                out.push_back({static_cast<TCode>(from), static_cast<TCode>(m.lo - 1)});
             from = std::max<std::uint32_t>(from, static_cast<std::uint32_t>(m.hi) + 1);
             if (from > any.hi) break;
         }

@@ -13,7 +13,7 @@ namespace corvex {
 // so the tree frees everything at once and a partly built tree needs no clean-up. A node
 // may be referred to more than once ("x+" is x followed by x*): the tree is a DAG.
 class TREParseTree {
-public:
+  public:
     enum class TKind : std::uint8_t {
         nkLeaf,      // the characters range.lo..range.hi
         nkLineHead,  // "^": an anchor at the start of the pattern, else the character "^"
@@ -63,7 +63,7 @@ public:
     // overlap and come in any order.
     static std::vector<TCodeRange> complementOfAny(std::vector<TCodeRange> members);
 
-private:
+  private:
     TNodeId add(const TNode& node);
 
     std::vector<TNode> m_nodes;

@@ -45,7 +45,8 @@ TREParser::TNodeId TREParser::alternation() {
 TREParser::TNodeId TREParser::sequence() {
     if (atSequenceEnd()) return m_tree.empty();
     TNodeId node = postfix();
-    while (!atSequenceEnd()) node = m_tree.concat(node, postfix());
+    while (!atSequenceEnd())
+        node = m_tree.concat(node, postfix());
     return node;
 }
 

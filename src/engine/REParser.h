@@ -19,7 +19,7 @@ namespace corvex {
 // or the empty string. A second quantifier is not a quantifier: it starts the next factor
 // and fails there.
 class TREParser {
-public:
+  public:
     TREParser(std::string_view pattern, TCharMode mode);
 
     // Builds the tree and normalizes its leaves; raises ERegExpParser on a syntax error and
@@ -28,7 +28,7 @@ public:
 
     const TREParseTree& tree() const { return m_tree; }
 
-private:
+  private:
     using TNodeId = TREParseTree::TNodeId;
 
     void advance() { m_token = m_scanner.next(); }

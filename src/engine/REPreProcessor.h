@@ -10,7 +10,7 @@ namespace corvex {
 // dictionaries and keeps both switches off, so the text passes through unchanged. What it
 // returns is the key of the engine's automaton cache.
 class TREPreProcessor {
-public:
+  public:
     std::string process(std::string_view pattern) const { return std::string(pattern); }
 
     void setUseFuzzyCharDic(bool on) { m_useFuzzyCharDic = on; }
@@ -18,7 +18,7 @@ public:
     void setUseSynonymDic(bool on) { m_useSynonymDic = on; }
     bool useSynonymDic() const { return m_useSynonymDic; }
 
-private:
+  private:
     bool m_useFuzzyCharDic = false;
     bool m_useSynonymDic = false;
 };

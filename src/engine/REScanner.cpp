@@ -15,7 +15,9 @@ int hexValue(std::uint32_t c) {
     return -1;
 }
 
-bool isOctal(std::uint32_t c) { return c >= '0' && c <= '7'; }
+bool isOctal(std::uint32_t c) {
+    return c >= '0' && c <= '7';
+}
 
 }  // namespace
 
@@ -25,7 +27,9 @@ std::uint16_t TREScanner::position() const {
     return static_cast<std::uint16_t>(std::min<std::size_t>(m_index, 0xFFFF));
 }
 
-void TREScanner::fail(const char* message) const { throw ERegExpParser(message, position()); }
+void TREScanner::fail(const char* message) const {
+    throw ERegExpParser(message, position());
+}
 
 std::uint32_t TREScanner::readChar() {
     if (m_index > m_text.size()) return kEndOfText;
@@ -89,7 +93,9 @@ TCode TREScanner::readEscape() {
     return static_cast<TCode>(c);
 }
 
-TREToken TREScanner::next() { return m_classMode ? nextInClass() : nextNormal(); }
+TREToken TREScanner::next() {
+    return m_classMode ? nextInClass() : nextNormal();
+}
 
 TREToken TREScanner::nextNormal() {
     const std::uint32_t c = readChar();

@@ -40,7 +40,7 @@ struct TREToken {
 // position names the byte just after the one that made the pattern wrong (or length + 1
 // when the pattern ended too early).
 class TREScanner {
-public:
+  public:
     TREScanner(std::string_view pattern, TCharMode mode);
 
     TREToken next();
@@ -58,7 +58,7 @@ public:
     std::size_t index() const { return m_index; }
     void setIndex(std::size_t index) { m_index = index; }
 
-private:
+  private:
     [[noreturn]] void fail(const char* message) const;
     TREToken nextNormal();
     TREToken nextInClass();

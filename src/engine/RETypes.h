@@ -34,8 +34,7 @@ struct TCodeRange {
 
 // What "." stands for, and what a negated class is the complement of: every character but
 // 0, LF and CR.
-inline constexpr std::array<TCodeRange, 3> kAnyCharacterRanges{
-    {{1, 9}, {11, 12}, {14, 0xFCFC}}};
+inline constexpr std::array<TCodeRange, 3> kAnyCharacterRanges{{{1, 9}, {11, 12}, {14, 0xFCFC}}};
 
 // One character of a text, as the matchers read it.
 struct TTextChar {

@@ -16,7 +16,9 @@ constexpr std::uint64_t kMaxWork = 40'000'000;
 // Sum of the sizes of all state sets kept while building (4 bytes each).
 constexpr std::size_t kMaxSetPool = 16'000'000;
 
-[[noreturn]] void tooComplex() { throw EPatternTooComplex(kPatternTooComplexMessage); }
+[[noreturn]] void tooComplex() {
+    throw EPatternTooComplex(kPatternTooComplexMessage);
+}
 
 std::uint64_t hashSet(const std::uint32_t* p, std::size_t n) {
     std::uint64_t h = 0xcbf29ce484222325ULL ^ n;
@@ -34,7 +36,7 @@ std::uint64_t hashSet(const std::uint32_t* p, std::size_t n) {
 // characters "^" and "$" of non-anchor nodes are labels too and may fall inside a leaf, which
 // the intervals take care of.
 class TSubsetBuilder {
-public:
+  public:
     explicit TSubsetBuilder(const TRE_NFA& nfa) : m_nfa(nfa) {}
 
     void build();
@@ -48,7 +50,7 @@ public:
     // Per DFA state: (interval, target DFA state), ascending by interval.
     std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> m_moves;
 
-private:
+  private:
     std::uint32_t findOrAdd(std::vector<std::uint32_t>& set);
     void closeUnderEmptyMoves(std::vector<std::uint32_t>& set);
     void count(std::uint64_t steps) {
@@ -119,8 +121,8 @@ void TSubsetBuilder::build() {
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (all[i].empty) continue;
         const auto first = std::lower_bound(m_bounds.begin(), m_bounds.end(), all[i].lo);
-        const auto last = std::lower_bound(first, m_bounds.end(),
-                                           static_cast<std::uint32_t>(all[i].hi) + 1);
+        const auto last =
+            std::lower_bound(first, m_bounds.end(), static_cast<std::uint32_t>(all[i].hi) + 1);
         m_span[i] = {static_cast<std::uint32_t>(first - m_bounds.begin()),
                      static_cast<std::uint32_t>(last - m_bounds.begin())};
     }
@@ -196,7 +198,8 @@ TRE_DFA::TRE_DFA(const TRE_NFA& nfa, TCharMode mode)
     for (std::uint32_t d = 0; d < n; ++d)
         if (!b.m_accepting[d]) id[d] = next++;
     std::vector<std::uint32_t> byId(n + 1);
-    for (std::uint32_t d = 0; d < n; ++d) byId[id[d]] = d;
+    for (std::uint32_t d = 0; d < n; ++d)
+        byId[id[d]] = d;
     m_start = id[0];
 
     // Range lists: consecutive intervals with one target become one range.
@@ -249,8 +252,7 @@ TRE_DFA::TRE_DFA(const TRE_NFA& nfa, TCharMode mode)
         std::uint32_t e = none;
         if (!b.m_bounds.empty() && c >= b.m_bounds.front() && c < b.m_bounds.back()) {
             e = static_cast<std::uint32_t>(
-                std::upper_bound(b.m_bounds.begin(), b.m_bounds.end(), c) - b.m_bounds.begin() -
-                1);
+                std::upper_bound(b.m_bounds.begin(), b.m_bounds.end(), c) - b.m_bounds.begin() - 1);
         }
         if (number[cls[e]] < 0) number[cls[e]] = static_cast<std::int32_t>(classes++);
         m_byteClass[c] = static_cast<std::uint8_t>(number[cls[e]]);
@@ -299,11 +301,10 @@ void TRE_DFA::computeLiteral() {
         }
         if (list.size() != 1 || list[0].lo != list[0].hi || accepting(s)) return;
         const TCode c = list[0].lo;
-        const bool representable =
-            m_mode == TCharMode::cmByte
-                ? c <= 0xFF
-                : (c <= 0xFF && !isLeadByte(static_cast<std::uint8_t>(c))) ||
-                      isLeadByte(static_cast<std::uint8_t>(c >> 8));
+        const bool representable = m_mode == TCharMode::cmByte
+                                       ? c <= 0xFF
+                                       : (c <= 0xFF && !isLeadByte(static_cast<std::uint8_t>(c))) ||
+                                             isLeadByte(static_cast<std::uint8_t>(c >> 8));
         if (!representable) return;
         appendCode(text, c);
         s = list[0].target;

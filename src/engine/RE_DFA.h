@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/RE_NFA.h"
 #include "engine/RETypes.h"
+#include "engine/RE_NFA.h"
 
 namespace corvex {
 
@@ -50,7 +50,7 @@ namespace corvex {
 // In double-byte mode the table answers single-byte codes only; a lead byte and its trail
 // byte form one code that only transition() answers.
 class TRE_DFA {
-public:
+  public:
     using TState = std::uint32_t;
     static constexpr TState kNoState = 0;
 
@@ -67,7 +67,7 @@ public:
 
     struct TByteWalk {
         static constexpr std::uint32_t kDead = 0;
-        const std::uint32_t* next = nullptr;     // next[row + byteClass[b]] is the next row
+        const std::uint32_t* next = nullptr;      // next[row + byteClass[b]] is the next row
         const std::uint8_t* byteClass = nullptr;  // 256 entries
         std::uint32_t classCount = 1;
         std::uint32_t start = 0;          // row of the start state
@@ -112,7 +112,7 @@ public:
                 m_acceptingCount * m_classCount};
     }
 
-private:
+  private:
     void computeLiteral();
 
     TCharMode m_mode;

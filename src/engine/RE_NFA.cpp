@@ -106,11 +106,14 @@ TRE_NFA::TRE_NFA(const TREParseTree& tree, TCode lineHeadCode, TCode lineTailCod
     // Group the moves by source state (counting sort; the order within a state does not
     // change what the automaton accepts).
     m_first.assign(m_stateCount + 1, 0);
-    for (const TEdge& e : edges) ++m_first[e.from + 1];
-    for (std::uint32_t s = 0; s < m_stateCount; ++s) m_first[s + 1] += m_first[s];
+    for (const TEdge& e : edges)
+        ++m_first[e.from + 1];
+    for (std::uint32_t s = 0; s < m_stateCount; ++s)
+        m_first[s + 1] += m_first[s];
     m_transitions.resize(edges.size());
     std::vector<std::uint32_t> fill(m_first.begin(), m_first.end() - 1);
-    for (const TEdge& e : edges) m_transitions[fill[e.from]++] = e.t;
+    for (const TEdge& e : edges)
+        m_transitions[fill[e.from]++] = e.t;
 }
 
 }  // namespace corvex

@@ -18,7 +18,7 @@ namespace corvex {
 // has both anchors. The entry state has no incoming move and the final state no outgoing
 // one, so an anchor move can only be the first or the last move of a match.
 class TRE_NFA {
-public:
+  public:
     static constexpr std::uint32_t kEntry = 0;
     static constexpr std::uint32_t kFinal = 1;
 
@@ -46,7 +46,7 @@ public:
     TCode lineHeadCode() const { return m_lineHeadCode; }
     TCode lineTailCode() const { return m_lineTailCode; }
 
-private:
+  private:
     std::uint32_t m_stateCount = 2;
     std::vector<std::uint32_t> m_first;  // per state, index of its first transition
     std::vector<TTransition> m_transitions;

@@ -16,7 +16,7 @@ namespace corvex {
 // UseFuzzyCharDic and UseSynonymDic switch the preprocessor's dictionaries; there are no
 // such dictionaries in this system, so the switches are kept but change nothing.
 class TStringMatcher : public TLingAWKStr {
-public:
+  public:
     TStringMatcher() : TLingAWKStr(TCharMode::cmDoubleByte) {}
 
     void setRegExp(std::string_view pattern) { setPattern(pattern); }

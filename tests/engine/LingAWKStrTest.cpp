@@ -28,62 +28,64 @@ void checkMatches(TLingAWKStr& m, const std::vector<TMatchCase>& cases) {
 
 TEST(LingAWKStr, MatchAnchorsAndLongest) {
     TLingAWKStr m;
-    checkMatches(m, {
-        {"$", "abc", 4, 0},
-        {"^a", "xa", 0, 0},
-        {"^a", "x\na", 3, 1},
-        {"^a", "x\r\na", 4, 1},
-        {"a$", "ab\r\na", 5, 1},
-        {"a$", "a\r\n", 1, 1},
-        {"a$", "a\n", 0, 0},  // the line tail is before CR
-        {"(^|x)y", "xy", 1, 2},
-        {"(^|x)y", "y", 1, 1},
-        {"^$", "a\n", 3, 0},
-        {"^$", "", 1, 0},
-        {"^", "abc", 1, 0},
-        {"", "", 1, 0},
-        {"", "abc", 1, 0},
-        {"a|", "ba", 1, 0},
-        {"b*", "aaa", 1, 0},
-        {"a|ab|abc", "xabcd", 2, 3},
-        {"a^b", "a^b", 1, 3},
-        {"a$b", "xa$b", 2, 3},
-        {"\\^a", "^a", 1, 2},
-        {"^*a", "^^a", 1, 3},  // a quantified "^" is a character
-        {"(^a)+", "a^a", 1, 3},  // only the first copy of the group is at the start
-        {"a$?", "ab", 1, 1},
-        {"x*$", "ab\r\n", 3, 0},
-        // The tail anchor is tried wherever the walk stands before CR, not only where it stops.
-        {"a$|a\rb", "a\rc", 1, 1},
-        {"[^a]", std::string("\n\r\0b", 4), 4, 1},
-        {".", std::string("\0\n\rx", 4), 4, 1},
-        {"a\\0b", std::string("xa\0b", 4), 2, 3},
-        {"\\0*x", std::string("\0\0x", 3), 1, 3},
-        {"a\\x00*", std::string("a\0\0", 3), 1, 3},
-        {"ab", "aab", 2, 2},
-    });
+    checkMatches(
+        m,
+        {
+            {"$", "abc", 4, 0},
+            {"^a", "xa", 0, 0},
+            {"^a", "x\na", 3, 1},
+            {"^a", "x\r\na", 4, 1},
+            {"a$", "ab\r\na", 5, 1},
+            {"a$", "a\r\n", 1, 1},
+            {"a$", "a\n", 0, 0},  // the line tail is before CR
+            {"(^|x)y", "xy", 1, 2},
+            {"(^|x)y", "y", 1, 1},
+            {"^$", "a\n", 3, 0},
+            {"^$", "", 1, 0},
+            {"^", "abc", 1, 0},
+            {"", "", 1, 0},
+            {"", "abc", 1, 0},
+            {"a|", "ba", 1, 0},
+            {"b*", "aaa", 1, 0},
+            {"a|ab|abc", "xabcd", 2, 3},
+            {"a^b", "a^b", 1, 3},
+            {"a$b", "xa$b", 2, 3},
+            {"\\^a", "^a", 1, 2},
+            {"^*a", "^^a", 1, 3},    // a quantified "^" is a character
+            {"(^a)+", "a^a", 1, 3},  // only the first copy of the group is at the start
+            {"a$?", "ab", 1, 1},
+            {"x*$", "ab\r\n", 3, 0},
+            // The tail anchor is tried wherever the walk stands before CR, not only where it stops.
+            {"a$|a\rb", "a\rc", 1, 1},
+            {"[^a]", std::string("\n\r\0b", 4), 4, 1},
+            {".", std::string("\0\n\rx", 4), 4, 1},
+            {"a\\0b", std::string("xa\0b", 4), 2, 3},
+            {"\\0*x", std::string("\0\0x", 3), 1, 3},
+            {"a\\x00*", std::string("a\0\0", 3), 1, 3},
+            {"ab", "aab", 2, 2},
+        });
 }
 
 TEST(LingAWKStr, LineSeparatorLF) {
     TLingAWKStr m;
     m.setLineSeparator(mcls_LF);
     checkMatches(m, {
-        {"a$", "a\nb", 1, 1},
-        {"a$", "a\r\n", 0, 0},
-        {"a\r$", "a\r\n", 1, 2},
-        {"$", "ab\nc", 3, 0},
-    });
+                        {"a$", "a\nb", 1, 1},
+                        {"a$", "a\r\n", 0, 0},
+                        {"a\r$", "a\r\n", 1, 2},
+                        {"$", "ab\nc", 3, 0},
+                    });
 }
 
 TEST(LingAWKStr, SearchStepsOverShiftJisCharacters) {
     // A start position never falls on the byte after a lead byte, in byte mode too.
     TLingAWKStr m;
     checkMatches(m, {
-        {"\\x40", "\x82\x40", 0, 0},
-        {"\\x40", "\x82\x40\x40", 3, 1},
-        {"\x82\x40", "a\x82\x40", 2, 2},
-        {"\\x40", "\x82", 0, 0},
-    });
+                        {"\\x40", "\x82\x40", 0, 0},
+                        {"\\x40", "\x82\x40\x40", 3, 1},
+                        {"\x82\x40", "a\x82\x40", 2, 2},
+                        {"\\x40", "\x82", 0, 0},
+                    });
 }
 
 TEST(LingAWKStr, ReplaceAll) {

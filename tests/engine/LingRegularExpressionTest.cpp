@@ -13,11 +13,14 @@ namespace {
 
 std::vector<std::string> keys(const TLingRegularExpression& e) {
     std::vector<std::string> out;
-    for (std::size_t i = 0; i < e.cacheSize(); ++i) out.push_back(e.cacheKey(i));
+    for (std::size_t i = 0; i < e.cacheSize(); ++i)
+        out.push_back(e.cacheKey(i));
     return out;
 }
 
-std::string nth(int i) { return "p" + std::to_string(i); }
+std::string nth(int i) {
+    return "p" + std::to_string(i);
+}
 
 }  // namespace
 
@@ -31,9 +34,11 @@ TEST(LingRegularExpression, FreshObjectHoldsTheEmptyPattern) {
 
 TEST(LingRegularExpression, CacheInsertsAtOneAndEvictsInInsertionOrder) {
     TLingRegularExpression e;
-    for (int i = 1; i <= 29; ++i) e.setPattern(nth(i));
+    for (int i = 1; i <= 29; ++i)
+        e.setPattern(nth(i));
     std::vector<std::string> expected{""};
-    for (int i = 29; i >= 1; --i) expected.push_back(nth(i));
+    for (int i = 29; i >= 1; --i)
+        expected.push_back(nth(i));
     EXPECT_EQ(keys(e), expected);
     EXPECT_EQ(e.currentEntry(), 1u);
 
@@ -76,7 +81,8 @@ TEST(LingRegularExpression, FailedCompileFallsBackToTheEmptyPattern) {
 
     // The same for a pattern past the engine's limits.
     std::string big = "(a|b)*a";
-    for (int i = 0; i < 20; ++i) big += "(a|b)";
+    for (int i = 0; i < 20; ++i)
+        big += "(a|b)";
     e.setPattern("x");
     EXPECT_THROW(e.setPattern(big), EPatternTooComplex);
     EXPECT_EQ(keys(e), (std::vector<std::string>{"", "x", "abc"}));
@@ -93,7 +99,8 @@ TEST(LingRegularExpression, EvictedAutomatonStaysAliveForItsHolder) {
     TLingRegularExpression e;
     e.setPattern("held");
     const std::shared_ptr<const TRE_DFA> held = e.sharedDFA();
-    for (int i = 0; i < 40; ++i) e.setPattern(nth(i));
+    for (int i = 0; i < 40; ++i)
+        e.setPattern(nth(i));
     EXPECT_EQ(held.use_count(), 1);
     EXPECT_TRUE(held->literal());
     EXPECT_EQ(held->literalText(), "held");

@@ -68,8 +68,8 @@ TEST(REAutomaton, LiteralProperty) {
         {"ab|ab", true, "ab"},
         {"a(b|c)", false, ""},
         {"a.", false, ""},
-        {"^a", false, ""},            // the line-head code 0xFFFD is no byte
-        {"a\\x4142", false, ""},      // nor is a code above 255
+        {"^a", false, ""},                  // the line-head code 0xFFFD is no byte
+        {"a\\x4142", false, ""},            // nor is a code above 255
         {"ab[^\\x01-\\xfcfc]", false, ""},  // matches nothing at all
     };
     for (const TCase& c : cases) {
@@ -90,9 +90,9 @@ TEST(REAutomaton, AnchorFlags) {
         bool head, tail;
     };
     const std::vector<TCase> cases = {
-        {"^a", true, false},   {"a$", false, true},   {"^a$", true, true},
-        {"a^b", false, false}, {"a$b", false, false}, {"(^a|b$)", true, true},
-        {"^*a", false, false}, {"^+a", true, false},  {"a$?", false, true},
+        {"^a", true, false},     {"a$", false, true},    {"^a$", true, true},
+        {"a^b", false, false},   {"a$b", false, false},  {"(^a|b$)", true, true},
+        {"^*a", false, false},   {"^+a", true, false},   {"a$?", false, true},
         {"(a$)*", false, false}, {"()^a", false, false}, {"^?a", true, false},
     };
     for (const TCase& c : cases) {
@@ -155,9 +155,11 @@ TEST(REAutomaton, ByteWalkFindsWordHits) {
 
 TEST(REAutomaton, PathologicalPatternsFailClearly) {
     std::string blowup = "(a|b)*a";
-    for (int i = 0; i < 20; ++i) blowup += "(a|b)";
+    for (int i = 0; i < 20; ++i)
+        blowup += "(a|b)";
     std::string nestedPlus = "a";
-    for (int i = 0; i < 40; ++i) nestedPlus = "(" + nestedPlus + ")+";
+    for (int i = 0; i < 40; ++i)
+        nestedPlus = "(" + nestedPlus + ")+";
     const std::string deep = std::string(5000, '(') + "a" + std::string(5000, ')');
     for (const std::string& p : {blowup, nestedPlus, deep}) {
         SCOPED_TRACE(p.substr(0, 40));

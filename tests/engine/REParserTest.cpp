@@ -18,7 +18,8 @@ std::vector<TCodeRange> leavesOf(const std::string& pattern, TCharMode mode = TC
 
 std::vector<TCodeRange> single(std::initializer_list<TCode> codes) {
     std::vector<TCodeRange> out;
-    for (TCode c : codes) out.push_back({c, c});
+    for (TCode c : codes)
+        out.push_back({c, c});
     return out;
 }
 
@@ -149,9 +150,9 @@ TEST(REParser, NegatedClassIsComplementOfAnyCharacter) {
 
 TEST(REParser, LeavesAreMadeDisjoint) {
     const std::vector<TCodeRange> leaves = leavesOf("[a-z]|m|[k-p]|.");
-    const std::vector<TCodeRange> expected = {{1, 9},    {11, 12},  {14, 'a' - 1}, {'a', 'j'},
-                                              {'k', 'l'}, {'m', 'm'}, {'n', 'p'},    {'q', 'z'},
-                                              {'z' + 1, 0xFCFC}};
+    const std::vector<TCodeRange> expected = {{1, 9},     {11, 12},   {14, 'a' - 1},
+                                              {'a', 'j'}, {'k', 'l'}, {'m', 'm'},
+                                              {'n', 'p'}, {'q', 'z'}, {'z' + 1, 0xFCFC}};
     EXPECT_EQ(leaves, expected);
 }
 

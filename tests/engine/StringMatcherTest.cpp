@@ -35,14 +35,17 @@ TEST(StringMatcher, DoubleByteCharactersAreOneCharacter) {
     };
     const std::vector<TCase> cases = {
         {".", "\x82\xa0", 1, 2},
-        {"a.b", "a\x82\xa0" "b", 1, 4},
+        {"a.b",
+         "a\x82\xa0"
+         "b",
+         1, 4},
         {"[^a]", "\x82\xa0", 1, 2},
-        {"\x95\\", "a\x95\\", 2, 2},             // 表: its trail byte is no escape here
-        {"\\\\", "\x95\\", 0, 0},                // nor a backslash in the text
+        {"\x95\\", "a\x95\\", 2, 2},  // 表: its trail byte is no escape here
+        {"\\\\", "\x95\\", 0, 0},     // nor a backslash in the text
         {"\\\\", "\x95\\\\", 3, 1},
         {"[\x82\xa0-\x82\xa2]+", "\x82\xa0\x82\xa1\x82\xa3", 1, 4},
         {"\\xa0", "\x82\xa0", 0, 0},
-        {".", "\x82", 1, 1},                      // a lead byte at the end stands alone
+        {".", "\x82", 1, 1},  // a lead byte at the end stands alone
         // The concept reference: a double-byte character ends the name, half-width kana
         // bytes 0xC0-0xDF belong to it.
         {"@[0-9A-Za-z\xc0-\xff'-]+", "see @abc\x82\xa0", 5, 4},
@@ -66,7 +69,10 @@ TEST(StringMatcher, ReplaceFirst) {
     const std::vector<TCase> cases = {
         {"a", "x", "banana", "bxnana", 1},
         {"q", "x", "banana", "banana", 0},
-        {"\x82\xa0", "[&]", "a\x82\xa0" "b", "a[\x82\xa0]b", 1},
+        {"\x82\xa0", "[&]",
+         "a\x82\xa0"
+         "b",
+         "a[\x82\xa0]b", 1},
         {"$", "!", "ab", "ab!", 1},
         {"x*", "-", "ab", "-ab", 1},
     };
@@ -95,7 +101,10 @@ TEST(StringMatcher, Split) {
         {"x*", "abc", {"abc"}},
         {"x*", "axb", {"a", "b"}},
         {"x*", "\x82\xa0\x82\xa2", {"\x82\xa0\x82\xa2"}},
-        {"\x82\xa0", "a\x82\xa0" "b", {"a", "b"}},
+        {"\x82\xa0",
+         "a\x82\xa0"
+         "b",
+         {"a", "b"}},
         {"\n", "a\nb\n", {"a", "b", ""}},
         // The rest after a match is a line head only when the match ended with LF.
         {"^a", "ab\nac", {"", "b\n", "c"}},

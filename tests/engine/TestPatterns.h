@@ -16,9 +16,9 @@ inline std::string asWordPattern(const std::string& keyword) {
 
 // n distinct English-looking words joined as "(w1|w2|...)", the way a concept expands.
 inline std::string wordAlternation(int n) {
-    static const char* const kSyllables[] = {"an", "ber", "cat", "dis", "er",  "for", "gen",
-                                             "ing", "ka", "lo",  "man", "ne", "or",  "pre",
-                                             "qui", "ro", "st",  "ter", "un", "ver", "wo"};
+    static const char* const kSyllables[] = {"an",  "ber", "cat", "dis", "er", "for", "gen",
+                                             "ing", "ka",  "lo",  "man", "ne", "or",  "pre",
+                                             "qui", "ro",  "st",  "ter", "un", "ver", "wo"};
     std::uint32_t seed = 12345;
     std::set<std::string> words;
     std::string out = "(";
