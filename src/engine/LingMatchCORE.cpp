@@ -53,6 +53,12 @@ TLingMatchCORE::TFound TLingMatchCORE::searchWithAnchors(std::string_view text,
     if (lineHeadAtStart) {
         const std::size_t end = matchAtLineHead(text, 0);
         if (end != kNone) return {0, end};
+        // The empty text has one start position too: where the line-head attempt failed,
+        // a branch without "^" may still match it ('^a|' matches the empty text).
+        if (text.empty()) {
+            const std::size_t plain = longestMatch(d.start(), text, 0);
+            if (plain != kNone) return {0, plain};
+        }
     }
     for (std::size_t p = 0; p < text.size(); p += charStep(text, p)) {
         const std::size_t end = longestMatch(d.start(), text, p);

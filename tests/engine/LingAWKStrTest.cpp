@@ -42,6 +42,8 @@ TEST(LingAWKStr, MatchAnchorsAndLongest) {
             {"(^|x)y", "y", 1, 1},
             {"^$", "a\n", 3, 0},
             {"^$", "", 1, 0},
+            {"^a|", "", 1, 0},  // the empty text is a start position of its own
+            {"^a|", "b", 1, 0},
             {"^", "abc", 1, 0},
             {"", "", 1, 0},
             {"", "abc", 1, 0},
