@@ -10,9 +10,11 @@ namespace corvex {
 namespace {
 
 // Subset construction visits, for every DFA state, every NFA state of its set and their
-// moves. The 200-word as-word pattern costs about 100,000 such steps; this budget (about a
-// second of work) stops patterns whose sets are huge as well as numerous.
-constexpr std::uint64_t kMaxWork = 40'000'000;
+// moves, and sorts, hashes and stores every set it makes. Measured: the as-word pattern of
+// a 200-word alternation costs 20,000 such steps, of 3,000 words 316,000, a class of 250
+// overlapping ranges 1,000,000. The budget (about 70 ms of work) stops patterns whose sets
+// are huge as well as numerous, such as '(x|xx|xxx|...)*y' with 300 members.
+constexpr std::uint64_t kMaxWork = 5'000'000;
 // Sum of the sizes of all state sets kept while building (4 bytes each).
 constexpr std::size_t kMaxSetPool = 16'000'000;
 
@@ -76,7 +78,7 @@ void TSubsetBuilder::closeUnderEmptyMoves(std::vector<std::uint32_t>& set) {
         const std::uint32_t s = stack.back();
         stack.pop_back();
         const std::uint32_t end = m_nfa.firstTransition(s + 1);
-        count(end - m_nfa.firstTransition(s) + 1);
+        count(end - m_nfa.firstTransition(s) + 2);
         for (std::uint32_t i = m_nfa.firstTransition(s); i < end; ++i) {
             const auto& t = all[i];
             if (t.empty && m_mark[t.target] != m_stamp) {
@@ -86,10 +88,12 @@ void TSubsetBuilder::closeUnderEmptyMoves(std::vector<std::uint32_t>& set) {
             }
         }
     }
+    count(set.size());
     std::sort(set.begin(), set.end());
 }
 
 std::uint32_t TSubsetBuilder::findOrAdd(std::vector<std::uint32_t>& set) {
+    count(set.size() + 1);
     const std::uint64_t h = hashSet(set.data(), set.size());
     auto [it, end] = m_byHash.equal_range(h);
     for (; it != end; ++it) {
@@ -159,6 +163,7 @@ void TSubsetBuilder::build() {
         moves.reserve(touched.size());
         for (const std::uint32_t e : touched) {
             std::vector<std::uint32_t>& b = bucket[e];
+            count(b.size());
             std::sort(b.begin(), b.end());
             b.erase(std::unique(b.begin(), b.end()), b.end());
             // Neighbouring intervals usually lead to the same NFA states (the pieces of a
