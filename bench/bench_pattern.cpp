@@ -1,15 +1,20 @@
 // Pattern engine benchmarks:
 //  - compiling the as-word pattern of a one-word keyword and of a 200-word alternation
 //    (goals: under 1 ms and under 100 ms);
-//  - the byte-mode automaton walk the keyword scanner runs (dense table, restart at the
-//    start state on a dead move, count accepting states) over 256 MB of English-like text
-//    with CR LF lines, beside a memchr pass counting line feeds over the same bytes
-//    (goal: the walk at about a sixth of memchr's speed or better, ~600 MB/s).
+//  - the byte-mode walk the keyword scanner runs over 256 MB of English-like text with
+//    CR LF lines, beside a memchr pass counting line feeds over the same bytes in the same
+//    run (goal: about a sixth of memchr's speed or better, ~600 MB/s), three ways:
+//      BM_ByteWalk  the automaton's own table, restart at the start state on a dead move;
+//      BM_ScanWalk  the scan table with the restart built in, attempt starts tracked;
+//      BM_PairWalk  the scan table's pair form, two bytes per lookup;
+//    each counting the hits (accepting states) of the as-word pattern of "the" (/0) or of
+//    a 200-word alternation (/1).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -138,6 +143,59 @@ std::size_t walk(const TRE_DFA& dfa, const std::string& text) {
     return hits;
 }
 
+// The scan table: restart and fall-back built in; one dependent load per byte and no
+// branch that depends on the text, except at hits. The attempt start is tracked as the
+// scanner must (it reports where a hit begins).
+std::size_t scanWalk(const TRE_DFA& dfa, const std::string& text, std::size_t& lastBegin) {
+    const TRE_DFA::TScanWalk w = dfa.scanWalk();
+    const std::uint32_t* const next = w.next;
+    const std::uint8_t* const begins = w.begins;
+    const std::uint8_t* const cls = w.byteClass;
+    const std::uint32_t accepting = w.lastAccepting;
+    const auto* const base = reinterpret_cast<const std::uint8_t*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t hits = 0, begin = 0;
+    std::uint32_t row = TRE_DFA::TScanWalk::kIdle;
+    for (std::size_t p = 0; p < n; ++p) {
+        const std::uint32_t i = row + cls[base[p]];
+        begin = begins[i] ? p : begin;
+        row = next[i];
+        hits += row - 1 < accepting;
+    }
+    lastBegin = begin;
+    return hits;
+}
+
+// The pair table: two bytes per dependent load. The flags give, through two 16-entry
+// tables, how many hits the pair held and where an attempt began in it, without a branch.
+std::size_t pairWalk(const TRE_DFA& dfa, const std::string& text, std::size_t& lastBegin) {
+    using W = TRE_DFA::TScanWalk;
+    std::uint8_t beginAt[16], hitsIn[16];  // beginAt: 0 none, 1 first byte, 2 second byte
+    for (int f = 0; f < 16; ++f) {
+        beginAt[f] = f & W::kBeginSecond ? 2 : f & W::kBeginFirst ? 1 : 0;
+        hitsIn[f] = ((f & W::kHitFirst) ? 1 : 0) + ((f & W::kHitSecond) ? 1 : 0);
+    }
+    const W w = dfa.scanWalk();
+    const std::uint32_t* const next = w.pairNext;
+    const std::uint8_t* const flags = w.pairFlags;
+    const std::uint8_t* const cls = w.byteClass;
+    const std::uint32_t c = w.classCount;
+    const auto* const base = reinterpret_cast<const std::uint8_t*>(text.data());
+    const std::size_t n = text.size() & ~std::size_t{1};
+    std::size_t hits = 0, begin = 0;
+    std::uint32_t row = 0;
+    for (std::size_t p = 0; p < n; p += 2) {
+        const std::uint32_t i = row + cls[base[p]] * c + cls[base[p + 1]];
+        const std::uint8_t f = flags[i];
+        const std::size_t at = beginAt[f];
+        begin = at ? p + at - 1 : begin;
+        hits += hitsIn[f];
+        row = next[i];
+    }
+    lastBegin = begin;
+    return hits;
+}
+
 std::size_t countLineFeeds(const std::string& text) {
     std::size_t n = 0;
     const char* p = text.data();
@@ -159,7 +217,7 @@ std::string alternation(int n) {
     return k + ")";
 }
 
-double g_walkOneWord = 0, g_walk200 = 0, g_memchr = 0;
+std::map<std::string, double> g_rates;  // MB/s by benchmark name
 
 void recordRate(benchmark::State& state) {
     const double bytes =
@@ -187,21 +245,14 @@ void BM_CompileAsWord200Words(benchmark::State& state) {
 }
 BENCHMARK(BM_CompileAsWord200Words)->Unit(benchmark::kMillisecond);
 
-void BM_WalkOneWord(benchmark::State& state) {
-    const auto dfa = TLingRegularExpression::compile(asWord("the"), TCharMode::cmByte, 10, 10);
-    const std::string& text = corpus();
-    std::size_t hits = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(hits = walk(*dfa, text));
-    state.counters["hits"] = static_cast<double>(hits);
-    state.counters["classes"] = dfa->byteWalk().classCount;
-    recordRate(state);
+std::shared_ptr<const TRE_DFA> walkAutomaton(bool twoHundred) {
+    const std::string keyword = twoHundred ? alternation(200) : std::string("the");
+    return TLingRegularExpression::compile(asWord(keyword), TCharMode::cmByte, 10, 10);
 }
-BENCHMARK(BM_WalkOneWord)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-void BM_Walk200Words(benchmark::State& state) {
-    const auto dfa =
-        TLingRegularExpression::compile(asWord(alternation(200)), TCharMode::cmByte, 10, 10);
+// range(0): 0 = one word ("the"), 1 = 200 words.
+void BM_ByteWalk(benchmark::State& state) {
+    const auto dfa = walkAutomaton(state.range(0) == 1);
     const std::string& text = corpus();
     std::size_t hits = 0;
     for (auto _ : state)
@@ -210,7 +261,35 @@ void BM_Walk200Words(benchmark::State& state) {
     state.counters["classes"] = dfa->byteWalk().classCount;
     recordRate(state);
 }
-BENCHMARK(BM_Walk200Words)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ByteWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+void BM_ScanWalk(benchmark::State& state) {
+    const auto dfa = walkAutomaton(state.range(0) == 1);
+    const std::string& text = corpus();
+    std::size_t hits = 0, begin = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(hits = scanWalk(*dfa, text, begin));
+    benchmark::DoNotOptimize(begin);
+    state.counters["hits"] = static_cast<double>(hits);
+    recordRate(state);
+}
+BENCHMARK(BM_ScanWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+void BM_PairWalk(benchmark::State& state) {
+    const auto dfa = walkAutomaton(false);
+    if (!dfa->scanWalk().pairNext) {
+        state.SkipWithError("no pair table");
+        return;
+    }
+    const std::string& text = corpus();
+    std::size_t hits = 0, begin = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(hits = pairWalk(*dfa, text, begin));
+    benchmark::DoNotOptimize(begin);
+    state.counters["hits"] = static_cast<double>(hits);
+    recordRate(state);
+}
+BENCHMARK(BM_PairWalk)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_MemchrLineFeeds(benchmark::State& state) {
     const std::string& text = corpus();
@@ -222,19 +301,15 @@ void BM_MemchrLineFeeds(benchmark::State& state) {
 }
 BENCHMARK(BM_MemchrLineFeeds)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-// Collects the throughput of each run so the ratio can be printed at the end.
+// Collects the throughput of each run so the ratios can be printed at the end.
 class TRateReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             const auto it = r.counters.find("bytes_per_second");
-            if (it == r.counters.end()) continue;
-            const double mbs = it->second.value / (1024.0 * 1024.0);
-            const std::string name = r.benchmark_name();
-            if (name.rfind("BM_WalkOneWord", 0) == 0) g_walkOneWord = mbs;
-            if (name.rfind("BM_Walk200Words", 0) == 0) g_walk200 = mbs;
-            if (name.rfind("BM_MemchrLineFeeds", 0) == 0) g_memchr = mbs;
+            if (it != r.counters.end())
+                g_rates[r.benchmark_name()] = it->second.value / (1024.0 * 1024.0);
         }
     }
 };
@@ -247,14 +322,15 @@ int main(int argc, char** argv) {
     corpus();  // built once, outside every timing
     TRateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (g_memchr > 0) {
-        std::printf("\nmemchr line feeds: %8.0f MB/s\n", g_memchr);
-        if (g_walkOneWord > 0)
-            std::printf("walk, one word:    %8.0f MB/s  (1/%.1f of memchr)\n", g_walkOneWord,
-                        g_memchr / g_walkOneWord);
-        if (g_walk200 > 0)
-            std::printf("walk, 200 words:   %8.0f MB/s  (1/%.1f of memchr)\n", g_walk200,
-                        g_memchr / g_walk200);
+    double memchrRate = 0;
+    for (const auto& [name, rate] : g_rates)
+        if (name.rfind("BM_MemchrLineFeeds", 0) == 0) memchrRate = rate;
+    if (memchrRate > 0) {
+        std::printf("\n%-40s %8.0f MB/s\n", "memchr line feeds (reference)", memchrRate);
+        for (const auto& [name, rate] : g_rates)
+            if (name.rfind("BM_MemchrLineFeeds", 0) != 0)
+                std::printf("%-40s %8.0f MB/s  1/%.1f of memchr\n", name.c_str(), rate,
+                            memchrRate / rate);
     }
     benchmark::Shutdown();
     return 0;

@@ -275,7 +275,58 @@ TRE_DFA::TRE_DFA(const TRE_NFA& nfa, TCharMode mode)
         }
     }
 
+    if (mode == TCharMode::cmByte) buildScanTables();
     computeLiteral();
+}
+
+void TRE_DFA::buildScanTables() {
+    const std::uint32_t c = m_classCount;
+    const std::uint32_t rows = m_stateCount + 1;
+    const std::uint32_t startRow = m_start * c;
+    // Row 0 is idle: no attempt. A move the automaton does not have restarts on the same
+    // byte from the start state (a new attempt begins there) or falls back to idle; an
+    // accepting row continues as idle, the hit being the shortest match.
+    m_scanNext.assign(static_cast<std::size_t>(rows) * c, 0);
+    m_scanStarts.assign(static_cast<std::size_t>(rows) * c, 0);
+    for (std::uint32_t s = 0; s < rows; ++s) {
+        const bool fresh = s == 0 || accepting(s);
+        for (std::uint32_t k = 0; k < c; ++k) {
+            const std::size_t i = static_cast<std::size_t>(s) * c + k;
+            std::uint32_t to = fresh ? 0 : m_next[i];
+            bool begins = false;
+            if (to == 0) {
+                to = m_next[startRow + k];
+                begins = to != 0;
+            }
+            m_scanNext[i] = to;
+            m_scanStarts[i] = begins ? 1 : 0;
+        }
+    }
+    // Two bytes per lookup, while the table stays small enough to live in the first-level
+    // cache next to the text.
+    const std::uint64_t pairEntries = static_cast<std::uint64_t>(rows) * c * c;
+    if (pairEntries > kMaxPairEntries) return;
+    const std::uint32_t cc = c * c;
+    m_pairNext.assign(pairEntries, 0);
+    m_pairFlags.assign(pairEntries, 0);
+    for (std::uint32_t s = 0; s < rows; ++s) {
+        for (std::uint32_t k1 = 0; k1 < c; ++k1) {
+            const std::size_t i1 = static_cast<std::size_t>(s) * c + k1;
+            const std::uint32_t mid = m_scanNext[i1];
+            for (std::uint32_t k2 = 0; k2 < c; ++k2) {
+                const std::size_t i2 = mid + k2;
+                const std::uint32_t to = m_scanNext[i2];
+                std::uint8_t f = 0;
+                if (mid != 0 && mid <= m_acceptingCount * c) f |= TScanWalk::kHitFirst;
+                if (to != 0 && to <= m_acceptingCount * c) f |= TScanWalk::kHitSecond;
+                if (m_scanStarts[i1]) f |= TScanWalk::kBeginFirst;
+                if (m_scanStarts[i2]) f |= TScanWalk::kBeginSecond;
+                const std::size_t i = static_cast<std::size_t>(s) * cc + k1 * c + k2;
+                m_pairNext[i] = to / c * cc;
+                m_pairFlags[i] = f;
+            }
+        }
+    }
 }
 
 TRE_DFA::TState TRE_DFA::transition(TState state, std::uint32_t code) const {

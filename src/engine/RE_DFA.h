@@ -21,34 +21,58 @@ namespace corvex {
 // start() may be any of them (an accepting start means the pattern matches the empty string).
 //
 // Each state keeps its moves as a sorted list of disjoint character ranges, which answers
-// any code, including the anchor codes above 255 (transition()). For the corpus scan the
-// automaton also carries a dense table over byte classes (byteWalk()): bytes that behave
-// alike in every state share a class, and a row holds one entry per class.
+// any code, including the anchor codes above 255 (transition()). For the corpus scan a
+// byte-mode automaton also carries dense tables over byte classes: bytes that behave alike
+// in every state share a class, and a row holds one entry per class. Rows are
+// premultiplied (row = state * classCount), so the next row is one add and one load away;
+// row(state) and state(row) convert.
 //
-// Walking bytes fast (one table lookup per byte, no call, no branch but the loop's own):
+// 1. byteWalk(): the automaton as it is. Row 0 is the dead row (all its entries 0), so
+//    "dead or accepting" is one compare: row <= lastAccepting.
 //
-//     const TRE_DFA::TByteWalk w = dfa.byteWalk();
-//     std::uint32_t row = w.start;                       // a row offset, not a state number
-//     for (const std::uint8_t b : bytes) {
-//         row = w.next[row + w.byteClass[b]];
-//         if (row <= w.lastAccepting) {                  // rare: dead or accepting
-//             if (row == TRE_DFA::TByteWalk::kDead) {   // no move: restart on this byte
-//                 row = w.next[w.start + w.byteClass[b]];
-//                 if (row == TRE_DFA::TByteWalk::kDead) { row = w.start; continue; }
-//                 if (row > w.lastAccepting) continue;
-//             }
-//             ++hits;                                    // accepting (a one-byte match too)
-//             row = w.start;                             // shortest match: start again
-//         }
-//     }
+//        const TRE_DFA::TByteWalk w = dfa.byteWalk();
+//        std::uint32_t row = w.start;
+//        for (const std::uint8_t b : bytes) {
+//            std::uint32_t to = w.next[row + w.byteClass[b]];
+//            if (to > w.lastAccepting) { row = to; continue; }    // the common case
+//            if (to == TRE_DFA::TByteWalk::kDead) {             // no move: retry the byte
+//                to = w.next[w.start + w.byteClass[b]];         // as a new attempt
+//                if (to > w.lastAccepting) { row = to; continue; }
+//                if (to == TRE_DFA::TByteWalk::kDead) { row = w.start; continue; }
+//            }
+//            ++hits;                                            // accepting: a hit
+//            row = w.start;
+//        }
 //
-// Rows are premultiplied (row = state * classCount), so the next row is read with one add
-// and one load. The dead row is row 0 and all its entries are 0, so a walk that ignores a
-// dead result just stays dead. w.state(row) and w.row(state) convert between the two.
+// 2. scanWalk(): the same walk with the restart built in, for the scanner's loop between
+//    hits. Row 0 is idle (no attempt); a missing move restarts on the same byte from the
+//    start state, or falls back to idle; an accepting row continues as idle. Between hits
+//    every byte costs one dependent load and no unpredictable branch:
+//
+//        const TRE_DFA::TScanWalk w = dfa.scanWalk();
+//        std::uint32_t row = TRE_DFA::TScanWalk::kIdle;
+//        for (std::size_t p = 0; p < n; ++p) {
+//            const std::uint32_t i = row + w.byteClass[bytes[p]];
+//            if (w.begins[i]) attemptStart = p;                 // a new attempt starts here
+//            row = w.next[i];
+//            if (row - 1 < w.lastAccepting) { /* hit: bytes attemptStart..p */ }
+//        }
+//
+//    The test `row - 1 < lastAccepting` (unsigned) is true exactly for accepting rows.
+//    Attempt lengths, excluded strings and the as-word rules are the caller's: where it
+//    must go on from an accepting state, byteWalk() has the real moves.
+//
+// 3. The pair table of scanWalk() (when pairNext is not null): the scan walk two bytes per
+//    load. The index is prow + byteClass[b0] * classCount + byteClass[b1], where prow is a
+//    row premultiplied by pairStride (= classCount squared, prow = state * pairStride, idle
+//    is 0); pairFlags tell whether a hit or an attempt start fell on either byte. It
+//    exists while the table is small (kMaxPairEntries); on a flag the caller can redo the
+//    two bytes with next/begins to see exactly what happened.
+//
 // The anchor codes of the default engine (0xFFFD, 0xFFFE) are not bytes: ask transition()
-// for them. The keyword scanner's anchor code 10 is a byte and is in the table.
-// In double-byte mode the table answers single-byte codes only; a lead byte and its trail
-// byte form one code that only transition() answers.
+// for them. The keyword scanner's anchor code 10 is a byte and is in the tables.
+// In double-byte mode only byteWalk() exists, and only for single-byte codes; a lead byte
+// and its trail byte form one code that only transition() answers.
 class TRE_DFA {
   public:
     using TState = std::uint32_t;
@@ -65,6 +89,9 @@ class TRE_DFA {
         TState target = kNoState;
     };
 
+    // Entries of the pair table; a larger table would not stay in the first-level cache.
+    static constexpr std::uint64_t kMaxPairEntries = 8192;
+
     struct TByteWalk {
         static constexpr std::uint32_t kDead = 0;
         const std::uint32_t* next = nullptr;      // next[row + byteClass[b]] is the next row
@@ -75,6 +102,22 @@ class TRE_DFA {
         std::uint32_t row(TState s) const { return s * classCount; }
         TState state(std::uint32_t row) const { return row / classCount; }
         bool accepting(std::uint32_t row) const { return row != kDead && row <= lastAccepting; }
+    };
+
+    struct TScanWalk {
+        static constexpr std::uint32_t kIdle = 0;
+        static constexpr std::uint8_t kHitFirst = 1;  // pairFlags bits
+        static constexpr std::uint8_t kHitSecond = 2;
+        static constexpr std::uint8_t kBeginFirst = 4;
+        static constexpr std::uint8_t kBeginSecond = 8;
+        const std::uint32_t* next = nullptr;      // next[row + byteClass[b]]
+        const std::uint8_t* begins = nullptr;     // 1 where that move starts a new attempt
+        const std::uint8_t* byteClass = nullptr;  // 256 entries, as in TByteWalk
+        std::uint32_t classCount = 1;
+        std::uint32_t lastAccepting = 0;          // accepting rows: 1 <= row <= lastAccepting
+        const std::uint32_t* pairNext = nullptr;  // null when the pair table is too large
+        const std::uint8_t* pairFlags = nullptr;
+        std::uint32_t pairStride = 1;
     };
 
     // Subset construction; raises EPatternTooComplex past kMaxStates or when the work of
@@ -112,8 +155,21 @@ class TRE_DFA {
                 m_acceptingCount * m_classCount};
     }
 
+    // Byte mode only (all pointers null in double-byte mode).
+    TScanWalk scanWalk() const {
+        return {m_scanNext.empty() ? nullptr : m_scanNext.data(),
+                m_scanStarts.empty() ? nullptr : m_scanStarts.data(),
+                m_byteClass.data(),
+                m_classCount,
+                m_acceptingCount * m_classCount,
+                m_pairNext.empty() ? nullptr : m_pairNext.data(),
+                m_pairFlags.empty() ? nullptr : m_pairFlags.data(),
+                m_classCount * m_classCount};
+    }
+
   private:
     void computeLiteral();
+    void buildScanTables();
 
     TCharMode m_mode;
     TState m_start = kNoState;
@@ -124,6 +180,10 @@ class TRE_DFA {
     std::vector<std::uint32_t> m_next;  // (N + 1) rows of m_classCount entries
     std::vector<std::uint8_t> m_byteClass;
     std::uint32_t m_classCount = 1;
+    std::vector<std::uint32_t> m_scanNext;
+    std::vector<std::uint8_t> m_scanStarts;
+    std::vector<std::uint32_t> m_pairNext;
+    std::vector<std::uint8_t> m_pairFlags;
     bool m_literal = false;
     std::string m_literalText;
     bool m_headAnchored = false;

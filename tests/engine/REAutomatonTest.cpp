@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -180,4 +181,106 @@ TEST(REAutomaton, TwoHundredWordAlternationCompiles) {
     EXPECT_LT(d->stateCount(), TRE_DFA::kMaxStates);
     EXPECT_GT(d->stateCount(), 200u);
     checkInvariants(*d);
+}
+
+namespace {
+
+struct THit {
+    std::size_t begin, end;  // the attempt's first byte and the accepting byte
+    friend bool operator==(const THit&, const THit&) = default;
+};
+
+// The scanner's loop between hits, written with transition() alone: no attempt, or one in
+// progress; a missing move retries the byte as a new attempt; an accepting state is a hit
+// and the next byte starts afresh.
+std::vector<THit> referenceScan(const TRE_DFA& d, const std::string& text) {
+    std::vector<THit> hits;
+    TRE_DFA::TState s = TRE_DFA::kNoState;
+    std::size_t begin = 0;
+    for (std::size_t p = 0; p < text.size(); ++p) {
+        const auto b = static_cast<std::uint8_t>(text[p]);
+        TRE_DFA::TState to = s == TRE_DFA::kNoState ? TRE_DFA::kNoState : d.transition(s, b);
+        if (to == TRE_DFA::kNoState) {
+            to = d.transition(d.start(), b);
+            begin = p;
+        }
+        s = to;
+        if (d.accepting(s)) {
+            hits.push_back({begin, p});
+            s = TRE_DFA::kNoState;
+        }
+    }
+    return hits;
+}
+
+std::vector<THit> tableScan(const TRE_DFA& d, const std::string& text) {
+    const TRE_DFA::TScanWalk w = d.scanWalk();
+    std::vector<THit> hits;
+    std::uint32_t row = TRE_DFA::TScanWalk::kIdle;
+    std::size_t begin = 0;
+    for (std::size_t p = 0; p < text.size(); ++p) {
+        const std::uint32_t i = row + w.byteClass[static_cast<std::uint8_t>(text[p])];
+        if (w.begins[i]) begin = p;
+        row = w.next[i];
+        if (row - 1 < w.lastAccepting) hits.push_back({begin, p});
+    }
+    return hits;
+}
+
+std::vector<THit> pairScan(const TRE_DFA& d, const std::string& text) {
+    const TRE_DFA::TScanWalk w = d.scanWalk();
+    std::vector<THit> hits;
+    std::uint32_t prow = 0;
+    std::size_t begin = 0, p = 0;
+    for (; p + 1 < text.size(); p += 2) {
+        const std::uint32_t i = prow +
+                                w.byteClass[static_cast<std::uint8_t>(text[p])] * w.classCount +
+                                w.byteClass[static_cast<std::uint8_t>(text[p + 1])];
+        const std::uint8_t f = w.pairFlags[i];
+        if (f & TRE_DFA::TScanWalk::kBeginFirst) begin = p;
+        if (f & TRE_DFA::TScanWalk::kHitFirst) hits.push_back({begin, p});
+        if (f & TRE_DFA::TScanWalk::kBeginSecond) begin = p + 1;
+        if (f & TRE_DFA::TScanWalk::kHitSecond) hits.push_back({begin, p + 1});
+        prow = w.pairNext[i];
+    }
+    if (p < text.size()) {  // an odd last byte, one at a time
+        const std::uint32_t i =
+            prow / w.pairStride * w.classCount + w.byteClass[static_cast<std::uint8_t>(text[p])];
+        if (w.begins[i]) begin = p;
+        if (w.next[i] - 1 < w.lastAccepting) hits.push_back({begin, p});
+    }
+    return hits;
+}
+
+}  // namespace
+
+TEST(REAutomaton, ScanTablesAgreeWithTheAutomaton) {
+    std::mt19937 rng(99);
+    const std::string alphabet = "abct .,\n\r(";
+    int pairTables = 0;
+    for (const std::string& p : {test::asWordPattern("cat"), test::asWordPattern("cat|ca"),
+                                 test::asWordPattern("(a|ab|abc)"), std::string("a*"),
+                                 std::string(""), std::string("ab|b"), std::string("a[^b]*c"),
+                                 std::string("(^|[ .])t.(a|$)"), std::string("[^\\x01-\\xfcfc]")}) {
+        SCOPED_TRACE(p);
+        for (const TCode anchor : {TCode{10}, kDefaultLineHeadCode}) {
+            const auto d = compileByte(p, anchor, anchor == 10 ? 10 : kDefaultLineTailCode);
+            const bool pairs = d->scanWalk().pairNext != nullptr;
+            pairTables += pairs;
+            for (int k = 0; k < 300; ++k) {
+                std::string text;
+                for (int n = static_cast<int>(rng() % 40); n > 0; --n)
+                    text += alphabet[rng() % alphabet.size()];
+                const auto expected = referenceScan(*d, text);
+                ASSERT_EQ(tableScan(*d, text), expected) << "text '" << text << "'";
+                if (pairs) {
+                    ASSERT_EQ(pairScan(*d, text), expected) << "text '" << text << "'";
+                }
+            }
+        }
+    }
+    EXPECT_GT(pairTables, 10);
+    const auto big = compileByte(test::asWordPattern(test::wordAlternation(200)), 10, 10);
+    EXPECT_EQ(big->scanWalk().pairNext, nullptr);  // too large to pay off
+    EXPECT_NE(big->scanWalk().next, nullptr);
 }
