@@ -38,6 +38,24 @@ void checkByteTable(const TRE_DFA& d, const std::string& text) {
     }
 }
 
+// The scan table (restart built in) must give the hits of the plain restart walk.
+void checkScanTable(const TRE_DFA& d, const std::string& text) {
+    const TRE_DFA::TScanWalk w = d.scanWalk();
+    if (!w.next) return;
+    TRE_DFA::TState s = TRE_DFA::kNoState;
+    std::uint32_t row = TRE_DFA::TScanWalk::kIdle;
+    for (const char ch : text) {
+        const auto b = static_cast<std::uint8_t>(ch);
+        TRE_DFA::TState to = s == TRE_DFA::kNoState ? TRE_DFA::kNoState : d.transition(s, b);
+        if (to == TRE_DFA::kNoState) to = d.transition(d.start(), b);
+        s = d.accepting(to) ? TRE_DFA::kNoState : to;
+        row = w.next[row + w.byteClass[b]];
+        if ((row - 1 < w.lastAccepting) != d.accepting(to)) __builtin_trap();
+        if (!d.accepting(to) && w.state(row) != to) __builtin_trap();
+        if (d.accepting(to)) row = TRE_DFA::TScanWalk::kIdle;
+    }
+}
+
 template <typename TEngine>
 void exercise(TEngine& e, const std::string& pattern, const std::string& text) {
     try {
@@ -48,6 +66,7 @@ void exercise(TEngine& e, const std::string& pattern, const std::string& text) {
         return;
     }
     checkByteTable(e.dfa(), text);
+    checkScanTable(e.dfa(), text);
     const TMatch m = e.match(text);
     if (m && (m.position > text.size() + 1 || m.position - 1 + m.length > text.size()))
         __builtin_trap();

@@ -118,6 +118,9 @@ class TRE_DFA {
         const std::uint32_t* pairNext = nullptr;  // null when the pair table is too large
         const std::uint8_t* pairFlags = nullptr;
         std::uint32_t pairStride = 1;
+        // The same row numbering as TByteWalk (row 0 being idle here instead of dead).
+        std::uint32_t row(TState s) const { return s * classCount; }
+        TState state(std::uint32_t row) const { return row / classCount; }
     };
 
     // Subset construction; raises EPatternTooComplex past kMaxStates or when the work of
