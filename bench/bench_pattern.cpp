@@ -276,9 +276,9 @@ void BM_ScanWalk(benchmark::State& state) {
 BENCHMARK(BM_ScanWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_PairWalk(benchmark::State& state) {
-    const auto dfa = walkAutomaton(false);
+    const auto dfa = walkAutomaton(state.range(0) == 1);
     if (!dfa->scanWalk().pairNext) {
-        state.SkipWithError("no pair table");
+        state.SkipWithError("no pair table for this pattern");
         return;
     }
     const std::string& text = corpus();
@@ -289,7 +289,7 @@ void BM_PairWalk(benchmark::State& state) {
     state.counters["hits"] = static_cast<double>(hits);
     recordRate(state);
 }
-BENCHMARK(BM_PairWalk)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PairWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_MemchrLineFeeds(benchmark::State& state) {
     const std::string& text = corpus();

@@ -302,8 +302,7 @@ void TRE_DFA::buildScanTables() {
             m_scanStarts[i] = begins ? 1 : 0;
         }
     }
-    // Two bytes per lookup, while the table stays small enough to live in the first-level
-    // cache next to the text.
+    // Two bytes per lookup, while the table stays within its size limit.
     const std::uint64_t pairEntries = static_cast<std::uint64_t>(rows) * c * c;
     if (pairEntries > kMaxPairEntries) return;
     const std::uint32_t cc = c * c;

@@ -66,8 +66,8 @@ namespace corvex {
 //    load. The index is prow + byteClass[b0] * classCount + byteClass[b1], where prow is a
 //    row premultiplied by pairStride (= classCount squared, prow = state * pairStride, idle
 //    is 0); pairFlags tell whether a hit or an attempt start fell on either byte. It
-//    exists while the table is small (kMaxPairEntries); on a flag the caller can redo the
-//    two bytes with next/begins to see exactly what happened.
+//    exists while it stays within kMaxPairEntries; on a flag the caller can redo the two
+//    bytes with next/begins to see exactly what happened.
 //
 // The anchor codes of the default engine (0xFFFD, 0xFFFE) are not bytes: ask transition()
 // for them. The keyword scanner's anchor code 10 is a byte and is in the tables.
@@ -89,8 +89,11 @@ class TRE_DFA {
         TState target = kNoState;
     };
 
-    // Entries of the pair table; a larger table would not stay in the first-level cache.
-    static constexpr std::uint64_t kMaxPairEntries = 8192;
+    // Entries of the pair table (5 bytes each, so 5 MB at most). Measured on the as-word
+    // pattern of a 200-word alternation (336,000 entries, far beyond the first-level cache)
+    // the pair walk still ran 567 MB/s against 404 MB/s one byte at a time: the rows a text
+    // visits most are few. Building it costs about 5 ms per million entries.
+    static constexpr std::uint64_t kMaxPairEntries = 1 << 20;
 
     struct TByteWalk {
         static constexpr std::uint32_t kDead = 0;

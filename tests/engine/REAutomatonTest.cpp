@@ -258,10 +258,11 @@ TEST(REAutomaton, ScanTablesAgreeWithTheAutomaton) {
     std::mt19937 rng(99);
     const std::string alphabet = "abct .,\n\r(";
     int pairTables = 0;
-    for (const std::string& p : {test::asWordPattern("cat"), test::asWordPattern("cat|ca"),
-                                 test::asWordPattern("(a|ab|abc)"), std::string("a*"),
-                                 std::string(""), std::string("ab|b"), std::string("a[^b]*c"),
-                                 std::string("(^|[ .])t.(a|$)"), std::string("[^\\x01-\\xfcfc]")}) {
+    for (const std::string& p :
+         {test::asWordPattern("cat"), test::asWordPattern("cat|ca"),
+          test::asWordPattern("(a|ab|abc)"), test::asWordPattern(test::wordAlternation(20)),
+          std::string("a*"), std::string(""), std::string("ab|b"), std::string("a[^b]*c"),
+          std::string("(^|[ .])t.(a|$)"), std::string("[^\\x01-\\xfcfc]")}) {
         SCOPED_TRACE(p);
         for (const TCode anchor : {TCode{10}, kDefaultLineHeadCode}) {
             const auto d = compileByte(p, anchor, anchor == 10 ? 10 : kDefaultLineTailCode);
@@ -280,7 +281,7 @@ TEST(REAutomaton, ScanTablesAgreeWithTheAutomaton) {
         }
     }
     EXPECT_GT(pairTables, 10);
-    const auto big = compileByte(test::asWordPattern(test::wordAlternation(200)), 10, 10);
-    EXPECT_EQ(big->scanWalk().pairNext, nullptr);  // too large to pay off
+    const auto big = compileByte(test::asWordPattern(test::wordAlternation(1500)), 10, 10);
+    EXPECT_EQ(big->scanWalk().pairNext, nullptr);  // past the size limit
     EXPECT_NE(big->scanWalk().next, nullptr);
 }
