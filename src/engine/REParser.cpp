@@ -12,7 +12,8 @@ constexpr int kMaxDepth = 1000;
 
 }  // namespace
 
-TREParser::TREParser(std::string_view pattern, TCharMode mode) : m_scanner(pattern, mode) {}
+TREParser::TREParser(std::string_view pattern, TCharMode mode)
+    : m_pattern(pattern), m_scanner(m_pattern, mode) {}
 
 void TREParser::fail(const char* message) const {
     throw ERegExpParser(message, m_scanner.position());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "engine/REParseTree.h"
@@ -21,6 +22,8 @@ namespace corvex {
 class TREParser {
   public:
     TREParser(std::string_view pattern, TCharMode mode);
+    TREParser(const TREParser&) = delete;
+    TREParser& operator=(const TREParser&) = delete;
 
     // Builds the tree and normalizes its leaves; raises ERegExpParser on a syntax error and
     // EPatternTooComplex when groups nest deeper than the parser allows.
@@ -41,6 +44,7 @@ class TREParser {
     TNodeId charClass();
     TNodeId negatedClass();
 
+    std::string m_pattern;  // the parser's own copy: the scanner only views it
     TREScanner m_scanner;
     TREParseTree m_tree;
     TREToken m_token;

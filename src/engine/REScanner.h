@@ -39,6 +39,8 @@ struct TREToken {
 // move it. Every syntax error is raised as ERegExpParser carrying that index, so the
 // position names the byte just after the one that made the pattern wrong (or length + 1
 // when the pattern ended too early).
+//
+// The scanner views the pattern text; the text must outlive it (TREParser keeps a copy).
 class TREScanner {
   public:
     TREScanner(std::string_view pattern, TCharMode mode);

@@ -79,8 +79,9 @@ class TRE_DFA {
     static constexpr TState kNoState = 0;
 
     // The most states a pattern may compile to. A 200-word alternation inside the as-word
-    // wrapper needs about 1,500; a pathological pattern ("(a|b)*a(a|b)(a|b)..." with twenty
-    // groups) would need millions and fails with EPatternTooComplex instead.
+    // wrapper needs about 650, a 3,000-word one about 5,000; a pathological pattern
+    // ("(a|b)*a(a|b)(a|b)..." with twenty groups) would need millions and fails with
+    // EPatternTooComplex instead. A literal of 20,000 bytes or more is past the limit too.
     static constexpr std::uint32_t kMaxStates = 20'000;
 
     struct TTransition {

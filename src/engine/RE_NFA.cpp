@@ -8,8 +8,8 @@ namespace corvex {
 
 namespace {
 
-// A 200-word alternation in the as-word wrapper needs about 2,000 states and 3,000 moves.
-// The limits are fifty times that and more; they stop nested "+" (which doubles the
+// A 200-word alternation in the as-word wrapper needs about 1,000 states and 1,250 moves.
+// The limits are two hundred times that and more; they stop nested "+" (which doubles the
 // automaton at every level) and thousands of "." among thousands of distinct characters
 // long before memory runs short.
 constexpr std::uint32_t kMaxStates = 200'000;
