@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/LingAWKStr.h"
+
+namespace corvex {
+
+// The general-purpose string matcher of the user interface and the concept dictionary
+// editor: the pattern engine in double-byte mode, where a Shift-JIS lead byte and the byte
+// after it are one character. Besides match and replace all it replaces the first match
+// and splits a text at its matches.
+//
+// UseFuzzyCharDic and UseSynonymDic switch the preprocessor's dictionaries; there are no
+// such dictionaries in this system, so the switches are kept but change nothing.
+class TStringMatcher : public TLingAWKStr {
+  public:
+    TStringMatcher() : TLingAWKStr(TCharMode::cmDoubleByte) {}
+
+    void setRegExp(std::string_view pattern) { setPattern(pattern); }
+    const std::string& regExp() const { return pattern(); }
+
+    void setUseFuzzyCharDic(bool on) { preProcessor().setUseFuzzyCharDic(on); }
+    bool useFuzzyCharDic() const { return preProcessor().useFuzzyCharDic(); }
+    void setUseSynonymDic(bool on) { preProcessor().setUseSynonymDic(on); }
+    bool useSynonymDic() const { return preProcessor().useSynonymDic(); }
+
+    // LineSeparator is setLineSeparator() / lineSeparator() of the matching core.
+
+    // Replaces the first match by the expanded replacement; 1 when there was one, else 0.
+    int replaceFirst(std::string_view replacement, std::string& text) const;
+
+    // Cuts text at its matches into items (cleared first) and returns their number. An
+    // empty match at the beginning of the rest splits nothing: one character moves on to
+    // the next item. A match that ends the text leaves one empty item after it.
+    int split(std::string_view text, std::vector<std::string>& items) const;
+};
+
+}  // namespace corvex
