@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace corvex {
+
+class TPrompter;
+
+// Raised after the expansion has shown its message; callers abandon their action silently.
+// The message is the text as far as it was expanded.
+class ECptDicTranslator : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Replaces every "@Name" of a keyword text by "(" + the concept's members joined by "|" + ")",
+// members that refer to further concepts included. Names are read from the concept dictionary
+// in `folder` (cptdic.dat). A name missing from the dictionary, a concept without members and
+// a concept that refers to itself (directly or through others) each show their message through
+// the prompter and raise ECptDicTranslator; nothing loops. An empty text is returned as it is
+// without opening the dictionary.
+class TConceptExpander {
+public:
+    // Expansions larger than this stop with a message instead of exhausting the memory
+    // (concepts that refer to each other several times can double at every level).
+    static constexpr std::size_t kMaxExpandedSize = 1 << 20;
+
+    TConceptExpander(std::filesystem::path folder, TPrompter& prompter)
+        : m_folder(std::move(folder)), m_prompter(prompter) {}
+
+    std::string expand(const std::string& text);
+
+private:
+    std::filesystem::path m_folder;
+    TPrompter& m_prompter;
+};
+
+}  // namespace corvex
