@@ -15,12 +15,30 @@ namespace {
 // double-byte mode a Shift-JIS character ends the name.
 const std::string kReferencePattern = "@[0-9A-Za-z\xC0-\xFF'-]+";
 
+// Members one per line become alternatives: a CR LF that ends a line before another line break
+// or at the end goes, every other CR LF becomes "|". Done byte by byte: in Latin-1 text a byte
+// such as \xE9 would otherwise be read as a Shift-JIS lead byte and swallow the CR after it
+// (a CR is never a trail byte, so Shift-JIS text is cut the same way).
+std::string joinMembers(const std::string& members) {
+    std::string out;
+    out.reserve(members.size());
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        if (members[i] == '\r' && i + 1 < members.size() && members[i + 1] == '\n') {
+            const std::size_t next = i + 2;
+            const bool endsALine = next == members.size() || members[next] == '\r';
+            if (!endsALine) out += '|';
+            ++i;
+            continue;
+        }
+        out += members[i];
+    }
+    return out;
+}
+
 class TExpansion {
 public:
     TExpansion(TConceptTable& table, TPrompter& prompter) : m_table(table), m_prompter(prompter) {
         m_reference.setRegExp(kReferencePattern);
-        m_finalLineBreak.setRegExp("\\r\\n$");
-        m_lineBreak.setRegExp("\\r\\n");
     }
 
     // Expands every reference of `text`; `within` lists the concepts being expanded around it.
@@ -35,9 +53,7 @@ public:
                 if (outer == name) fail(name, " refers to itself.", text);
             auto found = m_table.find(name);
             if (!found) fail(name, "", text);
-            std::string members = found->members;
-            m_finalLineBreak.replaceAll("", members);
-            m_lineBreak.replaceAll("|", members);
+            std::string members = joinMembers(found->members);
             if (members.empty()) fail(name, " has no members.", text);
             within.push_back(name);
             std::string inner = run(std::move(members), within);
@@ -63,8 +79,6 @@ private:
     TConceptTable& m_table;
     TPrompter& m_prompter;
     TStringMatcher m_reference;
-    TStringMatcher m_finalLineBreak;
-    TStringMatcher m_lineBreak;
 };
 
 }  // namespace
