@@ -1,0 +1,72 @@
+#include "search/SearchDescription.h"
+
+#include "engine/CharTable.h"
+#include "search/SearchRequest.h"
+#include "shell/CorpusTable.h"
+#include "shell/DocumentInfo.h"
+
+namespace corvex {
+
+namespace {
+
+const char* yesNo(bool b) { return b ? "Yes" : "No"; }
+
+std::string directionText(const TSearchRequest& r) {
+    switch (r.direction) {
+        case TScanDirection::scLeft: return "Left";
+        case TScanDirection::scRight: return "Right";
+        case TScanDirection::scBoth: return "Both";
+        case TScanDirection::scProximity:
+            return "Proximity " + r.proximityFrom + "-" + r.proximityTo;
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string describedPrimaryText(const TSearchRequest& r) {
+    return r.primaryCaseInsensitive ? fold(r.primaryText) : r.primaryText;
+}
+
+void describeSearch(TDocumentInfo& info, const TSearchRequest& r, const std::string& language,
+                    const std::vector<TCorpusRow>& selectedRows, std::int64_t hitRows) {
+    info.reset();
+    info.setEntry("Search Result", "CVX File Name", "(no name)");
+    info.setEntry("Search Result", "Number of Lines", std::to_string(hitRows));
+    info.setSectionValue("Language", language);
+
+    info.setEntry("Primary Keyword", "Search String", describedPrimaryText(r));
+    info.setEntry("Primary Keyword", "As Word", "Yes");
+    info.setEntry("Primary Keyword", "Case Insensitive", yesNo(r.primaryCaseInsensitive));
+
+    if (r.secondaryText.empty()) {
+        info.setSectionValue("Secondary Keyword", "(Not Assigned)");
+    } else {
+        info.setSectionValue("Secondary Keyword", "");
+        info.setEntry("Secondary Keyword", "Search String", r.secondaryText);
+        info.setEntry("Secondary Keyword", "As Word", "Yes");
+        info.setEntry("Secondary Keyword", "Case Insensitive", yesNo(r.secondaryCaseInsensitive));
+        info.setEntry("Secondary Keyword", "NOT Search", yesNo(r.notSearch));
+        info.setEntry("Secondary Keyword", "Scan Block",
+                      r.scanBlock == TScanBlock::sbLine ? "Logical Line" : "Sentence");
+        info.setEntry("Secondary Keyword", "Scan Range",
+                      r.scanRange == TScanRange::srSameBlock
+                          ? std::string("Same Block")
+                          : std::to_string(r.adjacentBlocks) + " Blocks");
+        info.setEntry("Secondary Keyword", "Scan Direction", directionText(r));
+    }
+
+    if (r.directMode) {
+        if (info.hasEntry("Corpora", "File"))
+            info.setEntry("Corpora", "File", r.directPath);
+        else
+            info.addEntry("Corpora", "File", r.directPath);
+    } else {
+        int n = 0;
+        for (const auto& row : selectedRows)
+            info.addEntry("Corpora", "Corpus " + std::to_string(++n),
+                          row.buttonCaption + " [" + row.functionKey + "]");
+    }
+}
+
+}  // namespace corvex

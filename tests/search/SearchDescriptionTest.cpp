@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "search/CorpusListing.h"
+#include "search/HitTable.h"
+#include "search/SearchDescription.h"
+#include "search/SearchRequest.h"
+#include "shell/CorpusTable.h"
+#include "shell/DocumentInfo.h"
+#include "support/TempDir.h"
+
+using namespace corvex;
+
+TEST(SearchDescription, DirectSearchWithoutSecondaryKeyword) {
+    TDocumentInfo info;
+    info.addEntry("Corpora", "Corpus 1", "left over [F1]");
+    TSearchRequest r;
+    r.primaryText = "The Cat";
+    r.directPath = "/data/*.txt";
+    describeSearch(info, r, "English", {}, 12);
+    EXPECT_EQ(info.copyText(),
+              "[Search Result]\r\nNumber of Lines=12\r\nCVX File Name=(no name)\r\n"
+              "\r\n[Language]\r\n"
+              "\r\n[Primary Keyword]\r\nSearch String=the cat\r\nAs Word=Yes\r\n"
+              "Case Insensitive=Yes\r\n"
+              "\r\n[Secondary Keyword]\r\nSearch String=\r\nAs Word=\r\nCase Insensitive=\r\n"
+              "Scan Block=\r\nScan Range=\r\nScan Direction=\r\nNOT Search=\r\n"
+              "\r\n[Corpora]\r\nFile=/data/*.txt");
+    EXPECT_EQ(info.sectionValue("Language"), "English");
+    EXPECT_EQ(info.sectionValue("Secondary Keyword"), "(Not Assigned)");
+}
+
+TEST(SearchDescription, SecondaryKeywordAndCorpusSettings) {
+    TDocumentInfo info;
+    TSearchRequest r;
+    r.primaryText = "Dog";
+    r.primaryCaseInsensitive = false;
+    r.secondaryText = "Cat";
+    r.notSearch = true;
+    r.scanBlock = TScanBlock::sbLine;
+    r.scanRange = TScanRange::srAdjacentBlocks;
+    r.adjacentBlocks = 3;
+    r.direction = TScanDirection::scProximity;
+    r.proximityFrom = "3L";
+    r.proximityTo = "2R";
+    r.directMode = false;
+    auto rows = TCorpusTable::defaultRows();
+    rows[0].buttonCaption = "BNC";
+    rows[13].buttonCaption = "Brown";
+    describeSearch(info, r, "French", {rows[0], rows[13]}, 0);
+    EXPECT_EQ(info.entryValue("Primary Keyword", "Search String"), "Dog");
+    EXPECT_EQ(info.entryValue("Primary Keyword", "Case Insensitive"), "No");
+    EXPECT_EQ(info.sectionValue("Secondary Keyword"), "");
+    EXPECT_EQ(info.entryValue("Secondary Keyword", "Search String"), "Cat");
+    EXPECT_EQ(info.entryValue("Secondary Keyword", "NOT Search"), "Yes");
+    EXPECT_EQ(info.entryValue("Secondary Keyword", "Scan Block"), "Logical Line");
+    EXPECT_EQ(info.entryValue("Secondary Keyword", "Scan Range"), "3 Blocks");
+    EXPECT_EQ(info.entryValue("Secondary Keyword", "Scan Direction"), "Proximity 3L-2R");
+    EXPECT_EQ(info.entryValue("Corpora", "Corpus 1"), "BNC [F1]");
+    EXPECT_EQ(info.entryValue("Corpora", "Corpus 2"), "Brown [Shift-F2]");
+    EXPECT_FALSE(info.hasEntry("Corpora", "File"));
+}
+
+TEST(CorpusListing, ExcludedExtensionsInLowerCase) {
+    const std::string list = "exe;TXT;zip";
+    struct {
+        const char* name;
+        const char* list;
+        bool excluded;
+    } cases[] = {
+        {"a.txt", "exe;TXT;zip", true},  {"A.TXT", "exe;txt", true}, {"a.text", "exe;txt", false},
+        {"noext", "exe;txt", false},     {"noext", "exe;;txt", true}, {"noext", ";exe", true},
+        {"noext", "exe;", true},         {"a.b.ZIP", "zip", true},    {".hidden", "hidden", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isExcludedExtension(c.name, c.list), c.excluded) << c.name << " / " << c.list;
+}
+
+TEST(CorpusListing, HeadingAndFileRowsForEachSet) {
+    test::TTempDir dir;
+    dir.write("c/a.txt", std::string(3000, 'x'));
+    dir.write("c/b.TXT", "small");
+    dir.write("c/skip.exe", "x");
+    dir.write("c/sub/d.txt", std::string(2048, 'y'));
+    dir.write("d/e.txt", "e");
+    TFileInfoTable table;
+    test::TTempDir run;
+    table.create(run.path());
+    std::vector<TCorpusSet> sets = {
+        {"Direct", (dir / "c").string() + "/*.txt", true, true},
+        {"F2", (dir / "d").string(), false, false},  // a folder alone: every file in it
+    };
+    auto totals = listCorpusFiles(sets, "exe;com", table, {});
+    EXPECT_EQ(totals.fileCount, 4);
+    EXPECT_EQ(totals.totalKiB, 2 + 0 + 2 + 0);
+    auto rows = table.rows();
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0].fileName, "Direct " + (dir / "c").string() + "/*.txt");
+    EXPECT_FALSE(rows[0].ifFile);
+    EXPECT_EQ(rows[1].fileName, (dir / "c/a.txt").string());
+    EXPECT_EQ(rows[1].fileSize, 3000);
+    EXPECT_TRUE(rows[1].scanBlockSentence);
+    EXPECT_EQ(rows[2].fileName, (dir / "c/b.TXT").string()) << "masks ignore case";
+    EXPECT_EQ(rows[3].fileName, (dir / "c/sub/d.txt").string());
+    EXPECT_EQ(rows[4].fileName, "F2 " + (dir / "d").string());
+    EXPECT_FALSE(rows[5].scanBlockSentence);
+}
+
+TEST(CorpusListing, Gauge) {
+    EXPECT_EQ(gaugePercent(0, 0), 0);
+    EXPECT_EQ(gaugePercent(1, 3), 33);
+    EXPECT_EQ(gaugePercent(2, 3), 67);
+    EXPECT_EQ(gaugePercent(3, 3), 100);
+}
