@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "search/HitRow.h"
+
+namespace corvex {
+
+// A hit as one line of the command line's output, without the line end.
+
+// The concordance line cut to `width` bytes with the keyword at 1-based column `column`.
+std::string kwicLine(const THitRow& row, int column = 40, int width = 80);
+
+// The field names of the hit table and "FilePath", tab-separated.
+std::string tsvHeader();
+// Every field of the row, then the file's path; tabs, CRs and LFs inside texts become spaces so
+// that every hit stays one line.
+std::string tsvLine(const THitRow& row, std::string_view filePath);
+
+}  // namespace corvex
