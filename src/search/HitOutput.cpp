@@ -17,7 +17,6 @@ std::string kwicLine(const THitRow& row, int column, int width) {
             c = row.concordanceLine[static_cast<std::size_t>(at)];
         out += c;
     }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
     return out;
 }
 
