@@ -34,7 +34,7 @@ struct TFakeView : TShellView {
     std::map<int, std::string> resultStatus;
     bool loadAll = false;
     std::int64_t preparedLines = -1;
-    TViewState applyied;
+    TViewState appliedState;
     TViewState current;
     int recentRefreshes = 0;
     int resets = 0;
@@ -82,7 +82,7 @@ struct TFakeView : TShellView {
     }
     void prepareResult(std::int64_t lines) override { preparedLines = lines; }
     void setResultLoadAll(bool b) override { loadAll = b; }
-    void applyViewState(const TViewState& s) override { applyied = s; }
+    void applyViewState(const TViewState& s) override { appliedState = s; }
     TViewState viewState() override { return current; }
     void resetMainResult() override {
         ++resets;
@@ -255,8 +255,8 @@ TEST_F(DocumentCommands, OpenShowsTheDocumentAndClosingItUnchangedStoresOnlyTheV
     EXPECT_EQ(view.resultStatus[0], "Line: 5");
     EXPECT_EQ(view.preparedLines, 5);
     EXPECT_TRUE(view.loadAll);
-    EXPECT_EQ(view.applyied.focusedLine, 4);
-    EXPECT_EQ(view.applyied.primarySortKey, "ssPrimaryKeyword");
+    EXPECT_EQ(view.appliedState.focusedLine, 4);
+    EXPECT_EQ(view.appliedState.primarySortKey, "ssPrimaryKeyword");
     EXPECT_FALSE(view.statusBar);
     EXPECT_EQ(view.statusText, "");
     EXPECT_TRUE(view.closeEnabled);
@@ -282,8 +282,8 @@ TEST_F(DocumentCommands, OpenShowsTheDocumentAndClosingItUnchangedStoresOnlyTheV
 
     // Reopening applies the stored view state.
     commands->openRecent(doc.string());
-    EXPECT_EQ(view.applyied.focusedLine, 2);
-    EXPECT_EQ(view.applyied.primarySortKey, "ssMark");
+    EXPECT_EQ(view.appliedState.focusedLine, 2);
+    EXPECT_EQ(view.appliedState.primarySortKey, "ssMark");
 }
 
 TEST_F(DocumentCommands, OpeningOverAShownResultClosesItFirst) {
