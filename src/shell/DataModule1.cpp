@@ -1,6 +1,7 @@
 #include "shell/DataModule1.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "common/Prompter.h"
 #include "shell/IniFile.h"
@@ -115,10 +116,12 @@ void TDataModule1::clearRunFolder() {
 }
 
 void TDataModule1::openFileInfoTable() {
+    requireRunFolder();
     m_fileInfoTable.open(m_runFolder.runFolder());
 }
 
 void TDataModule1::openHitTable() {
+    requireRunFolder();
     m_hitTable.open(m_runFolder.runFolder());
 }
 
@@ -143,15 +146,24 @@ void TDataModule1::addTableCloser(std::function<void()> closer) {
     m_closers.push_back(std::move(closer));
 }
 
+void TDataModule1::requireRunFolder() const {
+    // Without a run folder the members would be read from and written to the current folder.
+    if (m_runFolder.runFolder().empty())
+        throw std::runtime_error("The work folder could not be prepared");
+}
+
 void TDataModule1::packFull(const fs::path& document) {
+    requireRunFolder();
     m_runFolder.packFull(document, m_progress);
 }
 
 void TDataModule1::packState(const fs::path& document) {
+    requireRunFolder();
     m_runFolder.packState(document, m_progress);
 }
 
 bool TDataModule1::unpack(const fs::path& document) {
+    requireRunFolder();
     return m_runFolder.unpack(document, m_prompter, m_progress);
 }
 

@@ -125,6 +125,8 @@ class TDataModule1 {
 
   private:
     void report(const std::string& text);
+    // Throws when prepareFolders has not made a run folder.
+    void requireRunFolder() const;
 
     std::filesystem::path m_programFolder;
     TRegManager m_registry;

@@ -446,6 +446,33 @@ TEST(DataModule, SettingsFoldersAndExit) {
     EXPECT_EQ(again.cvxFolder(), fs::path("/docs"));
 }
 
+TEST_F(DocumentCommands, AFailedSearchStartGoesBackToTheSearchPanel) {
+    commands->newSearch();
+    commands->searchStarted();
+    commands->searchFailed();
+    EXPECT_EQ(commands->state(), TShellState::SearchSetup);
+    EXPECT_EQ(view.applied, TShellState::SearchSetup);
+    EXPECT_FALSE(view.searchBar);
+    EXPECT_TRUE(view.openEnabled);
+    EXPECT_TRUE(view.statusBar);
+    EXPECT_TRUE(view.shown[TPanel::Search]);
+    EXPECT_FALSE(view.shown[TPanel::MainResult]);
+    EXPECT_TRUE(commands->queryClose());
+}
+
+TEST(DataModule, WithoutARunFolderNothingIsPackedOrUnpacked) {
+    TTempDir home;
+    TDataModule1 dm(home.path());
+    EXPECT_THROW(dm.unpack(home / "any.cvx"), std::runtime_error);
+    EXPECT_THROW(dm.packFull(home / "any.cvx"), std::runtime_error);
+    EXPECT_THROW(dm.openHitTable(), std::runtime_error);
+    EXPECT_FALSE(fs::exists(home / "any.cvx"));
+    int closed = 0;
+    dm.addTableCloser([&] { ++closed; });
+    dm.closeTables();
+    EXPECT_EQ(closed, 1);
+}
+
 TEST(DataModule, DisplayTextFollowsTheEncodingSetting) {
     TTempDir home;
     TDataModule1 dm(home.path());

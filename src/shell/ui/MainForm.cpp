@@ -39,6 +39,7 @@
 #include "shell/IniFile.h"
 #include "shell/ProgramLauncher.h"
 #include "shell/ui/AboutBox.h"
+#include "shell/ui/Artwork.h"
 #include "shell/ui/FormCVXFileInfo.h"
 #include "shell/ui/GradientCaption.h"
 
@@ -105,6 +106,8 @@ TMainForm::TMainForm(TDataModule1& dm, TPrompter& prompter, QWidget* parent)
     : QMainWindow(parent), m_dm(dm), m_prompter(prompter) {
     initCorvexResources();
     setObjectName("MainForm");
+    // The crow of the program's picture; the panels show it in their title bars too.
+    setWindowIcon(QIcon(corvexPicture().copy(300, 80, 120, 120)));
     m_commands = std::make_unique<TDocumentCommands>(dm, *this, prompter);
     m_progressSink = std::make_unique<TProgressSink>(m_progress);
     m_toolTipFilter = std::make_unique<TToolTipFilter>(m_showHints);

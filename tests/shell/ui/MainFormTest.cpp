@@ -220,9 +220,15 @@ class MainFormTest : public QObject {
         QVERIFY(action("MenuOpen")->isEnabled());
         QVERIFY(!action("MenuCVXFileInfo")->isEnabled());
 
-        // Open from the search set-up: the search panel goes, the result comes.
+        // Open from the search set-up: the search panel goes, the result comes; the archive
+        // drives the progress bar up to 100 % and hides it again.
+        int highest = -1;
+        connect(m_form->progressBar(), &QProgressBar::valueChanged,
+                [&](int v) { highest = std::max(highest, v); });
         m_prompter->pushFileName(doc.string());
         button("ButtonOpen")->click();
+        QCOMPARE(highest, 100);
+        QCOMPARE(m_form->progressBar()->value(), 0);
         QCOMPARE(commands().state(), TShellState::ResultShown);
         QVERIFY(!sub(TPanel::Search)->isVisible());
         QVERIFY(sub(TPanel::MainResult)->isVisible());
@@ -434,6 +440,27 @@ class MainFormTest : public QObject {
         // The test program's folder holds no semlist.
         action("MenuConceptDictionaryEditor")->trigger();
         QCOMPARE(asked().last(), QString("Can't Execute Concept Dictionary Editor"));
+    }
+
+    void toolsDialogsRunModallyOverTheWindow() {
+        start();
+        QVERIFY(!action("MenuSettings")->isEnabled());  // no dialog installed yet
+        QWidget* parent = nullptr;
+        bool updatesWhileShown = true;
+        m_form->setSettingsDialog([&](QWidget* p) {
+            parent = p;
+            updatesWhileShown = m_form->updatesEnabled();
+        });
+        QVERIFY(action("MenuSettings")->isEnabled());
+        action("MenuSettings")->trigger();
+        QCOMPARE(parent, static_cast<QWidget*>(m_form.get()));
+        QVERIFY(!updatesWhileShown);
+        QVERIFY(m_form->updatesEnabled());
+        m_form->setCorpusFileSettingsDialog([](QWidget*) { throw std::runtime_error("broken"); });
+        action("MenuCorpusFileSettings")->trigger();
+        QCOMPARE(asked(), QStringList{"broken"});
+        QVERIFY(m_form->updatesEnabled());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
     void helpAndCompactLayout() {
