@@ -1,5 +1,7 @@
 #include <QApplication>
 
+#include <memory>
+
 #include "common/ProgramFolder.h"
 #include "common/ui/QtPrompter.h"
 #include "shell/DataModule1.h"
@@ -12,8 +14,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("corvex");
 
-    corvex::TSplash splash;
-    splash.showAndPaint();
+    auto splash = std::make_unique<corvex::TSplash>();
+    splash->showAndPaint();
 
     corvex::TDataModule1 dataModule(corvex::programFolder());
     corvex::TQtPrompter prompter;
@@ -25,6 +27,6 @@ int main(int argc, char** argv) {
     if (args.size() > 1) form.setStartDocument(args.at(1));
     form.show();
 
-    splash.close();
+    splash.reset();
     return app.exec();
 }

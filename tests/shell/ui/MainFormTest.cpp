@@ -283,6 +283,22 @@ class MainFormTest : public QObject {
         QVERIFY(fs::is_empty(m_dm->runFolder().runFolder()));
     }
 
+    void panelsAreNeverClosed() {
+        start();
+        commands().newSearch();
+        sub(TPanel::Search)->close();  // the panel's own close button
+        QCOMPARE(commands().state(), TShellState::Idle);
+        QVERIFY(!sub(TPanel::Search)->isVisible());
+        QVERIFY(button("ButtonNew")->isEnabled());
+        search(2);
+        sub(TPanel::MainResult)->close();
+        QVERIFY(sub(TPanel::MainResult)->isMinimized());
+        QCOMPARE(commands().state(), TShellState::ResultShown);
+        action("MenuMainResult")->trigger();
+        QVERIFY(sub(TPanel::MainResult)->isMaximized());
+        QCOMPARE(m_form->findChildren<TMDIMainResultPanel*>().size(), 1);
+    }
+
     void saveAfterAResultAsksForANameOnce() {
         start();
         search(3);
@@ -403,6 +419,8 @@ class MainFormTest : public QObject {
         QCOMPARE(asked(), QStringList{"Save before closing?"});
         QCOMPARE(commands().state(), TShellState::ResultShown);
         QCOMPARE(m_form->mainResultPanel()->lineCount(), 6);
+        QVERIFY(sub(TPanel::MainResult)->isVisible());
+        QVERIFY(sub(TPanel::MainResult)->isMaximized());
         QCOMPARE(captionText(), QString("corvex 0.1 - other.cvx"));
     }
 
