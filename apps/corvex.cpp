@@ -1,14 +1,32 @@
 #include <QApplication>
-#include <QMainWindow>
-#include <QMdiArea>
 
+#include <memory>
+
+#include "common/ProgramFolder.h"
+#include "common/ui/QtPrompter.h"
+#include "shell/DataModule1.h"
+#include "shell/ui/MainForm.h"
+#include "shell/ui/Splash.h"
+
+// corvex: the splash picture, the data module, the main window with its four panels; the first
+// argument names a CVX document to open once the window is shown.
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("corvex");
-    QMainWindow window;
-    window.setWindowTitle("corvex");
-    window.setCentralWidget(new QMdiArea(&window));
-    window.resize(830, 561);
-    window.show();
+
+    auto splash = std::make_unique<corvex::TSplash>();
+    splash->showAndPaint();
+
+    corvex::TDataModule1 dataModule(corvex::programFolder());
+    corvex::TQtPrompter prompter;
+    dataModule.setPrompter(&prompter);
+    corvex::TMainForm form(dataModule, prompter);
+    prompter.setParent(&form);
+    form.createPanels();
+    const QStringList args = QApplication::arguments();
+    if (args.size() > 1) form.setStartDocument(args.at(1));
+    form.show();
+
+    splash.reset();
     return app.exec();
 }

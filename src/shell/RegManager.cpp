@@ -192,6 +192,8 @@ std::vector<TRegItem> corvexIniItems() {
         same("Others", "CVXFileFolder", "", T::Str),
         same("Others", "WorkFolder", "", T::Str),
         same("Others", "ShowSaveDialog", "True", T::Bool),
+        // How bytes are shown on screen: "Auto", "Shift_JIS" or "Latin-1".
+        same("Others", "TextEncoding", "Auto", T::Str),
         same("Dictionaries", "QueryFrequencyInclusionDictionaryName", "", T::Str),
         same("Dictionaries", "QueryFrequencyExclusionDictionaryName", "", T::Str),
         same("Dictionaries", "UseQueryFrequencyInclusionDictionary", "False", T::Bool),

@@ -177,6 +177,7 @@ const std::map<std::string, TField>& fields() {
         {"CVXFileFolder", &TSettings::cvxFileFolder},
         {"WorkFolder", &TSettings::workFolder},
         {"ShowSaveDialog", &TSettings::showSaveDialog},
+        {"TextEncoding", &TSettings::textEncoding},
         {"QueryFrequencyInclusionDictionaryName",
          &TSettings::queryFrequencyInclusionDictionaryName},
         {"QueryFrequencyExclusionDictionaryName",

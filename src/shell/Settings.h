@@ -167,6 +167,7 @@ struct TSettings {
     std::string cvxFileFolder;
     std::string workFolder;
     bool showSaveDialog = true;
+    std::string textEncoding = "Auto";  // "Auto", "Shift_JIS" or "Latin-1"
     std::string queryFrequencyInclusionDictionaryName;
     std::string queryFrequencyExclusionDictionaryName;
     bool useQueryFrequencyInclusionDictionary = false;

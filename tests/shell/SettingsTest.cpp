@@ -220,7 +220,7 @@ TEST(RegManager, UnknownItemIsReportedAndDoesNothing) {
 TEST(RegManager, ItemTableIsConsistent) {
     const TRegManager reg = TRegManager::corvexIni();
     const auto& items = reg.items();
-    EXPECT_EQ(items.size(), 149u);
+    EXPECT_EQ(items.size(), 150u);
     EXPECT_EQ(items.front().name, "DefaultLanguage");
     EXPECT_EQ(items.back().name, "WindowMaximized");
     for (const TRegItem& i : items) {
@@ -333,6 +333,19 @@ TEST(Settings, WriteAllOrderAndRoundTrip) {
               (std::vector<std::string>{"ToolBarVisible", "KeywordHintPanelVisible", "ShowHint",
                                         "MRUListMaximum", "MRUList", "DefaultLanguage"}));
     EXPECT_EQ(readNames.back(), "CVXFileFolder");
+}
+
+TEST(Settings, TextEncodingIsReadFromOthers) {
+    TTempDir dir;
+    const TRegManager reg = TRegManager::corvexIni(dir / "corvex.ini");
+    TSettings s;
+    s.readAll(reg);
+    EXPECT_EQ(s.textEncoding, "Auto");
+    writeFile(dir / "corvex.ini", "[Others]\r\ntextencoding=Shift_JIS\r\n");
+    s.readAll(reg);
+    EXPECT_EQ(s.textEncoding, "Shift_JIS");
+    reg.item("TextEncoding").writeString("Latin-1");
+    EXPECT_EQ(TIniFile(dir / "corvex.ini").read("Others", "TextEncoding"), "Latin-1");
 }
 
 TEST(Settings, WindowPlacementDefaultsToNotStored) {

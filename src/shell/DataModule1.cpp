@@ -1,0 +1,176 @@
+#include "shell/DataModule1.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "common/Prompter.h"
+#include "shell/IniFile.h"
+
+namespace corvex {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
+bool isUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        std::size_t n = 0;
+        std::uint32_t cp = 0;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            n = 1;
+            cp = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            n = 2;
+            cp = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            n = 3;
+            cp = b & 0x07;
+        } else {
+            return false;
+        }
+        for (std::size_t k = 1; k <= n; ++k) {
+            if (i + k >= s.size()) return false;
+            const auto c = static_cast<unsigned char>(s[i + k]);
+            if ((c & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+TDataModule1::TDataModule1(fs::path programFolder)
+    : m_programFolder(std::move(programFolder)),
+      m_registry(TRegManager::corvexIni(m_programFolder / kSettingsFile)) {}
+
+TDataModule1::~TDataModule1() {
+    // The driver goes first: it may still refer to the tables.
+    m_search.reset();
+}
+
+void TDataModule1::setPrompter(TPrompter* prompter) {
+    m_prompter = prompter;
+    m_registry.setPrompter(prompter);
+}
+
+void TDataModule1::report(const std::string& text) {
+    if (m_prompter) m_prompter->inform("corvex", text, TMsgKind::Error);
+}
+
+void TDataModule1::readAllSettings() {
+    m_settings.readAll(m_registry);
+    m_recentList.setMaximum(static_cast<std::size_t>(m_settings.mruListMaximum));
+    m_recentList.loadStored(m_settings.mruList);
+}
+
+void TDataModule1::writeAllSettings(TWindowState windowState) {
+    m_settings.mruListMaximum = static_cast<std::int32_t>(m_recentList.maximum());
+    m_settings.mruList = m_recentList.stored();
+    try {
+        m_settings.writeAll(m_registry, windowState);
+    } catch (const EIniFile& e) {
+        report(e.what());
+    }
+}
+
+std::string TDataModule1::displayText(std::string_view bytes) const {
+    return bytesToUtf8(bytes, textEncoding());
+}
+
+std::string TDataModule1::displayPath(std::string_view nativePath) const {
+    if (isUtf8(nativePath)) return std::string(nativePath);
+    return bytesToUtf8(nativePath, textEncoding());
+}
+
+std::string TDataModule1::infoBytes(std::string_view nativeName) const {
+    if (!isUtf8(nativeName)) return std::string(nativeName);
+    return utf8ToBytes(nativeName, textEncoding());
+}
+
+fs::path TDataModule1::cvxFolder() const {
+    if (m_settings.cvxFileFolder.empty()) return m_programFolder;
+    return fs::path(m_settings.cvxFileFolder);
+}
+
+void TDataModule1::setCvxFolder(const fs::path& folder) {
+    m_settings.cvxFileFolder = folder.string();
+}
+
+void TDataModule1::prepareFolders() {
+    m_runFolder.prepare(m_registry, m_programFolder);
+}
+
+void TDataModule1::clearRunFolder() {
+    m_runFolder.clear();
+}
+
+void TDataModule1::openFileInfoTable() {
+    requireRunFolder();
+    m_fileInfoTable.open(m_runFolder.runFolder());
+}
+
+void TDataModule1::openHitTable() {
+    requireRunFolder();
+    m_hitTable.open(m_runFolder.runFolder());
+}
+
+std::int64_t TDataModule1::hitCount() {
+    if (!m_hitTable.isOpen()) return 0;
+    try {
+        return m_hitTable.recordCount();
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+void TDataModule1::closeTables() {
+    m_hitTable.close();
+    m_fileInfoTable.close();
+    m_conceptTable.close();
+    for (const auto& close : m_closers)
+        close();
+}
+
+void TDataModule1::addTableCloser(std::function<void()> closer) {
+    m_closers.push_back(std::move(closer));
+}
+
+void TDataModule1::requireRunFolder() const {
+    // Without a run folder the members would be read from and written to the current folder.
+    if (m_runFolder.runFolder().empty())
+        throw std::runtime_error("The work folder could not be prepared");
+}
+
+void TDataModule1::packFull(const fs::path& document) {
+    requireRunFolder();
+    m_runFolder.packFull(document, m_progress);
+}
+
+void TDataModule1::packState(const fs::path& document) {
+    requireRunFolder();
+    m_runFolder.packState(document, m_progress);
+}
+
+bool TDataModule1::unpack(const fs::path& document) {
+    requireRunFolder();
+    return m_runFolder.unpack(document, m_prompter, m_progress);
+}
+
+void TDataModule1::shutdown(TWindowState windowState) {
+    m_runFolder.removeAtExit();
+    writeAllSettings(windowState);
+    closeTables();
+}
+
+}  // namespace corvex

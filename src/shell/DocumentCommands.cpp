@@ -1,0 +1,387 @@
+#include "shell/DocumentCommands.h"
+
+#include <exception>
+#include <system_error>
+
+#include "common/Prompter.h"
+#include "shell/DataModule1.h"
+#include "shell/ShellView.h"
+#include "shell/ViewState.h"
+
+namespace corvex {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kErrorCaption = "corvex";
+
+bool fileExists(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+}  // namespace
+
+TDocumentCommands::TDocumentCommands(TDataModule1& dataModule, TShellView& view,
+                                     TPrompter& prompter)
+    : m_dm(dataModule), m_view(view), m_prompter(prompter) {}
+
+void TDocumentCommands::setState(TShellState state) {
+    m_state = state;
+    m_view.applyCommandStates(state);
+}
+
+void TDocumentCommands::setStartDocument(const fs::path& path) {
+    m_startDocument = path;
+    m_openOnStart = true;
+}
+
+void TDocumentCommands::showError(const std::string& text) {
+    m_prompter.inform(kErrorCaption, text, TMsgKind::Error);
+}
+
+// --- New search ---
+
+void TDocumentCommands::newSearch() {
+    if (m_state == TShellState::Searching) return;
+    if (m_state == TShellState::ResultShown && !closeDocument()) return;
+    m_view.setResultLoadAll(false);
+    m_view.showSearchPanel();
+    setState(TShellState::SearchSetup);
+    m_view.hidePanel(TPanel::MainResult);
+}
+
+// --- Open ---
+
+bool TDocumentCommands::open() {
+    if (m_openOnStart && !m_startTaken) {
+        m_startTaken = true;
+        return openFrom(TSource::StartArgument, {});
+    }
+    return openFrom(TSource::Dialog, {});
+}
+
+void TDocumentCommands::openRecent(const std::string& path) {
+    if (m_state == TShellState::Searching || m_dm.searchRunning()) return;
+    if (!fileExists(path)) {
+        showError(m_dm.displayPath(path) + kDoesntExist);
+        return;
+    }
+    m_openFromList = true;
+    openFrom(TSource::RecentList, path);
+    m_openFromList = false;
+}
+
+bool TDocumentCommands::openFrom(TSource source, const fs::path& listPath) {
+    if (m_state == TShellState::Searching || m_dm.searchRunning()) return false;
+    if (m_state == TShellState::ResultShown && !closeDocument()) return false;
+    fs::path path;
+    switch (source) {
+        case TSource::StartArgument:
+            path = m_startDocument;
+            break;
+        case TSource::RecentList:
+            path = listPath;
+            break;
+        case TSource::Dialog: {
+            const auto chosen = m_prompter.openFileName("Open", m_dm.cvxFolder().string(),
+                                                        {{kOpenFilter, "*.cvx"}});
+            if (!chosen) return false;
+            path = *chosen;
+            m_dm.setCvxFolder(path.parent_path());
+            break;
+        }
+    }
+    // The result panel takes the search panel's place whichever way the document was chosen.
+    if (m_state == TShellState::SearchSetup) {
+        m_view.setNewEnabled(true);
+        m_view.hidePanel(TPanel::Search);
+    }
+    return load(path);
+}
+
+bool TDocumentCommands::load(const fs::path& path) {
+    TCvxDocument& doc = m_dm.document();
+    doc.setPath(path);
+    m_view.showDocumentName(doc.name());
+    m_view.setBusy(true);
+    try {
+        if (!m_dm.unpack(path)) {
+            failOpen({});  // stopped by the user after a failing member
+            return false;
+        }
+        m_dm.recentList().add(path.string());
+        m_view.refreshRecentMenu();
+        m_dm.documentInfo().load(m_dm.runFolder().infoPath());
+        m_dm.openFileInfoTable();
+    } catch (const std::exception& e) {
+        failOpen(e.what());
+        return false;
+    }
+
+    // A hit table that cannot be opened leaves the document shown as open, without lines.
+    try {
+        m_dm.openHitTable();
+        doc.setResultsAvailable(true);
+        m_view.setCloseEnabled(true);
+        const std::int64_t lines = m_dm.hitTable().recordCount();
+        m_view.setResultStatus(0, "Line: " + std::to_string(lines));
+        m_view.minimizePanel(TPanel::QueryResult);
+        m_view.minimizePanel(TPanel::Collocation);
+        m_view.showMainResult();
+        m_view.prepareResult(lines);
+    } catch (const std::exception&) {
+    }
+
+    setState(TShellState::ResultShown);
+    m_view.setStatusBarVisible(false);
+    m_view.setMainButtonDown();
+    m_view.setResultLoadAll(true);
+    m_view.applyViewState(TViewState::read(m_dm.runFolder().statePath()));
+    m_view.setResultStatus(3, "");
+    m_view.setBusy(false);
+    doc.setTablesChanged(false);
+    doc.setDocumentOpen(true);
+    m_view.setStatusText("");
+    return true;
+}
+
+void TDocumentCommands::failOpen(const std::string& message) {
+    m_view.setBusy(false);
+    if (!message.empty()) showError(message);
+    // Nothing of the failed document stays behind: its files go and no name is shown.
+    m_dm.closeTables();
+    m_dm.clearRunFolder();
+    m_dm.document().clear();
+    m_view.clearDocumentName();
+    if (m_state == TShellState::SearchSetup) setState(TShellState::Idle);
+}
+
+// --- Save ---
+
+bool TDocumentCommands::save() {
+    return saveDocument(false);
+}
+
+bool TDocumentCommands::saveAs() {
+    return saveDocument(true);
+}
+
+void TDocumentCommands::writeDocumentInfo(const std::string& name) {
+    TDocumentInfo& info = m_dm.documentInfo();
+    info.setEntry("Search Result", "Number of Lines", std::to_string(m_dm.hitCount()));
+    info.setEntry("Search Result", "CVX File Name", m_dm.infoBytes(name));
+    info.save(m_dm.runFolder().infoPath());
+}
+
+void TDocumentCommands::closeDocumentTables() {
+    m_dm.fileInfoTable().close();
+    m_dm.hitTable().close();
+}
+
+void TDocumentCommands::reopenDocumentTables() {
+    try {
+        m_dm.openFileInfoTable();
+    } catch (const std::exception&) {
+    }
+    try {
+        m_dm.openHitTable();
+    } catch (const std::exception&) {
+    }
+}
+
+bool TDocumentCommands::saveDocument(bool saveAs) {
+    if (m_state != TShellState::ResultShown) return false;
+    TCvxDocument& doc = m_dm.document();
+    const fs::path oldPath = doc.path();
+    const bool wasUnnamed = doc.isUnnamed();
+    auto restoreName = [&] {
+        if (wasUnnamed) {
+            doc.setUnnamed();
+        } else {
+            doc.setPath(oldPath);
+        }
+    };
+    if ((saveAs || doc.isUnnamed()) && !doc.askSavePath(m_prompter, m_dm.cvxFolder())) return false;
+
+    bool tablesClosed = false;
+    try {
+        writeDocumentInfo(doc.name());
+        m_view.setBusy(true);
+        m_view.setResultStatus(3, kNowSaving);
+        m_view.processEvents();
+        closeDocumentTables();
+        tablesClosed = true;
+        m_dm.packFull(doc.path());
+    } catch (const std::exception& e) {
+        // The result stays as it was: its tables open again, its old name and its changes kept.
+        if (tablesClosed) reopenDocumentTables();
+        m_view.setResultStatus(3, "");
+        m_view.setBusy(false);
+        restoreName();
+        showError(e.what());
+        return false;
+    }
+    m_view.setResultStatus(3, "");
+    m_view.processEvents();
+    reopenDocumentTables();
+    m_view.showDocumentName(doc.name());
+    doc.setTablesChanged(false);
+    m_view.markSaved();
+    m_view.setBusy(false);
+    return true;
+}
+
+// --- Close ---
+
+bool TDocumentCommands::closeDocument() {
+    if (m_state == TShellState::Searching) return false;
+    m_view.setBusy(true);
+    TCvxDocument& doc = m_dm.document();
+    const fs::path oldPath = doc.path();
+    const bool wasUnnamed = doc.isUnnamed();
+    const TCloseAction action =
+        doc.planClose(m_dm.settings().showSaveDialog, m_prompter, m_dm.cvxFolder());
+    if (action == TCloseAction::Cancel) {
+        m_view.setBusy(false);
+        return false;
+    }
+    if ((action == TCloseAction::SaveFull || action == TCloseAction::SaveState) &&
+        !saveOnClose(action)) {
+        if (wasUnnamed) {
+            doc.setUnnamed();
+        } else {
+            doc.setPath(oldPath);
+        }
+        m_view.setBusy(false);
+        return false;
+    }
+    resetAfterClose();
+    return true;
+}
+
+bool TDocumentCommands::saveOnClose(TCloseAction action) {
+    TCvxDocument& doc = m_dm.document();
+    bool tablesClosed = false;
+    try {
+        m_view.viewState().write(m_dm.runFolder().statePath());
+        writeDocumentInfo(doc.path().filename().string());
+        m_dm.recentList().add(doc.path().string());
+        m_view.refreshRecentMenu();
+        m_view.setResultStatus(3, kNowSaving);
+        m_view.processEvents();
+        closeDocumentTables();
+        tablesClosed = true;
+        // A document file that has gone meanwhile gets the whole result, not a lone state.ini.
+        if (action == TCloseAction::SaveFull || !fileExists(doc.path())) {
+            m_dm.packFull(doc.path());
+        } else {
+            m_dm.packState(doc.path());
+        }
+    } catch (const std::exception& e) {
+        // Nothing is thrown away when the save fails: the document stays open.
+        if (tablesClosed) reopenDocumentTables();
+        m_view.setResultStatus(3, "");
+        showError(e.what());
+        return false;
+    }
+    return true;
+}
+
+void TDocumentCommands::resetAfterClose() {
+    TCvxDocument& doc = m_dm.document();
+    const TShellState was = m_state;
+    if (!doc.path().empty()) {
+        m_dm.recentList().add(doc.path().string());
+        m_view.refreshRecentMenu();
+    }
+    m_view.setResultStatus(3, kNowClosing);
+    m_view.resetMainResult();
+    m_view.setResultLoadAll(false);
+    m_view.resetQueryResult();
+    m_view.resetCollocation();
+    if (was == TShellState::SearchSetup) m_view.hidePanel(TPanel::Search);
+    if (was == TShellState::ResultShown) {
+        m_view.lockUpdates(true);
+        m_view.hidePanel(TPanel::MainResult);
+        m_view.hidePanel(TPanel::QueryResult);
+        m_view.hidePanel(TPanel::Collocation);
+        m_view.lockUpdates(false);
+        doc.setDocumentOpen(false);
+        m_view.clearDocumentName();
+    }
+    m_view.setBusy(false);
+    m_view.setCloseEnabled(false);
+    setState(TShellState::Idle);
+    m_view.setStatusBarVisible(true);
+    m_dm.closeTables();
+    m_dm.clearRunFolder();
+    doc.clear();
+    doc.setDocumentOpen(false);
+    doc.setTablesChanged(false);
+    doc.setResultsAvailable(false);
+}
+
+bool TDocumentCommands::queryClose() {
+    if (m_state == TShellState::Searching || m_dm.searchRunning()) {
+        m_prompter.inform(kErrorCaption, kStopSearching, TMsgKind::Information);
+        return false;
+    }
+    if (m_dm.document().documentOpen()) return closeDocument();
+    return true;
+}
+
+void TDocumentCommands::markTablesChanged() {
+    m_dm.document().setTablesChanged(true);
+    m_view.markChanged();
+}
+
+// --- Search ---
+
+void TDocumentCommands::cancelSearch() {
+    m_view.processEvents();
+    m_dm.cancelSearch();
+}
+
+void TDocumentCommands::searchStarted() {
+    m_view.setOpenEnabled(false);
+    setState(TShellState::Searching);
+    m_view.setStatusBarVisible(false);
+    m_view.setSearchToolBarShown(true);
+    m_view.lockUpdates(true);
+    m_view.hidePanel(TPanel::Search);
+    m_view.showMainResult();
+    m_view.lockUpdates(false);
+}
+
+void TDocumentCommands::searchFinished() {
+    TCvxDocument& doc = m_dm.document();
+    m_view.setSearchToolBarShown(false);
+    setState(TShellState::ResultShown);
+    doc.setUnnamed();
+    doc.setResultsAvailable(true);
+    doc.setDocumentOpen(true);
+    doc.setTablesChanged(true);
+    m_view.showDocumentName(doc.name());
+    m_view.markChanged();
+}
+
+void TDocumentCommands::searchFoundNothing() {
+    TCvxDocument& doc = m_dm.document();
+    if (m_state == TShellState::Searching) searchFinished();
+    doc.setSkipSave(true);
+    newSearch();
+    doc.setSkipSave(false);
+}
+
+void TDocumentCommands::searchFailed() {
+    m_view.setSearchToolBarShown(false);
+    m_view.hidePanel(TPanel::MainResult);
+    m_view.showSearchPanel();
+    setState(TShellState::SearchSetup);
+    m_view.setOpenEnabled(true);
+    m_view.setStatusBarVisible(true);
+}
+
+}  // namespace corvex

@@ -1,0 +1,919 @@
+#include "shell/ui/MainForm.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <system_error>
+
+#include "analysis/ui/FormCollocation.h"
+#include "analysis/ui/MDIQueryResultPanel.h"
+#include "common/ProgramFolder.h"
+#include "common/Prompter.h"
+#include "concordance/ui/MDIMainResultPanel.h"
+#include "search/ui/MDISearchPanel.h"
+#include "shell/Archiver.h"
+#include "shell/DataModule1.h"
+#include "shell/IniFile.h"
+#include "shell/ProgramLauncher.h"
+#include "shell/ui/AboutBox.h"
+#include "shell/ui/Artwork.h"
+#include "shell/ui/FormCVXFileInfo.h"
+#include "shell/ui/GradientCaption.h"
+
+// Resources of a static library must be pulled in by name, from the global namespace.
+static void initCorvexResources() {
+    Q_INIT_RESOURCE(corvex);
+}
+
+namespace corvex {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCaption = "corvex";
+constexpr const char* kCantExecuteSemlist = "Can't Execute Concept Dictionary Editor";
+constexpr const char* kCantExecuteCalc = "Can't Execute calc.exe";
+constexpr const char* kRegisterEditor = "メニュー[Tools|Settings]でエディタを登録してください。";
+constexpr const char* kCantExecuteEditor = "エディタが起動できません。";
+
+QStringList toArguments(const std::vector<std::string>& args) {
+    QStringList out;
+    for (const std::string& a : args)
+        out << QString::fromStdString(a);
+    return out;
+}
+
+}  // namespace
+
+// Shows the archive's progress in the status bar's progress bar.
+class TMainForm::TProgressSink : public TArchiveProgress {
+  public:
+    explicit TProgressSink(QProgressBar*& bar) : m_bar(bar) {}
+    void archiveStart() override {
+        m_bar->setValue(0);
+        m_bar->show();
+    }
+    void archiveProgress(int percent) override {
+        m_bar->setValue(percent);
+        QCoreApplication::processEvents();
+    }
+    void archiveEnd() override {
+        m_bar->hide();
+        m_bar->setValue(0);
+    }
+
+  private:
+    QProgressBar*& m_bar;
+};
+
+// Swallows tool tips everywhere in the program while "Show &Hint" is off.
+class TMainForm::TToolTipFilter : public QObject {
+  public:
+    explicit TToolTipFilter(const bool& show) : m_show(show) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        return event->type() == QEvent::ToolTip && !m_show;
+    }
+
+  private:
+    const bool& m_show;
+};
+
+TMainForm::TMainForm(TDataModule1& dm, TPrompter& prompter, QWidget* parent)
+    : QMainWindow(parent), m_dm(dm), m_prompter(prompter) {
+    initCorvexResources();
+    setObjectName("MainForm");
+    // The crow of the program's picture; the panels show it in their title bars too.
+    setWindowIcon(QIcon(corvexPicture().copy(300, 80, 120, 120)));
+    m_commands = std::make_unique<TDocumentCommands>(dm, *this, prompter);
+    m_progressSink = std::make_unique<TProgressSink>(m_progress);
+    m_toolTipFilter = std::make_unique<TToolTipFilter>(m_showHints);
+    qApp->installEventFilter(m_toolTipFilter.get());
+
+    buildCaption();
+    buildMenus();
+    buildToolBars();
+    buildStatusBar();
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName("MDIArea");
+    setCentralWidget(m_mdi);
+
+    // Position and size as stored; -1 (or nothing stored) keeps the design value.
+    const TWindowPlacement w = readWindowPlacement(dm.settingsPath());
+    move(w.left != -1 ? w.left : kDesignLeft, w.top != -1 ? w.top : kDesignTop);
+    resize(w.width != -1 ? w.width : kDesignWidth, w.height != -1 ? w.height : kDesignHeight);
+    if (w.maximized) setWindowState(windowState() | Qt::WindowMaximized);
+
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    applyToolBarLayout(screen && screen->geometry().width() <= kCompactScreenWidth);
+    dm.setArchiveProgress(m_progressSink.get());
+    m_fileInfo = new TFormCVXFileInfo(dm, this);
+    m_fileInfo->hide();
+    applyCommandStates(TShellState::Idle);
+    updateTitle();
+}
+
+TMainForm::~TMainForm() {
+    qApp->removeEventFilter(m_toolTipFilter.get());
+    if (m_dm.archiveProgress() == m_progressSink.get()) m_dm.setArchiveProgress(nullptr);
+    if (m_busy) QApplication::restoreOverrideCursor();
+}
+
+// --- Building ---
+
+void TMainForm::buildCaption() {
+    // The banner stands where a title bar would, above the menu.
+    auto* top = new QWidget(this);
+    auto* layout = new QVBoxLayout(top);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_caption = new TGradientCaption(top);
+    m_caption->setObjectName("GradientCaption");
+    layout->addWidget(m_caption);
+    auto* bar = new QMenuBar(top);
+    bar->setObjectName("MainMenu");
+    layout->addWidget(bar);
+    setMenuWidget(top);
+}
+
+QAction* TMainForm::addMenuItem(QMenu* menu, const QString& caption, const QString& hint,
+                                void (TMainForm::*slot)(), const QKeySequence& shortcut) {
+    QAction* a = menu->addAction(caption);
+    a->setStatusTip(hint);
+    if (!shortcut.isEmpty()) a->setShortcut(shortcut);
+    connect(a, &QAction::triggered, this, slot);
+    return a;
+}
+
+void TMainForm::buildMenus() {
+    auto* bar = menuWidget()->findChild<QMenuBar*>("MainMenu");
+    auto named = [](QAction* a, const char* name) {
+        a->setObjectName(name);
+        return a;
+    };
+    auto menu = [&](const QString& caption, const QString& hint, const char* name) {
+        QMenu* m = bar->addMenu(caption);
+        m->setObjectName(name);
+        m->menuAction()->setStatusTip(hint);
+        return m;
+    };
+
+    MenuFile = menu("&File", "ファイル操作", "MenuFile");
+    MenuNewSearch =
+        named(addMenuItem(MenuFile, "&New Search ...", "新規検索", &TMainForm::MenuNewSearchClick,
+                          QKeySequence(Qt::CTRL | Qt::Key_N)),
+              "MenuNewSearch");
+    MenuOpen = named(addMenuItem(MenuFile, "&Open ...", "CVXファイルを開く",
+                                 &TMainForm::MenuOpenClick, QKeySequence(Qt::CTRL | Qt::Key_O)),
+                     "MenuOpen");
+    MenuClose =
+        named(addMenuItem(MenuFile, "&Close", "CVXファイルを閉じる", &TMainForm::MenuCloseClick),
+              "MenuClose");
+    MenuSave = named(addMenuItem(MenuFile, "&Save", "CVXファイルの保存", &TMainForm::MenuSaveClick),
+                     "MenuSave");
+    MenuSaveAs = named(
+        addMenuItem(MenuFile, "Save &As ...", "CVXファイルの別名保存", &TMainForm::MenuSaveAsClick),
+        "MenuSaveAs");
+    MenuFile->addSeparator();
+    MenuCVXFileInfo =
+        named(addMenuItem(MenuFile, "&CVX File Info ...", "CVXファイル情報の表示",
+                          &TMainForm::MenuCVXFileInfoClick, QKeySequence(Qt::CTRL | Qt::Key_I)),
+              "MenuCVXFileInfo");
+    MenuRecentSeparator = named(MenuFile->addSeparator(), "MenuSeparatorRecent");
+    MenuRecentSeparator->setVisible(false);
+    MenuExitSeparator = MenuFile->addSeparator();
+    MenuExit = named(addMenuItem(MenuFile, "E&xit", "corvexの終了", &TMainForm::MenuExitClick),
+                     "MenuExit");
+
+    MenuTools = menu("&Tools", "設定およびツール", "MenuTools");
+    MenuSettings =
+        named(addMenuItem(MenuTools, "&Settings", "設定ダイアログ", &TMainForm::MenuSettingsClick,
+                          QKeySequence(Qt::CTRL | Qt::Key_T)),
+              "MenuSettings");
+    MenuCorpusFileSettings =
+        named(addMenuItem(MenuTools, "Corpus &File Settings", "コーパスファイル設定ダイアログ",
+                          &TMainForm::MenuCorpusFileSettingsClick),
+              "MenuCorpusFileSettings");
+    MenuRegularExpressionMenuDesigner = named(
+        addMenuItem(MenuTools, "&Regular Expression Menu Designer", "正規表現メニューデザイナー",
+                    &TMainForm::MenuRegularExpressionMenuDesignerClick),
+        "MenuRegularExpressionMenuDesigner");
+    MenuTools->addSeparator();
+    MenuConceptDictionaryEditor =
+        named(addMenuItem(MenuTools, "Concept &Dictionary Editor", "コンセプト辞書エディタ",
+                          &TMainForm::MenuConceptDictionaryEditorClick,
+                          QKeySequence(Qt::CTRL | Qt::Key_D)),
+              "MenuConceptDictionaryEditor");
+    MenuTools->addSeparator();
+    MenuEditor =
+        named(addMenuItem(MenuTools, "&Editor", "エディタの起動", &TMainForm::MenuEditorClick),
+              "MenuEditor");
+    MenuCalculator =
+        named(addMenuItem(MenuTools, "&Calculator", "電卓の起動", &TMainForm::MenuCalculatorClick),
+              "MenuCalculator");
+    // The dialogs of these commands are installed by their owners.
+    MenuSettings->setEnabled(false);
+    MenuCorpusFileSettings->setEnabled(false);
+    MenuRegularExpressionMenuDesigner->setEnabled(false);
+
+    MenuWindows = menu("&Windows", "ウィンドウの切替", "MenuWindows");
+    MenuMainResult =
+        named(addMenuItem(MenuWindows, "&Main Result", "メインリザルトウィンドウへ切替",
+                          &TMainForm::MenuMainResultClick, QKeySequence(Qt::CTRL | Qt::Key_M)),
+              "MenuMainResult");
+    MenuQuery = named(addMenuItem(MenuWindows, "&Query", "クエリーウィンドウへ切替",
+                                  &TMainForm::MenuQueryClick, QKeySequence(Qt::CTRL | Qt::Key_Q)),
+                      "MenuQuery");
+    MenuCollocation =
+        named(addMenuItem(MenuWindows, "&Collocation", "コロケーションウィンドウへ切替",
+                          &TMainForm::MenuCollocationClick, QKeySequence(Qt::CTRL | Qt::Key_L)),
+              "MenuCollocation");
+    // Radio items; outside a result none is checked.
+    m_windowsGroup = new QActionGroup(this);
+    m_windowsGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (QAction* a : {MenuMainResult, MenuQuery, MenuCollocation}) {
+        a->setCheckable(true);
+        m_windowsGroup->addAction(a);
+    }
+
+    MenuHelp = menu("&Help", "ヘルプ", "MenuHelp");
+    MenuContents =
+        named(addMenuItem(MenuHelp, "&Contents ...", "ヘルプの目次", &TMainForm::MenuContentsClick),
+              "MenuContents");
+    MenuHelp->addSeparator();
+    MenuShowHint =
+        named(addMenuItem(MenuHelp, "Show &Hint", QString(), &TMainForm::MenuShowHintClick),
+              "MenuShowHint");
+    MenuShowHint->setCheckable(true);
+    MenuShowHint->setChecked(true);
+    MenuHelp->addSeparator();
+    MenuAbout =
+        named(addMenuItem(MenuHelp, "&About ...", "バージョン情報", &TMainForm::MenuAboutClick),
+              "MenuAbout");
+}
+
+QToolButton* TMainForm::addToolButton(QToolBar* bar, const QString& caption, const QString& hint,
+                                      int width, void (TMainForm::*slot)()) {
+    auto* b = new QToolButton(bar);
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setStatusTip(hint);
+    b->setFixedWidth(width);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setAutoRaise(true);
+    connect(b, &QToolButton::clicked, this, slot);
+    return b;
+}
+
+void TMainForm::buildToolBars() {
+    m_mainToolBar = addToolBar("Main Tool Bar");
+    m_mainToolBar->setObjectName("ToolBarMain");
+    m_mainToolBar->setMovable(false);
+    const QStyle* st = style();
+    ButtonNew = addToolButton(m_mainToolBar, "New", "新規検索", 70, &TMainForm::MenuNewSearchClick);
+    ButtonNew->setObjectName("ButtonNew");
+    ButtonNew->setIcon(st->standardIcon(QStyle::SP_FileIcon));
+    ButtonOpen =
+        addToolButton(m_mainToolBar, "Open", "CVXファイルを開く", 70, &TMainForm::MenuOpenClick);
+    ButtonOpen->setObjectName("ButtonOpen");
+    ButtonOpen->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
+    ButtonClose = addToolButton(m_mainToolBar, "Close", "CVXファイルを閉じる", 70,
+                                &TMainForm::MenuCloseClick);
+    ButtonClose->setObjectName("ButtonClose");
+    ButtonClose->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
+    for (QToolButton* b : {ButtonNew, ButtonOpen, ButtonClose})
+        m_mainToolBar->addWidget(b);
+
+    auto* separator = new QFrame(m_mainToolBar);
+    separator->setObjectName("PanelSeparator");
+    separator->setFrameShape(QFrame::VLine);
+    separator->setFrameShadow(QFrame::Sunken);
+    separator->setFixedWidth(2);
+    PanelSeparator = separator;
+    m_windowButtonActions.push_back(m_mainToolBar->addWidget(separator));
+
+    ButtonMain = addToolButton(m_mainToolBar, "Main", "メインリザルトウィンドウに切替", 70,
+                               &TMainForm::MenuMainResultClick);
+    ButtonMain->setObjectName("ButtonMain");
+    ButtonQuery = addToolButton(m_mainToolBar, "Query", "クエリーウィンドウに切替", 70,
+                                &TMainForm::MenuQueryClick);
+    ButtonQuery->setObjectName("ButtonQuery");
+    ButtonCollocation =
+        addToolButton(m_mainToolBar, "Collocation", "コロケーションウィンドウに切替", 112,
+                      &TMainForm::MenuCollocationClick);
+    ButtonCollocation->setObjectName("ButtonCollocation");
+    m_windowButtons = new QButtonGroup(this);
+    m_windowButtons->setExclusive(true);
+    for (QToolButton* b : {ButtonMain, ButtonQuery, ButtonCollocation}) {
+        b->setCheckable(true);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        m_windowButtons->addButton(b);
+        m_windowButtonActions.push_back(m_mainToolBar->addWidget(b));
+    }
+    ButtonMain->setChecked(true);
+    for (QAction* a : m_windowButtonActions)
+        a->setVisible(false);
+    // The user may fold the main bar away through the bar's menu; ToolBarVisible keeps it.
+    connect(m_mainToolBar->toggleViewAction(), &QAction::triggered, this,
+            [this](bool on) { m_toolBarVisible = on; });
+
+    m_searchToolBar = addToolBar("Search Tool Bar");
+    m_searchToolBar->setObjectName("ToolBarSearch");
+    m_searchToolBar->setMovable(false);
+    m_searchToolBar->toggleViewAction()->setVisible(false);
+    ButtonStop =
+        addToolButton(m_searchToolBar, "Stop", "検索の中断", 70, &TMainForm::ButtonStopClick);
+    ButtonStop->setObjectName("ButtonStop");
+    ButtonStop->setIcon(st->standardIcon(QStyle::SP_BrowserStop));
+    m_searchToolBar->addWidget(ButtonStop);
+    m_searchToolBar->hide();
+}
+
+void TMainForm::buildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName("StatusBar");
+    bar->setSizeGripEnabled(true);
+    m_hintPanel = new QLabel(bar);
+    m_hintPanel->setObjectName("StatusPanel0");
+    m_hintPanel->setFixedWidth(kHintPanelWidth);
+    QFont gothic;
+    gothic.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
+                        QStringLiteral("Noto Sans CJK JP")});
+    gothic.setStyleHint(QFont::SansSerif);
+    gothic.setPixelSize(10);
+    m_hintPanel->setFont(gothic);
+    bar->addWidget(m_hintPanel);
+
+    // The progress bar lies over panel 0, 5 pixels in from either side.
+    auto* layout = new QHBoxLayout(m_hintPanel);
+    layout->setContentsMargins(5, 1, 5, 1);
+    m_progress = new QProgressBar(m_hintPanel);
+    m_progress->setObjectName("ProgressBar");
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_progress->setFormat(QStringLiteral("%p%"));
+    m_progress->setTextVisible(true);
+    m_progress->setFixedWidth(kHintPanelWidth - 10);
+    layout->addWidget(m_progress);
+    layout->addStretch();
+    m_progress->hide();
+}
+
+void TMainForm::applyToolBarLayout(bool compact) {
+    m_compact = compact;
+    const int buttonHeight = compact ? 16 : 24;
+    for (QToolBar* bar : {m_mainToolBar, m_searchToolBar}) {
+        if (compact) {
+            bar->setFont(QFont(QStringLiteral("Arial")));
+            bar->setFixedHeight(22);
+        } else {
+            bar->setFont(QFont());
+            bar->setMinimumHeight(0);
+            bar->setMaximumHeight(QWIDGETSIZE_MAX);
+        }
+        for (QToolButton* b : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+            b->setFixedHeight(buttonHeight);
+    }
+    PanelSeparator->setFixedHeight(buttonHeight);
+}
+
+void TMainForm::createPanels() {
+    // The order of the start-up: main result, search, query result, collocation.
+    m_mainResultPanel = new TMDIMainResultPanel;
+    addPanel(TPanel::MainResult, m_mainResultPanel);
+    m_searchPanel = new TMDISearchPanel;
+    addPanel(TPanel::Search, m_searchPanel);
+    m_queryResultPanel = new TMDIQueryResultPanel;
+    addPanel(TPanel::QueryResult, m_queryResultPanel);
+    m_collocationPanel = new TFormCollocation;
+    addPanel(TPanel::Collocation, m_collocationPanel);
+}
+
+void TMainForm::addPanel(TPanel panel, QWidget* widget) {
+    QMdiSubWindow* sub = m_mdi->addSubWindow(widget);
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    sub->setObjectName(widget->objectName() + "Window");
+    sub->setProperty("corvexPanel", static_cast<int>(panel));
+    sub->installEventFilter(this);
+    sub->hide();
+}
+
+void TMainForm::setStartDocument(const QString& path) {
+    m_commands->setStartDocument(fs::path(QFile::encodeName(path).toStdString()));
+}
+
+void TMainForm::setSettingsDialog(TDialogRunner run) {
+    m_settingsDialog = std::move(run);
+    MenuSettings->setEnabled(static_cast<bool>(m_settingsDialog));
+}
+
+void TMainForm::setCorpusFileSettingsDialog(TDialogRunner run) {
+    m_corpusDialog = std::move(run);
+    MenuCorpusFileSettings->setEnabled(static_cast<bool>(m_corpusDialog));
+}
+
+void TMainForm::setRegexMenuDesigner(TDialogRunner run) {
+    m_regexDesigner = std::move(run);
+    MenuRegularExpressionMenuDesigner->setEnabled(static_cast<bool>(m_regexDesigner));
+}
+
+TArchiveProgress* TMainForm::archiveProgress() const {
+    return m_progressSink.get();
+}
+
+// --- Panels ---
+
+std::vector<QMdiSubWindow*> TMainForm::subWindows(TPanel panel) const {
+    std::vector<QMdiSubWindow*> out;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        if (sub->property("corvexPanel").toInt() == static_cast<int>(panel)) out.push_back(sub);
+    return out;
+}
+
+QMdiSubWindow* TMainForm::subWindow(TPanel panel) const {
+    const auto subs = subWindows(panel);
+    return subs.empty() ? nullptr : subs.front();
+}
+
+void TMainForm::switchTo(TPanel panel) {
+    m_switching = true;
+    setUpdatesEnabled(false);
+    for (QMdiSubWindow* sub : subWindows(panel)) {
+        sub->showMaximized();
+        m_mdi->setActiveSubWindow(sub);
+    }
+    QAction* item = panel == TPanel::QueryResult   ? MenuQuery
+                    : panel == TPanel::Collocation ? MenuCollocation
+                                                   : MenuMainResult;
+    QToolButton* button = panel == TPanel::QueryResult   ? ButtonQuery
+                          : panel == TPanel::Collocation ? ButtonCollocation
+                                                         : ButtonMain;
+    item->setChecked(true);
+    button->setChecked(true);
+    setUpdatesEnabled(true);
+    m_switching = false;
+}
+
+void TMainForm::showSearchPanel() {
+    for (QMdiSubWindow* sub : subWindows(TPanel::Search)) {
+        sub->showMaximized();
+        m_mdi->setActiveSubWindow(sub);
+    }
+}
+
+void TMainForm::showMainResult() {
+    switchTo(TPanel::MainResult);
+}
+
+void TMainForm::showQueryResult() {
+    switchTo(TPanel::QueryResult);
+}
+
+void TMainForm::showCollocation() {
+    switchTo(TPanel::Collocation);
+}
+
+void TMainForm::hidePanel(TPanel panel) {
+    for (QMdiSubWindow* sub : subWindows(panel)) {
+        if (sub->isVisible()) sub->showMinimized();
+        sub->hide();
+    }
+}
+
+void TMainForm::minimizePanel(TPanel panel) {
+    for (QMdiSubWindow* sub : subWindows(panel)) {
+        // A hidden panel stays hidden; it is minimised when it is next shown.
+        if (sub->isVisible()) {
+            sub->showMinimized();
+        } else {
+            sub->setWindowState((sub->windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized);
+        }
+    }
+}
+
+void TMainForm::setMainButtonDown() {
+    ButtonMain->setChecked(true);
+}
+
+// --- Main result panel ---
+
+void TMainForm::setResultStatus(int panel, const std::string& text) {
+    if (m_mainResultPanel) m_mainResultPanel->setStatusText(panel, QString::fromStdString(text));
+}
+
+void TMainForm::prepareResult(std::int64_t lineCount) {
+    if (m_mainResultPanel) m_mainResultPanel->prepareAfterOpen(lineCount);
+}
+
+void TMainForm::setResultLoadAll(bool loadAll) {
+    if (m_mainResultPanel) m_mainResultPanel->setLoadAllRecords(loadAll);
+}
+
+void TMainForm::applyViewState(const TViewState& state) {
+    if (m_mainResultPanel) m_mainResultPanel->restoreViewState(state);
+}
+
+TViewState TMainForm::viewState() {
+    return m_mainResultPanel ? m_mainResultPanel->saveViewState() : TViewState();
+}
+
+void TMainForm::resetMainResult() {
+    if (m_mainResultPanel) m_mainResultPanel->resetOnClose();
+}
+
+void TMainForm::resetQueryResult() {
+    if (m_queryResultPanel) m_queryResultPanel->resetOnClose();
+}
+
+void TMainForm::resetCollocation() {
+    if (m_collocationPanel) m_collocationPanel->resetOnClose();
+}
+
+// --- The window's own state ---
+
+void TMainForm::applyCommandStates(TShellState state) {
+    const auto cs = commandStates(state);
+    if (!cs) return;
+    MenuNewSearch->setEnabled(cs->newSearch);
+    ButtonNew->setEnabled(cs->newSearch);
+    MenuOpen->setEnabled(cs->open);
+    ButtonOpen->setEnabled(cs->open);
+    MenuClose->setEnabled(cs->close);
+    ButtonClose->setEnabled(cs->close);
+    MenuSave->setEnabled(cs->save);
+    MenuSaveAs->setEnabled(cs->saveAs);
+    for (QAction* a : m_windowButtonActions)
+        a->setVisible(cs->windowButtons);
+    for (QAction* a : {MenuMainResult, MenuQuery, MenuCollocation}) {
+        a->setEnabled(cs->windowsMenu);
+        a->setChecked(false);
+    }
+    if (cs->windowsMenu) MenuMainResult->setChecked(true);
+    MenuCVXFileInfo->setEnabled(cs->fileInfo);
+}
+
+void TMainForm::showDocumentName(const std::string& name) {
+    m_caption->setItemText(TGradientCaption::ItemDocument,
+                           QString::fromStdString(m_dm.displayPath(name)));
+    m_caption->setItemVisible(TGradientCaption::ItemDash, true);
+    m_caption->setItemVisible(TGradientCaption::ItemDocument, true);
+    updateTitle();
+}
+
+void TMainForm::clearDocumentName() {
+    m_caption->setItemVisible(TGradientCaption::ItemDash, false);
+    m_caption->setItemVisible(TGradientCaption::ItemDocument, false);
+    m_caption->setItemVisible(TGradientCaption::ItemUpdated, false);
+    m_caption->setItemText(TGradientCaption::ItemDocument, QString());
+    updateTitle();
+}
+
+void TMainForm::markChanged() {
+    m_caption->setItemVisible(TGradientCaption::ItemUpdated, true);
+    MenuSave->setEnabled(true);
+    updateTitle();
+}
+
+void TMainForm::markSaved() {
+    m_caption->setItemVisible(TGradientCaption::ItemUpdated, false);
+    MenuSave->setEnabled(false);
+    updateTitle();
+}
+
+void TMainForm::updateTitle() {
+    setWindowTitle(m_caption->captionText().simplified());
+}
+
+void TMainForm::setBusy(bool busy) {
+    if (busy == m_busy) return;
+    m_busy = busy;
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void TMainForm::processEvents() {
+    QCoreApplication::processEvents();
+}
+
+void TMainForm::lockUpdates(bool locked) {
+    setUpdatesEnabled(!locked);
+}
+
+void TMainForm::setCloseEnabled(bool enabled) {
+    MenuClose->setEnabled(enabled);
+    ButtonClose->setEnabled(enabled);
+}
+
+void TMainForm::setNewEnabled(bool enabled) {
+    MenuNewSearch->setEnabled(enabled);
+    ButtonNew->setEnabled(enabled);
+}
+
+void TMainForm::setOpenEnabled(bool enabled) {
+    MenuOpen->setEnabled(enabled);
+    ButtonOpen->setEnabled(enabled);
+}
+
+void TMainForm::setStatusBarVisible(bool visible) {
+    statusBar()->setVisible(visible);
+}
+
+void TMainForm::setStatusText(const std::string& text) {
+    m_hintPanel->setText(QString::fromStdString(text));
+}
+
+void TMainForm::setSearchToolBarShown(bool shown) {
+    m_searching = shown;
+    m_mainToolBar->setVisible(!shown && m_toolBarVisible);
+    m_searchToolBar->setVisible(shown);
+}
+
+void TMainForm::refreshRecentMenu() {
+    for (QAction* a : m_recentItems) {
+        MenuFile->removeAction(a);
+        a->deleteLater();
+    }
+    m_recentItems.clear();
+    const QFontMetrics fm(MenuFile->font());
+    const auto& items = m_dm.recentList().items();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string path = items[i];
+        QString shown = fm.elidedText(QString::fromStdString(m_dm.displayPath(path)),
+                                      Qt::ElideMiddle, kRecentWidth);
+        shown.replace('&', QStringLiteral("&&"));
+        auto* a = new QAction(QString::fromStdString(TRecentList::accelerator(i)) + ' ' + shown,
+                              MenuFile);
+        a->setObjectName(QStringLiteral("MenuRecent%1").arg(i));
+        a->setStatusTip(QString::fromStdString(m_dm.displayPath(path)));
+        connect(a, &QAction::triggered, this, [this, path] { m_commands->openRecent(path); });
+        MenuFile->insertAction(MenuExitSeparator, a);
+        m_recentItems.push_back(a);
+    }
+    MenuRecentSeparator->setVisible(!items.empty());
+}
+
+void TMainForm::setShowHints(bool on) {
+    m_showHints = on;
+    MenuShowHint->setChecked(on);
+    if (!on) QToolTip::hideText();
+}
+
+void TMainForm::inform(const std::string& text) {
+    m_prompter.inform(kCaption, text, TMsgKind::Information);
+}
+
+// --- Events ---
+
+bool TMainForm::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        // Panel 0 shows the hint of whatever is under the mouse.
+        m_hintPanel->setText(' ' + static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        firstShow();
+    }
+}
+
+void TMainForm::firstShow() {
+    try {
+        m_dm.prepareFolders();
+    } catch (const std::exception& e) {
+        m_prompter.inform(kCaption, e.what(), TMsgKind::Error);
+    }
+    m_dm.readAllSettings();
+    const TSettings& s = m_dm.settings();
+    m_toolBarVisible = s.toolBarVisible;
+    m_mainToolBar->setVisible(m_toolBarVisible && !m_searching);
+    setShowHints(s.showHint);
+    refreshRecentMenu();
+    emit settingsLoaded();
+
+    // The regular-expression menus live in RegHelp; a folder that cannot be made is no error.
+    std::error_code ec;
+    fs::create_directories(m_dm.programFolder() / "RegHelp", ec);
+
+    hidePanel(TPanel::MainResult);
+    hidePanel(TPanel::Search);
+    hidePanel(TPanel::QueryResult);
+    hidePanel(TPanel::Collocation);
+
+    if (m_commands->openOnStart()) QTimer::singleShot(0, this, &TMainForm::MenuOpenClick);
+}
+
+TWindowState TMainForm::windowStateForSettings() {
+    if (isMinimized()) return TWindowState::Minimized;
+    if (isMaximized()) return TWindowState::Maximized;
+    TSettings& s = m_dm.settings();
+    s.windowLeft = x();
+    s.windowTop = y();
+    s.windowWidth = width();
+    s.windowHeight = height();
+    return TWindowState::Normal;
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (!m_commands->queryClose()) {
+        event->ignore();
+        return;
+    }
+    emit settingsAboutToBeWritten();
+    m_dm.settings().toolBarVisible = m_toolBarVisible;
+    m_dm.shutdown(windowStateForSettings());
+    if (m_help) m_help->close();
+    event->accept();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(watched);
+    if (sub && event->type() == QEvent::Close) {
+        // Panels live for the whole run: closing the search panel leaves the search set-up,
+        // closing a result window only minimises it.
+        event->ignore();
+        const auto panel = static_cast<TPanel>(sub->property("corvexPanel").toInt());
+        if (panel == TPanel::Search) {
+            if (m_commands->state() == TShellState::SearchSetup) m_commands->closeDocument();
+        } else {
+            sub->showMinimized();
+        }
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// --- Commands ---
+
+void TMainForm::MenuNewSearchClick() {
+    m_commands->newSearch();
+}
+
+void TMainForm::MenuOpenClick() {
+    m_commands->open();
+}
+
+void TMainForm::MenuCloseClick() {
+    m_commands->closeDocument();
+}
+
+void TMainForm::MenuSaveClick() {
+    m_commands->save();
+}
+
+void TMainForm::MenuSaveAsClick() {
+    m_commands->saveAs();
+}
+
+void TMainForm::MenuCVXFileInfoClick() {
+    m_fileInfo->exec();
+}
+
+void TMainForm::MenuExitClick() {
+    close();
+}
+
+void TMainForm::runDialog(const TDialogRunner& run) {
+    if (!run) return;
+    // The hourglass covers the making of the dialog; the dialog itself waits for the user.
+    setBusy(true);
+    lockUpdates(true);
+    try {
+        QTimer::singleShot(0, this, [this] { setBusy(false); });
+        run(this);
+    } catch (const std::exception& e) {
+        setBusy(false);
+        m_prompter.inform(kCaption, e.what(), TMsgKind::Error);
+    }
+    lockUpdates(false);
+    setBusy(false);
+}
+
+void TMainForm::MenuSettingsClick() {
+    runDialog(m_settingsDialog);
+}
+
+void TMainForm::MenuCorpusFileSettingsClick() {
+    runDialog(m_corpusDialog);
+}
+
+void TMainForm::MenuRegularExpressionMenuDesignerClick() {
+    runDialog(m_regexDesigner);
+}
+
+void TMainForm::MenuConceptDictionaryEditorClick() {
+    const fs::path program = semlistPath(executableFolder());
+    const bool started =
+        QProcess::startDetached(QFile::decodeName(program.string().c_str()), {},
+                                QFile::decodeName(m_dm.programFolder().string().c_str()));
+    if (!started) inform(kCantExecuteSemlist);
+}
+
+void TMainForm::MenuCalculatorClick() {
+    const auto calc = findCalculator();
+    if (!calc || !QProcess::startDetached(QFile::decodeName(calc->string().c_str()), {}))
+        inform(kCantExecuteCalc);
+}
+
+void TMainForm::MenuEditorClick() {
+    const std::string& line = m_dm.settings().editorName;
+    if (line.empty()) {
+        inform(kRegisterEditor);
+        return;
+    }
+    // Split into a program and its arguments; no shell ever sees the line.
+    const auto command = splitCommandLine(m_dm.displayText(line));
+    if (!command || !QProcess::startDetached(QString::fromStdString(command->program),
+                                             toArguments(command->arguments)))
+        inform(kCantExecuteEditor);
+}
+
+void TMainForm::MenuMainResultClick() {
+    switchTo(TPanel::MainResult);
+}
+
+void TMainForm::MenuQueryClick() {
+    switchTo(TPanel::QueryResult);
+}
+
+void TMainForm::MenuCollocationClick() {
+    switchTo(TPanel::Collocation);
+}
+
+void TMainForm::showHelp(int context) {
+    if (!m_help) {
+        m_help = new QTextBrowser(this);
+        m_help->setObjectName("HelpWindow");
+        m_help->setWindowFlag(Qt::Window);
+        m_help->setWindowTitle("corvex Help");
+        m_help->setOpenExternalLinks(false);
+        m_help->resize(600, 500);
+    }
+    const QString page = context == 0 ? QStringLiteral("contents") : QString::number(context);
+    m_help->setSource(QUrl(QStringLiteral("qrc:/corvex/help/%1.html").arg(page)));
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
+}
+
+QTextBrowser* TMainForm::helpWindow() const {
+    return m_help;
+}
+
+void TMainForm::MenuContentsClick() {
+    showHelp(0);
+}
+
+void TMainForm::MenuShowHintClick() {
+    const bool on = MenuShowHint->isChecked();
+    setShowHints(on);
+    m_dm.settings().showHint = on;
+    try {
+        m_dm.registry().item("ShowHint").writeBoolean(on);
+    } catch (const EIniFile& e) {
+        m_prompter.inform(kCaption, e.what(), TMsgKind::Error);
+    }
+}
+
+void TMainForm::MenuAboutClick() {
+    TAboutBox box(this);
+    if (const QScreen* screen = this->screen())
+        box.move(screen->availableGeometry().center() - box.rect().center());
+    box.exec();
+}
+
+void TMainForm::ButtonStopClick() {
+    m_commands->cancelSearch();
+}
+
+}  // namespace corvex

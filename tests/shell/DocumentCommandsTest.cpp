@@ -1,0 +1,491 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "DocumentFixture.h"
+#include "TestFiles.h"
+#include "common/Prompter.h"
+#include "shell/DataModule1.h"
+#include "shell/DocumentCommands.h"
+#include "shell/IniFile.h"
+#include "shell/ShellView.h"
+
+using namespace corvex;
+using namespace corvex::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Keeps what the commands showed, the way a window would.
+struct TFakeView : TShellView {
+    TShellState applied = TShellState::Idle;
+    std::string caption;  // the document name shown, "" when cleared
+    bool changed = false;
+    bool busy = false;
+    bool closeEnabled = false;
+    bool newEnabled = true;
+    bool openEnabled = true;
+    bool statusBar = true;
+    bool searchBar = false;
+    std::string statusText = "x";
+    std::map<TPanel, bool> shown;
+    std::map<int, std::string> resultStatus;
+    bool loadAll = false;
+    std::int64_t preparedLines = -1;
+    TViewState appliedState;
+    TViewState current;
+    int recentRefreshes = 0;
+    int resets = 0;
+    std::vector<std::string> log;
+
+    void applyCommandStates(TShellState s) override {
+        applied = s;
+        if (auto c = commandStates(s)) {
+            newEnabled = c->newSearch;
+            openEnabled = c->open;
+            closeEnabled = c->close;
+        }
+    }
+    void showDocumentName(const std::string& name) override { caption = name; }
+    void clearDocumentName() override {
+        caption.clear();
+        changed = false;
+    }
+    void markChanged() override { changed = true; }
+    void markSaved() override { changed = false; }
+    void setBusy(bool b) override { busy = b; }
+    void processEvents() override {}
+    void lockUpdates(bool) override {}
+    void setCloseEnabled(bool e) override { closeEnabled = e; }
+    void setNewEnabled(bool e) override { newEnabled = e; }
+    void setOpenEnabled(bool e) override { openEnabled = e; }
+    void setStatusBarVisible(bool v) override { statusBar = v; }
+    void setStatusText(const std::string& t) override { statusText = t; }
+    void setSearchToolBarShown(bool s) override { searchBar = s; }
+    void refreshRecentMenu() override { ++recentRefreshes; }
+    void showSearchPanel() override {
+        shown[TPanel::Search] = true;
+        log.push_back("show search");
+    }
+    void showMainResult() override {
+        shown[TPanel::MainResult] = true;
+        log.push_back("show main");
+    }
+    void hidePanel(TPanel p) override { shown[p] = false; }
+    void minimizePanel(TPanel) override {}
+    void setMainButtonDown() override {}
+    void setResultStatus(int panel, const std::string& text) override {
+        resultStatus[panel] = text;
+        if (text == TDocumentCommands::kNowSaving) log.push_back("saving");
+    }
+    void prepareResult(std::int64_t lines) override { preparedLines = lines; }
+    void setResultLoadAll(bool b) override { loadAll = b; }
+    void applyViewState(const TViewState& s) override { appliedState = s; }
+    TViewState viewState() override { return current; }
+    void resetMainResult() override {
+        ++resets;
+        log.push_back("reset main");
+    }
+    void resetQueryResult() override { log.push_back("reset query"); }
+    void resetCollocation() override { log.push_back("reset collocation"); }
+};
+
+struct TFakeSearch : TSearchControl {
+    bool running = false;
+    int cancels = 0;
+    bool isRunning() const override { return running; }
+    void cancel() override { ++cancels; }
+};
+
+class DocumentCommands : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dm = std::make_unique<TDataModule1>(home.path());
+        dm->setPrompter(&prompter);
+        dm->prepareFolders();
+        dm->readAllSettings();
+        commands = std::make_unique<TDocumentCommands>(*dm, view, prompter);
+    }
+
+    // A finished search of `hits` lines, shown as "(no name)".
+    void search(int hits) {
+        commands->newSearch();
+        commands->searchStarted();
+        fillRunFolder(*dm, hits, "cat");
+        commands->searchFinished();
+    }
+    fs::path document(const std::string& name, int hits, std::int32_t focused = 1) {
+        const fs::path p = home / name;
+        makeDocument(*dm, p, hits, "dog", focused);
+        return p;
+    }
+    bool runFolderEmpty() const { return fs::is_empty(dm->runFolder().runFolder()); }
+    std::vector<std::string> texts() const {
+        std::vector<std::string> t;
+        for (const auto& a : prompter.asked())
+            t.push_back(a.caption + "|" + a.text);
+        return t;
+    }
+
+    TTempDir home;
+    TScriptedPrompter prompter;
+    TFakeView view;
+    std::unique_ptr<TDataModule1> dm;
+    std::unique_ptr<TDocumentCommands> commands;
+};
+
+TEST_F(DocumentCommands, SaveRightAfterSearchAsksForNameAndTheNextSaveDoesNot) {
+    search(3);
+    EXPECT_EQ(commands->state(), TShellState::ResultShown);
+    EXPECT_EQ(view.caption, "(no name)");
+    EXPECT_TRUE(view.changed);
+
+    const fs::path target = home / "first";  // the dialog's default extension is added
+    prompter.pushFileName(target.string());
+    ASSERT_TRUE(commands->save());
+    ASSERT_EQ(prompter.asked().size(), 1u);
+    EXPECT_EQ(prompter.asked()[0].caption, "Save As");
+    const fs::path saved = home / "first.cvx";
+    EXPECT_EQ(view.caption, "first.cvx");
+    EXPECT_FALSE(view.changed);
+    EXPECT_FALSE(dm->document().tablesChanged());
+    // No state.ini after a fresh search; the tables and file.inf are stored.
+    EXPECT_EQ(memberNames(saved),
+              (std::vector<std::string>{"Result.dat", "FileInfo.dat", "file.inf"}));
+    EXPECT_EQ(dm->documentInfo().entryValue("Search Result", "CVX File Name"), "first.cvx");
+    EXPECT_EQ(dm->documentInfo().entryValue("Search Result", "Number of Lines"), "3");
+    // The tables are open again for the grid.
+    EXPECT_EQ(dm->hitTable().recordCount(), 3);
+
+    commands->markTablesChanged();
+    EXPECT_TRUE(commands->save());
+    EXPECT_EQ(prompter.asked().size(), 1u);  // no second dialog
+    EXPECT_EQ(memberNames(saved).size(), 6u);
+
+    // Save As always asks; a cancelled dialog changes nothing.
+    prompter.pushFileName(std::nullopt);
+    EXPECT_FALSE(commands->saveAs());
+    EXPECT_EQ(dm->document().path(), saved);
+}
+
+TEST_F(DocumentCommands, CloseWithTheSaveQuestion) {
+    struct TCase {
+        const char* name;
+        std::vector<TAnswer> answers;
+        std::optional<std::string> fileName;
+        bool closed;
+        bool savedFile;
+    } cases[] = {
+        {"yes", {TAnswer::Yes}, "kept.cvx", true, true},
+        {"yes, dialog cancelled", {TAnswer::Yes}, std::nullopt, false, false},
+        {"no", {TAnswer::No}, std::nullopt, true, false},
+        {"cancel", {TAnswer::Cancel}, std::nullopt, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(home / "kept.cvx");
+        search(2);
+        prompter.clearAsked();
+        for (TAnswer a : c.answers)
+            prompter.pushAnswer(a);
+        if (c.answers.front() == TAnswer::Yes)
+            prompter.pushFileName(c.fileName ? std::optional((home / *c.fileName).string())
+                                             : std::nullopt);
+        EXPECT_EQ(commands->closeDocument(), c.closed);
+        ASSERT_GE(prompter.asked().size(), 1u);
+        EXPECT_EQ(prompter.asked()[0].caption, "Confirmation");
+        EXPECT_EQ(prompter.asked()[0].text, "Save before closing?");
+        EXPECT_EQ(fs::exists(home / "kept.cvx"), c.savedFile);
+        EXPECT_FALSE(view.busy);
+        if (c.closed) {
+            EXPECT_EQ(commands->state(), TShellState::Idle);
+            EXPECT_EQ(view.caption, "");
+            EXPECT_FALSE(dm->document().documentOpen());
+            EXPECT_TRUE(runFolderEmpty());
+            EXPECT_TRUE(view.statusBar);
+            EXPECT_FALSE(view.closeEnabled);
+            EXPECT_FALSE(view.shown[TPanel::MainResult]);
+        } else {
+            EXPECT_EQ(commands->state(), TShellState::ResultShown);
+            EXPECT_TRUE(dm->document().isUnnamed());
+            EXPECT_TRUE(dm->document().tablesChanged());
+            EXPECT_EQ(dm->hitTable().recordCount(), 2);
+            dm->document().setSkipSave(true);  // leave without a question for the next case
+            ASSERT_TRUE(commands->closeDocument());
+            dm->document().setSkipSave(false);
+        }
+    }
+    // Only the saved document went into the recent list.
+    EXPECT_EQ(dm->recentList().items(), std::vector<std::string>{(home / "kept.cvx").string()});
+}
+
+TEST_F(DocumentCommands, WithoutTheQuestionUnnamedIsDiscardedAndNamedSavedSilently) {
+    dm->settings().showSaveDialog = false;
+    search(2);
+    ASSERT_TRUE(commands->closeDocument());
+    EXPECT_TRUE(prompter.asked().empty());
+    EXPECT_TRUE(runFolderEmpty());
+    EXPECT_TRUE(dm->recentList().items().empty());
+
+    const fs::path doc = document("named.cvx", 4);
+    const auto before = memberNames(doc).size();
+    commands->openRecent(doc.string());
+    ASSERT_EQ(commands->state(), TShellState::ResultShown);
+    commands->markTablesChanged();
+    view.current.focusedLine = 3;
+    ASSERT_TRUE(commands->closeDocument());
+    EXPECT_TRUE(prompter.asked().empty());
+    const auto names = memberNames(doc);
+    EXPECT_EQ(names.size(), before + 4);  // Result.dat, FileInfo.dat, file.inf, state.ini
+    EXPECT_EQ(names.back(), "state.ini");
+}
+
+TEST_F(DocumentCommands, OpenShowsTheDocumentAndClosingItUnchangedStoresOnlyTheViewState) {
+    const fs::path doc = document("stories.cvx", 5, 4);
+    const auto before = memberNames(doc);
+    dm->settings().cvxFileFolder.clear();
+    prompter.pushFileName(doc.string());
+    ASSERT_TRUE(commands->open());
+    EXPECT_EQ(commands->state(), TShellState::ResultShown);
+    EXPECT_EQ(view.applied, TShellState::ResultShown);
+    EXPECT_EQ(view.caption, "stories.cvx");
+    EXPECT_FALSE(view.changed);
+    EXPECT_EQ(view.resultStatus[0], "Line: 5");
+    EXPECT_EQ(view.preparedLines, 5);
+    EXPECT_TRUE(view.loadAll);
+    EXPECT_EQ(view.appliedState.focusedLine, 4);
+    EXPECT_EQ(view.appliedState.primarySortKey, "ssPrimaryKeyword");
+    EXPECT_FALSE(view.statusBar);
+    EXPECT_EQ(view.statusText, "");
+    EXPECT_TRUE(view.closeEnabled);
+    EXPECT_TRUE(dm->document().documentOpen());
+    EXPECT_FALSE(dm->document().tablesChanged());
+    EXPECT_EQ(dm->documentInfo().entryValue("Primary Keyword", "Search String"), "dog");
+    EXPECT_EQ(dm->cvxFolder(), home.path());
+    EXPECT_EQ(dm->recentList().items(), std::vector<std::string>{doc.string()});
+
+    view.current.focusedLine = 2;
+    view.current.primarySortKey = "ssMark";
+    ASSERT_TRUE(commands->closeDocument());
+    EXPECT_TRUE(prompter.asked().size() == 1);  // only the open dialog
+    auto after = memberNames(doc);
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(after.back(), "state.ini");
+    // The reset ran in its order, after the save.
+    const auto& log = view.log;
+    auto at = [&](const char* s) { return std::find(log.begin(), log.end(), s) - log.begin(); };
+    EXPECT_LT(at("saving"), at("reset main"));
+    EXPECT_LT(at("reset main"), at("reset query"));
+    EXPECT_LT(at("reset query"), at("reset collocation"));
+
+    // Reopening applies the stored view state.
+    commands->openRecent(doc.string());
+    EXPECT_EQ(view.appliedState.focusedLine, 2);
+    EXPECT_EQ(view.appliedState.primarySortKey, "ssMark");
+}
+
+TEST_F(DocumentCommands, OpeningOverAShownResultClosesItFirst) {
+    const fs::path b = document("b.cvx", 7);
+    search(2);
+    prompter.pushAnswer(TAnswer::No);
+    commands->openRecent(b.string());
+    ASSERT_EQ(texts().size(), 1u);
+    EXPECT_EQ(texts()[0], "Confirmation|Save before closing?");
+    EXPECT_EQ(commands->state(), TShellState::ResultShown);
+    EXPECT_EQ(view.caption, "b.cvx");
+    EXPECT_EQ(dm->hitCount(), 7);
+    EXPECT_EQ(dm->documentInfo().entryValue("Primary Keyword", "Search String"), "dog");
+
+    // Cancel in the question keeps the shown document.
+    commands->markTablesChanged();
+    prompter.pushAnswer(TAnswer::Cancel);
+    EXPECT_FALSE(commands->open());
+    EXPECT_EQ(view.caption, "b.cvx");
+    EXPECT_EQ(dm->hitCount(), 7);
+
+    // The open dialog cancelled after the close leaves no document.
+    prompter.pushAnswer(TAnswer::No);
+    prompter.pushFileName(std::nullopt);
+    EXPECT_FALSE(commands->open());
+    EXPECT_EQ(commands->state(), TShellState::Idle);
+    EXPECT_FALSE(dm->document().documentOpen());
+    EXPECT_TRUE(runFolderEmpty());
+}
+
+TEST_F(DocumentCommands, MissingRecentFileAndUnreadableDocuments) {
+    const std::string gone = (home / "gone.cvx").string();
+    dm->recentList().add(gone);
+    commands->openRecent(gone);
+    ASSERT_EQ(texts().size(), 1u);
+    EXPECT_EQ(prompter.asked()[0].text, gone + " Doesn't Exist.");
+    EXPECT_EQ(dm->recentList().items(), std::vector<std::string>{gone});
+    EXPECT_EQ(commands->state(), TShellState::Idle);
+    EXPECT_EQ(view.caption, "");
+
+    // Not an archive: the archive's message, no tables, no name, nothing left behind.
+    writeFile(home / "text.cvx", "just some text, not an archive at all, long enough....");
+    commands->newSearch();
+    prompter.clearAsked();
+    prompter.pushFileName((home / "text.cvx").string());
+    EXPECT_FALSE(commands->open());
+    ASSERT_EQ(prompter.asked().size(), 2u);
+    EXPECT_NE(prompter.asked()[1].text.find("Bad signature"), std::string::npos);
+    EXPECT_EQ(commands->state(), TShellState::Idle);
+    EXPECT_EQ(view.caption, "");
+    EXPECT_FALSE(dm->hitTable().isOpen());
+    EXPECT_TRUE(runFolderEmpty());
+
+    // An archive without file.inf cannot be opened either.
+    {
+        writeFile(home / "lone.txt", "x");
+        TArchiver a;
+        a.open(home / "noinfo.cvx");
+        a.addFile(home / "lone.txt");
+    }
+    prompter.clearAsked();
+    commands->openRecent((home / "noinfo.cvx").string());
+    ASSERT_EQ(prompter.asked().size(), 1u);
+    EXPECT_NE(prompter.asked()[0].text.find("file.inf"), std::string::npos);
+    EXPECT_FALSE(dm->document().documentOpen());
+    EXPECT_TRUE(runFolderEmpty());
+}
+
+TEST_F(DocumentCommands, SaveIntoAFileThatIsNoArchiveKeepsTheResult) {
+    search(3);
+    writeFile(home / "plain.cvx", "not an archive, but long enough to hold a header? no.");
+    prompter.pushFileName((home / "plain.cvx").string());
+    EXPECT_FALSE(commands->save());
+    ASSERT_EQ(prompter.asked().size(), 2u);
+    EXPECT_NE(prompter.asked()[1].text.find("Bad signature"), std::string::npos);
+    EXPECT_TRUE(dm->document().isUnnamed());
+    EXPECT_TRUE(dm->document().tablesChanged());
+    EXPECT_TRUE(view.changed);
+    EXPECT_EQ(dm->hitTable().recordCount(), 3);
+    EXPECT_EQ(view.resultStatus[3], "");
+}
+
+TEST_F(DocumentCommands, StartArgumentIsOpenedOnceWithoutTheDialog) {
+    const fs::path doc = document("start.cvx", 2);
+    commands->setStartDocument(doc);
+    EXPECT_TRUE(commands->openOnStart());
+    ASSERT_TRUE(commands->open());
+    EXPECT_TRUE(prompter.asked().empty());
+    EXPECT_EQ(view.caption, "start.cvx");
+    prompter.pushFileName(std::nullopt);
+    EXPECT_FALSE(commands->open());
+    ASSERT_EQ(prompter.asked().size(), 1u);  // the second open shows the dialog
+    EXPECT_EQ(prompter.asked()[0].caption, "Open");
+}
+
+TEST_F(DocumentCommands, SearchStatesAndTheCloseQuery) {
+    commands->newSearch();
+    EXPECT_EQ(commands->state(), TShellState::SearchSetup);
+    EXPECT_TRUE(view.shown[TPanel::Search]);
+    EXPECT_FALSE(view.newEnabled);
+
+    commands->searchStarted();
+    EXPECT_EQ(commands->state(), TShellState::Searching);
+    EXPECT_TRUE(view.searchBar);
+    EXPECT_FALSE(view.openEnabled);
+    EXPECT_FALSE(view.shown[TPanel::Search]);
+    EXPECT_TRUE(view.shown[TPanel::MainResult]);
+    EXPECT_FALSE(commands->queryClose());
+    EXPECT_EQ(texts(), std::vector<std::string>{"corvex|Stop Searching before exit"});
+    EXPECT_FALSE(commands->open());  // not while searching
+
+    auto driver = std::make_unique<TFakeSearch>();
+    TFakeSearch* fake = driver.get();
+    dm->setSearch(std::move(driver));
+    commands->cancelSearch();
+    EXPECT_EQ(fake->cancels, 1);
+
+    // Nothing found: the empty result goes without a question, back to the search panel.
+    commands->searchFoundNothing();
+    EXPECT_EQ(commands->state(), TShellState::SearchSetup);
+    EXPECT_FALSE(view.searchBar);
+    EXPECT_TRUE(view.shown[TPanel::Search]);
+    EXPECT_EQ(prompter.asked().size(), 1u);
+    EXPECT_FALSE(dm->document().skipSave());
+
+    // A search still running (a keyword query) also keeps the program from closing.
+    fake->running = true;
+    EXPECT_FALSE(commands->queryClose());
+    fake->running = false;
+    EXPECT_TRUE(commands->queryClose());
+}
+
+TEST(DataModule, SettingsFoldersAndExit) {
+    TTempDir home;
+    TScriptedPrompter prompter;
+    {
+        TDataModule1 dm(home.path());
+        dm.setPrompter(&prompter);
+        dm.prepareFolders();
+        dm.readAllSettings();
+        EXPECT_EQ(dm.cvxFolder(), home.path());
+        EXPECT_EQ(dm.runFolder().workFolder(), home / "work");
+        dm.recentList().add("/a.cvx");
+        dm.recentList().add("/b.cvx");
+        dm.setCvxFolder("/docs");
+        writeFile(dm.runFolder().statePath(), "[ConcordanceView]\r\n");
+        const fs::path run = dm.runFolder().runFolder();
+        dm.shutdown(TWindowState::Maximized);
+        EXPECT_FALSE(fs::exists(run));
+    }
+    const TIniFile ini(home / "corvex.ini");
+    EXPECT_EQ(ini.read("MRUList", "CVXFileName_Item0"), "/a.cvx");
+    EXPECT_EQ(ini.read("MRUList", "CVXFileName_Item1"), "/b.cvx");
+    EXPECT_EQ(ini.read("Others", "CVXFileFolder"), "/docs");
+    EXPECT_EQ(ini.read("Window", "Maximized"), "1");
+
+    TDataModule1 again(home.path());
+    again.readAllSettings();
+    EXPECT_EQ(again.recentList().items(), (std::vector<std::string>{"/b.cvx", "/a.cvx"}));
+    EXPECT_EQ(again.cvxFolder(), fs::path("/docs"));
+}
+
+TEST_F(DocumentCommands, AFailedSearchStartGoesBackToTheSearchPanel) {
+    commands->newSearch();
+    commands->searchStarted();
+    commands->searchFailed();
+    EXPECT_EQ(commands->state(), TShellState::SearchSetup);
+    EXPECT_EQ(view.applied, TShellState::SearchSetup);
+    EXPECT_FALSE(view.searchBar);
+    EXPECT_TRUE(view.openEnabled);
+    EXPECT_TRUE(view.statusBar);
+    EXPECT_TRUE(view.shown[TPanel::Search]);
+    EXPECT_FALSE(view.shown[TPanel::MainResult]);
+    EXPECT_TRUE(commands->queryClose());
+}
+
+TEST(DataModule, WithoutARunFolderNothingIsPackedOrUnpacked) {
+    TTempDir home;
+    TDataModule1 dm(home.path());
+    EXPECT_THROW(dm.unpack(home / "any.cvx"), std::runtime_error);
+    EXPECT_THROW(dm.packFull(home / "any.cvx"), std::runtime_error);
+    EXPECT_THROW(dm.openHitTable(), std::runtime_error);
+    EXPECT_FALSE(fs::exists(home / "any.cvx"));
+    int closed = 0;
+    dm.addTableCloser([&] { ++closed; });
+    dm.closeTables();
+    EXPECT_EQ(closed, 1);
+}
+
+TEST(DataModule, DisplayTextFollowsTheEncodingSetting) {
+    TTempDir home;
+    TDataModule1 dm(home.path());
+    const std::string sjis = "\x93\xFA\x96\x7B.cvx";  // 日本.cvx in code page 932
+    const std::string utf8 = "\xE6\x97\xA5\xE6\x9C\xAC.cvx";
+    EXPECT_EQ(dm.displayText(sjis), utf8);
+    EXPECT_EQ(dm.displayPath(utf8), utf8);  // a file-system name stays as it is
+    EXPECT_EQ(dm.displayPath("/d/" + sjis), "/d/" + utf8);
+    EXPECT_EQ(dm.infoBytes(utf8), sjis);
+    EXPECT_EQ(dm.infoBytes("caf\xC3\xA9.cvx"), "caf\xE9.cvx");
+    dm.settings().textEncoding = "Latin-1";
+    EXPECT_EQ(dm.displayText("caf\xE9"), "caf\xC3\xA9");
+    EXPECT_EQ(dm.displayText(sjis), "\xC2\x93\xC3\xBA\xC2\x96{.cvx");
+}
+
+}  // namespace

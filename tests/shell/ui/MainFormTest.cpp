@@ -1,0 +1,505 @@
+#include <QAction>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <filesystem>
+#include <memory>
+
+#include "common/ProgramFolder.h"
+#include "common/Prompter.h"
+#include "concordance/ui/MDIMainResultPanel.h"
+#include "shell/DataModule1.h"
+#include "shell/DocumentFixture.h"
+#include "shell/IniFile.h"
+#include "shell/ui/FormCVXFileInfo.h"
+#include "shell/ui/GradientCaption.h"
+#include "shell/ui/MainForm.h"
+#include "support/TempDir.h"
+
+using namespace corvex;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TToolTipCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::ToolTip) ++count;
+        return false;
+    }
+};
+
+struct TFakeSearch : TSearchControl {
+    bool running = false;
+    int cancels = 0;
+    bool isRunning() const override { return running; }
+    void cancel() override { ++cancels; }
+};
+
+}  // namespace
+
+class MainFormTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<test::TTempDir> m_dir;
+    std::unique_ptr<TScriptedPrompter> m_prompter;
+    std::unique_ptr<TDataModule1> m_dm;
+    std::unique_ptr<TMainForm> m_form;
+
+    fs::path home() const { return m_dir->path(); }
+    void writeIni(const std::string& text) { m_dir->write("corvex.ini", text); }
+    TIniFile ini() const { return TIniFile(home() / "corvex.ini"); }
+
+    void start(const QString& startDocument = {}) {
+        m_dm = std::make_unique<TDataModule1>(programFolder());
+        m_dm->setPrompter(m_prompter.get());
+        m_form = std::make_unique<TMainForm>(*m_dm, *m_prompter);
+        m_form->createPanels();
+        if (!startDocument.isEmpty()) m_form->setStartDocument(startDocument);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    }
+    TDocumentCommands& commands() { return m_form->commands(); }
+
+    template <class T>
+    T* child(const char* name) {
+        T* w = m_form->findChild<T*>(name);
+        if (!w) qFatal("no child %s", name);
+        return w;
+    }
+    QAction* action(const char* name) { return child<QAction>(name); }
+    QToolButton* button(const char* name) { return child<QToolButton>(name); }
+    QMdiSubWindow* sub(TPanel p) { return m_form->subWindow(p); }
+    QString captionText() { return m_form->gradientCaption()->captionText(); }
+    QStringList asked() const {
+        QStringList out;
+        for (const auto& a : m_prompter->asked())
+            out << QString::fromStdString(a.text);
+        return out;
+    }
+
+    // A finished search, as the search driver leaves it.
+    void search(int hits) {
+        commands().newSearch();
+        commands().searchStarted();
+        testing::fillRunFolder(*m_dm, hits, "cat");
+        commands().searchFinished();
+    }
+    // A document made through the core by a data module of its own.
+    fs::path makeDocument(const std::string& name, int hits) {
+        test::TTempDir other;
+        TDataModule1 maker(other.path());
+        maker.prepareFolders();
+        const fs::path path = home() / name;
+        testing::makeDocument(maker, path, hits, "dog");
+        return path;
+    }
+    bool inRecentMenu(const QString& fragment) {
+        for (QAction* a : child<QMenu>("MenuFile")->actions())
+            if (a->objectName().startsWith("MenuRecent") && a->text().contains(fragment))
+                return true;
+        return false;
+    }
+
+  private slots:
+    void init() {
+        m_dir = std::make_unique<test::TTempDir>();
+        qputenv("CORVEX_HOME", QByteArray::fromStdString(m_dir->path().string()));
+        m_prompter = std::make_unique<TScriptedPrompter>();
+    }
+    void cleanup() {
+        m_form.reset();
+        m_dm.reset();
+        m_dir.reset();
+    }
+
+    void startsWithoutSettingsFile() {
+        start();
+        QCOMPARE(m_form->pos(), QPoint(TMainForm::kDesignLeft, TMainForm::kDesignTop));
+        QCOMPARE(m_form->size(), QSize(TMainForm::kDesignWidth, TMainForm::kDesignHeight));
+        QVERIFY(!m_form->isMaximized());
+        QVERIFY(!m_form->hintsShown());  // ShowHint defaults to off
+        QVERIFY(!action("MenuShowHint")->isChecked());
+        QVERIFY(fs::is_directory(home() / "RegHelp"));
+        QVERIFY(fs::is_directory(m_dm->runFolder().runFolder()));
+        QCOMPARE(captionText(), QString("corvex 0.1"));
+        for (TPanel p :
+             {TPanel::Search, TPanel::MainResult, TPanel::QueryResult, TPanel::Collocation})
+            QVERIFY(!sub(p)->isVisible());
+        QCOMPARE(sub(TPanel::MainResult)->windowTitle(), QString("Main Result"));
+        // Disabled and hidden at start.
+        QVERIFY(button("ButtonNew")->isEnabled());
+        QVERIFY(!button("ButtonClose")->isEnabled());
+        QVERIFY(!button("ButtonMain")->isVisible());
+        QVERIFY(button("ButtonMain")->isChecked());
+        QVERIFY(!child<QToolBar>("ToolBarSearch")->isVisible());
+        QVERIFY(!m_form->progressBar()->isVisible());
+        QCOMPARE(m_form->progressBar()->width(), TMainForm::kHintPanelWidth - 10);
+        QCOMPARE(child<QLabel>("StatusPanel0")->width(), TMainForm::kHintPanelWidth);
+        QCOMPARE(button("ButtonCollocation")->width(), 112);
+        QCOMPARE(button("ButtonQuery")->width(), 70);
+        // The hint handler: " " + the hint of the item under the mouse.
+        action("MenuOpen")->showStatusText(m_form.get());
+        QCOMPARE(child<QLabel>("StatusPanel0")->text(), QString(" CVXファイルを開く"));
+        QCOMPARE(action("MenuNewSearch")->shortcut(), QKeySequence("Ctrl+N"));
+        QCOMPARE(action("MenuCollocation")->shortcut(), QKeySequence("Ctrl+L"));
+        QCOMPARE(button("ButtonStop")->toolTip(), QString("検索の中断"));
+
+        // At exit: the window and recent-list keys, no run folder left.
+        const fs::path run = m_dm->runFolder().runFolder();
+        QVERIFY(m_form->close());
+        QVERIFY(!fs::exists(run));
+        QCOMPARE(ini().read("Window", "Maximized"), std::optional<std::string>("0"));
+        QCOMPARE(ini().read("Window", "Left"), std::optional<std::string>("224"));
+        QCOMPARE(ini().read("Window", "Width"), std::optional<std::string>("830"));
+        QCOMPARE(ini().read("MRUList", "MRUListMaximum"), std::optional<std::string>("5"));
+        QCOMPARE(ini().read("Others", "WorkFolder"), std::optional((home() / "work").string()));
+    }
+
+    void startsWithSettingsFile() {
+        writeIni(
+            "[Window]\r\nLeft=10\r\nTop=-1\r\nWidth=700\r\nHeight=480\r\nMaximized=0\r\n"
+            "[Help]\r\nShowHint=1\r\n[ToolBar]\r\nVisible=0\r\n"
+            "[MRUList]\r\nCVXFileName_ItemCount=2\r\nCVXFileName_Item0=/old/a.cvx\r\n"
+            "CVXFileName_Item1=/new/b.cvx\r\n");
+        start();
+        QCOMPARE(m_form->pos(), QPoint(10, TMainForm::kDesignTop));  // -1 is not stored
+        QCOMPARE(m_form->size(), QSize(700, 480));
+        QVERIFY(m_form->hintsShown());
+        QVERIFY(!child<QToolBar>("ToolBarMain")->isVisible());
+        QVERIFY(inRecentMenu("&1 /new/b.cvx"));
+        QVERIFY(inRecentMenu("&2 /old/a.cvx"));
+
+        // "Show Hint" writes its setting at once and switches tool tips everywhere.
+        TToolTipCounter counter;
+        QToolButton* stop = button("ButtonStop");
+        stop->installEventFilter(&counter);
+        QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), stop->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(stop, &tip);
+        QCOMPARE(counter.count, 1);
+        action("MenuShowHint")->trigger();
+        QCOMPARE(ini().read("Help", "ShowHint"), std::optional<std::string>("0"));
+        QApplication::sendEvent(stop, &tip);
+        QCOMPARE(counter.count, 1);
+    }
+
+    void startsMaximisedAndOpensTheArgument() {
+        writeIni("[Window]\r\nMaximized=1\r\n");
+        const fs::path doc = makeDocument("start.cvx", 4);
+        start(QString::fromStdString(doc.string()));
+        QVERIFY(m_form->isMaximized());
+        QTRY_COMPARE(commands().state(), TShellState::ResultShown);
+        QVERIFY(m_prompter->asked().empty());  // no open dialog for the argument
+        QCOMPARE(captionText(), QString("corvex 0.1 - start.cvx"));
+        QCOMPARE(m_form->mainResultPanel()->statusText(0), QString("Line: 4"));
+        QVERIFY(m_form->close());
+        QCOMPARE(ini().read("Window", "Maximized"), std::optional<std::string>("1"));
+        QCOMPARE(ini().read("Window", "Left"), std::nullopt);
+    }
+
+    void stateMachineAcrossNewSearchOpenAndClose() {
+        const fs::path doc = makeDocument("stories.cvx", 5);
+        start();
+        action("MenuNewSearch")->trigger();
+        QCOMPARE(commands().state(), TShellState::SearchSetup);
+        QVERIFY(sub(TPanel::Search)->isVisible());
+        QVERIFY(sub(TPanel::Search)->isMaximized());
+        QVERIFY(!action("MenuNewSearch")->isEnabled());
+        QVERIFY(!button("ButtonNew")->isEnabled());
+        QVERIFY(action("MenuOpen")->isEnabled());
+        QVERIFY(!action("MenuCVXFileInfo")->isEnabled());
+
+        // Open from the search set-up: the search panel goes, the result comes; the archive
+        // drives the progress bar up to 100 % and hides it again.
+        int highest = -1;
+        connect(m_form->progressBar(), &QProgressBar::valueChanged,
+                [&](int v) { highest = std::max(highest, v); });
+        m_prompter->pushFileName(doc.string());
+        button("ButtonOpen")->click();
+        QCOMPARE(highest, 100);
+        QCOMPARE(m_form->progressBar()->value(), 0);
+        QCOMPARE(commands().state(), TShellState::ResultShown);
+        QVERIFY(!sub(TPanel::Search)->isVisible());
+        QVERIFY(sub(TPanel::MainResult)->isVisible());
+        QVERIFY(sub(TPanel::MainResult)->isMaximized());
+        QVERIFY(!m_form->statusBar()->isVisible());
+        QVERIFY(button("ButtonNew")->isEnabled());
+        QVERIFY(button("ButtonClose")->isEnabled());
+        QVERIFY(action("MenuSaveAs")->isEnabled());
+        QVERIFY(!action("MenuSave")->isEnabled());
+        QVERIFY(action("MenuCVXFileInfo")->isEnabled());
+        // The tool bar lays its buttons out when events run.
+        QTRY_VERIFY(button("ButtonMain")->isVisible());
+        QVERIFY(child<QWidget>("PanelSeparator")->isVisible());
+        QVERIFY(action("MenuMainResult")->isEnabled());
+        QVERIFY(action("MenuMainResult")->isChecked());
+        QCOMPARE(m_form->mainResultPanel()->lineCount(), 5);
+        QCOMPARE(captionText(), QString("corvex 0.1 - stories.cvx"));
+        QVERIFY(!m_form->progressBar()->isVisible());
+        QVERIFY(inRecentMenu("stories.cvx"));
+
+        // The window switch, by menu and by button.
+        action("MenuQuery")->trigger();
+        QVERIFY(sub(TPanel::QueryResult)->isVisible());
+        QVERIFY(sub(TPanel::QueryResult)->isMaximized());
+        QVERIFY(button("ButtonQuery")->isChecked());
+        QVERIFY(!button("ButtonMain")->isChecked());
+        button("ButtonCollocation")->click();
+        QVERIFY(action("MenuCollocation")->isChecked());
+        QVERIFY(!action("MenuQuery")->isChecked());
+        QCOMPARE(m_form->findChild<QMdiArea*>("MDIArea")->activeSubWindow(),
+                 sub(TPanel::Collocation));
+        action("MenuMainResult")->trigger();
+        QVERIFY(button("ButtonMain")->isChecked());
+
+        // A change shows "    updated" and enables "&Save".
+        commands().markTablesChanged();
+        QCOMPARE(captionText(), QString("corvex 0.1 - stories.cvx    updated"));
+        QVERIFY(action("MenuSave")->isEnabled());
+
+        m_prompter->pushAnswer(TAnswer::No);
+        button("ButtonClose")->click();
+        QCOMPARE(commands().state(), TShellState::Idle);
+        QCOMPARE(captionText(), QString("corvex 0.1"));
+        QVERIFY(m_form->statusBar()->isVisible());
+        QVERIFY(!button("ButtonClose")->isEnabled());
+        QTRY_VERIFY(!button("ButtonMain")->isVisible());
+        QVERIFY(!action("MenuMainResult")->isEnabled());
+        QVERIFY(!action("MenuMainResult")->isChecked());
+        for (TPanel p : {TPanel::MainResult, TPanel::QueryResult, TPanel::Collocation})
+            QVERIFY(!sub(p)->isVisible());
+        QCOMPARE(m_form->mainResultPanel()->statusText(3), QString(TDocumentCommands::kNowClosing));
+        QVERIFY(fs::is_empty(m_dm->runFolder().runFolder()));
+    }
+
+    void panelsAreNeverClosed() {
+        start();
+        commands().newSearch();
+        sub(TPanel::Search)->close();  // the panel's own close button
+        QCOMPARE(commands().state(), TShellState::Idle);
+        QVERIFY(!sub(TPanel::Search)->isVisible());
+        QVERIFY(button("ButtonNew")->isEnabled());
+        search(2);
+        sub(TPanel::MainResult)->close();
+        QVERIFY(sub(TPanel::MainResult)->isMinimized());
+        QCOMPARE(commands().state(), TShellState::ResultShown);
+        action("MenuMainResult")->trigger();
+        QVERIFY(sub(TPanel::MainResult)->isMaximized());
+        QCOMPARE(m_form->findChildren<TMDIMainResultPanel*>().size(), 1);
+    }
+
+    void saveAfterAResultAsksForANameOnce() {
+        start();
+        search(3);
+        QCOMPARE(captionText(), QString("corvex 0.1 - (no name)    updated"));
+        QVERIFY(action("MenuSave")->isEnabled());
+        m_prompter->pushFileName((home() / "result.cvx").string());
+        action("MenuSave")->trigger();
+        QCOMPARE(m_prompter->asked().size(), std::size_t(1));
+        QCOMPARE(captionText(), QString("corvex 0.1 - result.cvx"));
+        QVERIFY(!action("MenuSave")->isEnabled());
+        QVERIFY(fs::exists(home() / "result.cvx"));
+
+        commands().markTablesChanged();
+        action("MenuSave")->trigger();
+        QCOMPARE(m_prompter->asked().size(), std::size_t(1));
+        QCOMPARE(testing::memberNames(home() / "result.cvx").size(), std::size_t(6));
+        QCOMPARE(m_form->mainResultPanel()->statusText(3), QString());
+    }
+
+    void closingWithoutTheQuestionDiscardsAnUnnamedResult() {
+        writeIni("[Others]\r\nShowSaveDialog=0\r\n");
+        start();
+        search(2);
+        button("ButtonClose")->click();
+        QVERIFY(m_prompter->asked().empty());
+        QCOMPARE(commands().state(), TShellState::Idle);
+        QVERIFY(fs::is_empty(m_dm->runFolder().runFolder()));
+        for (const auto& entry : fs::directory_iterator(home()))
+            QVERIFY(entry.path().extension() != ".cvx");  // nothing was saved
+        QVERIFY(m_dm->recentList().items().empty());
+    }
+
+    void cancelInTheCloseQuestionKeepsTheProgramRunning() {
+        start();
+        search(2);
+        m_prompter->pushAnswer(TAnswer::Cancel);
+        QVERIFY(!m_form->close());
+        QCOMPARE(asked(), QStringList{"Save before closing?"});
+        QVERIFY(m_form->isVisible());
+        QCOMPARE(commands().state(), TShellState::ResultShown);
+        QVERIFY(fs::exists(m_dm->runFolder().runFolder() / "Result.dat"));
+
+        m_prompter->pushAnswer(TAnswer::No);
+        QVERIFY(m_form->close());
+    }
+
+    void closingIsRefusedWhileSearching() {
+        start();
+        auto driver = std::make_unique<TFakeSearch>();
+        TFakeSearch* fake = driver.get();
+        m_dm->setSearch(std::move(driver));
+        commands().newSearch();
+        commands().searchStarted();
+        QVERIFY(child<QToolBar>("ToolBarSearch")->isVisible());
+        QVERIFY(!child<QToolBar>("ToolBarMain")->isVisible());
+        QVERIFY(!action("MenuOpen")->isEnabled());
+        QVERIFY(!m_form->close());
+        QCOMPARE(asked(), QStringList{"Stop Searching before exit"});
+        QVERIFY(m_form->isVisible());
+
+        button("ButtonStop")->click();
+        QCOMPARE(fake->cancels, 1);
+        commands().searchFoundNothing();
+        QCOMPARE(commands().state(), TShellState::SearchSetup);
+        QVERIFY(!child<QToolBar>("ToolBarSearch")->isVisible());
+        QVERIFY(child<QToolBar>("ToolBarMain")->isVisible());
+        QVERIFY(sub(TPanel::Search)->isVisible());
+        QVERIFY(m_form->close());
+    }
+
+    void recentListAcceleratorsAndShortenedPaths() {
+        writeIni("[MRUList]\r\nMRUListMaximum=10\r\n");
+        start();
+        const std::string longPath =
+            "/a/very/long/folder/name/that/does/not/fit/into/two/hundred/pixels/of/menu/"
+            "text/at/all/result & more.cvx";
+        for (int i = 9; i >= 1; --i)
+            m_dm->recentList().add("/docs/r" + std::to_string(i) + ".cvx");
+        m_dm->recentList().add(longPath);
+        m_form->refreshRecentMenu();
+        const auto items = child<QMenu>("MenuFile")->actions();
+        QStringList captions;
+        for (QAction* a : items)
+            if (a->objectName().startsWith("MenuRecent") && a->isVisible()) captions << a->text();
+        QCOMPARE(captions.size(), 10);
+        QVERIFY(captions[0].startsWith("&1 /a/"));
+        QVERIFY(captions[0].contains(QChar(0x2026)));  // shortened in the middle
+        QVERIFY(captions[0].endsWith("&& more.cvx"));  // a "&" in a path is no accelerator
+        const QFontMetrics fm(child<QMenu>("MenuFile")->font());
+        QVERIFY(fm.horizontalAdvance(captions[0].mid(3).replace("&&", "&")) <= 200);
+        QCOMPARE(captions[1], QString("&2 /docs/r1.cvx"));
+        QCOMPARE(captions[9], QString("&0 /docs/r9.cvx"));
+        // The entries sit between the info command and "E&xit".
+        const int info = items.indexOf(action("MenuCVXFileInfo"));
+        const int exit = items.indexOf(action("MenuExit"));
+        QVERIFY(info < items.indexOf(action("MenuRecent0")));
+        QVERIFY(items.indexOf(action("MenuRecent9")) < exit);
+    }
+
+    void missingRecentFileChangesNothing() {
+        const std::string gone = (home() / "gone.cvx").string();
+        writeIni("[MRUList]\r\nCVXFileName_ItemCount=1\r\nCVXFileName_Item0=" + gone + "\r\n");
+        start();
+        action("MenuRecent0")->trigger();
+        QCOMPARE(asked(), QStringList{QString::fromStdString(gone + " Doesn't Exist.")});
+        QCOMPARE(commands().state(), TShellState::Idle);
+        QVERIFY(inRecentMenu("gone.cvx"));
+    }
+
+    void openingARecentDocumentOverAResult() {
+        const fs::path doc = makeDocument("other.cvx", 6);
+        start();
+        m_dm->recentList().add(doc.string());
+        m_form->refreshRecentMenu();
+        search(2);
+        m_prompter->pushAnswer(TAnswer::No);
+        action("MenuRecent0")->trigger();
+        QCOMPARE(asked(), QStringList{"Save before closing?"});
+        QCOMPARE(commands().state(), TShellState::ResultShown);
+        QCOMPARE(m_form->mainResultPanel()->lineCount(), 6);
+        QVERIFY(sub(TPanel::MainResult)->isVisible());
+        QVERIFY(sub(TPanel::MainResult)->isMaximized());
+        QCOMPARE(captionText(), QString("corvex 0.1 - other.cvx"));
+    }
+
+    void fileInfoDialogFromTheMenu() {
+        const fs::path doc = makeDocument("info.cvx", 3);
+        start();
+        m_dm->recentList().add(doc.string());
+        m_form->refreshRecentMenu();
+        action("MenuRecent0")->trigger();
+        QString seen;
+        bool collapsed = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TFormCVXFileInfo*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            seen = dialog->windowTitle();
+            QTreeWidget* tree = dialog->tree();
+            collapsed = !tree->topLevelItem(3)->isExpanded();
+            QCOMPARE(tree->topLevelItem(0)->child(1)->text(1), QString("info.cvx"));
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        action("MenuCVXFileInfo")->trigger();
+        QCOMPARE(seen, QString("CVX File Info"));
+        QVERIFY(collapsed);
+    }
+
+    void otherProgramsAndTheirMessages() {
+        start();
+        action("MenuEditor")->trigger();
+        QCOMPARE(asked().last(), QString("メニュー[Tools|Settings]でエディタを登録してください。"));
+        for (const char* line : {"/nonexistent/editor --line 3", "\"unfinished quote"}) {
+            m_dm->settings().editorName = line;
+            action("MenuEditor")->trigger();
+            QCOMPARE(asked().last(), QString("エディタが起動できません。"));
+        }
+        // The test program's folder holds no semlist.
+        action("MenuConceptDictionaryEditor")->trigger();
+        QCOMPARE(asked().last(), QString("Can't Execute Concept Dictionary Editor"));
+    }
+
+    void toolsDialogsRunModallyOverTheWindow() {
+        start();
+        QVERIFY(!action("MenuSettings")->isEnabled());  // no dialog installed yet
+        QWidget* parent = nullptr;
+        bool updatesWhileShown = true;
+        m_form->setSettingsDialog([&](QWidget* p) {
+            parent = p;
+            updatesWhileShown = m_form->updatesEnabled();
+        });
+        QVERIFY(action("MenuSettings")->isEnabled());
+        action("MenuSettings")->trigger();
+        QCOMPARE(parent, static_cast<QWidget*>(m_form.get()));
+        QVERIFY(!updatesWhileShown);
+        QVERIFY(m_form->updatesEnabled());
+        m_form->setCorpusFileSettingsDialog([](QWidget*) { throw std::runtime_error("broken"); });
+        action("MenuCorpusFileSettings")->trigger();
+        QCOMPARE(asked(), QStringList{"broken"});
+        QVERIFY(m_form->updatesEnabled());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    void helpAndCompactLayout() {
+        start();
+        action("MenuContents")->trigger();
+        QTextBrowser* help = m_form->helpWindow();
+        QVERIFY(help && help->isVisible());
+        QVERIFY(help->toPlainText().contains("Contents"));
+        help->setSource(QUrl("1.html"));
+        QVERIFY(help->toPlainText().contains("Save before closing?"));
+
+        m_form->applyToolBarLayout(true);
+        QCOMPARE(child<QToolBar>("ToolBarMain")->height(), 22);
+        QCOMPARE(button("ButtonNew")->height(), 16);
+        QCOMPARE(button("ButtonMain")->height(), 16);
+        QCOMPARE(button("ButtonStop")->height(), 16);
+        QCOMPARE(child<QToolBar>("ToolBarSearch")->font().family(), QString("Arial"));
+        m_form->applyToolBarLayout(false);
+        QVERIFY(button("ButtonNew")->height() > 16);
+    }
+};
+
+QTEST_MAIN(MainFormTest)
+#include "MainFormTest.moc"
