@@ -41,12 +41,20 @@ void TCollator::decode(std::string_view bytes) {
         return;
     }
     m_text.resize(bytes.size() + 1);
-    UErrorCode err = U_ZERO_ERROR;
-    ucnv_reset(m_converter.get());
-    int32_t n = ucnv_toUChars(m_converter.get(), reinterpret_cast<UChar*>(m_text.data()),
-                              static_cast<int32_t>(m_text.size()), bytes.data(),
-                              static_cast<int32_t>(bytes.size()), &err);
-    if (U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING) n = 0;
+    int32_t n = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        UErrorCode err = U_ZERO_ERROR;
+        ucnv_reset(m_converter.get());
+        n = ucnv_toUChars(m_converter.get(), reinterpret_cast<UChar*>(m_text.data()),
+                          static_cast<int32_t>(m_text.size()), bytes.data(),
+                          static_cast<int32_t>(bytes.size()), &err);
+        if (err == U_BUFFER_OVERFLOW_ERROR) {
+            m_text.resize(static_cast<std::size_t>(n) + 1);
+            continue;
+        }
+        if (U_FAILURE(err)) n = 0;
+        break;
+    }
     m_text.resize(static_cast<std::size_t>(std::max<int32_t>(n, 0)));
 }
 
