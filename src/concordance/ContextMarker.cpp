@@ -1,0 +1,185 @@
+#include "concordance/ContextMarker.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "common/Prompter.h"
+#include "engine/CharTable.h"
+#include "engine/StringMatcher.h"
+#include "search/ConceptExpander.h"
+
+namespace corvex {
+
+namespace {
+
+const std::string kBoundaryClass = "[^0-9A-Za-z\\xC0-\\xFF]";
+
+// Expansion failures are silent here: the prompter swallows the message.
+class TSilentPrompter final : public TPrompter {
+  public:
+    void inform(const std::string&, const std::string&, TMsgKind) override {}
+    TAnswer ask(const std::string&, const std::string&, TMsgKind,
+                const std::vector<TAnswer>& buttons) override {
+        return buttons.empty() ? TAnswer::Cancel : buttons.back();
+    }
+    std::optional<std::string> openFileName(const std::string&, const std::string&,
+                                            const std::vector<TFileFilter>&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> saveFileName(const std::string&, const std::string&,
+                                            const std::vector<TFileFilter>&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> folderName(const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+};
+
+// The string matcher with the one search the marker needs that the public operations lack:
+// a search inside a line that does not start at the line's head.
+class TMarkMatcher final : public TStringMatcher {
+  public:
+    std::optional<TSpan> find(std::string_view text, bool atLineHead) const {
+        const TFound f = search(text, atLineHead);
+        if (!f.found()) return std::nullopt;
+        return TSpan{f.position, f.length};
+    }
+};
+
+std::size_t charLength(std::string_view text, std::size_t i) {
+    return isLeadByte(text[i]) && i + 1 < text.size() ? 2 : 1;
+}
+
+// The start of the last character of text[from, to).
+std::size_t lastCharStart(std::string_view text, std::size_t from, std::size_t to) {
+    std::size_t last = from;
+    for (std::size_t i = from; i < to; i += charLength(text, i))
+        last = i;
+    return last;
+}
+
+// A character the boundary class matches: any double-byte character, and every single byte
+// but digits, letters, 0xC0-0xFF, NUL, LF and CR.
+bool isBoundaryChar(std::string_view text, std::size_t i) {
+    if (charLength(text, i) == 2) return true;
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b == 0 || b == '\n' || b == '\r') return false;
+    return !((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
+             b >= 0xC0);
+}
+
+bool matchesWhole(const TStringMatcher& m, std::string_view text) {
+    const TMatch r = m.match(text);
+    return r.position == 1 && r.length == text.size();
+}
+
+// The lines of the display text with their offsets; CR LF, a lone CR and a lone LF all end a
+// line.
+std::vector<TSpan> splitLines(std::string_view text) {
+    std::vector<TSpan> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') continue;
+        lines.push_back({start, i - start});
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    lines.push_back({start, text.size() - start});
+    return lines;
+}
+
+}  // namespace
+
+TContextMarker::TContextMarker(std::filesystem::path conceptFolder)
+    : m_conceptFolder(std::move(conceptFolder)) {}
+
+TContextMarker::~TContextMarker() = default;
+
+std::string TContextMarker::searchPattern(std::string_view markString) const {
+    if (markString.empty()) return {};
+    std::string pattern(markString);
+    if (pattern.find('@') != std::string::npos) {
+        // A missing dictionary fails the expansion like a missing name.
+        try {
+            TSilentPrompter silent;
+            pattern = TConceptExpander(m_conceptFolder, silent).expand(pattern);
+        } catch (const std::exception&) {
+            return {};
+        }
+    }
+    if (pattern.empty()) return {};
+    if (m_caseInsensitive) foldInPlace(pattern);
+    return pattern;
+}
+
+std::vector<TSpan> TContextMarker::markSpans(std::string_view markString,
+                                             std::string_view displayText) const {
+    std::vector<TSpan> marks;
+    const std::string pattern = searchPattern(markString);
+    if (pattern.empty()) return marks;
+
+    TMarkMatcher search;
+    TStringMatcher afterLeading;  // the pattern right after a leading boundary byte
+    TStringMatcher whole;         // the pattern over a whole core
+    try {
+        if (m_asWord) {
+            search.setRegExp("(^|" + kBoundaryClass + ")(" + pattern + ")(" + kBoundaryClass +
+                             "|$)");
+            afterLeading.setRegExp("^(" + pattern + ")(" + kBoundaryClass + "|$)");
+            whole.setRegExp("^(" + pattern + ")$");
+        } else {
+            search.setRegExp(pattern);
+        }
+    } catch (const std::exception&) {
+        return marks;  // a pattern the user is still typing
+    }
+
+    std::string folded;
+    for (const TSpan& lineSpan : splitLines(displayText)) {
+        std::string_view line = displayText.substr(lineSpan.start, lineSpan.length);
+        if (m_caseInsensitive) {
+            folded.assign(line);
+            foldInPlace(folded);
+            line = folded;
+        }
+        std::size_t from = 0;
+        while (from <= line.size()) {
+            auto found = search.find(line.substr(from), from == 0);
+            if (!found) break;
+            std::size_t begin = from + found->start;
+            std::size_t end = begin + found->length;
+            const std::size_t matchBegin = begin;
+            if (m_asWord && begin < end) {
+                const std::size_t lead = charLength(line, begin);
+                if (isBoundaryChar(line, begin) && begin + lead <= end &&
+                    afterLeading.match(line.substr(begin + lead)).position == 1)
+                    begin += lead;
+                if (begin < end) {
+                    const std::size_t last = lastCharStart(line, begin, end);
+                    if (isBoundaryChar(line, last) && last > begin &&
+                        matchesWhole(whole, line.substr(begin, last - begin)))
+                        end = last;
+                }
+            }
+            if (begin < end) marks.push_back({lineSpan.start + begin, end - begin});
+            // The next search starts on the match's last character; it always moves on.
+            const std::size_t matchEnd = matchBegin + found->length;
+            std::size_t next =
+                matchEnd > matchBegin ? lastCharStart(line, matchBegin, matchEnd) : matchBegin;
+            if (next <= matchBegin)
+                next = matchBegin + (matchBegin < line.size() ? charLength(line, matchBegin) : 1);
+            from = next;
+        }
+    }
+    return marks;
+}
+
+void TMarkHistory::add(std::string_view text) {
+    if (text.empty()) return;
+    auto it = std::find(m_entries.begin(), m_entries.end(), text);
+    if (it != m_entries.end()) m_entries.erase(it);
+    m_entries.insert(m_entries.begin(), std::string(text));
+    if (m_entries.size() > kMaxEntries) m_entries.resize(kMaxEntries);
+}
+
+}  // namespace corvex

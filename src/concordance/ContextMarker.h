@@ -1,0 +1,62 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "concordance/ContextBlock.h"
+
+namespace corvex {
+
+class TStringMatcher;
+
+// Finds the occurrences of the mark box's string in the context view's display text.
+//
+// The string is expanded through the concept dictionary (a failed expansion marks nothing and
+// shows nothing), folded when marking is case-insensitive (the text is folded alike), and with
+// "as word" wrapped in a boundary class of non-word bytes on both sides; the boundary bytes are
+// not part of a mark. Every line is searched left to right for all occurrences, each next
+// search starting on the last character of the previous match, so one boundary byte serves
+// two words. Matching is the double-byte string matcher (a Shift-JIS character is one
+// character).
+class TContextMarker {
+  public:
+    // `conceptFolder` holds the concept dictionary (cptdic.dat).
+    explicit TContextMarker(std::filesystem::path conceptFolder);
+    ~TContextMarker();
+
+    void setAsWord(bool on) { m_asWord = on; }
+    bool asWord() const { return m_asWord; }
+    void setCaseInsensitive(bool on) { m_caseInsensitive = on; }
+    bool caseInsensitive() const { return m_caseInsensitive; }
+
+    // Byte spans in `displayText`, in text order. An empty mark string, a failed concept
+    // expansion or a pattern the matcher rejects gives none.
+    std::vector<TSpan> markSpans(std::string_view markString, std::string_view displayText) const;
+
+    // The pattern searched for a mark string ("" when there is nothing to mark).
+    std::string searchPattern(std::string_view markString) const;
+
+  private:
+    std::filesystem::path m_conceptFolder;
+    bool m_asWord = true;
+    bool m_caseInsensitive = true;
+};
+
+// The mark box's history: the most recent string first, at most 10.
+class TMarkHistory {
+  public:
+    static constexpr std::size_t kMaxEntries = 10;
+
+    // Puts a string at the front: an entry already present moves there; a new one is inserted
+    // and the oldest beyond ten dropped. An empty string is not kept.
+    void add(std::string_view text);
+    const std::vector<std::string>& entries() const { return m_entries; }
+
+  private:
+    std::vector<std::string> m_entries;
+};
+
+}  // namespace corvex

@@ -1,0 +1,47 @@
+#include "concordance/LineDrawing.h"
+
+#include <algorithm>
+
+namespace corvex {
+
+namespace {
+
+constexpr int kKeywordColumn = 100;  // 1-based byte of the keyword in the stored line
+
+}  // namespace
+
+TLineDrawing concordanceLineDrawing(const THitRow& row, int position,
+                                    const std::array<TSortKey, 3>& keys, bool hasSecondaryLinePos) {
+    TLineDrawing d;
+    const int p = position;
+    d.firstByte = static_cast<std::size_t>(std::max(kKeywordColumn - p, 0));
+    d.keywordCell = p - 1;
+
+    for (int level = 0; level < 3; ++level) {
+        const TSortKey key = keys[level];
+        const int offset = collocateOffset(key);
+        if (offset == 0) continue;
+        if (std::find(keys.begin(), keys.begin() + level, key) != keys.begin() + level) continue;
+        const int i = (offset < 0 ? -offset : offset) - 1;
+        const std::int64_t s = offset < 0 ? row.collocateLStartPos[i] : row.collocateRStartPos[i];
+        if (p + s < 2) continue;
+        const std::string& text = offset < 0 ? row.collocateL[i] : row.collocateR[i];
+        d.collocates[d.collocateCount++] = {level, static_cast<int>(p + s - 1), text};
+    }
+
+    const std::int64_t v = row.secondaryKeywordLinePos;
+    if (hasSecondaryLinePos && v != 0 && p + v - 1 > 0) {
+        const std::string& sk = row.secondaryKeyword;
+        int n = static_cast<int>(sk.size());
+        for (std::size_t j = 0; j + 1 < sk.size(); ++j)
+            if (sk[j] == '\r' && sk[j + 1] == '\n') {
+                --n;
+                ++j;
+            }
+        d.hasUnderline = true;
+        d.underline = {static_cast<int>(p + v - 1), n};
+    }
+    return d;
+}
+
+}  // namespace corvex
