@@ -52,7 +52,8 @@ std::vector<TCorpusSet> corpusSetsOf(const std::vector<TCorpusRow>& rows) {
 }
 
 TListingTotals listCorpusFiles(const std::vector<TCorpusSet>& sets, std::string_view excluded,
-                               TFileInfoTable& table, TProcessEvents events, const bool* cancel) {
+                               TFileInfoTable& table, TProcessEvents events,
+                               const std::atomic<bool>* cancel) {
     TListingTotals totals;
     table.beginBatch();
     try {

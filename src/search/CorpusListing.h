@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,7 +43,7 @@ std::vector<TCorpusSet> corpusSetsOf(const std::vector<TCorpusRow>& rowsInScanOr
 // and returns the totals. Stops early when *cancel becomes true.
 TListingTotals listCorpusFiles(const std::vector<TCorpusSet>& sets, std::string_view excluded,
                                TFileInfoTable& table, TProcessEvents events,
-                               const bool* cancel = nullptr);
+                               const std::atomic<bool>* cancel = nullptr);
 
 // round(sum / total × 100) with a total of 0 taken as 1.
 int gaugePercent(std::int64_t sumKiB, std::int64_t totalKiB);
