@@ -39,7 +39,8 @@ QWidget* TCorpusGridDelegate::createEditor(QWidget* parent, const QStyleOptionVi
             choose->setObjectName("ActionSelectCorpusFolder");
             choose->setToolTip(tr("Select Corpus Folder"));
             const int row = index.row();
-            connect(choose, &QAction::triggered, this, [this, row] { emit folderButtonClicked(row); });
+            connect(choose, &QAction::triggered, this,
+                    [this, row] { emit folderButtonClicked(row); });
             return edit;
         }
         case TCorpusTableModel::kColScanBlock: {
@@ -120,8 +121,8 @@ bool TCorpusGridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
                                       const QStyleOptionViewItem& option,
                                       const QModelIndex& index) {
     const bool release = event->type() == QEvent::MouseButtonRelease;
-    const bool press = event->type() == QEvent::MouseButtonPress ||
-                       event->type() == QEvent::MouseButtonDblClick;
+    const bool press =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
     if ((release || press) && index.column() == TCorpusTableModel::kColFileFolderName) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton &&

@@ -113,9 +113,9 @@ Qt::ItemFlags TCorpusTableModel::flags(const QModelIndex& index) const {
 
 QVariant TCorpusTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const titles[kColumnCount] = {"Function Key", "Button Caption",
+    static const char* const titles[kColumnCount] = {"Function Key",     "Button Caption",
                                                      "File/Folder Name", "Scan Block",
-                                                     "Subfolder",    "INI File"};
+                                                     "Subfolder",        "INI File"};
     if (section < 0 || section >= kColumnCount) return {};
     return QString::fromLatin1(titles[section]);
 }

@@ -37,8 +37,7 @@ TFormCorpusFileSetting::TFormCorpusFileSetting(TCorpusTable& table,
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                            QAbstractItemView::AnyKeyPressed |
-                            QAbstractItemView::SelectedClicked);
+                            QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     m_grid->setTabKeyNavigation(true);
     m_grid->setWordWrap(false);
     m_grid->verticalHeader()->hide();

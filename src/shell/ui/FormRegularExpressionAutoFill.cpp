@@ -1,12 +1,12 @@
 #include "shell/ui/FormRegularExpressionAutoFill.h"
 
 #include <QHBoxLayout>
-#include <QShowEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -62,9 +62,14 @@ class TMenuTreeDelegate : public QStyledItemDelegate {
                const QModelIndex& index) const override {
         if (index.column() == TRegexMenuModel::kColPattern &&
             index.model()->hasChildren(index.siblingAtColumn(TRegexMenuModel::kColCaption))) {
+            const QPalette::ColorGroup group =
+                !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                : option.state & QStyle::State_Active   ? QPalette::Active
+                                                        : QPalette::Inactive;
             const bool selected = option.state & QStyle::State_Selected;
-            painter->fillRect(option.rect, selected ? option.palette.highlight()
-                                                    : QBrush(QColor(0xC0, 0xC0, 0xC0)));
+            painter->fillRect(option.rect, selected
+                                               ? option.palette.brush(group, QPalette::Highlight)
+                                               : QBrush(QColor(0xC0, 0xC0, 0xC0)));
             return;
         }
         QStyledItemDelegate::paint(painter, option, index);
@@ -86,11 +91,11 @@ TFormRegularExpressionAutoFill::TFormRegularExpressionAutoFill(
     m_hint = new QLabel(QStringLiteral("Press [F2] to Edit"), this);
     m_hint->setObjectName("LabelHint");
 
-    m_model = new TRegexMenuModel(m_design.menu(), encoding, this);
-    connect(m_model, &TRegexMenuModel::menuEdited, this, [this] { m_design.setModified(); });
+    m_model = std::make_unique<TRegexMenuModel>(m_design.menu(), encoding);
+    connect(m_model.get(), &TRegexMenuModel::menuEdited, this, [this] { m_design.setModified(); });
     m_tree = new TMenuTreeView(this);
     m_tree->setObjectName("TreeList");
-    m_tree->setModel(m_model);
+    m_tree->setModel(m_model.get());
     m_tree->setItemDelegate(new TMenuTreeDelegate(m_tree));
     m_tree->setColumnHidden(TRegexMenuModel::kColTag, true);
     m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -114,8 +119,7 @@ TFormRegularExpressionAutoFill::TFormRegularExpressionAutoFill(
     } specs[] = {
         {"ButtonNewRoot", "New Root", &TFormRegularExpressionAutoFill::ButtonNewRootClick},
         {"ButtonNewItem", "New Item", &TFormRegularExpressionAutoFill::ButtonNewItemClick},
-        {"ButtonNewSubitem", "New Subitem",
-         &TFormRegularExpressionAutoFill::ButtonNewSubitemClick},
+        {"ButtonNewSubitem", "New Subitem", &TFormRegularExpressionAutoFill::ButtonNewSubitemClick},
         {"ButtonDelete", "Delete", &TFormRegularExpressionAutoFill::ButtonDeleteClick},
         {"ButtonLoad", "New/Load", &TFormRegularExpressionAutoFill::ButtonLoadClick},
         {"ButtonSaveAs", "Save As", &TFormRegularExpressionAutoFill::ButtonSaveAsClick},
@@ -161,7 +165,8 @@ void TFormRegularExpressionAutoFill::showEvent(QShowEvent* event) {
 
 void TFormRegularExpressionAutoFill::openDefaultMenu() {
     try {
-        m_model->replaceTree([&] { m_design.open(m_settings.defaultRegularExpressionMenuFileName); });
+        m_model->replaceTree(
+            [&] { m_design.open(m_settings.defaultRegularExpressionMenuFileName); });
     } catch (const ETreeStream& e) {
         m_prompter.inform("", e.what(), TMsgKind::Error);
     }
@@ -176,8 +181,8 @@ void TFormRegularExpressionAutoFill::focusNode(const QModelIndex& index) {
     for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
         m_tree->expand(p);
     m_tree->setCurrentIndex(index);
-    m_tree->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect |
-                                                QItemSelectionModel::Rows);
+    m_tree->selectionModel()->select(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_tree->scrollTo(index);
 }
 
@@ -243,8 +248,8 @@ bool TFormRegularExpressionAutoFill::saveModifiedIntoRegHelp() {
         m_design.saveIntoRegHelp();
         return true;
     } catch (const std::system_error& e) {
-        m_prompter.inform("", "Cannot save \"" + m_design.regHelpPath().string() + "\".\n" +
-                                  e.what(),
+        m_prompter.inform("",
+                          "Cannot save \"" + m_design.regHelpPath().string() + "\".\n" + e.what(),
                           TMsgKind::Error);
         return false;
     }
@@ -252,8 +257,8 @@ bool TFormRegularExpressionAutoFill::saveModifiedIntoRegHelp() {
 
 void TFormRegularExpressionAutoFill::ButtonLoadClick() {
     postPendingEdit(m_tree);
-    const auto chosen = m_prompter.openOrNewFileName(
-        "Open", m_design.regHelpFolder().string(), kRegFilter, "reg");
+    const auto chosen =
+        m_prompter.openOrNewFileName("Open", m_design.regHelpFolder().string(), kRegFilter, "reg");
     if (!chosen || std::filesystem::path(*chosen).filename().empty()) return;
     // Closing would have saved the edits of the menu being left; loading another keeps them the
     // same way.

@@ -36,7 +36,7 @@ class TFormRegularExpressionAutoFill : public QDialog {
     ~TFormRegularExpressionAutoFill() override;
 
     TRegexMenuDesign& design() { return m_design; }
-    TRegexMenuModel* model() const { return m_model; }
+    TRegexMenuModel* model() const { return m_model.get(); }
     QTreeView* tree() const { return m_tree; }
     TRegexPopupMenu* testMenu() const { return m_testMenu; }
 
@@ -71,7 +71,10 @@ class TFormRegularExpressionAutoFill : public QDialog {
     const TRegManager& m_registry;
     TPrompter& m_prompter;
     TRegexMenuDesign m_design;
-    TRegexMenuModel* m_model = nullptr;
+    // Owned here rather than by the dialog: it goes before the menu it shows, while the view,
+    // a child of the dialog, lives on until the dialog's own destructor and must find the model
+    // gone (it then shows nothing) rather than reading a destroyed menu.
+    std::unique_ptr<TRegexMenuModel> m_model;
     QTreeView* m_tree = nullptr;
     QLabel* m_hint = nullptr;
     TRegexPopupMenu* m_testMenu = nullptr;

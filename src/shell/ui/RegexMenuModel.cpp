@@ -148,8 +148,8 @@ QVariant TRegexMenuModel::headerData(int section, Qt::Orientation orientation, i
 void TRegexMenuModel::tagsChanged(const TItem& item) {
     if (!item.children.empty()) {
         const QModelIndex parent = indexOfItem(&item);
-        emit dataChanged(index(0, kColTag, parent), index(int(item.children.size()) - 1, kColTag,
-                                                          parent));
+        emit dataChanged(index(0, kColTag, parent),
+                         index(int(item.children.size()) - 1, kColTag, parent));
     }
     for (const auto& c : item.children)
         tagsChanged(*c);

@@ -84,8 +84,8 @@ QByteArray TRegexPopupMenu::patternOf(const QAction* action) {
 
 void TRegexPopupMenu::choose(QAction* action) {
     const QByteArray bytes = patternOf(action);
-    const QString text = toQString(std::string_view(bytes.constData(), std::size_t(bytes.size())),
-                                   m_encoding);
+    const QString text =
+        toQString(std::string_view(bytes.constData(), std::size_t(bytes.size())), m_encoding);
     if (m_target) insertAtCaret(m_target.data(), text);
     emit patternChosen(bytes, text);
 }

@@ -68,7 +68,8 @@ class FormCorpusFileSettingTest : public QObject {
 
     void modelServesTheRowsAndCutsLongTexts() {
         TCorpusTableModel model(*m_table);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(model.rowCount(), 36);
         QCOMPARE(model.columnCount(), 6);
         const QStringList headers = {"Function Key", "Button Caption", "File/Folder Name",
