@@ -28,6 +28,15 @@ QRect TCorpusGridDelegate::buttonRect(const QRect& cell) {
     return QRect(cell.right() - side, cell.top() + 1, side, side);
 }
 
+QRect TCorpusGridDelegate::checkRect(const QStyleOptionViewItem& option) {
+    const QStyle* style = styleOf(option);
+    const int w = style->pixelMetric(QStyle::PM_IndicatorWidth, &option, option.widget);
+    const int h = style->pixelMetric(QStyle::PM_IndicatorHeight, &option, option.widget);
+    QRect r(0, 0, w, h);
+    r.moveCenter(option.rect.center());
+    return r;
+}
+
 QWidget* TCorpusGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                            const QModelIndex& index) const {
     switch (index.column()) {
@@ -105,6 +114,29 @@ void TCorpusGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
             paintButton(painter, option, button, folderIcon(styleOf(option)), {});
             return;
         }
+        case TCorpusTableModel::kColSubfolder: {
+            QStyleOptionViewItem cell = option;
+            initStyleOption(&cell, index);
+            cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+            cell.text.clear();
+            const QStyle* style = styleOf(option);
+            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, option.widget);
+            QStyleOptionViewItem check = option;
+            check.rect = checkRect(option);
+            check.state = check.state & ~QStyle::State_HasFocus;
+            check.state |= index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked
+                               ? QStyle::State_On
+                               : QStyle::State_Off;
+            style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter,
+                                 option.widget);
+            if (option.state & QStyle::State_HasFocus) {
+                QStyleOptionFocusRect focus;
+                focus.QStyleOption::operator=(option);
+                focus.rect = option.rect;
+                style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, option.widget);
+            }
+            return;
+        }
         case TCorpusTableModel::kColIniFile: {
             QStyledItemDelegate::paint(painter, option, index);
             QRect button = buttonRect(option.rect);
@@ -130,6 +162,18 @@ bool TCorpusGridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
             if (release) emit folderButtonClicked(index.row());
             return true;  // the button takes the click; it does not start editing
         }
+    }
+    if (index.column() == TCorpusTableModel::kColSubfolder && (release || press)) {
+        // The check box sits in the middle of the cell, where the base class does not look.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton ||
+            !checkRect(option).contains(mouse->position().toPoint()))
+            return false;
+        if (release) {
+            const bool on = index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
+            model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+        }
+        return true;
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }

@@ -14,6 +14,8 @@ class TCorpusGridDelegate : public QStyledItemDelegate {
 
     // Where a cell draws its button.
     static QRect buttonRect(const QRect& cell);
+    // Where the "Subfolder" cell draws its check box: in the middle of the cell.
+    static QRect checkRect(const QStyleOptionViewItem& option);
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;

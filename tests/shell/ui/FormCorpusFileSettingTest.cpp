@@ -179,6 +179,15 @@ class FormCorpusFileSettingTest : public QObject {
         QTest::keyClick(grid(), Qt::Key_Space);
         QCOMPARE(m_table->rows()[2].subfolder, std::optional<bool>(true));
         QCOMPARE(*m_table->rows()[2].scanBlock, std::string("Logical"));
+        // The check box in the middle of its cell takes a click, twice back to where it was.
+        QStyleOptionViewItem opt;
+        opt.initFrom(grid()->viewport());
+        opt.rect = grid()->visualRect(cell(6, TCorpusTableModel::kColSubfolder));
+        const QPoint box = TCorpusGridDelegate::checkRect(opt).center();
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, box);
+        QCOMPARE(m_table->rows()[6].subfolder, std::optional<bool>(true));
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, box);
+        QCOMPARE(m_table->rows()[6].subfolder, std::optional<bool>(false));
 
         // "&Copy" posts the pending edit and keeps the current row. Run as a shortcut would,
         // with the editor keeping the focus.
