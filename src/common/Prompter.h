@@ -40,6 +40,17 @@ public:
                                                     const std::vector<TFileFilter>& filters) = 0;
     virtual std::optional<std::string> folderName(const std::string& caption,
                                                   const std::string& folder) = 0;
+
+    // An open dialog that also takes the name of a file that does not exist yet (after asking
+    // whether to create it), for commands that load a file or start a new one. `defaultSuffix`
+    // ("reg") is added to a name typed without one. Without its own form it is the open dialog.
+    virtual std::optional<std::string> openOrNewFileName(const std::string& caption,
+                                                         const std::string& folder,
+                                                         const std::vector<TFileFilter>& filters,
+                                                         const std::string& defaultSuffix) {
+        (void)defaultSuffix;
+        return openFileName(caption, folder, filters);
+    }
 };
 
 // Answers from a script, in order, and records every question it was asked. When the script

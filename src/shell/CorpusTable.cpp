@@ -29,21 +29,15 @@ enum TField {
     kCorpusINIFileName
 };
 
-// Field sizes of the string fields, in bytes.
-constexpr std::size_t kSizeKey = 12, kSizeCaption = 12, kSizeFolder = 255, kSizeScanBlock = 20,
-                      kSizeGenre = 20, kSizeIni = 255;
+constexpr std::size_t kSizeKey = TCorpusTable::kFunctionKeySize,
+                      kSizeCaption = TCorpusTable::kButtonCaptionSize,
+                      kSizeFolder = TCorpusTable::kFileFolderNameSize,
+                      kSizeScanBlock = TCorpusTable::kScanBlockSize,
+                      kSizeGenre = TCorpusTable::kGenreColorSize,
+                      kSizeIni = TCorpusTable::kCorpusINIFileNameSize;
 
-// Cuts to at most n bytes without leaving half a double-byte character.
 std::string cut(std::string s, std::size_t n) {
-    if (s.size() <= n) return s;
-    std::size_t i = 0;
-    while (i < n) {
-        const std::size_t step = isLeadByte(s[i]) && i + 1 < s.size() ? 2 : 1;
-        if (i + step > n) break;
-        i += step;
-    }
-    s.resize(i);
-    return s;
+    return cutToSize(std::move(s), n);
 }
 
 std::optional<std::string> cut(std::optional<std::string> s, std::size_t n) {
@@ -293,6 +287,18 @@ std::string TCorpusTable::copyText() const {
                (r.subfolder ? boolText(*r.subfolder) : std::string()) + "\t";
     }
     return out;
+}
+
+std::string cutToSize(std::string s, std::size_t n) {
+    if (s.size() <= n) return s;
+    std::size_t i = 0;
+    while (i < n) {
+        const std::size_t step = isLeadByte(s[i]) && i + 1 < s.size() ? 2 : 1;
+        if (i + step > n) break;
+        i += step;
+    }
+    s.resize(i);
+    return s;
 }
 
 std::string corpusFolderMask(const std::string& folder) {

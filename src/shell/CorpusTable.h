@@ -35,6 +35,10 @@ class TCorpusTable {
   public:
     static constexpr std::size_t kSlotCount = 36;
     static const std::array<const char*, 10> kFieldNames;
+    // Sizes of the string fields in bytes; longer texts are cut when they are stored.
+    static constexpr std::size_t kFunctionKeySize = 12, kButtonCaptionSize = 12,
+                                 kFileFolderNameSize = 255, kScanBlockSize = 20,
+                                 kGenreColorSize = 20, kCorpusINIFileNameSize = 255;
 
     TCorpusTable() : m_rows(defaultRows()) {}
 
@@ -66,6 +70,9 @@ class TCorpusTable {
   private:
     std::vector<TCorpusRow> m_rows;
 };
+
+// The text cut to at most n bytes, never inside a double-byte character.
+std::string cutToSize(std::string s, std::size_t n);
 
 // The value the folder chooser gives a row: the folder followed by "/*.*", or by "*.*" when it
 // already ends with "/".

@@ -1,5 +1,6 @@
 #include "shell/TreeStream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -98,7 +99,7 @@ void writeNode(std::string& out, const TTreeNode& n) {
     putInt32(out, static_cast<std::int32_t>(n.children.size()));
     putInt32(out, static_cast<std::int32_t>(n.values.size()));
     for (const std::string& v : n.values) {
-        const std::size_t len = v.size() < 255 ? v.size() : 255;
+        const std::size_t len = std::min(v.size(), TTreeStream::kMaxValueSize);
         out.push_back(static_cast<char>(len));
         out.append(v, 0, len);
     }

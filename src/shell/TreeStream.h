@@ -41,6 +41,8 @@ class TTreeStream {
     // Deeper trees are refused as damaged: no tree the program makes comes near it, and it
     // keeps the reader's recursion bounded.
     static constexpr int kMaxDepth = 256;
+    // A value is stored with a length byte, so longer values are cut to this many bytes.
+    static constexpr std::size_t kMaxValueSize = 255;
 
     // Throws ETreeStream("Stream read error") on a stream that ends early or whose counts
     // cannot be right; bytes after the tree are ignored.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -112,6 +113,27 @@ std::optional<std::string> TQtPrompter::folderName(const std::string& caption,
                                                      QString::fromStdString(folder));
     if (name.isEmpty()) return std::nullopt;
     return name.toStdString();
+}
+
+std::optional<std::string> TQtPrompter::openOrNewFileName(const std::string& caption,
+                                                          const std::string& folder,
+                                                          const std::vector<TFileFilter>& filters,
+                                                          const std::string& defaultSuffix) {
+    QFileDialog dialog(m_parent, captionOf(caption), QString::fromStdString(folder),
+                       filterText(filters));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QString::fromStdString(defaultSuffix));
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        const QString name = dialog.selectedFiles().front();
+        if (QFileInfo::exists(name)) return name.toStdString();
+        const QString text = name + QStringLiteral("\nThis file does not exist. Create it?");
+        QMessageBox box(QMessageBox::Question, captionOf(caption), text,
+                        QMessageBox::Yes | QMessageBox::No, m_parent);
+        if (box.exec() == QMessageBox::Yes) return name.toStdString();
+    }
 }
 
 }  // namespace corvex

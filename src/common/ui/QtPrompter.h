@@ -23,6 +23,10 @@ public:
                                             const std::vector<TFileFilter>& filters) override;
     std::optional<std::string> folderName(const std::string& caption,
                                           const std::string& folder) override;
+    std::optional<std::string> openOrNewFileName(const std::string& caption,
+                                                 const std::string& folder,
+                                                 const std::vector<TFileFilter>& filters,
+                                                 const std::string& defaultSuffix) override;
 
 private:
     QPointer<QWidget> m_parent;
