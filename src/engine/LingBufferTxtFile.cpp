@@ -190,18 +190,35 @@ void TLingBufferTxtFile::skipTo(int to) {
 }
 
 // Only the last kBlockCount block ends of [from, to) can still be among the block starts, so they
-// are looked for from the end.
+// are looked for from the end, sixteen bytes a step over text without line breaks or full stops.
 void TLingBufferTxtFile::shiftLastBlockEnds(int from, int to) {
     const bool lines = m_options.scanBlock == TScanBlock::sbLine;
+    auto blockEnd = [&](int e) {
+        const std::uint8_t b = m_window[e];
+        return lines ? b == '\n' || (b == '\r' && m_window[e + 1] != '\n')
+                     : (b == '.' || b == '!' || b == '?') && !isWordChar(m_window[e + 1]);
+    };
     int ends[kBlockCount];
     int found = 0;
-    for (int e = to - 1; e >= from && found < kBlockCount; --e) {
-        const std::uint8_t b = m_window[e];
-        const bool blockEnd = lines ? b == '\n' || (b == '\r' && m_window[e + 1] != '\n')
-                                    : (b == '.' || b == '!' || b == '?') &&
-                                          !isWordChar(m_window[e + 1]);
-        if (blockEnd) ends[found++] = e;
+    int e = to - 1;
+#if defined(__SSE2__)
+    const __m128i a = _mm_set1_epi8(lines ? '\n' : '.');
+    const __m128i b = _mm_set1_epi8(lines ? '\r' : '!');
+    const __m128i c = _mm_set1_epi8(lines ? '\r' : '?');
+    while (e - 15 >= from && found < kBlockCount) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_window + e - 15));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)), _mm_cmpeq_epi8(v, c))));
+        while (mask && found < kBlockCount) {
+            const int bit = 31 - __builtin_clz(mask);
+            if (blockEnd(e - 15 + bit)) ends[found++] = e - 15 + bit;
+            mask &= ~(1u << bit);
+        }
+        e -= 16;
     }
+#endif
+    for (; e >= from && found < kBlockCount; --e)
+        if (blockEnd(e)) ends[found++] = e;
     while (found > 0)
         shiftBlocks(ends[--found] + 1);
 }
