@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "engine/CharTable.h"
 #include "engine/LingBufferTxtFile.h"
@@ -37,9 +38,23 @@ constexpr bool isWhite(std::uint8_t b) {
     return b == 0 || b == '\t' || b == ' ' || b == '\r' || b == '\n';
 }
 
-std::uint8_t at(const char* window, int offset) {
-    return static_cast<std::uint8_t>(window[offset]);
-}
+using TByteFlags = std::array<bool, 256>;
+using TByteMap = std::array<std::uint8_t, 256>;
+
+constexpr TByteFlags kWhiteTable = [] {
+    TByteFlags t{};
+    for (int b = 0; b < 256; ++b)
+        t[b] = isWhite(static_cast<std::uint8_t>(b));
+    return t;
+}();
+
+// How a byte shows in the concordance line.
+constexpr TByteMap kShownTable = [] {
+    TByteMap t{};
+    for (int b = 0; b < 256; ++b)
+        t[b] = isWhite(static_cast<std::uint8_t>(b)) ? ' ' : static_cast<std::uint8_t>(b);
+    return t;
+}();
 
 }  // namespace
 
@@ -95,8 +110,13 @@ void fillMatchInfo(TMatchInfo& info, const TLingBufferTxtFile& buffer, int hitLe
     info.FileName = buffer.fileName();
 }
 
+// The concordance fill in three short passes instead of one walk per side: the context bytes with
+// white runs collapsed (a table lookup and an add per byte, no branch), then the words, which
+// usually lie within a few dozen bytes of the hit. A frequent keyword fills a record every hundred
+// bytes or so, so this is most of what a search costs then.
 void fillConcordance(TMatchInfo& info, const char* window, int hitStart, int hitLength, int dataEnd,
                      int rightCollocateMode) {
+    const auto* w = reinterpret_cast<const std::uint8_t*>(window);
     const int hitEnd = std::min(hitStart + hitLength, dataEnd);
 
     // The hit's text: a line break (CR, LF or CR LF) shows as one space.
@@ -115,117 +135,96 @@ void fillConcordance(TMatchInfo& info, const char* window, int hitStart, int hit
     }
     info.PKRightDelimiters.clear();
 
-    // Left walk, from the byte before the hit down to the window start. The walk starts inside
-    // a word, so a word glued to the hit is not a collocate.
+    // Left context: the bytes before the hit, nearest first, written from the end of `left`. A
+    // white byte next to a white byte nearer the hit is dropped. keptLeft[j] counts the bytes
+    // kept among the j nearest.
+    const int leftExamined = std::min(kLeftContextBytes, hitStart);
     char left[kLeftContextBytes];
+    std::uint8_t keptLeft[kLeftContextBytes + 1];
     int leftLength = 0;
     {
-        int examined = 0;
-        int column = 0;
+        keptLeft[0] = 0;
         bool previousWhite = false;
-        bool inWord = true;
-        bool skipWord = true;
-        int wordStart = 0;
-        int wordEnd = 0;
-        int stored = 0;
-        for (int i = hitStart - 1; i >= 0; --i) {
-            const bool contextDone = examined >= kLeftContextBytes;
-            if (contextDone && stored == kCollocatesPerSide) break;
-            const std::uint8_t b = at(window, i);
-            if (isWordChar(b)) {
-                if (!inWord) {
-                    inWord = true;
-                    wordEnd = i;
-                }
-                wordStart = i;
-            } else if (inWord) {
-                // The column is that of the word's leftmost byte, or the leftmost column
-                // reached when the word lies beyond the context.
-                if (!skipWord && stored < kCollocatesPerSide) {
-                    ++stored;
-                    info.collocateL(stored).assign(
-                        std::string_view(window + wordStart, wordEnd - wordStart + 1));
-                    info.collocateLStartPos(stored) = column;
-                }
-                skipWord = false;
-                inWord = false;
-            }
-            if (!contextDone) {
-                ++examined;
-                const bool white = isWhite(b);
-                if (!(white && previousWhite)) {
-                    left[kLeftContextBytes - 1 - leftLength++] = white ? ' ' : static_cast<char>(b);
-                    --column;
-                }
-                previousWhite = white;
-            }
+        int out = kLeftContextBytes;
+        for (int j = 0; j < leftExamined; ++j) {
+            const std::uint8_t b = w[hitStart - 1 - j];
+            const bool white = kWhiteTable[b];
+            left[out - 1] = static_cast<char>(kShownTable[b]);  // kept only when out moves
+            out -= !(white && previousWhite);
+            previousWhite = white;
+            keptLeft[j + 1] = static_cast<std::uint8_t>(kLeftContextBytes - out);
         }
-        // A word cut by the window start is not stored.
+        leftLength = kLeftContextBytes - out;
     }
 
-    // Right walk, from the hit's first byte up to the data end.
-    char right[kRightContextBytes];
+    // Left words: the run glued to the hit is skipped; a word cut by the window start is not
+    // stored. A word's column is that of its leftmost byte, or the leftmost column reached.
+    {
+        int i = hitStart - 1;
+        while (i >= 0 && isWordChar(w[i]))
+            --i;
+        for (int stored = 1; stored <= kCollocatesPerSide; ++stored) {
+            while (i >= 0 && !isWordChar(w[i]))
+                --i;
+            if (i < 0) break;
+            const int wordEnd = i;
+            while (i >= 0 && isWordChar(w[i]))
+                --i;
+            if (i < 0) break;
+            const int wordStart = i + 1;
+            info.collocateL(stored).assign(std::string_view(window + wordStart, wordEnd - wordStart + 1));
+            info.collocateLStartPos(stored) = -keptLeft[std::min(hitStart - wordStart, leftExamined)];
+        }
+    }
+
+    // Right context from the hit's first byte; keptRight[j] counts the bytes kept before byte j.
+    const int rightExamined = std::min(kRightContextBytes, dataEnd - hitStart);
+    char right[kRightContextBytes + 1];
+    std::uint8_t keptRight[kRightContextBytes + 1];
     int rightLength = 0;
+    {
+        bool previousWhite = false;
+        for (int j = 0; j < rightExamined; ++j) {
+            const std::uint8_t b = w[hitStart + j];
+            const bool white = kWhiteTable[b];
+            keptRight[j] = static_cast<std::uint8_t>(rightLength);
+            right[rightLength] = static_cast<char>(kShownTable[b]);
+            rightLength += !(white && previousWhite);
+            previousWhite = white;
+        }
+        keptRight[rightExamined] = static_cast<std::uint8_t>(rightLength);
+    }
+
+    // Right words: collection starts inside the word at the hit's first byte (mode 0) or last
+    // byte (mode 1), which is no collocate; the raw non-word run after it gives the delimiters; a
+    // word still open at the data end is stored.
     {
         const int collectFrom =
             hitStart + (rightCollocateMode == 0 ? 0 : std::max(0, hitEnd - hitStart - 1));
-        int examined = 0;
-        int column = 0;
-        bool previousWhite = false;
-        bool inWord = true;
-        bool skipWord = true;
-        bool inDelimiters = false;
-        int wordStart = 0;
-        int wordColumn = 0;
-        int stored = 0;
-        auto storeWord = [&](int end) {
-            if (skipWord || stored == kCollocatesPerSide) return;
-            ++stored;
-            info.collocateR(stored).assign(std::string_view(window + wordStart, end - wordStart));
-            info.collocateRStartPos(stored) = wordColumn;
-        };
-        int i = hitStart;
-        for (; i < dataEnd; ++i) {
-            const bool contextDone = examined >= kRightContextBytes;
-            if (contextDone && stored == kCollocatesPerSide) break;
-            const std::uint8_t b = at(window, i);
-            if (i >= collectFrom) {
-                if (isWordChar(b)) {
-                    if (!inWord) {
-                        inWord = true;
-                        inDelimiters = false;
-                        wordStart = i;
-                        wordColumn = column;
-                    }
-                } else {
-                    if (inWord) {
-                        storeWord(i);
-                        inDelimiters = skipWord;  // only the run after the first word
-                        skipWord = false;
-                        inWord = false;
-                    }
-                    if (inDelimiters) info.PKRightDelimiters.push_back(static_cast<char>(b));
-                }
-            }
-            if (!contextDone) {
-                ++examined;
-                const bool white = isWhite(b);
-                if (!(white && previousWhite)) {
-                    right[rightLength++] = white ? ' ' : static_cast<char>(b);
-                    ++column;
-                }
-                previousWhite = white;
-            }
+        int i = collectFrom;
+        while (i < dataEnd && isWordChar(w[i]))
+            ++i;
+        for (; i < dataEnd && !isWordChar(w[i]); ++i)
+            info.PKRightDelimiters.push_back(window[i]);
+        for (int stored = 1; stored <= kCollocatesPerSide && i < dataEnd; ++stored) {
+            const int wordStart = i;
+            while (i < dataEnd && isWordChar(w[i]))
+                ++i;
+            info.collocateR(stored).assign(std::string_view(window + wordStart, i - wordStart));
+            info.collocateRStartPos(stored) = keptRight[std::min(wordStart - hitStart, rightExamined)];
+            while (i < dataEnd && !isWordChar(w[i]))
+                ++i;
         }
-        if (i >= dataEnd && inWord) storeWord(dataEnd);
     }
 
     char line[kConcordanceLineWidth];
     const int leftPad = kLeftContextBytes - leftLength;
-    std::fill(line, line + leftPad, ' ');
-    std::copy(left + kLeftContextBytes - leftLength, left + kLeftContextBytes, line + leftPad);
-    std::copy(right, right + rightLength, line + kLeftContextBytes);
-    std::fill(line + kLeftContextBytes + rightLength, line + kConcordanceLineWidth, ' ');
+    std::memset(line, ' ', static_cast<std::size_t>(leftPad));
+    std::memcpy(line + leftPad, left + kLeftContextBytes - leftLength,
+                static_cast<std::size_t>(leftLength));
+    std::memcpy(line + kLeftContextBytes, right, static_cast<std::size_t>(rightLength));
+    std::memset(line + kLeftContextBytes + rightLength, ' ',
+                static_cast<std::size_t>(kRightContextBytes - rightLength));
     info.ConcordanceLine.assign(std::string_view(line, kConcordanceLineWidth));
 }
 
