@@ -177,7 +177,7 @@ void TLingBufferTxtFile::skipTo(int to) {
     // Bytes [from, to) are read and done with; the byte at `to` may leave a block end pending.
     if (to > from) {
         m_lineNo += countLineBreaks(m_window + from, to - from);
-        shiftLastBlockEnds(from, to);
+        if (m_options.skipKeepsBlockStarts) shiftLastBlockEnds(from, to);
     }
     m_cursor = to;
     const std::uint8_t b = m_window[to];

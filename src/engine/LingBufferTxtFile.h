@@ -21,6 +21,9 @@ struct TBufferOptions {
     const std::atomic<bool>* cancel = nullptr;
     // Called at each refill and at each hit, before the cancel flag is looked at.
     TProcessEvents processEvents;
+    // Off: skipTo() leaves the block starts alone, and blockStart() means nothing afterwards. For
+    // a scan that never looks at them (no secondary keyword), the jump then only counts lines.
+    bool skipKeepsBlockStarts = true;
 };
 
 // Reads one corpus file through a fixed window and hands out one code per byte, counting lines,

@@ -78,6 +78,7 @@ void TLingScan::scan(const std::string& fileName) {
     options.scanBlock = m_secondary.ScanBlock;
     options.cancel = &m_cancel;
     options.processEvents = m_processEvents;
+    options.skipKeepsBlockStarts = m_secondarySearch.active();
     TLingBufferTxtFile buffer(fileName, options);
     if (!m_primary.ExcludedString.empty()) {
         auto matcher = std::make_unique<TLingAWKStr>();

@@ -7,6 +7,10 @@
 #include "engine/CharTable.h"
 #include "engine/LingBufferTxtFile.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace corvex {
 
 namespace {
@@ -55,6 +59,75 @@ constexpr TByteMap kShownTable = [] {
         t[b] = isWhite(static_cast<std::uint8_t>(b)) ? ' ' : static_cast<std::uint8_t>(b);
     return t;
 }();
+
+// Bits of the bytes a collapse dropped, by offset in the collapsed range (at most 128 bytes).
+struct TDropped {
+    std::uint64_t bits[2] = {0, 0};
+    int below(int offset) const {
+        if ((bits[0] | bits[1]) == 0) return 0;  // the common case: nothing dropped
+        const auto low = [](std::uint64_t v, int n) {
+            return n >= 64 ? v : v & ((std::uint64_t{1} << n) - 1);
+        };
+        int count = popcount(low(bits[0], offset));
+        if (offset > 64) count += popcount(low(bits[1], offset - 64));
+        return count;
+    }
+    // Inline, so that no library call is made where the processor has no instruction for it.
+    static int popcount(std::uint64_t v) {
+        v = v - ((v >> 1) & 0x5555555555555555ull);
+        v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+        v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+        return static_cast<int>((v * 0x0101010101010101ull) >> 56);
+    }
+};
+
+// Copies src[0, n) (n <= 128) to out as the concordance line shows it: white bytes as spaces, a
+// white byte after a white byte dropped. Returns the bytes written; out needs n + 16 bytes.
+// Sixteen bytes a step where nothing is dropped, which is most of ordinary text.
+int collapseWhite(const std::uint8_t* src, int n, char* out, TDropped& dropped) {
+    int length = 0;
+    int j = 0;
+    bool previousWhite = false;
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(' ');
+    unsigned previous = 0;
+    for (; j + 16 <= n; j += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + j));
+        const __m128i white = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, space)),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')),
+                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
+                         _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+        const unsigned whiteBits = static_cast<unsigned>(_mm_movemask_epi8(white));
+        const unsigned dropBits = whiteBits & ((whiteBits << 1) | previous) & 0xFFFFu;
+        previous = whiteBits >> 15;
+        const __m128i shown = _mm_or_si128(_mm_andnot_si128(white, v), _mm_and_si128(white, space));
+        if (dropBits == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + length), shown);
+            length += 16;
+        } else {
+            alignas(16) char chunk[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(chunk), shown);
+            for (int k = 0; k < 16; ++k) {
+                out[length] = chunk[k];
+                length += !((dropBits >> k) & 1u);
+            }
+            dropped.bits[j / 64] |= static_cast<std::uint64_t>(dropBits) << (j % 64);
+        }
+    }
+    previousWhite = previous != 0;
+#endif
+    for (; j < n; ++j) {
+        const std::uint8_t b = src[j];
+        const bool white = kWhiteTable[b];
+        const bool drop = white && previousWhite;
+        out[length] = static_cast<char>(kShownTable[b]);
+        length += !drop;
+        if (drop) dropped.bits[j / 64] |= std::uint64_t{1} << (j % 64);
+        previousWhite = white;
+    }
+    return length;
+}
 
 }  // namespace
 
@@ -110,9 +183,9 @@ void fillMatchInfo(TMatchInfo& info, const TLingBufferTxtFile& buffer, int hitLe
     info.FileName = buffer.fileName();
 }
 
-// The concordance fill in three short passes instead of one walk per side: the context bytes with
-// white runs collapsed (a table lookup and an add per byte, no branch), then the words, which
-// usually lie within a few dozen bytes of the hit. A frequent keyword fills a record every hundred
+// The concordance fill in short passes instead of one walk per side: the context bytes with white
+// runs collapsed (collapseWhite), then the words, which usually lie within a few dozen bytes of
+// the hit. A frequent keyword fills a record every hundred
 // bytes or so, so this is most of what a search costs then.
 void fillConcordance(TMatchInfo& info, const char* window, int hitStart, int hitLength, int dataEnd,
                      int rightCollocateMode) {
@@ -135,27 +208,17 @@ void fillConcordance(TMatchInfo& info, const char* window, int hitStart, int hit
     }
     info.PKRightDelimiters.clear();
 
-    // Left context: the bytes before the hit, nearest first, written from the end of `left`. A
-    // white byte next to a white byte nearer the hit is dropped. keptLeft[j] counts the bytes
-    // kept among the j nearest.
+    // The context on either side, white runs collapsed. A run cut by the end of the examined
+    // bytes shows as one space too, so which byte of a run stays does not change any count below.
     const int leftExamined = std::min(kLeftContextBytes, hitStart);
-    char left[kLeftContextBytes];
-    std::uint8_t keptLeft[kLeftContextBytes + 1];
-    int leftLength = 0;
-    {
-        keptLeft[0] = 0;
-        bool previousWhite = false;
-        int out = kLeftContextBytes;
-        for (int j = 0; j < leftExamined; ++j) {
-            const std::uint8_t b = w[hitStart - 1 - j];
-            const bool white = kWhiteTable[b];
-            left[out - 1] = static_cast<char>(kShownTable[b]);  // kept only when out moves
-            out -= !(white && previousWhite);
-            previousWhite = white;
-            keptLeft[j + 1] = static_cast<std::uint8_t>(kLeftContextBytes - out);
-        }
-        leftLength = kLeftContextBytes - out;
-    }
+    const int leftBase = hitStart - leftExamined;
+    char left[kLeftContextBytes + 16];
+    TDropped leftDropped;
+    const int leftLength = collapseWhite(w + leftBase, leftExamined, left, leftDropped);
+    const int rightExamined = std::min(kRightContextBytes, dataEnd - hitStart);
+    char right[kRightContextBytes + 16];
+    TDropped rightDropped;
+    const int rightLength = collapseWhite(w + hitStart, rightExamined, right, rightDropped);
 
     // Left words: the run glued to the hit is skipped; a word cut by the window start is not
     // stored. A word's column is that of its leftmost byte, or the leftmost column reached.
@@ -172,32 +235,16 @@ void fillConcordance(TMatchInfo& info, const char* window, int hitStart, int hit
                 --i;
             if (i < 0) break;
             const int wordStart = i + 1;
-            info.collocateL(stored).assign(std::string_view(window + wordStart, wordEnd - wordStart + 1));
-            info.collocateLStartPos(stored) = -keptLeft[std::min(hitStart - wordStart, leftExamined)];
+            const int from = std::max(wordStart, leftBase) - leftBase;
+            info.collocateL(stored).assign(
+                std::string_view(window + wordStart, wordEnd - wordStart + 1));
+            info.collocateLStartPos(stored) = -(leftLength - (from - leftDropped.below(from)));
         }
-    }
-
-    // Right context from the hit's first byte; keptRight[j] counts the bytes kept before byte j.
-    const int rightExamined = std::min(kRightContextBytes, dataEnd - hitStart);
-    char right[kRightContextBytes + 1];
-    std::uint8_t keptRight[kRightContextBytes + 1];
-    int rightLength = 0;
-    {
-        bool previousWhite = false;
-        for (int j = 0; j < rightExamined; ++j) {
-            const std::uint8_t b = w[hitStart + j];
-            const bool white = kWhiteTable[b];
-            keptRight[j] = static_cast<std::uint8_t>(rightLength);
-            right[rightLength] = static_cast<char>(kShownTable[b]);
-            rightLength += !(white && previousWhite);
-            previousWhite = white;
-        }
-        keptRight[rightExamined] = static_cast<std::uint8_t>(rightLength);
     }
 
     // Right words: collection starts inside the word at the hit's first byte (mode 0) or last
     // byte (mode 1), which is no collocate; the raw non-word run after it gives the delimiters; a
-    // word still open at the data end is stored.
+    // word still open at the data end is stored. A word's column counts the bytes shown before it.
     {
         const int collectFrom =
             hitStart + (rightCollocateMode == 0 ? 0 : std::max(0, hitEnd - hitStart - 1));
@@ -210,8 +257,9 @@ void fillConcordance(TMatchInfo& info, const char* window, int hitStart, int hit
             const int wordStart = i;
             while (i < dataEnd && isWordChar(w[i]))
                 ++i;
+            const int before = std::min(wordStart - hitStart, rightExamined);
             info.collocateR(stored).assign(std::string_view(window + wordStart, i - wordStart));
-            info.collocateRStartPos(stored) = keptRight[std::min(wordStart - hitStart, rightExamined)];
+            info.collocateRStartPos(stored) = before - rightDropped.below(before);
             while (i < dataEnd && !isWordChar(w[i]))
                 ++i;
         }
@@ -220,8 +268,7 @@ void fillConcordance(TMatchInfo& info, const char* window, int hitStart, int hit
     char line[kConcordanceLineWidth];
     const int leftPad = kLeftContextBytes - leftLength;
     std::memset(line, ' ', static_cast<std::size_t>(leftPad));
-    std::memcpy(line + leftPad, left + kLeftContextBytes - leftLength,
-                static_cast<std::size_t>(leftLength));
+    std::memcpy(line + leftPad, left, static_cast<std::size_t>(leftLength));
     std::memcpy(line + kLeftContextBytes, right, static_cast<std::size_t>(rightLength));
     std::memset(line + kLeftContextBytes + rightLength, ' ',
                 static_cast<std::size_t>(kRightContextBytes - rightLength));
