@@ -129,6 +129,73 @@ int collapseWhite(const std::uint8_t* src, int n, char* out, TDropped& dropped) 
     return length;
 }
 
+// Which bytes of a range are word characters, 64 at a time, so that word boundaries are found
+// with a bit scan instead of a branch per byte. Positions outside [low, high) are non-word.
+class TWordBits {
+  public:
+    TWordBits(const std::uint8_t* w, int low, int high) : m_w(w), m_low(low), m_high(high) {}
+
+    // The first position >= from that is (word) or is not (!word) a word byte; high if none.
+    int next(int from, bool word) {
+        while (from < m_high) {
+            if (from < m_base || from >= m_base + 64) load(from);
+            const std::uint64_t m = (word ? m_mask : ~m_mask) >> (from - m_base);
+            if (m) return std::min(from + __builtin_ctzll(m), m_high);
+            from = m_base + 64;
+        }
+        return m_high;
+    }
+
+    // The last position <= from that is (word) or is not (!word) a word byte; low - 1 if none.
+    int previous(int from, bool word) {
+        while (from >= m_low) {
+            if (from < m_base || from >= m_base + 64) load(std::max(m_low, from - 63));
+            const int bit = from - m_base;
+            std::uint64_t m = word ? m_mask : ~m_mask;
+            if (bit < 63) m &= (std::uint64_t{1} << (bit + 1)) - 1;
+            if (m) return m_base + 63 - __builtin_clzll(m);
+            from = m_base - 1;
+        }
+        return m_low - 1;
+    }
+
+  private:
+    void load(int base) {
+        m_base = base;
+        m_mask = 0;
+        int k = 0;
+#if defined(__SSE2__)
+        for (; k + 16 <= 64 && base + k + 16 <= m_high; k += 16)
+            m_mask |= static_cast<std::uint64_t>(wordBits16(m_w + base + k)) << k;
+#endif
+        for (; k < 64 && base + k < m_high; ++k)
+            m_mask |= static_cast<std::uint64_t>(isWordChar(m_w[base + k])) << k;
+    }
+
+#if defined(__SSE2__)
+    // Digits, A-Z, the grave accent with a-z, and 0xC0-0xFF without 0xD7 and 0xF7.
+    static unsigned wordBits16(const std::uint8_t* p) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        auto in = [&v](int lo, int hi) {
+            const __m128i t = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - lo)));
+            return _mm_cmplt_epi8(t, _mm_set1_epi8(static_cast<char>(-128 + hi - lo + 1)));
+        };
+        __m128i word = _mm_or_si128(_mm_or_si128(in(0x30, 0x39), in(0x41, 0x5A)),
+                                    _mm_or_si128(in(0x60, 0x7A), in(0xC0, 0xFF)));
+        const __m128i excluded = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xD7))),
+                                              _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xF7))));
+        word = _mm_andnot_si128(excluded, word);
+        return static_cast<unsigned>(_mm_movemask_epi8(word));
+    }
+#endif
+
+    const std::uint8_t* m_w;
+    int m_low;
+    int m_high;
+    int m_base = -1000;
+    std::uint64_t m_mask = 0;
+};
+
 }  // namespace
 
 TWordText& TMatchInfo::collocateL(int n) {
@@ -206,7 +273,6 @@ void fillConcordance(TMatchInfo& info, const char* window, int hitStart, int hit
         info.collocateLStartPos(n) = 0;
         info.collocateRStartPos(n) = 0;
     }
-    info.PKRightDelimiters.clear();
 
     // The context on either side, white runs collapsed. A run cut by the end of the examined
     // bytes shows as one space too, so which byte of a run stays does not change any count below.
@@ -223,16 +289,12 @@ void fillConcordance(TMatchInfo& info, const char* window, int hitStart, int hit
     // Left words: the run glued to the hit is skipped; a word cut by the window start is not
     // stored. A word's column is that of its leftmost byte, or the leftmost column reached.
     {
-        int i = hitStart - 1;
-        while (i >= 0 && isWordChar(w[i]))
-            --i;
-        for (int stored = 1; stored <= kCollocatesPerSide; ++stored) {
-            while (i >= 0 && !isWordChar(w[i]))
-                --i;
-            if (i < 0) break;
-            const int wordEnd = i;
-            while (i >= 0 && isWordChar(w[i]))
-                --i;
+        TWordBits bits(w, 0, hitStart);
+        int i = bits.previous(hitStart - 1, false);
+        for (int stored = 1; stored <= kCollocatesPerSide && i >= 0; ++stored) {
+            const int wordEnd = bits.previous(i, true);
+            if (wordEnd < 0) break;
+            i = bits.previous(wordEnd, false);
             if (i < 0) break;
             const int wordStart = i + 1;
             const int from = std::max(wordStart, leftBase) - leftBase;
@@ -248,20 +310,20 @@ void fillConcordance(TMatchInfo& info, const char* window, int hitStart, int hit
     {
         const int collectFrom =
             hitStart + (rightCollocateMode == 0 ? 0 : std::max(0, hitEnd - hitStart - 1));
-        int i = collectFrom;
-        while (i < dataEnd && isWordChar(w[i]))
-            ++i;
-        for (; i < dataEnd && !isWordChar(w[i]); ++i)
-            info.PKRightDelimiters.push_back(window[i]);
+        TWordBits bits(w, collectFrom, dataEnd);
+        const int delimiters = bits.next(collectFrom, false);
+        int i = bits.next(delimiters, true);
+        info.PKRightDelimiters.assign(std::string_view(
+            window + delimiters,
+            static_cast<std::size_t>(std::min(i - delimiters,
+                                              static_cast<int>(decltype(info.PKRightDelimiters)::kCapacity)))));
         for (int stored = 1; stored <= kCollocatesPerSide && i < dataEnd; ++stored) {
             const int wordStart = i;
-            while (i < dataEnd && isWordChar(w[i]))
-                ++i;
+            const int wordEnd = bits.next(wordStart, false);
             const int before = std::min(wordStart - hitStart, rightExamined);
-            info.collocateR(stored).assign(std::string_view(window + wordStart, i - wordStart));
+            info.collocateR(stored).assign(std::string_view(window + wordStart, wordEnd - wordStart));
             info.collocateRStartPos(stored) = before - rightDropped.below(before);
-            while (i < dataEnd && !isWordChar(w[i]))
-                ++i;
+            i = bits.next(wordEnd, true);
         }
     }
 

@@ -470,3 +470,19 @@ TEST(MatchInfo, FillMatchesTheReferenceWalks) {
         }
     }
 }
+
+// Short texts are copied in fixed-size pieces that overlap: every length must come out whole.
+TEST(MatchInfo, ShortStringsKeepEveryLength) {
+    std::string source(300, ' ');
+    for (std::size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<char>('!' + i % 90);
+    for (std::size_t n = 0; n <= 230; ++n) {
+        const std::string_view text(source.data() + 7, n);
+        TShortString<5> tiny(text);
+        TWordText word(text);
+        TShortString<kConcordanceLineWidth> line(text);
+        ASSERT_EQ(tiny.view(), text.substr(0, 5)) << n;
+        ASSERT_EQ(word.view(), text.substr(0, 40)) << n;
+        ASSERT_EQ(line.view(), text.substr(0, kConcordanceLineWidth)) << n;
+    }
+}
