@@ -74,12 +74,14 @@ void randomSetup(TLingScan& scan, std::mt19937& rng) {
     s = TSecondaryKeyword{};
     s.ScanBlock = rng() % 2 ? TScanBlock::sbSentence : TScanBlock::sbLine;
     if (rng() % 5 < 3) {
-        s.Keyword = secondaryWordPattern(randomKeyword(rng));
+        // Often a one-letter word, so that it is found often enough to matter.
+        s.Keyword = secondaryWordPattern(rng() % 2 ? std::string(1, static_cast<char>('a' + rng() % 3))
+                                                   : randomKeyword(rng));
         s.AsWord = true;
         s.CaseInsensitive = rng() % 2;
         s.NotInclude = rng() % 4 == 0;
         s.ScanDirection = static_cast<TScanDirection>(rng() % 4);
-        s.AdjacentBlocks = static_cast<int>(rng() % 3);
+        s.AdjacentBlocks = static_cast<int>(rng() % 6);
         s.ScanStartPos = static_cast<int>(rng() % 7) - 3;
         s.ScanEndPos = s.ScanStartPos + static_cast<int>(rng() % 4);
         s.NoCommas = rng() % 3 == 0;
@@ -102,9 +104,10 @@ TEST(LingScanDifferential, FastLoopReportsWhatThePlainLoopReports) {
     std::size_t secondaryHits = 0;
     for (int round = 0; round < 700; ++round) {
         std::size_t size = rng() % 400;
-        if (round % 50 == 0) size = 200000 + rng() % 120000;
+        if (round % 25 == 0) size = 200000 + rng() % 120000;
         else if (round % 10 == 0) size = 5000;
-        const std::string text = randomText(rng, size);
+        const std::string text =
+            round % 7 == 3 ? corvex::testing::binaryText(size, rng()) : randomText(rng, size);
         const std::string path = dir.write("t" + std::to_string(round % 4) + ".txt", text);
         TLingScan scan;
         try {

@@ -380,6 +380,23 @@ TEST(LingScan, LeftRegionEndsAtTheWindowAfterARefill) {
     }
 }
 
+// The left collocates end at the window start too: after a refill a word 4000 bytes back is gone.
+TEST(LingScan, LeftCollocatesEndAtTheWindowAfterARefill) {
+    for (const std::size_t gap : {1000, 4000}) {
+        std::string text(97000, 'x');
+        text += " word" + std::string(gap, ' ') + "dog " + std::string(10000, 'z');
+        TLingScan scan;
+        asWord(scan, "dog");
+        TTempFolder dir;
+        std::vector<TMatchInfo> hits;
+        scan.setMatchEvent([&hits](TLingScan&, TMatchInfo& m) { hits.push_back(m); });
+        scan.scan(dir.write("left.txt", text));
+        ASSERT_EQ(hits.size(), 1u);
+        EXPECT_EQ(hits[0].Collocate1L.str(), gap == 1000 ? "word" : "") << gap;
+        EXPECT_EQ(hits[0].ConcordanceLine.view().substr(0, 99), std::string(99, ' '));
+    }
+}
+
 TEST(LingScan, OneLineOfManyMegabytes) {
     std::string text;
     for (int k = 0; k < 10; ++k)
