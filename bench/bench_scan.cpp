@@ -57,9 +57,9 @@ class TWordSource {
         const struct {
             const char* word;
             double share;
-        } fixed[] = {{kFrequent, 0.05},  {"of", 0.03},      {"and", 0.028},   {"to", 0.025},
-                     {"a", 0.022},       {"in", 0.018},     {"is", 0.01},     {"that", 0.01},
-                     {"it", 0.009},      {"was", 0.009},    {"walk", 0.0002}, {"walks", 0.0001},
+        } fixed[] = {{kFrequent, 0.05},  {"of", 0.03},        {"and", 0.028},   {"to", 0.025},
+                     {"a", 0.022},       {"in", 0.018},       {"is", 0.01},     {"that", 0.01},
+                     {"it", 0.009},      {"was", 0.009},      {"walk", 0.0002}, {"walks", 0.0001},
                      {"walked", 0.0002}, {"walking", 0.0002}, {kRare, 0.00005}};
         double used = 0;
         for (const auto& f : fixed) {
@@ -68,8 +68,8 @@ class TWordSource {
             used += f.share;
         }
         static const char kLetters[] = "etaoinshrdlcumwfgypbvkjxqz";
-        static const double kLetterShare[] = {12.7, 9.1, 8.2, 7.5, 7.0, 6.7, 6.3, 6.1, 6.0,
-                                              4.3,  4.0, 2.8, 2.8, 2.4, 2.4, 2.2, 2.0, 2.0,
+        static const double kLetterShare[] = {12.7, 9.1, 8.2, 7.5, 7.0,  6.7,  6.3, 6.1, 6.0,
+                                              4.3,  4.0, 2.8, 2.8, 2.4,  2.4,  2.2, 2.0, 2.0,
                                               1.9,  1.5, 1.0, 0.8, 0.15, 0.15, 0.1, 0.07};
         std::discrete_distribution<int> letter(std::begin(kLetterShare), std::end(kLetterShare));
         std::vector<double> zipf;
@@ -253,7 +253,8 @@ TRun runGrep(const std::string& options, const std::string& pattern,
 long maxResidentKiB(const std::string& self, const std::string& file) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::execl(self.c_str(), self.c_str(), "--scan-one", file.c_str(), static_cast<char*>(nullptr));
+        ::execl(self.c_str(), self.c_str(), "--scan-one", file.c_str(),
+                static_cast<char*>(nullptr));
         ::_exit(127);
     }
     int status = 0;
@@ -268,11 +269,12 @@ void row(const char* name, const TRun& ours, std::uint64_t bytes, const TRun& gr
          const char* grepName, const TRun& grepI, double goal) {
     const double mine = mbPerSecond(bytes, ours.seconds);
     const double theirs = mbPerSecond(bytes, grep.seconds);
-    std::printf("%-34s corvex %7.0f MB/s (%lld hits) | %s %7.0f MB/s (%lld lines) | ratio %.2f "
-                "(goal %.2f) %s | with -i %5.0f MB/s\n",
-                name, mine, static_cast<long long>(ours.hits), grepName, theirs,
-                static_cast<long long>(grep.hits), mine / theirs, goal,
-                mine / theirs >= goal ? "met" : "NOT MET", mbPerSecond(bytes, grepI.seconds));
+    std::printf(
+        "%-34s corvex %7.0f MB/s (%lld hits) | %s %7.0f MB/s (%lld lines) | ratio %.2f "
+        "(goal %.2f) %s | with -i %5.0f MB/s\n",
+        name, mine, static_cast<long long>(ours.hits), grepName, theirs,
+        static_cast<long long>(grep.hits), mine / theirs, goal,
+        mine / theirs >= goal ? "met" : "NOT MET", mbPerSecond(bytes, grepI.seconds));
 }
 
 }  // namespace
@@ -337,9 +339,10 @@ int main(int argc, char** argv) {
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     const long small = maxResidentKiB(self, corpus.files[0]);
     const long large = maxResidentKiB(self, corpus.big);
-    std::printf("\n(4) max resident size scanning for 'the': %.0f MB file %ld KiB, %.0f MB file "
-                "%ld KiB\n",
-                static_cast<double>(kFileBytes) / 1e6, small,
-                static_cast<double>(fs::file_size(corpus.big)) / 1e6, large);
+    std::printf(
+        "\n(4) max resident size scanning for 'the': %.0f MB file %ld KiB, %.0f MB file "
+        "%ld KiB\n",
+        static_cast<double>(kFileBytes) / 1e6, small,
+        static_cast<double>(fs::file_size(corpus.big)) / 1e6, large);
     return 0;
 }

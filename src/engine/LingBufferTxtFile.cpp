@@ -58,7 +58,8 @@ std::int64_t countLineBreaks(const std::uint8_t* p, int n) {
         for (int k = 0; k < steps; ++k, i += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
             const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-            const __m128i bareCr = _mm_andnot_si128(_mm_cmpeq_epi8(after, lf), _mm_cmpeq_epi8(v, cr));
+            const __m128i bareCr =
+                _mm_andnot_si128(_mm_cmpeq_epi8(after, lf), _mm_cmpeq_epi8(v, cr));
             counts = _mm_sub_epi8(counts, _mm_or_si128(_mm_cmpeq_epi8(v, lf), bareCr));
         }
         const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
@@ -183,8 +184,8 @@ void TLingBufferTxtFile::skipTo(int to) {
     const std::uint8_t b = m_window[to];
     if (b == '\n' || b == '\r') {
         m_pending |= kLineBreakPending;
-    } else if (m_options.scanBlock == TScanBlock::sbSentence && (b == '.' || b == '!' || b == '?') &&
-               !isWordChar(m_window[to + 1])) {
+    } else if (m_options.scanBlock == TScanBlock::sbSentence &&
+               (b == '.' || b == '!' || b == '?') && !isWordChar(m_window[to + 1])) {
         m_pending |= kSentenceEndPending;
     }
 }

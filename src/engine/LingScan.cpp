@@ -182,7 +182,9 @@ void TLingScan::runFastLoop(TLingBufferTxtFile& buffer) {
     // window while i + 1 < limit; the limit keeps the refill point and the data end for
     // readNext(), which refills and ends the data as it always does.
     int i = buffer.cursor();
-    auto windowLimit = [&] { return buffer.endInWindow() ? buffer.dataEnd() : buffer.skipLimit() - 1; };
+    auto windowLimit = [&] {
+        return buffer.endInWindow() ? buffer.dataEnd() : buffer.skipLimit() - 1;
+    };
     int limit = windowLimit();
     int attemptStart = 0;
     // The prefilter's knowledge of the current window: no needle begins in (the idle point it

@@ -182,8 +182,9 @@ class TWordBits {
         };
         __m128i word = _mm_or_si128(_mm_or_si128(in(0x30, 0x39), in(0x41, 0x5A)),
                                     _mm_or_si128(in(0x60, 0x7A), in(0xC0, 0xFF)));
-        const __m128i excluded = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xD7))),
-                                              _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xF7))));
+        const __m128i excluded =
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xD7))),
+                         _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xF7))));
         word = _mm_andnot_si128(excluded, word);
         return static_cast<unsigned>(_mm_movemask_epi8(word));
     }
@@ -315,13 +316,14 @@ void fillConcordance(TMatchInfo& info, const char* window, int hitStart, int hit
         int i = bits.next(delimiters, true);
         info.PKRightDelimiters.assign(std::string_view(
             window + delimiters,
-            static_cast<std::size_t>(std::min(i - delimiters,
-                                              static_cast<int>(decltype(info.PKRightDelimiters)::kCapacity)))));
+            static_cast<std::size_t>(std::min(
+                i - delimiters, static_cast<int>(decltype(info.PKRightDelimiters)::kCapacity)))));
         for (int stored = 1; stored <= kCollocatesPerSide && i < dataEnd; ++stored) {
             const int wordStart = i;
             const int wordEnd = bits.next(wordStart, false);
             const int before = std::min(wordStart - hitStart, rightExamined);
-            info.collocateR(stored).assign(std::string_view(window + wordStart, wordEnd - wordStart));
+            info.collocateR(stored).assign(
+                std::string_view(window + wordStart, wordEnd - wordStart));
             info.collocateRStartPos(stored) = before - rightDropped.below(before);
             i = bits.next(wordEnd, true);
         }

@@ -26,9 +26,9 @@ constexpr TScanCodes kFoldedScanCodes = makeScanCodes(true);
 // Rough share of each byte in English text, for choosing which needle positions to compare
 // first and whether a needle is worth searching for at all.
 double englishShare(std::uint8_t b) {
-    static constexpr double kLetters[26] = {8.2, 1.5, 2.8, 4.3, 12.7, 2.2, 2.0, 6.1, 7.0,
-                                            0.15, 0.8, 4.0, 2.4, 6.7, 7.5, 1.9, 0.1, 6.0,
-                                            6.3, 9.1, 2.8, 1.0, 2.4, 0.15, 2.0, 0.07};
+    static constexpr double kLetters[26] = {8.2,  1.5, 2.8, 4.3, 12.7, 2.2,  2.0, 6.1, 7.0,
+                                            0.15, 0.8, 4.0, 2.4, 6.7,  7.5,  1.9, 0.1, 6.0,
+                                            6.3,  9.1, 2.8, 1.0, 2.4,  0.15, 2.0, 0.07};
     if (b >= 'a' && b <= 'z') return kLetters[b - 'a'] * 0.0078;
     if (b >= 'A' && b <= 'Z') return kLetters[b - 'A'] * 0.0004 + 0.0003;
     if (b == ' ') return 0.16;

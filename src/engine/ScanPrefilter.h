@@ -53,7 +53,8 @@ class TScanPrefilter {
     bool barrier(std::uint8_t b) const { return m_barrier[b]; }
     int barrierCount() const;
 
-    // The first offset q in [from, lastStart] at which the needle stands in w (bytes q .. q + length
+    // The first offset q in [from, lastStart] at which the needle stands in w (bytes q .. q +
+    // length
     // - 1, all readable), or lastStart + 1 when there is none.
     int findNeedle(const std::uint8_t* w, int from, int lastStart) const;
 
@@ -61,7 +62,8 @@ class TScanPrefilter {
     // How one needle position is compared sixteen bytes at a time.
     struct TProbe {
         int offset = 0;
-        std::uint8_t kind = 0;  // 1: equal to v[0]; 2: (byte | 0x20) equal to v[0]; 3, 4: any of v[0..kind-2]
+        std::uint8_t kind =
+            0;  // 1: equal to v[0]; 2: (byte | 0x20) equal to v[0]; 3, 4: any of v[0..kind-2]
         std::uint8_t v[3]{};
     };
 

@@ -172,7 +172,7 @@ bool TSecondarySearch::searchRegion(int from, int to, int hitFirst, bool wordLim
     int wordStarts = 0;
     bool previousWord = false;  // the window starts outside a word
 
-    int limitAt = to;  // the byte at which a limit was crossed
+    int limitAt = to;                               // the byte at which a limit was crossed
     std::uint32_t row = TRE_DFA::TByteWalk::kDead;  // no candidate
     int codes = 0;
     int start = from;

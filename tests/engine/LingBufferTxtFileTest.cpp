@@ -437,7 +437,8 @@ TEST(LingBufferTxtFile, SkipToReadsLikeReadNext) {
                         jumping.stepBack();
                         reading.stepBack();
                     } else {
-                        int to = jumping.cursor() + static_cast<int>(rng() % (r == 15 ? 5000 : 300));
+                        int to =
+                            jumping.cursor() + static_cast<int>(rng() % (r == 15 ? 5000 : 300));
                         to = std::min(to, jumping.skipLimit() - 1);
                         const char* w = jumping.window();
                         if (w[to] == '\r' && w[to + 1] == '\n') --to;

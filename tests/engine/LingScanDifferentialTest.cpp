@@ -27,24 +27,32 @@ std::string randomKeyword(std::mt19937& rng) {
         return w;
     };
     switch (rng() % 9) {
-        case 0: return word(2);
+        case 0:
+            return word(2);
         case 1:
-        case 2: return word(4);
-        case 3: return letter() + "(" + letter() + "|" + word(2) + ")" + letter();
-        case 4: return letter() + letter() + "*" + letter();
-        case 5: return "[" + letter() + letter() + "]" + word(2);
-        case 6: return "(" + word(2) + "|" + word(3) + ")" + letter() + "?";
-        case 7: return letter() + "+" + word(2);
-        default: return word(2) + "." + letter();
+        case 2:
+            return word(4);
+        case 3:
+            return letter() + "(" + letter() + "|" + word(2) + ")" + letter();
+        case 4:
+            return letter() + letter() + "*" + letter();
+        case 5:
+            return "[" + letter() + letter() + "]" + word(2);
+        case 6:
+            return "(" + word(2) + "|" + word(3) + ")" + letter() + "?";
+        case 7:
+            return letter() + "+" + word(2);
+        default:
+            return word(2) + "." + letter();
     }
 }
 
 // Texts dense in partial matches, delimiters, line ends of every kind, NULs and TABs, with x and
 // y as bytes no keyword holds.
 std::string randomText(std::mt19937& rng, std::size_t size) {
-    static const char* const kPieces[] = {"a", "b", "c", "a", "b", "c", "ab", "abc", "A", "B",
-                                          "C", "x", "y", "xy", " ", " ", " ", ",", ";", ".",
-                                          "!", "\r\n", "\r", "\n", "\t", "-", "'", "?"};
+    static const char* const kPieces[] = {"a", "b",    "c",  "a",  "b",  "c", "ab", "abc", "A", "B",
+                                          "C", "x",    "y",  "xy", " ",  " ", " ",  ",",   ";", ".",
+                                          "!", "\r\n", "\r", "\n", "\t", "-", "'",  "?"};
     std::string s;
     s.reserve(size + 4);
     const std::size_t pieces = sizeof kPieces / sizeof *kPieces;
@@ -75,8 +83,8 @@ void randomSetup(TLingScan& scan, std::mt19937& rng) {
     s.ScanBlock = rng() % 2 ? TScanBlock::sbSentence : TScanBlock::sbLine;
     if (rng() % 5 < 3) {
         // Often a one-letter word, so that it is found often enough to matter.
-        s.Keyword = secondaryWordPattern(rng() % 2 ? std::string(1, static_cast<char>('a' + rng() % 3))
-                                                   : randomKeyword(rng));
+        s.Keyword = secondaryWordPattern(
+            rng() % 2 ? std::string(1, static_cast<char>('a' + rng() % 3)) : randomKeyword(rng));
         s.AsWord = true;
         s.CaseInsensitive = rng() % 2;
         s.NotInclude = rng() % 4 == 0;
@@ -104,8 +112,10 @@ TEST(LingScanDifferential, FastLoopReportsWhatThePlainLoopReports) {
     std::size_t secondaryHits = 0;
     for (int round = 0; round < 700; ++round) {
         std::size_t size = rng() % 400;
-        if (round % 25 == 0) size = 200000 + rng() % 120000;
-        else if (round % 10 == 0) size = 5000;
+        if (round % 25 == 0)
+            size = 200000 + rng() % 120000;
+        else if (round % 10 == 0)
+            size = 5000;
         const std::string text =
             round % 7 == 3 ? corvex::testing::binaryText(size, rng()) : randomText(rng, size);
         const std::string path = dir.write("t" + std::to_string(round % 4) + ".txt", text);

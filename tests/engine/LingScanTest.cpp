@@ -83,12 +83,12 @@ TEST(LingScan, PrimaryLoopOnBarePatterns) {
         std::string text;
         std::string want;
     } cases[] = {
-        {"ab", "aab", "ab@1"},        // the failing a is tried again
-        {"aab", "aaab", ""},          // the match would begin inside the failed attempt
+        {"ab", "aab", "ab@1"},         // the failing a is tried again
+        {"aab", "aaab", ""},           // the match would begin inside the failed attempt
         {"a*", "aaa", "a@0 a@1 a@2"},  // shortest match; no empty match
         {alternatives31, std::string(40, 'x'), std::string(31, 'x') + "@0"},
         {alternatives32, std::string(40, 'x'), ""},  // can only match 32 codes
-        {"b c", "ab\r\nc", "b c@1"},  // a CR LF pair is one code, a space
+        {"b c", "ab\r\nc", "b c@1"},                 // a CR LF pair is one code, a space
     };
     for (const auto& c : cases) {
         TLingScan scan;
@@ -182,75 +182,56 @@ TEST(LingScan, ExcludedStrings) {
     }
 }
 
-// The secondary keyword's regions, block limits, NOT search and comma rules.
+// The secondary keyword's regions, block limits, NOT search and comma rules; the primary keyword
+// is dog, the secondary cat. Flags: N NotInclude, C NoCommas, S NoSemicolons, s sentence blocks.
 TEST(LingScan, SecondaryKeywordRegions) {
     struct TWant {
         std::int64_t pos;
         std::string secondary;
         int secondaryPos, linePos, words;
     };
+    constexpr auto L = TScanDirection::scLeft;
+    constexpr auto R = TScanDirection::scRight;
+    constexpr auto B = TScanDirection::scBoth;
     const struct {
         const char* name;
         std::string text;
-        std::string primary, second;
         TScanDirection direction;
         int n;
-        TScanBlock block;
-        bool notInclude, noCommas, noSemicolons;
+        std::string flags;
         std::vector<TWant> want;
     } cases[] = {
-        {"right, next line, N=0", "dog ran\r\ncat", "dog", "cat", TScanDirection::scRight, 0,
-         TScanBlock::sbLine, false, false, false, {}},
-        {"right, next line, N=1", "dog ran\r\ncat", "dog", "cat", TScanDirection::scRight, 1,
-         TScanBlock::sbLine, false, false, false, {{0, "cat", 9, 8, 2}}},
-        {"right, same line", "the dog cat", "dog", "cat", TScanDirection::scRight, 0,
-         TScanBlock::sbLine, false, false, false, {{4, "cat", 4, 4, 1}}},
-        {"left, leftmost", "cat bird cat dog", "dog", "cat", TScanDirection::scLeft, 0,
-         TScanBlock::sbLine, false, false, false, {{13, "cat", -13, -13, 3}}},
-        {"left, one space", "the cat dog", "dog", "cat", TScanDirection::scLeft, 0,
-         TScanBlock::sbLine, false, false, false, {}},
-        {"left, two spaces", "the cat  dog", "dog", "cat", TScanDirection::scLeft, 0,
-         TScanBlock::sbLine, false, false, false, {{9, "cat", -5, -4, 1}}},
-        {"both, one space", "the cat dog", "dog", "cat", TScanDirection::scBoth, 0,
-         TScanBlock::sbLine, false, false, false, {{8, "cat", -4, -4, 1}}},
-        {"left, keyword begins the line", "x\r\ncat  dog", "dog", "cat",
-         TScanDirection::scLeft, 0, TScanBlock::sbLine, false, false, false, {{8, "cat", -5, -4, 1}}},
-        {"left, previous line, N=0", "cat\r\n  dog", "dog", "cat", TScanDirection::scLeft, 0,
-         TScanBlock::sbLine, false, false, false, {}},
-        {"left, previous line, N=1", "cat\r\n  dog", "dog", "cat", TScanDirection::scLeft, 1,
-         TScanBlock::sbLine, false, false, false, {{7, "cat", -7, -4, 1}}},
-        {"not include, absent", "dog bird", "dog", "cat", TScanDirection::scRight, 0,
-         TScanBlock::sbLine, true, false, false, {{0, "", 0, 0, 0}}},
-        {"not include, present", "dog cat", "dog", "cat", TScanDirection::scRight, 0,
-         TScanBlock::sbLine, true, false, false, {}},
-        {"no commas, right", "dog, cat", "dog", "cat", TScanDirection::scRight, 0,
-         TScanBlock::sbLine, false, true, false, {}},
-        {"no commas, next candidate", "cat, cat  dog", "dog", "cat", TScanDirection::scLeft, 0,
-         TScanBlock::sbLine, false, true, false, {{10, "cat", -5, -4, 1}}},
-        {"commas allowed", "cat, cat  dog", "dog", "cat", TScanDirection::scLeft, 0,
-         TScanBlock::sbLine, false, false, false, {{10, "cat", -10, -9, 2}}},
-        {"no semicolons", "cat; cat  dog", "dog", "cat", TScanDirection::scLeft, 0,
-         TScanBlock::sbLine, false, false, true, {{10, "cat", -5, -4, 1}}},
-        {"sentence ends the block", "dog ran. cat sat.", "dog", "cat", TScanDirection::scRight,
-         0, TScanBlock::sbSentence, false, false, false, {}},
-        {"next sentence, N=1", "dog ran. cat sat.", "dog", "cat", TScanDirection::scRight, 1,
-         TScanBlock::sbSentence, false, false, false, {{0, "cat", 9, 9, 2}}},
-        {"line break inside a sentence", "dog ran\r\ncat", "dog", "cat",
-         TScanDirection::scRight, 0, TScanBlock::sbSentence, false, false, false,
-         {{0, "cat", 9, 8, 2}}},
-        {"white space collapses in the line position", "dog  \t ran   cat", "dog", "cat",
-         TScanDirection::scRight, 0, TScanBlock::sbLine, false, false, false,
-         {{0, "cat", 13, 8, 2}}},
-        {"secondary keyword folded", "dog CAT", "dog", "cat", TScanDirection::scRight, 0,
-         TScanBlock::sbLine, false, false, false, {{0, "CAT", 4, 4, 1}}},
+        {"right, next line, N=0", "dog ran\r\ncat", R, 0, "", {}},
+        {"right, next line, N=1", "dog ran\r\ncat", R, 1, "", {{0, "cat", 9, 8, 2}}},
+        {"right, same line", "the dog cat", R, 0, "", {{4, "cat", 4, 4, 1}}},
+        {"left, leftmost", "cat bird cat dog", L, 0, "", {{13, "cat", -13, -13, 3}}},
+        {"left, one space", "the cat dog", L, 0, "", {}},
+        {"left, two spaces", "the cat  dog", L, 0, "", {{9, "cat", -5, -4, 1}}},
+        {"both, one space", "the cat dog", B, 0, "", {{8, "cat", -4, -4, 1}}},
+        {"left, keyword begins the line", "x\r\ncat  dog", L, 0, "", {{8, "cat", -5, -4, 1}}},
+        {"left, previous line, N=0", "cat\r\n  dog", L, 0, "", {}},
+        {"left, previous line, N=1", "cat\r\n  dog", L, 1, "", {{7, "cat", -7, -4, 1}}},
+        {"not include, absent", "dog bird", R, 0, "N", {{0, "", 0, 0, 0}}},
+        {"not include, present", "dog cat", R, 0, "N", {}},
+        {"no commas, right", "dog, cat", R, 0, "C", {}},
+        {"no commas, next candidate", "cat, cat  dog", L, 0, "C", {{10, "cat", -5, -4, 1}}},
+        {"commas allowed", "cat, cat  dog", L, 0, "", {{10, "cat", -10, -9, 2}}},
+        {"no semicolons", "cat; cat  dog", L, 0, "S", {{10, "cat", -5, -4, 1}}},
+        {"sentence ends the block", "dog ran. cat sat.", R, 0, "s", {}},
+        {"next sentence, N=1", "dog ran. cat sat.", R, 1, "s", {{0, "cat", 9, 9, 2}}},
+        {"line break inside a sentence", "dog ran\r\ncat", R, 0, "s", {{0, "cat", 9, 8, 2}}},
+        {"white runs collapse", "dog  \t ran   cat", R, 0, "", {{0, "cat", 13, 8, 2}}},
+        {"secondary keyword folded", "dog CAT", R, 0, "", {{0, "CAT", 4, 4, 1}}},
     };
     for (const auto& c : cases) {
         TLingScan scan;
-        asWord(scan, c.primary);
-        secondary(scan, c.second, c.direction, c.n, c.block);
-        scan.secondaryKeyword().NotInclude = c.notInclude;
-        scan.secondaryKeyword().NoCommas = c.noCommas;
-        scan.secondaryKeyword().NoSemicolons = c.noSemicolons;
+        asWord(scan, "dog");
+        const bool sentences = c.flags.find('s') != std::string::npos;
+        secondary(scan, "cat", c.direction, c.n,
+                  sentences ? TScanBlock::sbSentence : TScanBlock::sbLine);
+        scan.secondaryKeyword().NotInclude = c.flags.find('N') != std::string::npos;
+        scan.secondaryKeyword().NoCommas = c.flags.find('C') != std::string::npos;
+        scan.secondaryKeyword().NoSemicolons = c.flags.find('S') != std::string::npos;
         const auto hits = hitsOf(scan, c.text);
         ASSERT_EQ(hits.size(), c.want.size()) << c.name;
         for (std::size_t h = 0; h < hits.size(); ++h) {
@@ -291,20 +272,19 @@ TEST(LingScan, ProximityWindows) {
         {"1R..1R misses 2R", "one two three dog four five six", "five", 1, 1, 0, false, "-", 0},
         {"2R..3R misses 1R", "one two three dog four five six", "four", 2, 3, 0, false, "-", 0},
         {"2R..3R finds 3R", "one two three dog four five six", "six", 2, 3, 0, false, "six", 14},
-        {"3L..1R sees the hit's words", "one two three dog four five six", "four", -3, 1, 0,
-         false, "four", 4},
-        {"left window stops at the line, N=0", "one two\r\nthree dog", "two", -3, -1, 0, false,
-         "-", 0},
-        {"left window takes the line before, N=1", "one two\r\nthree dog", "two", -3, -1, 1,
-         false, "two", -11},
-        {"right window stops at the line, N=0", "dog four\r\nfive", "five", 1, 3, 0, false, "-",
+        {"3L..1R sees the hit's words", "one two three dog four five six", "four", -3, 1, 0, false,
+         "four", 4},
+        {"left window stops at the line, N=0", "one two\r\nthree dog", "two", -3, -1, 0, false, "-",
          0},
-        {"hit at the line start keeps its window", "dog four five", "five", -5, 5, 0, false,
-         "five", 9},
+        {"left window takes the line before, N=1", "one two\r\nthree dog", "two", -3, -1, 1, false,
+         "two", -11},
+        {"right window stops at the line, N=0", "dog four\r\nfive", "five", 1, 3, 0, false, "-", 0},
+        {"hit at the line start keeps its window", "dog four five", "five", -5, 5, 0, false, "five",
+         9},
         {"word position 0 drops the hit", "dog four", "four", 0, 3, 0, false, "-", 0},
         {"word position 0 drops it with NOT too", "dog four", "cat", 0, 3, 0, true, "-", 0},
-        {"not include, outside the window", "one two three dog four five six", "six", 1, 2, 0,
-         true, "", 0},
+        {"not include, outside the window", "one two three dog four five six", "six", 1, 2, 0, true,
+         "", 0},
     };
     for (const auto& c : cases) {
         TLingScan scan;
@@ -347,8 +327,8 @@ TEST(LingScan, RefillPointAndWindowSizes) {
         EXPECT_EQ(hits[0].secondaryPos, -4) << at;
         EXPECT_NE(hits[0].record.find("|ox@-"), std::string::npos) << at;  // left collocates
     }
-    const std::size_t sizes[] = {102397, 102398, 102399, 2 * 98304 - 1, 2 * 98304,
-                                 2 * 98304 + 2049, 2 * 98304 + 4095, 3 * 98304 + 4096};
+    const std::size_t sizes[] = {102397,    102398,           102399,           2 * 98304 - 1,
+                                 2 * 98304, 2 * 98304 + 2049, 2 * 98304 + 4095, 3 * 98304 + 4096};
     for (const std::size_t size : sizes) {
         const std::string text = "cat " + filler(size - 8) + " cat";
         TLingScan scan;

@@ -295,7 +295,7 @@ constexpr bool isWhite(std::uint8_t b) {
 }
 
 void referenceFill(TMatchInfo& info, const char* window, int hitStart, int hitLength, int dataEnd,
-                     int rightCollocateMode) {
+                   int rightCollocateMode) {
     const int hitEnd = std::min(hitStart + hitLength, dataEnd);
 
     // The hit's text: a line break (CR, LF or CR LF) shows as one space.
@@ -435,8 +435,8 @@ void referenceFill(TMatchInfo& info, const char* window, int hitStart, int hitLe
 // right-collocate modes.
 TEST(MatchInfo, FillMatchesTheReferenceWalks) {
     std::mt19937 rng(99);
-    const char pieces[] = {'a', 'b', 'Z', '9', '\xe9', ' ', ' ', '\t', '\r', '\n', '\0', ',',
-                           '.', '\'', '-', '\x83', 'q', 'r', 's'};
+    const char pieces[] = {'a',  'b', 'Z', '9',  '\xe9', ' ',    ' ', '\t', '\r', '\n',
+                           '\0', ',', '.', '\'', '-',    '\x83', 'q', 'r',  's'};
     for (int round = 0; round < 3000; ++round) {
         const int dataEnd = 1 + static_cast<int>(rng() % (round % 3 ? 400 : 60));
         std::string window(static_cast<std::size_t>(dataEnd) + 1, '\0');

@@ -42,8 +42,8 @@ inline std::vector<THit> scanHits(TLingScan& scan, const std::string& path) {
     std::vector<THit> hits;
     scan.setMatchEvent([&hits](TLingScan&, TMatchInfo& m) {
         hits.push_back({m.PrimaryKeyword.str(), m.PrimaryKeywordBytePos64, m.LineNo64,
-                        m.SecondaryKeyword.str(), m.SecondaryKeywordPos,
-                        m.SecondaryKeywordLinePos, m.WordCountBetweenKeywords, describe(m)});
+                        m.SecondaryKeyword.str(), m.SecondaryKeywordPos, m.SecondaryKeywordLinePos,
+                        m.WordCountBetweenKeywords, describe(m)});
     });
     scan.scan(path);
     return hits;
