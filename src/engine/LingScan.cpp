@@ -46,8 +46,10 @@ void TLingScan::preparePlan() {
     m_prefilter.build(*current, m_primary.CaseInsensitive, m_alwaysPrefilter);
     const TScanCodes& codes = scanCodes(m_primary.CaseInsensitive);
     const TRE_DFA::TByteWalk walk = current->byteWalk();
-    for (int b = 0; b < 256; ++b)
+    for (int b = 0; b < 256; ++b) {
         m_rawClass[b] = walk.byteClass[codes[b]];
+        m_rawStarts[b] = walk.next[walk.start + m_rawClass[b]] != TRE_DFA::TByteWalk::kDead;
+    }
     m_planFor = std::move(current);
     m_planFolded = m_primary.CaseInsensitive;
 }
@@ -174,6 +176,7 @@ void TLingScan::runFastLoop(TLingBufferTxtFile& buffer) {
     const std::uint32_t startRow = walk.start;
     const std::uint32_t lastAccepting = walk.lastAccepting;
     const std::uint8_t* rawClass = m_rawClass.data();
+    const std::uint8_t* starts = m_rawStarts.data();
     const TScanPrefilter* prefilter = m_prefilter.active() ? &m_prefilter : nullptr;
     const int needleLength = prefilter ? prefilter->needleLength() : 0;
     constexpr std::uint32_t kDead = TRE_DFA::TByteWalk::kDead;
@@ -228,6 +231,10 @@ void TLingScan::runFastLoop(TLingBufferTxtFile& buffer) {
             clearFrom = i + 1;
         }
 
+        // Bytes whose code cannot start an attempt are passed over without a table walk (a CR is
+        // passed only when a space cannot start one, and its LF is then passed too).
+        while (i + 1 < limit && !starts[w[i + 1]])
+            ++i;
         std::uint32_t row = next[startRow + read()];
         if (row == kDead) continue;
         attemptStart = i;

@@ -157,8 +157,9 @@ class TLingScan : public TLingRegularExpression {
 
     // Chosen once per pattern and folding.
     TScanPrefilter m_prefilter;
-    std::array<std::uint8_t, 256> m_rawClass{};  // byte -> class of its code
-    std::shared_ptr<const TRE_DFA> m_planFor;    // held, so its address cannot be reused
+    std::array<std::uint8_t, 256> m_rawClass{};   // byte -> class of its code
+    std::array<std::uint8_t, 256> m_rawStarts{};  // 1: its code starts an attempt
+    std::shared_ptr<const TRE_DFA> m_planFor;     // held, so its address cannot be reused
     bool m_planFolded = false;
 };
 

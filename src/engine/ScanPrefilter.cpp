@@ -213,7 +213,9 @@ void TScanPrefilter::build(const TRE_DFA& dfa, bool caseFolding, bool evenIfComm
     const std::vector<std::uint32_t> chain = dominatorChain(g, start, sink);
 
     // A link of the chain adds a needle position when the state is not accepting and every move
-    // towards acceptance goes to the next link by a few codes, none of them a space.
+    // towards acceptance leaves it by a few codes, none of them a space. When all those moves go
+    // to the next link the needle can go on; when they go to several states, the position ends
+    // it (the codes are still consumed by every accepted attempt, but what follows differs).
     std::vector<std::array<bool, 256>> run;
     std::vector<std::array<bool, 256>> best;
     std::string runText;
@@ -223,22 +225,20 @@ void TScanPrefilter::build(const TRE_DFA& dfa, bool caseFolding, bool evenIfComm
         const TRE_DFA::TState next = chain[i + 1];
         std::array<bool, 256> bytes{};
         int codeCount = 0;
-        int firstCode = -1;
+        std::string text;
         bool ok = !dfa.accepting(s);
+        bool allToNext = true;
         for (const auto& t : dfa.transitions(s)) {
             if (!ok) break;
             if (!usable(t) || !live[t.target]) continue;
-            if (t.target != next) {
-                ok = false;
-                break;
-            }
+            if (t.target != next) allToNext = false;
             for (std::uint32_t c = t.lo; c <= t.hi && c < 256; ++c) {
                 if (!arrives[c]) continue;
                 if (c == ' ' || ++codeCount > kMaxCodesPerPosition) {
                     ok = false;
                     break;
                 }
-                if (firstCode < 0) firstCode = static_cast<int>(c);
+                text += static_cast<char>(c);
                 for (int b = 0; b < 256; ++b)
                     if (codes[b] == c && b != 0 && b != '\t' && b != '\n' && b != '\r')
                         bytes[b] = true;
@@ -246,12 +246,13 @@ void TScanPrefilter::build(const TRE_DFA& dfa, bool caseFolding, bool evenIfComm
         }
         if (ok && codeCount > 0) {
             run.push_back(bytes);
-            runText += static_cast<char>(firstCode);
+            runText += codeCount == 1 ? text : "[" + text + "]";
             if (run.size() > best.size()) {
                 best = run;
                 bestText = runText;
             }
-        } else {
+        }
+        if (!ok || codeCount == 0 || !allToNext) {
             run.clear();
             runText.clear();
         }
@@ -275,19 +276,24 @@ void TScanPrefilter::build(const TRE_DFA& dfa, bool caseFolding, bool evenIfComm
                 members.push_back(static_cast<std::uint8_t>(b));
                 share += englishShare(static_cast<std::uint8_t>(b));
             }
+        // Compared as they are, or as pairs of cases: (byte | 0x20) is one of the values exactly
+        // when the set holds both cases of each value.
         TProbe probe;
         probe.offset = j;
-        if (members.size() == 1) {
-            probe.kind = 1;
-            probe.v[0] = members[0];
-        } else if (members.size() == 2 && (members[0] | 0x20) == members[1] &&
-                   (members[0] & 0x20) == 0) {
-            probe.kind = 2;
-            probe.v[0] = members[1];
+        std::vector<std::uint8_t> folded;
+        for (const std::uint8_t m : members)
+            if (std::find(folded.begin(), folded.end(), m | 0x20) == folded.end())
+                folded.push_back(static_cast<std::uint8_t>(m | 0x20));
+        bool pairs = folded.size() * 2 == members.size();
+        for (const std::uint8_t f : folded)
+            pairs = pairs && m_positions[j][f] && m_positions[j][f & ~0x20];
+        if (pairs && folded.size() <= 3 && folded.size() < members.size()) {
+            probe.orMask = 0x20;
+            probe.count = static_cast<std::uint8_t>(folded.size());
+            std::copy(folded.begin(), folded.end(), probe.v);
         } else if (members.size() <= 3) {
-            probe.kind = static_cast<std::uint8_t>(members.size() + 1);
-            for (std::size_t m = 0; m < members.size(); ++m)
-                probe.v[m] = members[m];
+            probe.count = static_cast<std::uint8_t>(members.size());
+            std::copy(members.begin(), members.end(), probe.v);
         } else {
             continue;
         }
@@ -320,22 +326,15 @@ bool TScanPrefilter::matchesAt(const std::uint8_t* w, int q) const {
 #if defined(__SSE2__)
 namespace {
 
-inline __m128i probeMask(const __m128i v, std::uint8_t kind, const std::uint8_t* values) {
-    switch (kind) {
-        case 1:
-            return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(values[0])));
-        case 2:
-            return _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)),
-                                  _mm_set1_epi8(static_cast<char>(values[0])));
-        case 3:
-            return _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(values[0]))),
-                                _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(values[1]))));
-        default:
-            return _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(values[0]))),
-                             _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(values[1])))),
-                _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(values[2]))));
-    }
+inline __m128i probeMask(__m128i v, std::uint8_t orMask, std::uint8_t count,
+                         const std::uint8_t* values) {
+    if (orMask) v = _mm_or_si128(v, _mm_set1_epi8(static_cast<char>(orMask)));
+    __m128i hit = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(values[0])));
+    if (count > 1)
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(values[1]))));
+    if (count > 2)
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(values[2]))));
+    return hit;
 }
 
 }  // namespace
@@ -351,8 +350,8 @@ int TScanPrefilter::findNeedle(const std::uint8_t* w, int from, int lastStart) c
         for (; q + 15 <= lastStart; q += 16) {
             const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + q + a.offset));
             const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + q + b.offset));
-            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_and_si128(probeMask(va, a.kind, a.v), probeMask(vb, b.kind, b.v))));
+            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+                probeMask(va, a.orMask, a.count, a.v), probeMask(vb, b.orMask, b.count, b.v))));
             while (mask) {
                 const int at = q + __builtin_ctz(mask);
                 if (matchesAt(w, at)) return at;

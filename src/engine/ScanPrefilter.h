@@ -20,10 +20,11 @@ const TScanCodes& scanCodes(bool caseFolding);
 // - The needle: bytes every accepted attempt must contain one after the other. It comes from the
 //   automaton itself: the states every path to acceptance passes (the dominators of acceptance)
 //   form a chain, and where a non-accepting link of that chain leaves only by one small set of
-//   codes to the next link, those codes are consumed by every hit's attempt. For the as-word
-//   pattern "(^|D)cat(D|$)" the needle is "cat" (with "C", "A", "T" when the text is folded).
-//   Codes that are a space never enter the needle, so a needle occurrence in the codes is always
-//   the same number of consecutive bytes in the window (a CR LF pair is never part of it).
+//   codes to the next link, those codes are consumed by every hit's attempt. A link whose codes
+//   lead to several states still gives a last position ("(zebra|quagga)" gives "[zq]"). For the
+//   as-word pattern "(^|D)cat(D|$)" the needle is "cat" (with "C", "A", "T" when the text is
+//   folded). Codes that are a space never enter the needle, so a needle occurrence in the codes is
+//   always the same number of consecutive bytes in the window (a CR LF pair is never part of it).
 // - The barrier bytes: bytes whose code has no move from any state the attempt can be in, start
 //   state included. After reading one, the scanner's loop is idle whatever came before, so a
 //   scan that lands on a barrier byte needs no history at all. CR is never a barrier (the loop
@@ -48,7 +49,8 @@ class TScanPrefilter {
     bool active() const { return m_active; }
     bool hasNeedle() const { return !m_positions.empty(); }
     int needleLength() const { return static_cast<int>(m_positions.size()); }
-    // The needle as codes (the smallest code of each position), for diagnostics and tests.
+    // The needle as codes, a position of several codes in brackets ("c[ao]"), for diagnostics
+    // and tests.
     const std::string& needleText() const { return m_needleText; }
     bool barrier(std::uint8_t b) const { return m_barrier[b]; }
     int barrierCount() const;
@@ -62,8 +64,8 @@ class TScanPrefilter {
     // How one needle position is compared sixteen bytes at a time.
     struct TProbe {
         int offset = 0;
-        std::uint8_t kind =
-            0;  // 1: equal to v[0]; 2: (byte | 0x20) equal to v[0]; 3, 4: any of v[0..kind-2]
+        std::uint8_t orMask = 0;  // ORed into the byte before it is compared
+        std::uint8_t count = 0;   // values compared, one of them must be equal
         std::uint8_t v[3]{};
     };
 

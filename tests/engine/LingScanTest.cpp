@@ -304,6 +304,42 @@ TEST(LingScan, ProximityWindows) {
     }
 }
 
+// What the prefilter takes from the automata of as-word patterns (folded) and bare ones: the
+// needle every hit contains, and which bytes end any attempt.
+TEST(LingScan, PrefilterNeedlesAndBarriers) {
+    const struct {
+        std::string pattern;
+        bool wrapped;
+        std::string needle;
+        bool active;
+    } cases[] = {
+        {"cat", true, "cat", true},
+        {"Walk(s|ed|ing)?", true, "walk", true},
+        {"(zebra|quagga)", true, "[qz]", true},
+        {"(cat|cow)", true, "c[ao]", true},
+        {"cat|dog", true, "", false},  // not grouped: two ways with nothing in common
+        {"c.t", true, "c", false},     // a lone c is too common to look for
+        {"ab*c", false, "a[bc]", true},
+        {"a", true, "a", false},
+    };
+    for (const auto& c : cases) {
+        TLingScan scan;
+        scan.primaryKeyword().CaseInsensitive = c.wrapped;
+        scan.setPrimaryPattern(c.wrapped ? primaryWordPattern(c.pattern) : c.pattern);
+        const TScanPrefilter& p = scan.prefilter();
+        EXPECT_EQ(p.needleText(), c.needle) << c.pattern;
+        EXPECT_EQ(p.active(), c.active) << c.pattern;
+    }
+    TLingScan scan;
+    scan.primaryKeyword().CaseInsensitive = true;
+    scan.setPrimaryPattern(primaryWordPattern("cat"));
+    const TScanPrefilter& p = scan.prefilter();
+    for (const char b : std::string("xyzXE0\x83"))
+        EXPECT_TRUE(p.barrier(static_cast<std::uint8_t>(b))) << b;
+    for (const char b : std::string(" .,cCaAtT\t\n\r"))
+        EXPECT_FALSE(p.barrier(static_cast<std::uint8_t>(b))) << b;
+}
+
 // Hits, secondary keywords and collocates on every side of the refill point (file index 100350)
 // and at the ends of files around the window size.
 TEST(LingScan, RefillPointAndWindowSizes) {
