@@ -8,6 +8,10 @@
 #include <cstring>
 #include <system_error>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace corvex {
 
 namespace {
@@ -37,6 +41,34 @@ constexpr TByteTable kSentenceSpecial = makeSpecial(true);
 
 // Room after the data for the appended LF and the NUL sentinel, with a margin.
 constexpr int kWindowBytes = TLingBufferTxtFile::kCapacity + 16;
+
+// Line breaks that end at a byte of p[0, n): LF, or CR without an LF after it (a CR LF pair ends
+// at its LF). p[n] must be readable. Sixteen bytes a step: the skip over text without hits pays
+// this once per byte, so it must stay far below the cost of reading the file.
+std::int64_t countLineBreaks(const std::uint8_t* p, int n) {
+    std::int64_t count = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (n - i >= 16) {
+        // Byte counters hold 255 at most before they are summed.
+        const int steps = std::min((n - i) / 16, 255);
+        __m128i counts = _mm_setzero_si128();
+        for (int k = 0; k < steps; ++k, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+            const __m128i bareCr = _mm_andnot_si128(_mm_cmpeq_epi8(after, lf), _mm_cmpeq_epi8(v, cr));
+            counts = _mm_sub_epi8(counts, _mm_or_si128(_mm_cmpeq_epi8(v, lf), bareCr));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        count += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+    }
+#endif
+    for (; i < n; ++i)
+        count += p[i] == '\n' || (p[i] == '\r' && p[i + 1] != '\n');
+    return count;
+}
 
 std::string systemMessage(int error) {
     return std::generic_category().message(error);
@@ -135,6 +167,60 @@ void TLingBufferTxtFile::shiftBlocks(int newest) {
     for (int i = kBlockCount - 1; i > 0; --i)
         m_blockStarts[i] = m_blockStarts[i - 1];
     m_blockStarts[0] = newest;
+}
+
+void TLingBufferTxtFile::skipTo(int to) {
+    if (to <= m_cursor) return;
+    // The byte after the cursor is read first: it may start a block, as in readNext().
+    if (m_pending) startBlock();
+    const int from = m_cursor + 1;
+    // Bytes [from, to) are read and done with; the byte at `to` may leave a block end pending.
+    if (to > from) {
+        m_lineNo += countLineBreaks(m_window + from, to - from);
+        if (m_options.skipKeepsBlockStarts) shiftLastBlockEnds(from, to);
+    }
+    m_cursor = to;
+    const std::uint8_t b = m_window[to];
+    if (b == '\n' || b == '\r') {
+        m_pending |= kLineBreakPending;
+    } else if (m_options.scanBlock == TScanBlock::sbSentence && (b == '.' || b == '!' || b == '?') &&
+               !isWordChar(m_window[to + 1])) {
+        m_pending |= kSentenceEndPending;
+    }
+}
+
+// Only the last kBlockCount block ends of [from, to) can still be among the block starts, so they
+// are looked for from the end, sixteen bytes a step over text without line breaks or full stops.
+void TLingBufferTxtFile::shiftLastBlockEnds(int from, int to) {
+    const bool lines = m_options.scanBlock == TScanBlock::sbLine;
+    auto blockEnd = [&](int e) {
+        const std::uint8_t b = m_window[e];
+        return lines ? b == '\n' || (b == '\r' && m_window[e + 1] != '\n')
+                     : (b == '.' || b == '!' || b == '?') && !isWordChar(m_window[e + 1]);
+    };
+    int ends[kBlockCount];
+    int found = 0;
+    int e = to - 1;
+#if defined(__SSE2__)
+    const __m128i a = _mm_set1_epi8(lines ? '\n' : '.');
+    const __m128i b = _mm_set1_epi8(lines ? '\r' : '!');
+    const __m128i c = _mm_set1_epi8(lines ? '\r' : '?');
+    while (e - 15 >= from && found < kBlockCount) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_window + e - 15));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)), _mm_cmpeq_epi8(v, c))));
+        while (mask && found < kBlockCount) {
+            const int bit = 31 - __builtin_clz(mask);
+            if (blockEnd(e - 15 + bit)) ends[found++] = e - 15 + bit;
+            mask &= ~(1u << bit);
+        }
+        e -= 16;
+    }
+#endif
+    for (; e >= from && found < kBlockCount; --e)
+        if (blockEnd(e)) ends[found++] = e;
+    while (found > 0)
+        shiftBlocks(ends[--found] + 1);
 }
 
 // A line break or sentence end was returned by the previous read: the byte about to be read

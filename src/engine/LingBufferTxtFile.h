@@ -21,6 +21,9 @@ struct TBufferOptions {
     const std::atomic<bool>* cancel = nullptr;
     // Called at each refill and at each hit, before the cancel flag is looked at.
     TProcessEvents processEvents;
+    // Off: skipTo() leaves the block starts alone, and blockStart() means nothing afterwards. For
+    // a scan that never looks at them (no secondary keyword), the jump then only counts lines.
+    bool skipKeepsBlockStarts = true;
 };
 
 // Reads one corpus file through a fixed window and hands out one code per byte, counting lines,
@@ -51,6 +54,8 @@ struct TBufferOptions {
 //   position()           1-based file position of the byte at the cursor (0 = synthetic space)
 //   positionAt(offset)   the same for any window offset (64-bit: files over 4 GiB are fine)
 //   lineNo()             1-based line of the cursor (64-bit)
+//   skipTo(offset)       reads every byte up to offset as that many readNext() calls would, with
+//                        no codes returned (the scanner's jump over text that holds no hit)
 //   setAttemptStart()/attemptStart()
 //                        one window offset of the caller's own that refills move like the
 //                        block starts
@@ -92,6 +97,16 @@ class TLingBufferTxtFile {
             return readSpecial(b);
         return m_codes[b];
     }
+
+    // Reads the bytes after the cursor up to and including window offset `to` exactly as that many
+    // readNext() calls would: line number, block starts, and the line break or sentence end the
+    // byte at `to` leaves pending. Lines and block starts are counted over the whole run at once.
+    // Requires cursor() <= to < skipLimit(), and `to` must not be a CR whose LF follows (readNext()
+    // takes the pair whole). A `to` at the cursor changes nothing.
+    void skipTo(int to);
+    // The first offset skipTo() may not reach: the refill point while more of the file remains,
+    // else the data end.
+    int skipLimit() const { return m_refillAt < m_dataEnd ? m_refillAt : m_dataEnd; }
 
     // Moves the cursor back one byte (never before the window start).
     void stepBack() {
@@ -138,6 +153,7 @@ class TLingBufferTxtFile {
     int readBlock(int offset, int count);
     void finishData();
     void shiftBlocks(int newest);
+    void shiftLastBlockEnds(int from, int to);
 
     std::unique_ptr<std::uint8_t[]> m_storage;
     std::uint8_t* m_window = nullptr;

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "engine/CharTable.h"
 #include "engine/LingBufferTxtFile.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace corvex {
 
@@ -37,9 +42,159 @@ constexpr bool isWhite(std::uint8_t b) {
     return b == 0 || b == '\t' || b == ' ' || b == '\r' || b == '\n';
 }
 
-std::uint8_t at(const char* window, int offset) {
-    return static_cast<std::uint8_t>(window[offset]);
+using TByteFlags = std::array<bool, 256>;
+using TByteMap = std::array<std::uint8_t, 256>;
+
+constexpr TByteFlags kWhiteTable = [] {
+    TByteFlags t{};
+    for (int b = 0; b < 256; ++b)
+        t[b] = isWhite(static_cast<std::uint8_t>(b));
+    return t;
+}();
+
+// How a byte shows in the concordance line.
+constexpr TByteMap kShownTable = [] {
+    TByteMap t{};
+    for (int b = 0; b < 256; ++b)
+        t[b] = isWhite(static_cast<std::uint8_t>(b)) ? ' ' : static_cast<std::uint8_t>(b);
+    return t;
+}();
+
+// Bits of the bytes a collapse dropped, by offset in the collapsed range (at most 128 bytes).
+struct TDropped {
+    std::uint64_t bits[2] = {0, 0};
+    int below(int offset) const {
+        if ((bits[0] | bits[1]) == 0) return 0;  // the common case: nothing dropped
+        const auto low = [](std::uint64_t v, int n) {
+            return n >= 64 ? v : v & ((std::uint64_t{1} << n) - 1);
+        };
+        int count = popcount(low(bits[0], offset));
+        if (offset > 64) count += popcount(low(bits[1], offset - 64));
+        return count;
+    }
+    // Inline, so that no library call is made where the processor has no instruction for it.
+    static int popcount(std::uint64_t v) {
+        v = v - ((v >> 1) & 0x5555555555555555ull);
+        v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+        v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+        return static_cast<int>((v * 0x0101010101010101ull) >> 56);
+    }
+};
+
+// Copies src[0, n) (n <= 128) to out as the concordance line shows it: white bytes as spaces, a
+// white byte after a white byte dropped. Returns the bytes written; out needs n + 16 bytes.
+// Sixteen bytes a step where nothing is dropped, which is most of ordinary text.
+int collapseWhite(const std::uint8_t* src, int n, char* out, TDropped& dropped) {
+    int length = 0;
+    int j = 0;
+    bool previousWhite = false;
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(' ');
+    unsigned previous = 0;
+    for (; j + 16 <= n; j += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + j));
+        const __m128i white = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, space)),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')),
+                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
+                         _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+        const unsigned whiteBits = static_cast<unsigned>(_mm_movemask_epi8(white));
+        const unsigned dropBits = whiteBits & ((whiteBits << 1) | previous) & 0xFFFFu;
+        previous = whiteBits >> 15;
+        const __m128i shown = _mm_or_si128(_mm_andnot_si128(white, v), _mm_and_si128(white, space));
+        if (dropBits == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + length), shown);
+            length += 16;
+        } else {
+            alignas(16) char chunk[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(chunk), shown);
+            for (int k = 0; k < 16; ++k) {
+                out[length] = chunk[k];
+                length += !((dropBits >> k) & 1u);
+            }
+            dropped.bits[j / 64] |= static_cast<std::uint64_t>(dropBits) << (j % 64);
+        }
+    }
+    previousWhite = previous != 0;
+#endif
+    for (; j < n; ++j) {
+        const std::uint8_t b = src[j];
+        const bool white = kWhiteTable[b];
+        const bool drop = white && previousWhite;
+        out[length] = static_cast<char>(kShownTable[b]);
+        length += !drop;
+        if (drop) dropped.bits[j / 64] |= std::uint64_t{1} << (j % 64);
+        previousWhite = white;
+    }
+    return length;
 }
+
+// Which bytes of a range are word characters, 64 at a time, so that word boundaries are found
+// with a bit scan instead of a branch per byte. Positions outside [low, high) are non-word.
+class TWordBits {
+  public:
+    TWordBits(const std::uint8_t* w, int low, int high) : m_w(w), m_low(low), m_high(high) {}
+
+    // The first position >= from that is (word) or is not (!word) a word byte; high if none.
+    int next(int from, bool word) {
+        while (from < m_high) {
+            if (from < m_base || from >= m_base + 64) load(from);
+            const std::uint64_t m = (word ? m_mask : ~m_mask) >> (from - m_base);
+            if (m) return std::min(from + __builtin_ctzll(m), m_high);
+            from = m_base + 64;
+        }
+        return m_high;
+    }
+
+    // The last position <= from that is (word) or is not (!word) a word byte; low - 1 if none.
+    int previous(int from, bool word) {
+        while (from >= m_low) {
+            if (from < m_base || from >= m_base + 64) load(std::max(m_low, from - 63));
+            const int bit = from - m_base;
+            std::uint64_t m = word ? m_mask : ~m_mask;
+            if (bit < 63) m &= (std::uint64_t{1} << (bit + 1)) - 1;
+            if (m) return m_base + 63 - __builtin_clzll(m);
+            from = m_base - 1;
+        }
+        return m_low - 1;
+    }
+
+  private:
+    void load(int base) {
+        m_base = base;
+        m_mask = 0;
+        int k = 0;
+#if defined(__SSE2__)
+        for (; k + 16 <= 64 && base + k + 16 <= m_high; k += 16)
+            m_mask |= static_cast<std::uint64_t>(wordBits16(m_w + base + k)) << k;
+#endif
+        for (; k < 64 && base + k < m_high; ++k)
+            m_mask |= static_cast<std::uint64_t>(isWordChar(m_w[base + k])) << k;
+    }
+
+#if defined(__SSE2__)
+    // Digits, A-Z, the grave accent with a-z, and 0xC0-0xFF without 0xD7 and 0xF7.
+    static unsigned wordBits16(const std::uint8_t* p) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        auto in = [&v](int lo, int hi) {
+            const __m128i t = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - lo)));
+            return _mm_cmplt_epi8(t, _mm_set1_epi8(static_cast<char>(-128 + hi - lo + 1)));
+        };
+        __m128i word = _mm_or_si128(_mm_or_si128(in(0x30, 0x39), in(0x41, 0x5A)),
+                                    _mm_or_si128(in(0x60, 0x7A), in(0xC0, 0xFF)));
+        const __m128i excluded = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xD7))),
+                                              _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xF7))));
+        word = _mm_andnot_si128(excluded, word);
+        return static_cast<unsigned>(_mm_movemask_epi8(word));
+    }
+#endif
+
+    const std::uint8_t* m_w;
+    int m_low;
+    int m_high;
+    int m_base = -1000;
+    std::uint64_t m_mask = 0;
+};
 
 }  // namespace
 
@@ -95,8 +250,13 @@ void fillMatchInfo(TMatchInfo& info, const TLingBufferTxtFile& buffer, int hitLe
     info.FileName = buffer.fileName();
 }
 
+// The concordance fill in short passes instead of one walk per side: the context bytes with white
+// runs collapsed (collapseWhite), then the words, which usually lie within a few dozen bytes of
+// the hit. A frequent keyword fills a record every hundred
+// bytes or so, so this is most of what a search costs then.
 void fillConcordance(TMatchInfo& info, const char* window, int hitStart, int hitLength, int dataEnd,
                      int rightCollocateMode) {
+    const auto* w = reinterpret_cast<const std::uint8_t*>(window);
     const int hitEnd = std::min(hitStart + hitLength, dataEnd);
 
     // The hit's text: a line break (CR, LF or CR LF) shows as one space.
@@ -113,119 +273,67 @@ void fillConcordance(TMatchInfo& info, const char* window, int hitStart, int hit
         info.collocateLStartPos(n) = 0;
         info.collocateRStartPos(n) = 0;
     }
-    info.PKRightDelimiters.clear();
 
-    // Left walk, from the byte before the hit down to the window start. The walk starts inside
-    // a word, so a word glued to the hit is not a collocate.
-    char left[kLeftContextBytes];
-    int leftLength = 0;
+    // The context on either side, white runs collapsed. A run cut by the end of the examined
+    // bytes shows as one space too, so which byte of a run stays does not change any count below.
+    const int leftExamined = std::min(kLeftContextBytes, hitStart);
+    const int leftBase = hitStart - leftExamined;
+    char left[kLeftContextBytes + 16];
+    TDropped leftDropped;
+    const int leftLength = collapseWhite(w + leftBase, leftExamined, left, leftDropped);
+    const int rightExamined = std::min(kRightContextBytes, dataEnd - hitStart);
+    char right[kRightContextBytes + 16];
+    TDropped rightDropped;
+    const int rightLength = collapseWhite(w + hitStart, rightExamined, right, rightDropped);
+
+    // Left words: the run glued to the hit is skipped; a word cut by the window start is not
+    // stored. A word's column is that of its leftmost byte, or the leftmost column reached.
     {
-        int examined = 0;
-        int column = 0;
-        bool previousWhite = false;
-        bool inWord = true;
-        bool skipWord = true;
-        int wordStart = 0;
-        int wordEnd = 0;
-        int stored = 0;
-        for (int i = hitStart - 1; i >= 0; --i) {
-            const bool contextDone = examined >= kLeftContextBytes;
-            if (contextDone && stored == kCollocatesPerSide) break;
-            const std::uint8_t b = at(window, i);
-            if (isWordChar(b)) {
-                if (!inWord) {
-                    inWord = true;
-                    wordEnd = i;
-                }
-                wordStart = i;
-            } else if (inWord) {
-                // The column is that of the word's leftmost byte, or the leftmost column
-                // reached when the word lies beyond the context.
-                if (!skipWord && stored < kCollocatesPerSide) {
-                    ++stored;
-                    info.collocateL(stored).assign(
-                        std::string_view(window + wordStart, wordEnd - wordStart + 1));
-                    info.collocateLStartPos(stored) = column;
-                }
-                skipWord = false;
-                inWord = false;
-            }
-            if (!contextDone) {
-                ++examined;
-                const bool white = isWhite(b);
-                if (!(white && previousWhite)) {
-                    left[kLeftContextBytes - 1 - leftLength++] = white ? ' ' : static_cast<char>(b);
-                    --column;
-                }
-                previousWhite = white;
-            }
+        TWordBits bits(w, 0, hitStart);
+        int i = bits.previous(hitStart - 1, false);
+        for (int stored = 1; stored <= kCollocatesPerSide && i >= 0; ++stored) {
+            const int wordEnd = bits.previous(i, true);
+            if (wordEnd < 0) break;
+            i = bits.previous(wordEnd, false);
+            if (i < 0) break;
+            const int wordStart = i + 1;
+            const int from = std::max(wordStart, leftBase) - leftBase;
+            info.collocateL(stored).assign(
+                std::string_view(window + wordStart, wordEnd - wordStart + 1));
+            info.collocateLStartPos(stored) = -(leftLength - (from - leftDropped.below(from)));
         }
-        // A word cut by the window start is not stored.
     }
 
-    // Right walk, from the hit's first byte up to the data end.
-    char right[kRightContextBytes];
-    int rightLength = 0;
+    // Right words: collection starts inside the word at the hit's first byte (mode 0) or last
+    // byte (mode 1), which is no collocate; the raw non-word run after it gives the delimiters; a
+    // word still open at the data end is stored. A word's column counts the bytes shown before it.
     {
         const int collectFrom =
             hitStart + (rightCollocateMode == 0 ? 0 : std::max(0, hitEnd - hitStart - 1));
-        int examined = 0;
-        int column = 0;
-        bool previousWhite = false;
-        bool inWord = true;
-        bool skipWord = true;
-        bool inDelimiters = false;
-        int wordStart = 0;
-        int wordColumn = 0;
-        int stored = 0;
-        auto storeWord = [&](int end) {
-            if (skipWord || stored == kCollocatesPerSide) return;
-            ++stored;
-            info.collocateR(stored).assign(std::string_view(window + wordStart, end - wordStart));
-            info.collocateRStartPos(stored) = wordColumn;
-        };
-        int i = hitStart;
-        for (; i < dataEnd; ++i) {
-            const bool contextDone = examined >= kRightContextBytes;
-            if (contextDone && stored == kCollocatesPerSide) break;
-            const std::uint8_t b = at(window, i);
-            if (i >= collectFrom) {
-                if (isWordChar(b)) {
-                    if (!inWord) {
-                        inWord = true;
-                        inDelimiters = false;
-                        wordStart = i;
-                        wordColumn = column;
-                    }
-                } else {
-                    if (inWord) {
-                        storeWord(i);
-                        inDelimiters = skipWord;  // only the run after the first word
-                        skipWord = false;
-                        inWord = false;
-                    }
-                    if (inDelimiters) info.PKRightDelimiters.push_back(static_cast<char>(b));
-                }
-            }
-            if (!contextDone) {
-                ++examined;
-                const bool white = isWhite(b);
-                if (!(white && previousWhite)) {
-                    right[rightLength++] = white ? ' ' : static_cast<char>(b);
-                    ++column;
-                }
-                previousWhite = white;
-            }
+        TWordBits bits(w, collectFrom, dataEnd);
+        const int delimiters = bits.next(collectFrom, false);
+        int i = bits.next(delimiters, true);
+        info.PKRightDelimiters.assign(std::string_view(
+            window + delimiters,
+            static_cast<std::size_t>(std::min(i - delimiters,
+                                              static_cast<int>(decltype(info.PKRightDelimiters)::kCapacity)))));
+        for (int stored = 1; stored <= kCollocatesPerSide && i < dataEnd; ++stored) {
+            const int wordStart = i;
+            const int wordEnd = bits.next(wordStart, false);
+            const int before = std::min(wordStart - hitStart, rightExamined);
+            info.collocateR(stored).assign(std::string_view(window + wordStart, wordEnd - wordStart));
+            info.collocateRStartPos(stored) = before - rightDropped.below(before);
+            i = bits.next(wordEnd, true);
         }
-        if (i >= dataEnd && inWord) storeWord(dataEnd);
     }
 
     char line[kConcordanceLineWidth];
     const int leftPad = kLeftContextBytes - leftLength;
-    std::fill(line, line + leftPad, ' ');
-    std::copy(left + kLeftContextBytes - leftLength, left + kLeftContextBytes, line + leftPad);
-    std::copy(right, right + rightLength, line + kLeftContextBytes);
-    std::fill(line + kLeftContextBytes + rightLength, line + kConcordanceLineWidth, ' ');
+    std::memset(line, ' ', static_cast<std::size_t>(leftPad));
+    std::memcpy(line + leftPad, left, static_cast<std::size_t>(leftLength));
+    std::memcpy(line + kLeftContextBytes, right, static_cast<std::size_t>(rightLength));
+    std::memset(line + kLeftContextBytes + rightLength, ' ',
+                static_cast<std::size_t>(kRightContextBytes - rightLength));
     info.ConcordanceLine.assign(std::string_view(line, kConcordanceLineWidth));
 }
 

@@ -23,7 +23,7 @@ class TShortString {
 
     void assign(std::string_view text) {
         m_size = static_cast<TSize>(std::min(text.size(), N));
-        if (m_size) std::memcpy(m_data, text.data(), m_size);
+        copy(m_data, text.data(), m_size);
     }
     void clear() { m_size = 0; }
     // Returns false (and keeps the text) when the string is full.
@@ -47,6 +47,30 @@ class TShortString {
     }
 
   private:
+    // The scanner assigns a dozen short texts per hit: fixed-size overlapping copies instead of a
+    // copy whose length is only known at run time.
+    static void copy(char* to, const char* from, std::size_t n) {
+        if (n >= 16) {
+            if (n > 48) {
+                std::memcpy(to, from, n);
+                return;
+            }
+            std::memcpy(to, from, 16);
+            if (n > 32) std::memcpy(to + 16, from + 16, 16);
+            std::memcpy(to + n - 16, from + n - 16, 16);
+        } else if (n >= 8) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + n - 8, from + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + n - 4, from + n - 4, 4);
+        } else if (n > 0) {
+            to[0] = from[0];
+            to[n / 2] = from[n / 2];
+            to[n - 1] = from[n - 1];
+        }
+    }
+
     using TSize = std::conditional_t<(N < 256), std::uint8_t, std::uint16_t>;
     char m_data[N]{};
     TSize m_size = 0;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 #include <cerrno>
+#include <random>
 #include <system_error>
 #include <vector>
 
@@ -396,4 +397,62 @@ TEST(LingBufferTxtFile, CancelAtRefill) {
     EXPECT_EQ(state.calls, 3);
     state.cancel = true;
     EXPECT_THROW(buffer.pollCancel(), EGrepCancel);
+}
+
+// A jump with skipTo() leaves the buffer exactly as the same bytes read one by one: line number,
+// block starts, position, and what the reads after it return (pending block ends, a step back
+// over a line break). Random jumps, reads and step backs over texts dense in line ends of every
+// kind and sentence ends, across refills, in both block modes.
+TEST(LingBufferTxtFile, SkipToReadsLikeReadNext) {
+    TTempFolder dir;
+    const std::string texts[] = {
+        corvex::testing::wordText(330000, 11),
+        corvex::testing::binaryText(250000, 12),
+        std::string(120000, '\r') + std::string(100000, '\n') + "a.\r\n.\r\r\n",
+    };
+    int fileNo = 0;
+    for (const std::string& text : texts) {
+        for (const TScanBlock mode : {TScanBlock::sbLine, TScanBlock::sbSentence}) {
+            const std::string path = dir.write("skip" + std::to_string(fileNo++) + ".txt", text);
+            TBufferOptions options;
+            options.scanBlock = mode;
+            TLingBufferTxtFile jumping(path, options);
+            TLingBufferTxtFile reading(path, options);
+            std::mt19937 rng(static_cast<std::uint32_t>(fileNo));
+            int steps = 0;
+            auto same = [&]() {
+                ASSERT_EQ(jumping.cursor(), reading.cursor()) << "step " << steps;
+                ASSERT_EQ(jumping.position(), reading.position()) << "step " << steps;
+                ASSERT_EQ(jumping.lineNo(), reading.lineNo()) << "step " << steps;
+                for (int n = 0; n < TLingBufferTxtFile::kBlockCount; ++n)
+                    ASSERT_EQ(jumping.blockStart(n), reading.blockStart(n))
+                        << "step " << steps << " block " << n;
+            };
+            try {
+                for (;; ++steps) {
+                    const auto r = rng() % 16;
+                    if (r < 6) {
+                        ASSERT_EQ(jumping.readNext(), reading.readNext()) << "step " << steps;
+                    } else if (r < 8) {
+                        jumping.stepBack();
+                        reading.stepBack();
+                    } else {
+                        int to = jumping.cursor() + static_cast<int>(rng() % (r == 15 ? 5000 : 300));
+                        to = std::min(to, jumping.skipLimit() - 1);
+                        const char* w = jumping.window();
+                        if (w[to] == '\r' && w[to + 1] == '\n') --to;
+                        if (to <= jumping.cursor()) continue;
+                        jumping.skipTo(to);
+                        while (reading.cursor() < to)
+                            reading.readNext();
+                    }
+                    same();
+                    if (::testing::Test::HasFatalFailure()) return;
+                }
+            } catch (const EEndOfFile&) {
+            }
+            EXPECT_THROW(reading.readNext(), EEndOfFile);
+            EXPECT_GT(reading.positionAt(0), 98304);  // refills happened
+        }
+    }
 }

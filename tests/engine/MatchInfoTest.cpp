@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "ScanFixtures.h"
 #include "engine/LingBufferTxtFile.h"
 #include "engine/MatchInfo.h"
@@ -281,4 +284,205 @@ TEST(MatchInfo, WordEndCount) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(wordEndCount(c.text), c.count) << "'" << c.text << "'";
+}
+
+// The concordance fill written as the two byte-by-byte walks it is defined by: the reference the
+// optimised fill is compared with.
+namespace reference {
+
+constexpr bool isWhite(std::uint8_t b) {
+    return b == 0 || b == '\t' || b == ' ' || b == '\r' || b == '\n';
+}
+
+void referenceFill(TMatchInfo& info, const char* window, int hitStart, int hitLength, int dataEnd,
+                     int rightCollocateMode) {
+    const int hitEnd = std::min(hitStart + hitLength, dataEnd);
+
+    // The hit's text: a line break (CR, LF or CR LF) shows as one space.
+    info.PrimaryKeyword.clear();
+    for (int i = hitStart; i < hitEnd && !info.PrimaryKeyword.full(); ++i) {
+        const char c = window[i];
+        if (c == '\n' && i > hitStart && window[i - 1] == '\r') continue;
+        info.PrimaryKeyword.push_back(c == '\r' || c == '\n' ? ' ' : c);
+    }
+
+    for (int n = 1; n <= kCollocatesPerSide; ++n) {
+        info.collocateL(n).clear();
+        info.collocateR(n).clear();
+        info.collocateLStartPos(n) = 0;
+        info.collocateRStartPos(n) = 0;
+    }
+    info.PKRightDelimiters.clear();
+
+    // Left walk, from the byte before the hit down to the window start. The walk starts inside
+    // a word, so a word glued to the hit is not a collocate.
+    char left[kLeftContextBytes];
+    int leftLength = 0;
+    {
+        int examined = 0;
+        int column = 0;
+        bool previousWhite = false;
+        bool inWord = true;
+        bool skipWord = true;
+        int wordStart = 0;
+        int wordEnd = 0;
+        int stored = 0;
+        for (int i = hitStart - 1; i >= 0; --i) {
+            const bool contextDone = examined >= kLeftContextBytes;
+            if (contextDone && stored == kCollocatesPerSide) break;
+            const std::uint8_t b = static_cast<std::uint8_t>(window[i]);
+            if (isWordChar(b)) {
+                if (!inWord) {
+                    inWord = true;
+                    wordEnd = i;
+                }
+                wordStart = i;
+            } else if (inWord) {
+                // The column is that of the word's leftmost byte, or the leftmost column
+                // reached when the word lies beyond the context.
+                if (!skipWord && stored < kCollocatesPerSide) {
+                    ++stored;
+                    info.collocateL(stored).assign(
+                        std::string_view(window + wordStart, wordEnd - wordStart + 1));
+                    info.collocateLStartPos(stored) = column;
+                }
+                skipWord = false;
+                inWord = false;
+            }
+            if (!contextDone) {
+                ++examined;
+                const bool white = isWhite(b);
+                if (!(white && previousWhite)) {
+                    left[kLeftContextBytes - 1 - leftLength++] = white ? ' ' : static_cast<char>(b);
+                    --column;
+                }
+                previousWhite = white;
+            }
+        }
+        // A word cut by the window start is not stored.
+    }
+
+    // Right walk, from the hit's first byte up to the data end.
+    char right[kRightContextBytes];
+    int rightLength = 0;
+    {
+        const int collectFrom =
+            hitStart + (rightCollocateMode == 0 ? 0 : std::max(0, hitEnd - hitStart - 1));
+        int examined = 0;
+        int column = 0;
+        bool previousWhite = false;
+        bool inWord = true;
+        bool skipWord = true;
+        bool inDelimiters = false;
+        int wordStart = 0;
+        int wordColumn = 0;
+        int stored = 0;
+        auto storeWord = [&](int end) {
+            if (skipWord || stored == kCollocatesPerSide) return;
+            ++stored;
+            info.collocateR(stored).assign(std::string_view(window + wordStart, end - wordStart));
+            info.collocateRStartPos(stored) = wordColumn;
+        };
+        int i = hitStart;
+        for (; i < dataEnd; ++i) {
+            const bool contextDone = examined >= kRightContextBytes;
+            if (contextDone && stored == kCollocatesPerSide) break;
+            const std::uint8_t b = static_cast<std::uint8_t>(window[i]);
+            if (i >= collectFrom) {
+                if (isWordChar(b)) {
+                    if (!inWord) {
+                        inWord = true;
+                        inDelimiters = false;
+                        wordStart = i;
+                        wordColumn = column;
+                    }
+                } else {
+                    if (inWord) {
+                        storeWord(i);
+                        inDelimiters = skipWord;  // only the run after the first word
+                        skipWord = false;
+                        inWord = false;
+                    }
+                    if (inDelimiters) info.PKRightDelimiters.push_back(static_cast<char>(b));
+                }
+            }
+            if (!contextDone) {
+                ++examined;
+                const bool white = isWhite(b);
+                if (!(white && previousWhite)) {
+                    right[rightLength++] = white ? ' ' : static_cast<char>(b);
+                    ++column;
+                }
+                previousWhite = white;
+            }
+        }
+        if (i >= dataEnd && inWord) storeWord(dataEnd);
+    }
+
+    char line[kConcordanceLineWidth];
+    const int leftPad = kLeftContextBytes - leftLength;
+    std::fill(line, line + leftPad, ' ');
+    std::copy(left + kLeftContextBytes - leftLength, left + kLeftContextBytes, line + leftPad);
+    std::copy(right, right + rightLength, line + kLeftContextBytes);
+    std::fill(line + kLeftContextBytes + rightLength, line + kConcordanceLineWidth, ' ');
+    info.ConcordanceLine.assign(std::string_view(line, kConcordanceLineWidth));
+}
+
+}  // namespace reference
+
+// The fill against the reference walks over random windows dense in words, white space of every
+// kind, apostrophes and hyphens, with hits anywhere (window start and data end included), both
+// right-collocate modes.
+TEST(MatchInfo, FillMatchesTheReferenceWalks) {
+    std::mt19937 rng(99);
+    const char pieces[] = {'a', 'b', 'Z', '9', '\xe9', ' ', ' ', '\t', '\r', '\n', '\0', ',',
+                           '.', '\'', '-', '\x83', 'q', 'r', 's'};
+    for (int round = 0; round < 3000; ++round) {
+        const int dataEnd = 1 + static_cast<int>(rng() % (round % 3 ? 400 : 60));
+        std::string window(static_cast<std::size_t>(dataEnd) + 1, '\0');
+        // Some windows have words far apart, beyond the context on either side.
+        const unsigned wordiness = static_cast<unsigned>(rng() % 8);
+        for (int i = 0; i < dataEnd; ++i) {
+            if (rng() % 30 == 0) {
+                const char filler = pieces[rng() % sizeof pieces];
+                for (int run = static_cast<int>(rng() % 80); run > 0 && i < dataEnd; --run)
+                    window[i++] = filler;
+                if (i == dataEnd) break;
+            }
+            window[i] = rng() % 10 < wordiness ? static_cast<char>('a' + rng() % 5)
+                                               : pieces[rng() % sizeof pieces];
+        }
+        const int hitStart = static_cast<int>(rng() % dataEnd);
+        const int hitLength = 1 + static_cast<int>(rng() % std::min(45, dataEnd - hitStart));
+        const int mode = static_cast<int>(rng() % 2);
+        TMatchInfo fast;
+        TMatchInfo slow;
+        fillConcordance(fast, window.data(), hitStart, hitLength, dataEnd, mode);
+        reference::referenceFill(slow, window.data(), hitStart, hitLength, dataEnd, mode);
+        ASSERT_EQ(fast.ConcordanceLine.view(), slow.ConcordanceLine.view()) << round;
+        ASSERT_EQ(fast.PrimaryKeyword.view(), slow.PrimaryKeyword.view()) << round;
+        ASSERT_EQ(fast.PKRightDelimiters.view(), slow.PKRightDelimiters.view()) << round;
+        for (int n = 1; n <= 5; ++n) {
+            ASSERT_EQ(fast.collocateL(n).view(), slow.collocateL(n).view()) << round << " " << n;
+            ASSERT_EQ(fast.collocateLStartPos(n), slow.collocateLStartPos(n)) << round << " " << n;
+            ASSERT_EQ(fast.collocateR(n).view(), slow.collocateR(n).view()) << round << " " << n;
+            ASSERT_EQ(fast.collocateRStartPos(n), slow.collocateRStartPos(n)) << round << " " << n;
+        }
+    }
+}
+
+// Short texts are copied in fixed-size pieces that overlap: every length must come out whole.
+TEST(MatchInfo, ShortStringsKeepEveryLength) {
+    std::string source(300, ' ');
+    for (std::size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<char>('!' + i % 90);
+    for (std::size_t n = 0; n <= 230; ++n) {
+        const std::string_view text(source.data() + 7, n);
+        TShortString<5> tiny(text);
+        TWordText word(text);
+        TShortString<kConcordanceLineWidth> line(text);
+        ASSERT_EQ(tiny.view(), text.substr(0, 5)) << n;
+        ASSERT_EQ(word.view(), text.substr(0, 40)) << n;
+        ASSERT_EQ(line.view(), text.substr(0, kConcordanceLineWidth)) << n;
+    }
 }

@@ -1,0 +1,270 @@
+#include "engine/LingScan.h"
+
+#include "engine/CharTable.h"
+#include "engine/EngineErrors.h"
+#include "engine/LingBufferTxtFile.h"
+
+namespace corvex {
+
+namespace {
+
+constexpr TCode kScanAnchorCode = 10;
+constexpr int kMaxAttemptCodes = 32;  // an attempt that reaches this many codes is given up
+constexpr std::size_t kMaxLiteralBytes = 31;
+
+// The trailing delimiter given back after a hit ending at `end`: one byte, or the CR LF pair
+// that was read as one code (a pair is always read whole, so an LF after a CR is its second byte).
+int giveBackLength(const std::uint8_t* w, int end) {
+    return w[end] == '\n' && end >= 1 && w[end - 1] == '\r' ? 2 : 1;
+}
+
+}  // namespace
+
+TLingScan::TLingScan()
+    : TLingRegularExpression(TCharMode::cmByte, kScanAnchorCode, kScanAnchorCode) {}
+
+TLingScan::~TLingScan() = default;
+
+void TLingScan::setPrimaryPattern(std::string_view text) {
+    if (m_primary.CaseInsensitive)
+        setPattern(fold(text));
+    else
+        setPattern(text);
+    if (literal() && literalText().size() > kMaxLiteralBytes) {
+        setPattern("");
+        throw EKeywordTooLong();
+    }
+}
+
+void TLingScan::patternChanged() {
+    m_planFor.reset();
+}
+
+void TLingScan::preparePlan() {
+    std::shared_ptr<const TRE_DFA> current = sharedDFA();
+    if (m_planFor == current && m_planFolded == m_primary.CaseInsensitive) return;
+    m_prefilter.build(*current, m_primary.CaseInsensitive, m_alwaysPrefilter);
+    const TScanCodes& codes = scanCodes(m_primary.CaseInsensitive);
+    const TRE_DFA::TByteWalk walk = current->byteWalk();
+    for (int b = 0; b < 256; ++b)
+        m_rawClass[b] = walk.byteClass[codes[b]];
+    m_planFor = std::move(current);
+    m_planFolded = m_primary.CaseInsensitive;
+}
+
+const TScanPrefilter& TLingScan::prefilter() {
+    preparePlan();
+    return m_prefilter;
+}
+
+void TLingScan::scan(const std::string& fileName) {
+    if (!m_matchEvent) return;
+    m_cancel.store(false, std::memory_order_relaxed);
+    m_hitCount = 0;
+    preparePlan();
+
+    // The matchers of this file go with it, however the scan ends.
+    struct TFileScope {
+        TLingScan& scan;
+        ~TFileScope() {
+            scan.m_secondarySearch.finish();
+            scan.m_excluded.reset();
+        }
+    } scope{*this};
+
+    m_secondarySearch.prepare(m_secondary, m_candidateText);
+    TBufferOptions options;
+    options.caseFolding = m_primary.CaseInsensitive;
+    options.scanBlock = m_secondary.ScanBlock;
+    options.cancel = &m_cancel;
+    options.processEvents = m_processEvents;
+    options.skipKeepsBlockStarts = m_secondarySearch.active();
+    TLingBufferTxtFile buffer(fileName, options);
+    if (!m_primary.ExcludedString.empty()) {
+        auto matcher = std::make_unique<TLingAWKStr>();
+        matcher->setPattern(m_primary.CaseInsensitive ? fold(m_primary.ExcludedString)
+                                                      : m_primary.ExcludedString);
+        m_excluded = std::move(matcher);
+    }
+    try {
+        if (m_forcePlainLoop)
+            runPlainLoop(buffer);
+        else
+            runFastLoop(buffer);
+    } catch (const EEndOfFile&) {
+        // The end of the data ends the file's scan.
+    }
+}
+
+TLingScan::TVerdict TLingScan::judgeAttempt(const std::uint8_t* w, int attemptStart, int end,
+                                            int& first, int& last) {
+    first = attemptStart;
+    last = end;
+    if (m_primary.AsWord) {
+        if (!isWordChar(w[first])) ++first;
+        if (!isWordChar(w[last])) last -= giveBackLength(w, last);
+    }
+    if (first > last) return TVerdict::vGoOn;
+    if (m_excluded) {
+        const std::string_view text(reinterpret_cast<const char*>(w) + first,
+                                    static_cast<std::size_t>(last - first + 1));
+        if (m_candidateText.excluded(*m_excluded, text, m_primary.CaseInsensitive))
+            return TVerdict::vExcluded;
+    }
+    return TVerdict::vHit;
+}
+
+bool TLingScan::acceptAttempt(TLingBufferTxtFile& buffer, int attemptStart) {
+    int first = 0;
+    int last = 0;
+    const TVerdict verdict = judgeAttempt(reinterpret_cast<const std::uint8_t*>(buffer.window()),
+                                          attemptStart, buffer.cursor(), first, last);
+    if (verdict == TVerdict::vGoOn) return false;
+    while (buffer.cursor() > last)
+        buffer.stepBack();
+    if (verdict == TVerdict::vExcluded) return false;
+    reportHit(buffer, attemptStart, first);
+    return true;
+}
+
+void TLingScan::reportHit(TLingBufferTxtFile& buffer, int attemptStart, int first) {
+    if (m_secondarySearch.active()) {
+        if (!m_secondarySearch.decide(buffer, attemptStart, first, buffer.cursor(), m_info)) return;
+    } else {
+        m_info.clearSecondary();
+    }
+    fillMatchInfo(m_info, buffer, buffer.cursor() - first + 1, m_rightCollocateMode);
+    ++m_hitCount;
+    m_matchEvent(*this, m_info);
+}
+
+// One code at a time from the buffer, each looked up in the automaton's transition lists.
+void TLingScan::runPlainLoop(TLingBufferTxtFile& buffer) {
+    const TRE_DFA& automaton = dfa();
+    const TRE_DFA::TState start = automaton.start();
+    bool kept = false;
+    std::uint16_t code = 0;
+    for (;;) {
+        if (!kept) code = buffer.readNext();
+        kept = false;
+        TRE_DFA::TState state = automaton.transition(start, code);
+        if (state == TRE_DFA::kNoState) continue;
+        buffer.setAttemptStart(buffer.cursor());
+        int codes = 1;
+        for (;;) {
+            if (automaton.accepting(state) && acceptAttempt(buffer, buffer.attemptStart())) break;
+            code = buffer.readNext();
+            if (++codes == kMaxAttemptCodes) break;
+            const TRE_DFA::TState to = automaton.transition(state, code);
+            if (to == TRE_DFA::kNoState) {
+                kept = true;
+                break;
+            }
+            state = to;
+        }
+    }
+}
+
+// The same loop over the window's bytes with the dense table; the buffer is brought up to date
+// only at hits, refills and the data end. See TScanPrefilter for the jumps.
+void TLingScan::runFastLoop(TLingBufferTxtFile& buffer) {
+    const std::uint8_t* w = reinterpret_cast<const std::uint8_t*>(buffer.window());
+    const TRE_DFA::TByteWalk walk = dfa().byteWalk();
+    const std::uint32_t* next = walk.next;
+    const std::uint32_t startRow = walk.start;
+    const std::uint32_t lastAccepting = walk.lastAccepting;
+    const std::uint8_t* rawClass = m_rawClass.data();
+    const TScanPrefilter* prefilter = m_prefilter.active() ? &m_prefilter : nullptr;
+    const int needleLength = prefilter ? prefilter->needleLength() : 0;
+    constexpr std::uint32_t kDead = TRE_DFA::TByteWalk::kDead;
+
+    // i: offset of the last byte read (the LF of a CR LF pair). Bytes are read straight from the
+    // window while i + 1 < limit; the limit keeps the refill point and the data end for
+    // readNext(), which refills and ends the data as it always does.
+    int i = buffer.cursor();
+    auto windowLimit = [&] { return buffer.endInWindow() ? buffer.dataEnd() : buffer.skipLimit() - 1; };
+    int limit = windowLimit();
+    int attemptStart = 0;
+    // The prefilter's knowledge of the current window: no needle begins in (the idle point it
+    // was found from, candidate); no barrier byte lies in [clearFrom, min(candidate, limit)).
+    int candidate = -1;
+    int clearFrom = 0;
+
+    auto slowRead = [&]() -> std::uint32_t {
+        buffer.skipTo(i);
+        buffer.setAttemptStart(attemptStart);
+        const std::uint16_t code = buffer.readNext();
+        i = buffer.cursor();
+        attemptStart = buffer.attemptStart();
+        limit = windowLimit();
+        candidate = -1;
+        return walk.byteClass[code];
+    };
+    auto read = [&]() -> std::uint32_t {
+        if (i + 1 < limit) [[likely]] {
+            const std::uint8_t b = w[++i];
+            if (b == '\r' && w[i + 1] == '\n') ++i;
+            return rawClass[b];
+        }
+        return slowRead();
+    };
+
+    for (;;) {
+        // Idle at i: the next code is looked up from the start state.
+        if (prefilter && i + 1 < limit) {
+            if (candidate <= i) {
+                candidate = prefilter->findNeedle(w, i + 1, buffer.dataEnd() - needleLength);
+                clearFrom = candidate;
+            }
+            const int top = std::min(candidate, limit);
+            for (int p = std::min(top, clearFrom) - 1; p > i; --p) {
+                if (prefilter->barrier(w[p])) {
+                    i = p;  // the loop is idle after a barrier byte, whatever came before
+                    break;
+                }
+            }
+            clearFrom = i + 1;
+        }
+
+        std::uint32_t row = next[startRow + read()];
+        if (row == kDead) continue;
+        attemptStart = i;
+        int codes = 1;
+        for (;;) {
+            if (row <= lastAccepting) {
+                int first = 0;
+                int last = 0;
+                const TVerdict verdict = judgeAttempt(w, attemptStart, i, first, last);
+                if (verdict == TVerdict::vHit) {
+                    buffer.skipTo(i);
+                    while (buffer.cursor() > last)
+                        buffer.stepBack();
+                    reportHit(buffer, attemptStart, first);
+                    i = buffer.cursor();
+                    break;
+                }
+                if (verdict == TVerdict::vExcluded && last < i) {
+                    // Given back: read again next. The buffer may already stand past it after a
+                    // read through readNext().
+                    while (buffer.cursor() > last)
+                        buffer.stepBack();
+                    i = last;
+                }
+            }
+            const std::uint32_t k = read();
+            if (++codes == kMaxAttemptCodes) break;
+            const std::uint32_t to = next[row + k];
+            if (to != kDead) {
+                row = to;
+                continue;
+            }
+            // The failing code starts the next attempt.
+            row = next[startRow + k];
+            if (row == kDead) break;
+            attemptStart = i;
+            codes = 1;
+        }
+    }
+}
+
+}  // namespace corvex

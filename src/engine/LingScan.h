@@ -1,0 +1,165 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/CandidateText.h"
+#include "engine/LingAWKStr.h"
+#include "engine/LingRegularExpression.h"
+#include "engine/MatchInfo.h"
+#include "engine/PrimaryKeyword.h"
+#include "engine/ProcessEvents.h"
+#include "engine/ScanBlock.h"
+#include "engine/ScanPrefilter.h"
+#include "engine/SecondaryKeyword.h"
+#include "engine/SecondarySearch.h"
+
+namespace corvex {
+
+class TLingBufferTxtFile;
+
+// The keyword scanner: scans one corpus file after another for the primary keyword and reports
+// every hit, after the secondary keyword's decision, as a match record through the match event.
+//
+// It is an engine object itself: its cache holds the primary keyword's automaton, compiled with
+// line-head and line-tail code 10. Use:
+//
+//     TLingScan scan;
+//     scan.primaryKeyword().CaseInsensitive = true;     // before the pattern: it is folded
+//     scan.primaryKeyword().AsWord = true;
+//     scan.setPrimaryPattern(primaryWordPattern("cat"));
+//     scan.secondaryKeyword().Keyword = ...;            // optional
+//     scan.setMatchEvent([](TLingScan& s, TMatchInfo& hit) { ... });
+//     for (each file) scan.scan(path);                  // hitCount() afterwards
+//
+// The primary loop: each code read (TAB, LF, CR, a CR LF pair and NUL read as a space) either
+// starts an attempt from the start state or is passed over; an attempt is judged after every code
+// and the first accepting state ends it (the shortest match). An attempt that reaches 32 codes is
+// given up with that code consumed; one that finds no move is given up and its failing code tried
+// again as the start of the next. With AsWord, a non-word first byte is not part of the hit and a
+// non-word last byte (a CR LF pair when the attempt ended with one) is given back to the buffer,
+// to be read again as the start of the next attempt. A hit whose text an excluded string matches
+// is no hit: the byte is given back all the same and the attempt goes on, reading it again as its
+// next code (so with the as-word wrapper it fails there and starts the next attempt, and "ca cat"
+// with "ca" excluded still finds cat). A trimmed hit without any byte is no hit: the attempt goes
+// on as if its state were not accepting.
+//
+// Two loops implement this with identical results. The plain loop reads one code at a time from
+// the buffer. The fast loop, used unless forcePlainLoop() is set, walks the buffer's window
+// itself with the automaton's dense table and brings the buffer up to date (skipTo) only where
+// its state is needed: at a hit, at a refill and at the end of the data. Where the prefilter is
+// active (TScanPrefilter: a needle every hit must contain and barrier bytes that end any
+// attempt), the fast loop jumps from an idle point over text without the needle to the last
+// barrier byte before the next needle occurrence. tests/engine/LingScanDifferentialTest.cpp
+// compares the two loops.
+//
+// Errors: EFileNotFound when the file cannot be opened or read, EGrepCancel when the cancel flag
+// is found set (at a refill or a hit), ERegExpParser when the secondary keyword or an excluded
+// string does not compile; the end of the file ends the scan normally. The buffer and the
+// excluded-string matchers of a file are freed however the scan ends.
+class TLingScan : public TLingRegularExpression {
+  public:
+    using TMatchEvent = std::function<void(TLingScan&, TMatchInfo&)>;
+
+    TLingScan();
+    ~TLingScan() override;
+
+    TPrimaryKeyword& primaryKeyword() { return m_primary; }
+    const TPrimaryKeyword& primaryKeyword() const { return m_primary; }
+    TSecondaryKeyword& secondaryKeyword() { return m_secondary; }
+    const TSecondaryKeyword& secondaryKeyword() const { return m_secondary; }
+
+    // Folds text when the primary keyword is case-insensitive, then compiles it. A literal
+    // automaton whose text is 32 bytes or longer can never give a hit: EKeywordTooLong, and the
+    // empty pattern becomes current. ERegExpParser / EPatternTooComplex pass on.
+    void setPrimaryPattern(std::string_view text);
+
+    void setMatchEvent(TMatchEvent event) { m_matchEvent = std::move(event); }
+    const TMatchEvent& matchEvent() const { return m_matchEvent; }
+
+    // Called at each refill and each hit before the cancel flag is looked at.
+    void setProcessEvents(TProcessEvents events) { m_processEvents = events; }
+
+    // The owner stops the scan from the match event or an event handler; the buffer raises
+    // EGrepCancel at its next check. scan() clears the flag when it starts.
+    void cancel() { m_cancel.store(true, std::memory_order_relaxed); }
+    bool cancelled() const { return m_cancel.load(std::memory_order_relaxed); }
+    std::atomic<bool>& cancelFlag() { return m_cancel; }
+
+    // Scans one file; see the class comment. Does nothing without a match event.
+    void scan(const std::string& fileName);
+
+    // Hits reported for the file scanned last (or being scanned).
+    std::int64_t hitCount() const { return m_hitCount; }
+
+    // 0: right collocates start after the hit's first word; 1 (the default): after its last.
+    int rightCollocateMode() const { return m_rightCollocateMode; }
+    void setRightCollocateMode(int mode) { m_rightCollocateMode = mode; }
+
+    // The block the buffer counts and the secondary keyword's range is measured in (the
+    // secondary keyword's ScanBlock).
+    TScanBlock scanBlock() const { return m_secondary.ScanBlock; }
+    void setScanBlock(TScanBlock block) { m_secondary.ScanBlock = block; }
+
+    // Tests and benchmarks: read one code at a time (the plain loop) instead of the fast loop.
+    void setForcePlainLoop(bool on) { m_forcePlainLoop = on; }
+    bool forcePlainLoop() const { return m_forcePlainLoop; }
+    // Tests: use the prefilter whenever the pattern has a needle and barrier bytes, however
+    // common the needle is in English text.
+    void setAlwaysPrefilter(bool on) {
+        m_alwaysPrefilter = on;
+        m_planFor.reset();
+    }
+    // The prefilter for the current pattern under the current CaseInsensitive setting.
+    const TScanPrefilter& prefilter();
+
+  protected:
+    void patternChanged() override;
+
+  private:
+    void runPlainLoop(TLingBufferTxtFile& buffer);
+    void runFastLoop(TLingBufferTxtFile& buffer);
+    // What an accepting state of an attempt means for the attempt [attemptStart, end].
+    enum class TVerdict {
+        vHit,       // report [first, last]; bytes after last are given back
+        vExcluded,  // the excluded string matched: bytes after last are given back, the
+                    // attempt goes on (the first of them is its next code)
+        vGoOn,      // nothing left after trimming: the attempt goes on
+    };
+    TVerdict judgeAttempt(const std::uint8_t* window, int attemptStart, int end, int& first,
+                          int& last);
+    // The plain loop's accepting state, the buffer's cursor on the attempt's last code. Returns
+    // true when the attempt is over (a hit, reported or refused by the secondary keyword).
+    bool acceptAttempt(TLingBufferTxtFile& buffer, int attemptStart);
+    void reportHit(TLingBufferTxtFile& buffer, int attemptStart, int first);
+    void preparePlan();
+
+    TPrimaryKeyword m_primary;
+    TSecondaryKeyword m_secondary;
+    TMatchEvent m_matchEvent;
+    TProcessEvents m_processEvents;
+    std::atomic<bool> m_cancel{false};
+    std::int64_t m_hitCount = 0;
+    int m_rightCollocateMode = 1;
+    bool m_forcePlainLoop = false;
+    bool m_alwaysPrefilter = false;
+
+    TCandidateText m_candidateText;  // owns the "\r\n" replace-all matcher
+    TSecondarySearch m_secondarySearch;
+    // Per file, only when its excluded string is not empty.
+    std::unique_ptr<TLingAWKStr> m_excluded;
+    TMatchInfo m_info;
+
+    // Chosen once per pattern and folding.
+    TScanPrefilter m_prefilter;
+    std::array<std::uint8_t, 256> m_rawClass{};  // byte -> class of its code
+    std::shared_ptr<const TRE_DFA> m_planFor;  // held, so its address cannot be reused
+    bool m_planFolded = false;
+};
+
+}  // namespace corvex

@@ -1,0 +1,259 @@
+#include "engine/SecondarySearch.h"
+
+#include <algorithm>
+
+#include "engine/CandidateText.h"
+#include "engine/CharTable.h"
+#include "engine/LingBufferTxtFile.h"
+#include "engine/MatchInfo.h"
+
+namespace corvex {
+
+namespace {
+
+constexpr int kMaxAttemptCodes = 32;  // an attempt that reaches this many codes is given up
+
+constexpr bool isWhite(std::uint8_t b) {
+    return b == 0 || b == '\t' || b == ' ' || b == '\r' || b == '\n';
+}
+
+}  // namespace
+
+TSecondarySearch::TSecondarySearch() : m_engine(TCharMode::cmByte) {}
+
+void TSecondarySearch::prepare(const TSecondaryKeyword& options, TCandidateText& candidateText) {
+    m_options = &options;
+    m_candidateText = &candidateText;
+    m_active = !options.Keyword.empty();
+    m_excluded.reset();
+    if (!m_active) return;
+    m_engine.setPattern(options.CaseInsensitive ? fold(options.Keyword) : options.Keyword);
+    if (!options.ExcludedString.empty()) {
+        auto matcher = std::make_unique<TLingAWKStr>();
+        matcher->setPattern(options.CaseInsensitive ? fold(options.ExcludedString)
+                                                    : options.ExcludedString);
+        m_excluded = std::move(matcher);
+    }
+}
+
+void TSecondarySearch::finish() {
+    m_excluded.reset();
+}
+
+int TSecondarySearch::collapsedWhite(std::string_view text) {
+    int count = 0;
+    for (std::size_t k = 1; k < text.size(); ++k)
+        count += isWhite(static_cast<std::uint8_t>(text[k])) &&
+                 isWhite(static_cast<std::uint8_t>(text[k - 1]));
+    return count;
+}
+
+bool TSecondarySearch::blockEndAt(int p) const {
+    const std::uint8_t b = m_window[p];
+    if (m_options->ScanBlock == TScanBlock::sbSentence) return isSentenceEnd(b, m_window[p + 1]);
+    return b == '\r' || (b == '\n' && (p == 0 || m_window[p - 1] != '\r'));
+}
+
+int TSecondarySearch::countBlockEnds(int from, int to) const {
+    int count = 0;
+    // Offset 0 holds the synthetic LF before the file's first byte, no line break of the file.
+    if (m_fileStartInWindow && from == 0) from = 1;
+    for (int p = from; p < to; ++p)
+        count += blockEndAt(p);
+    return count;
+}
+
+bool TSecondarySearch::decide(const TLingBufferTxtFile& buffer, int attemptStart, int first,
+                              int last, TMatchInfo& info) {
+    info.clearSecondary();
+    m_window = reinterpret_cast<const std::uint8_t*>(buffer.window());
+    m_dataEnd = buffer.dataEnd();
+    m_limitN = std::clamp(m_options->AdjacentBlocks, 0, TLingBufferTxtFile::kBlockCount - 1);
+    m_blockStartN = buffer.blockStart(m_limitN);
+    m_fileStartInWindow = buffer.positionAt(0) < 0;
+
+    bool found = false;
+    switch (m_options->ScanDirection) {
+        case TScanDirection::scLeft:
+            found = searchRegion(m_blockStartN, attemptStart, first, false, 0, info);
+            break;
+        case TScanDirection::scRight:
+            found = searchRegion(last + 1, m_dataEnd, first, false, 0, info);
+            break;
+        case TScanDirection::scBoth:
+            found = searchRegion(m_blockStartN, m_dataEnd, first, false, 0, info);
+            break;
+        case TScanDirection::scProximity:
+            if (m_options->ScanStartPos == 0) return false;
+            found = proximity(first, last, info);
+            break;
+    }
+    if (m_options->NotInclude) {
+        if (found) return false;
+        info.clearSecondary();
+        return true;
+    }
+    return found;
+}
+
+bool TSecondarySearch::proximity(int first, int last, TMatchInfo& info) {
+    const int s = m_options->ScanStartPos;
+    const int e = m_options->ScanEndPos;
+    const std::uint8_t* w = m_window;
+    int windowStart = 0;
+    int offset = 0;
+    if (s < 0) {
+        // Leftwards from the byte before the hit, never below B(N); the word glued to the hit is
+        // not counted. The window starts right after the last byte of the (|s| + 1)-th word.
+        const int low = std::min(m_blockStartN, first);
+        auto wordAt = [&](int q) {
+            const std::uint8_t b = w[q];
+            if (isWordChar(b)) return true;
+            return (b == '\'' || b == '-') && q - 1 >= low && isWordChar(w[q - 1]) &&
+                   isWordChar(w[q + 1]);
+        };
+        int words = 0;
+        bool inWord = true;
+        windowStart = -1;
+        for (int q = first - 1; q >= low; --q) {
+            if (!wordAt(q)) {
+                inWord = false;
+            } else if (!inWord) {
+                inWord = true;
+                if (++words == -s + 1) {
+                    windowStart = q + 1;
+                    offset = s;
+                    break;
+                }
+            }
+        }
+        if (windowStart < 0) {
+            windowStart = low;
+            offset = -words;
+        }
+        if (countBlockEnds(windowStart, first) > m_limitN) return false;
+    } else {
+        // Rightwards from the byte after the hit, counting word ends; the walk starts inside the
+        // hit's word, so the first non-word byte ends it.
+        bool inWord = true;
+        int ends = 0;
+        windowStart = m_dataEnd;
+        for (int q = last + 1; q < m_dataEnd; ++q) {
+            const std::uint8_t b = w[q];
+            if (inWord) {
+                if (isWordChar(b) || ((b == '\'' || b == '-') && isWordChar(w[q + 1]))) continue;
+                inWord = false;
+                if (++ends == s) {
+                    windowStart = q;
+                    break;
+                }
+            } else if (isWordChar(b)) {
+                inWord = true;
+            }
+        }
+        if (windowStart >= m_dataEnd) return false;
+        offset = s;
+        // Block ends between the hit and the window are counted by the region search itself.
+    }
+    return searchRegion(windowStart, m_dataEnd, first, true, e - offset + 1, info);
+}
+
+bool TSecondarySearch::searchRegion(int from, int to, int hitFirst, bool wordLimit,
+                                    int maxWordStarts, TMatchInfo& info) {
+    const std::uint8_t* w = m_window;
+    const TSecondaryKeyword& o = *m_options;
+    const TRE_DFA& dfa = m_engine.dfa();
+    const TRE_DFA::TByteWalk walk = dfa.byteWalk();
+    const bool folding = o.CaseInsensitive;
+
+    // Block ends right of the hit's first byte count from there, even before the region.
+    int blockEnds = from > hitFirst + 1 ? countBlockEnds(hitFirst + 1, from) : 0;
+    if (blockEnds > m_limitN) return false;
+    int wordStarts = 0;
+    bool previousWord = false;  // the window starts outside a word
+
+    int limitAt = to;  // the byte at which a limit was crossed
+    std::uint32_t row = TRE_DFA::TByteWalk::kDead;  // no candidate
+    int codes = 0;
+    int start = from;
+    if (from >= 1 && (w[from - 1] == '\n' || w[from - 1] == '\r')) {
+        const TRE_DFA::TState head = dfa.transition(dfa.start(), m_engine.lineHeadCode());
+        if (head != TRE_DFA::kNoState) row = walk.row(head);
+    }
+
+    int counted = from - 1;  // limits are counted once per byte, a byte given back is not
+    for (int p = from; p < to; ++p) {
+        const std::uint8_t b = w[p];
+        const std::uint8_t code = b == '\n' || b == '\r' ? ' ' : folding ? fold(b) : b;
+        const std::uint32_t k = walk.byteClass[code];
+        bool limit = false;
+        if (p > counted) {
+            counted = p;
+            if (p > hitFirst && blockEndAt(p) && ++blockEnds > m_limitN) limit = true;
+            if (wordLimit) {
+                const bool word = isWordChar(b);
+                if (word && !previousWord && ++wordStarts > maxWordStarts) limit = true;
+                previousWord = word;
+            }
+            if (limit) limitAt = p;
+        } else {
+            limit = p >= limitAt;
+        }
+
+        bool fresh = row == TRE_DFA::TByteWalk::kDead;
+        if (!fresh) {
+            if (++codes == kMaxAttemptCodes) {
+                row = TRE_DFA::TByteWalk::kDead;  // given up, the byte consumed
+            } else {
+                row = walk.next[row + k];
+                fresh = row == TRE_DFA::TByteWalk::kDead;  // the failing byte starts anew
+            }
+        }
+        if (fresh) {
+            if (limit) return false;
+            row = walk.next[walk.start + k];
+            codes = 1;
+            start = p;
+        }
+
+        if (walk.accepting(row)) {
+            int cs = start;
+            int ce = p;
+            if (o.AsWord) {
+                if (!isWordChar(w[cs])) ++cs;
+                if (!isWordChar(w[ce])) --ce;
+            }
+            if (cs <= ce) {
+                const std::string_view text(reinterpret_cast<const char*>(w) + cs,
+                                            static_cast<std::size_t>(ce - cs + 1));
+                if (m_excluded && m_candidateText->excluded(*m_excluded, text, folding)) {
+                    // As in the primary loop: the trailing byte is read again as the next code.
+                    if (ce < p && !limit) {
+                        p = ce;
+                        continue;
+                    }
+                } else {
+                    const int d = cs - hitFirst;
+                    const std::string_view between(
+                        reinterpret_cast<const char*>(w) + std::min(cs, hitFirst),
+                        static_cast<std::size_t>(d < 0 ? -d : d));
+                    if ((o.NoCommas && between.find(',') != std::string_view::npos) ||
+                        (o.NoSemicolons && between.find(';') != std::string_view::npos)) {
+                        row = TRE_DFA::TByteWalk::kDead;  // the walk goes on after this byte
+                    } else {
+                        info.SecondaryKeyword.assign(text);
+                        info.SecondaryKeywordPos = d;
+                        info.WordCountBetweenKeywords = wordEndCount(between);
+                        const int x = collapsedWhite(between);
+                        info.SecondaryKeywordLinePos = d > 0 ? d - x : d + x;
+                        return true;
+                    }
+                }
+            }
+        }
+        if (limit) return false;
+    }
+    return false;
+}
+
+}  // namespace corvex

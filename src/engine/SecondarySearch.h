@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "engine/LingAWKStr.h"
+#include "engine/LingRegularExpression.h"
+#include "engine/SecondaryKeyword.h"
+
+namespace corvex {
+
+class TCandidateText;
+class TLingBufferTxtFile;
+struct TMatchInfo;
+
+// The secondary keyword's decision on one hit of the keyword scanner: where to look (left, right,
+// both sides within B(N), the buffer's block start N = AdjacentBlocks blocks back, or a window of
+// word positions), the walk over that region with the secondary automaton, and what the record
+// gets when it is found.
+//
+// The region walk gives every byte as its code (LF and CR as a space, folded when the secondary
+// keyword folds case) to candidates that start at every byte with a move from the start state and
+// are extended like the primary keyword's attempts (AsWord trimming, excluded string, 31 codes at
+// most, a failing byte tried again as a new start). Block ends (line breaks, CR LF once, or
+// sentence ends) of bytes right of the hit's first byte are counted; when they exceed N, or in a
+// proximity window when the word starts exceed the window, the walk stops: the byte that crossed
+// the limit may still finish the candidate in progress, but nothing new starts. The first
+// candidate accepted wins (the leftmost on the left). NoCommas / NoSemicolons refuse a candidate
+// whose text between the keywords holds "," / ";" and the walk goes on after it.
+//
+// A region that begins at a line head (right after a line break) also offers the line-head move
+// of the secondary pattern before its first byte, so "(^|D)keyword..." finds a keyword that
+// begins a line whose break lies outside the region.
+class TSecondarySearch {
+  public:
+    TSecondarySearch();
+
+    // For one file: compiles the keyword (folded first when case-insensitive) and its excluded
+    // string (likewise). Does nothing when Keyword is empty. ERegExpParser passes on.
+    void prepare(const TSecondaryKeyword& options, TCandidateText& candidateText);
+    // Frees the excluded-string matcher of the file.
+    void finish();
+    bool active() const { return m_active; }
+
+    // Decides on the hit [first, last] (window offsets) whose attempt began at attemptStart, the
+    // buffer's cursor resting on last. Fills info's secondary fields when the keyword is found and
+    // clears them otherwise; returns whether the hit is reported (NotInclude inverts; a proximity
+    // window that starts at word position 0 drops the hit).
+    bool decide(const TLingBufferTxtFile& buffer, int attemptStart, int first, int last,
+                TMatchInfo& info);
+
+    // Bytes that disappear when the runs of white space (NUL, TAB, space, CR, LF; a CR LF pair
+    // is one) in text collapse to one space, as in the concordance line.
+    static int collapsedWhite(std::string_view text);
+
+  private:
+    bool searchRegion(int from, int to, int hitFirst, bool wordLimit, int maxWordStarts,
+                      TMatchInfo& info);
+    bool proximity(int first, int last, TMatchInfo& info);
+    int countBlockEnds(int from, int to) const;
+    bool blockEndAt(int p) const;
+
+    TLingRegularExpression m_engine;
+    std::unique_ptr<TLingAWKStr> m_excluded;
+    const TSecondaryKeyword* m_options = nullptr;
+    TCandidateText* m_candidateText = nullptr;
+    bool m_active = false;
+
+    // Set for one decision.
+    const std::uint8_t* m_window = nullptr;
+    int m_dataEnd = 0;
+    int m_blockStartN = 0;
+    int m_limitN = 0;
+    bool m_fileStartInWindow = false;
+};
+
+}  // namespace corvex
