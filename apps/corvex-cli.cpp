@@ -1,20 +1,13 @@
-#include <cstdio>
-#include <cstring>
+#include <unistd.h>
 
-namespace {
+#include <iostream>
+#include <string>
+#include <vector>
 
-const char* kUsage =
-    "usage: corvex-cli --help\n"
-    "\n"
-    "corvex-cli is the command-line front end of corvex, the corpus concordancer.\n";
-
-}  // namespace
+#include "shell/CommandLine.h"
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    std::fputs(kUsage, stderr);
-    return 2;
+    std::ios::sync_with_stdio(false);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return corvex::corvexCli(args, std::cout, std::cerr, ::isatty(2) != 0);
 }

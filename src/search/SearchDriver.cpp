@@ -1,0 +1,295 @@
+#include "search/SearchDriver.h"
+
+#include <exception>
+
+#include "concordance/RandomSampling.h"
+#include "engine/CharTable.h"
+#include "engine/EngineErrors.h"
+#include "engine/LingRegularExpression.h"
+#include "engine/LingScan.h"
+#include "engine/MatchInfo.h"
+#include "search/CorpusListing.h"
+#include "search/HitTable.h"
+#include "search/HitWriter.h"
+#include "search/SearchDescription.h"
+#include "shell/CorpusTable.h"
+#include "shell/DataModule1.h"
+
+namespace corvex {
+
+namespace {
+
+// Window events run at most this often; a search reaches its progress points (each hit, each
+// 98 KB of text) far more often than a window needs.
+constexpr auto kPumpInterval = std::chrono::milliseconds(30);
+
+void copyWord(std::string& to, std::string_view from) { to.assign(from.data(), from.size()); }
+
+void fillRow(THitRow& r, const TMatchInfo& m, std::int64_t id, std::int64_t fileId) {
+    r.id = id;
+    r.mark = false;
+    copyWord(r.concordanceLine, m.ConcordanceLine);
+    r.fileId = fileId;
+    r.lineNo = m.LineNo64;
+    r.filePos = 0;
+    copyWord(r.primaryKeyword, m.PrimaryKeyword);
+    r.primaryKeywordBytePos = m.PrimaryKeywordBytePos64;
+    copyWord(r.secondaryKeyword, m.SecondaryKeyword);
+    r.secondaryKeywordPos = m.SecondaryKeywordPos;
+    r.secondaryKeywordLinePos = m.SecondaryKeywordLinePos;
+    r.wordCountBetweenKeywords = m.WordCountBetweenKeywords;
+    r.hasUserNote = false;
+    r.userNote.clear();
+    for (int n = 1; n <= kCollocatesPerSide; ++n) {
+        const auto i = static_cast<std::size_t>(n - 1);
+        copyWord(r.collocateL[i], m.collocateL(n));
+        r.collocateLStartPos[i] = m.collocateLStartPos(n);
+        copyWord(r.collocateR[i], m.collocateR(n));
+        r.collocateRStartPos[i] = m.collocateRStartPos(n);
+    }
+    r.corpusNo = 0;
+    copyWord(r.pkRightDelimiters, m.PKRightDelimiters);
+}
+
+std::vector<TCorpusSet> setsOf(const TSearchRequest& request,
+                               const std::vector<TCorpusRow>& corpusRows) {
+    if (!request.directMode) return corpusSetsOf(corpusRows);
+    return {TCorpusSet{"Direct", request.directPath, request.includeSubfolders,
+                       request.scanBlock == TScanBlock::sbSentence}};
+}
+
+}  // namespace
+
+TSearchDriver::TSearchDriver(TDataModule1& dataModule) : m_dm(dataModule) {}
+
+TSearchDriver::~TSearchDriver() = default;
+
+void TSearchDriver::cancel() {
+    m_cancelRequested = true;
+    if (m_scanner) m_scanner->cancel();
+}
+
+namespace {
+
+// Syntax errors are reported at their place in what the user typed (after expansion), not in
+// the delimiter wrapper around it.
+template <typename F>
+void withKeywordPosition(std::size_t prefix, std::size_t keywordSize, F&& compile) {
+    try {
+        compile();
+    } catch (const ERegExpParser& e) {
+        std::size_t pos = e.position();
+        pos = pos > prefix ? pos - prefix : 1;
+        if (pos > keywordSize + 1) pos = keywordSize + 1;
+        throw ERegExpParser(e.what(), static_cast<std::uint16_t>(pos));
+    }
+}
+
+// The scanner compiles the secondary keyword and the excluded strings when a file's scan
+// starts; compiling them once here stops a faulty one before the search instead of in the
+// middle of it.
+void checkPattern(const std::string& pattern, bool fold, std::size_t prefix,
+                  std::size_t keywordSize) {
+    withKeywordPosition(prefix, keywordSize, [&] {
+        TLingRegularExpression check;
+        check.setPattern(fold ? corvex::fold(pattern) : pattern);
+    });
+}
+
+const std::size_t kWrapperPrefix = std::string("(^|").size() + delimiterClass().size() + 1;
+
+}  // namespace
+
+void TSearchDriver::configure(TLingScan& scanner, const TSearchRequest& r) {
+    scanner.setRightCollocateMode(r.afterFirstWordOfPK ? 0 : 1);
+    auto& primary = scanner.primaryKeyword();
+    primary.CaseInsensitive = r.primaryCaseInsensitive;
+    primary.AsWord = true;
+    primary.ExcludedString.clear();
+    if (r.primaryExcludedOn && !r.primaryExcludedExpanded.empty()) {
+        primary.ExcludedString = excludedPattern(r.primaryExcludedExpanded);
+        checkPattern(primary.ExcludedString, r.primaryCaseInsensitive, 1,
+                     r.primaryExcludedExpanded.size());
+    }
+    withKeywordPosition(kWrapperPrefix, r.primaryExpanded.size(),
+                        [&] { scanner.setPrimaryPattern(primaryWordPattern(r.primaryExpanded)); });
+
+    auto& secondary = scanner.secondaryKeyword();
+    secondary = TSecondaryKeyword{};
+    secondary.ScanBlock = r.scanBlock;
+    if (r.secondaryExpanded.empty()) return;
+    secondary.CaseInsensitive = r.secondaryCaseInsensitive;
+    secondary.Keyword = secondaryWordPattern(r.secondaryExpanded);
+    checkPattern(secondary.Keyword, r.secondaryCaseInsensitive, kWrapperPrefix,
+                 r.secondaryExpanded.size());
+    secondary.AsWord = true;
+    if (r.secondaryExcludedOn && !r.secondaryExcludedExpanded.empty()) {
+        secondary.ExcludedString = excludedPattern(r.secondaryExcludedExpanded);
+        checkPattern(secondary.ExcludedString, r.secondaryCaseInsensitive, 1,
+                     r.secondaryExcludedExpanded.size());
+    }
+    secondary.ScanRange = r.scanRange;
+    secondary.AdjacentBlocks = r.scanRange == TScanRange::srSameBlock ? 0 : r.adjacentBlocks;
+    secondary.ScanDirection = r.direction;
+    if (r.direction == TScanDirection::scProximity) {
+        secondary.ScanStartPos = proximityPosition(r.proximityFrom);
+        secondary.ScanEndPos = proximityPosition(r.proximityTo);
+    }
+    secondary.NotInclude = r.notSearch;
+    secondary.NoCommas = r.noCommas;
+    secondary.NoSemicolons = r.noSemicolons;
+}
+
+void TSearchDriver::pump() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastPump < kPumpInterval) return;
+    m_lastPump = now;
+    if (!m_observer) return;
+    m_observer->hitsFound(m_hits);
+    if (m_writer && now - m_lastRefresh >= m_refreshInterval) {
+        m_lastRefresh = now;
+        m_writer->sendPending();
+        m_observer->refreshRows();
+    }
+    m_observer->processEvents();
+}
+
+void TSearchDriver::onHit(TMatchInfo& info) {
+    if (m_scanner->cancelled()) return;
+    ++m_hits;
+    fillRow(m_writer->next(), info, m_hits, m_fileRowId);
+    m_writer->add();
+    if (m_limitOn && (m_hits >= m_maxHits || m_maxHits < 0)) {
+        m_limitReached = true;
+        m_scanner->cancel();
+    }
+    pump();
+}
+
+TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
+                                  const std::vector<TCorpusRow>& corpusRows,
+                                  TSearchObserver& observer) {
+    TSearchOutcome out;
+    struct TRunning {
+        TSearchDriver& d;
+        explicit TRunning(TSearchDriver& driver) : d(driver) { d.m_running = true; }
+        ~TRunning() {
+            d.m_running = false;
+            d.m_scanner = nullptr;
+            d.m_writer = nullptr;
+            d.m_observer = nullptr;
+        }
+    } running(*this);
+
+    m_hits = 0;
+    m_limitReached = false;
+    m_cancelRequested = false;
+    m_observer = &observer;
+    m_limitOn = request.limitOn;
+    m_maxHits = request.maxHitCount;
+    const auto& settings = m_dm.settings();
+    m_refreshInterval =
+        std::chrono::milliseconds(static_cast<std::int64_t>(settings.displayRefreshInterval) * 1000);
+    m_lastPump = m_lastRefresh = std::chrono::steady_clock::now();
+
+    TLingScan scanner;
+    try {
+        configure(scanner, request);
+    } catch (const ERegExpParser& e) {
+        out.end = TSearchOutcome::TEnd::PatternError;
+        out.message = e.what();
+        out.errorPosition = e.position();
+        return out;
+    } catch (const std::exception& e) {
+        out.end = TSearchOutcome::TEnd::PatternError;
+        out.message = e.what();
+        return out;
+    }
+    m_scanner = &scanner;
+    scanner.setMatchEvent([this](TLingScan&, TMatchInfo& info) { onHit(info); });
+    scanner.setProcessEvents(TProcessEvents{[](void* self) { static_cast<TSearchDriver*>(self)->pump(); }, this});
+
+    // The file list.
+    const auto folder = m_dm.runFolder().runFolder();
+    auto& files = m_dm.fileInfoTable();
+    auto& hits = m_dm.hitTable();
+    hits.close();
+    files.create(folder);
+    observer.listingStarted();
+    const auto sets = setsOf(request, corpusRows);
+    TListingTotals totals = listCorpusFiles(
+        sets, settings.extentionsToExclude, files,
+        TProcessEvents{[](void* self) { static_cast<TSearchDriver*>(self)->pump(); }, this},
+        &m_cancelRequested);
+    out.filesListed = totals.fileCount;
+
+    // The scan.
+    hits.create(folder);
+    {
+        THitWriter writer(folder / THitTable::kFileName);
+        m_writer = &writer;
+        std::int64_t fileNo = 0;
+        std::int64_t sumKiB = 0;
+        try {
+            for (const auto& row : files.rows()) {
+                if (!row.ifFile) continue;
+                if (m_cancelRequested || m_limitReached) break;
+                ++fileNo;
+                sumKiB += row.fileSize / 1024;
+                observer.fileStarted(fileNo, totals.fileCount,
+                                     gaugePercent(sumKiB, totals.totalKiB), row.fileName);
+                observer.hitsFound(m_hits);
+                observer.processEvents();
+                if (m_cancelRequested) break;
+                scanner.setScanBlock(row.scanBlockSentence ? TScanBlock::sbSentence
+                                                           : TScanBlock::sbLine);
+                m_fileRowId = row.id;
+                try {
+                    scanner.scan(row.fileName);
+                } catch (const EGrepCancel&) {
+                    break;  // the file's row stays as listed
+                } catch (const EFileNotFound&) {
+                    ++out.filesUnreadable;
+                }
+                if (scanner.hitCount() > 0)
+                    files.setHitCount(row.id, scanner.hitCount());
+                else
+                    files.deleteRow(row.id);
+            }
+            writer.flush();
+        } catch (const std::exception& e) {
+            out.end = TSearchOutcome::TEnd::Failed;
+            out.message = e.what();
+            try {
+                writer.flush();
+            } catch (const std::exception&) {
+            }
+        }
+        m_writer = nullptr;
+    }
+    m_scanner = nullptr;
+    observer.scanEnded();
+
+    if (out.end != TSearchOutcome::TEnd::Failed) {
+        if (m_limitReached)
+            out.end = TSearchOutcome::TEnd::LimitReached;
+        else if (m_cancelRequested || scanner.cancelled())
+            out.end = TSearchOutcome::TEnd::Cancelled;
+    }
+    out.hits = hits.recordCount();
+
+    if (out.hits > 0 && m_samplingRequested) {
+        if (auto k = observer.randomSampleSize(out.hits))
+            out.hits = reduceToRandomSample(hits, *k);
+    }
+    m_samplingRequested = false;
+
+    std::vector<TCorpusRow> selected;
+    if (!request.directMode)
+        for (const auto& r : corpusRows)
+            if (r.selected) selected.push_back(r);
+    describeSearch(m_dm.documentInfo(), request, settings.defaultLanguage, selected, out.hits);
+    return out;
+}
+
+}  // namespace corvex

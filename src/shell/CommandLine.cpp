@@ -1,0 +1,424 @@
+#include "shell/CommandLine.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iomanip>
+#include <map>
+#include <ostream>
+#include <system_error>
+
+#include "common/ProgramFolder.h"
+#include "common/Prompter.h"
+#include "common/TextCodec.h"
+#include "engine/EngineErrors.h"
+#include "search/ConceptExpander.h"
+#include "search/CorpusListing.h"
+#include "search/HitOutput.h"
+#include "search/SearchDriver.h"
+#include "search/SearchRequest.h"
+#include "shell/Archiver.h"
+#include "shell/DataModule1.h"
+#include "shell/DocumentInfo.h"
+
+namespace corvex {
+
+namespace {
+
+const char* kUsage =
+    "usage: corvex-cli search [options] KEYWORD CORPUS\n"
+    "       corvex-cli info FILE.cvx\n"
+    "       corvex-cli members FILE.cvx\n"
+    "       corvex-cli --help\n"
+    "\n"
+    "search: finds KEYWORD (a pattern of corvex's dialect, searched as a word) in the corpus\n"
+    "files and prints one line per hit.\n"
+    "  CORPUS                      folder plus file mask, as in the file box (e.g.\n"
+    "                              /data/texts/*.txt); a folder alone means every file in it\n"
+    "  -s, --subfolders            include subfolders\n"
+    "  -c, --case-sensitive        (default: case-insensitive)\n"
+    "      --ignore-accent\n"
+    "      --exclude TEXT          primary \"But Exclude\"\n"
+    "      --secondary TEXT        secondary keyword\n"
+    "      --secondary-case-sensitive, --secondary-ignore-accent, --secondary-exclude TEXT\n"
+    "      --not                   NOT search\n"
+    "      --block line|sentence   (default: sentence)\n"
+    "      --adjacent N            Adjacent Blocks N, 1..5 (default: Same Block)\n"
+    "      --direction left|right|both|proximity   (default: both)\n"
+    "      --from POS --to POS     proximity positions 25L..1L, 1R..25R (defaults 5L, 5R)\n"
+    "      --no-commas, --no-semicolons\n"
+    "      --1r-after first|last   where 1R starts (default: last)\n"
+    "      --limit N               hit limit 1..99999\n"
+    "      --format kwic|tsv       kwic: the keyword at column 40, 80 columns wide;\n"
+    "                              tsv: a header line of the field names, then every field\n"
+    "                              of each hit row, plus the file's path\n"
+    "      --utf8                  convert output text to UTF-8\n"
+    "      --count                 print only the number of hits\n"
+    "      --save FILE.cvx         also save the result as a CVX document\n"
+    "      --home DIR              program folder (settings, concept dictionary)\n"
+    "\n"
+    "Exit status: 0 hits found, 1 nothing found, 2 bad input or an error.\n";
+
+// Messages of the search go to the error stream; questions get their first (default) answer,
+// and a failing archive member is skipped.
+class TConsolePrompter : public TPrompter {
+public:
+    explicit TConsolePrompter(std::ostream& err) : m_err(err) {}
+    void inform(const std::string&, const std::string& text, TMsgKind) override {
+        std::string t = text;
+        for (auto p = t.find("\r\n"); p != std::string::npos; p = t.find("\r\n", p))
+            t.replace(p, 2, "\n");
+        m_err << t << "\n";
+    }
+    TAnswer ask(const std::string&, const std::string& text, TMsgKind,
+                const std::vector<TAnswer>& buttons) override {
+        m_err << text << "\n";
+        for (TAnswer a : buttons)
+            if (a == TAnswer::YesToAll) return a;
+        return buttons.empty() ? TAnswer::Ok : buttons.front();
+    }
+    std::optional<std::string> openFileName(const std::string&, const std::string&,
+                                            const std::vector<TFileFilter>&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> saveFileName(const std::string&, const std::string&,
+                                            const std::vector<TFileFilter>&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> folderName(const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+
+private:
+    std::ostream& m_err;
+};
+
+// A progress bar on the error stream while it is a terminal.
+class TConsoleObserver : public TSearchObserver {
+public:
+    TConsoleObserver(std::ostream& err, bool terminal) : m_err(err), m_terminal(terminal) {}
+    void fileStarted(std::int64_t fileNo, std::int64_t fileCount, int percent,
+                     const std::string&) override {
+        m_file = fileNo;
+        m_files = fileCount;
+        m_percent = percent;
+        draw();
+    }
+    void hitsFound(std::int64_t hits) override {
+        m_hits = hits;
+        draw();
+    }
+    void scanEnded() override {
+        if (m_terminal && m_drawn) m_err << "\r" << std::string(72, ' ') << "\r" << std::flush;
+    }
+
+private:
+    void draw() {
+        if (!m_terminal) return;
+        const int width = 30;
+        const int filled = std::clamp(m_percent, 0, 100) * width / 100;
+        m_err << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
+              << std::string(static_cast<std::size_t>(width - filled), ' ') << "] " << std::setw(3)
+              << m_percent << "%  file " << m_file << "/" << m_files << "  hits " << m_hits
+              << "   " << std::flush;
+        m_drawn = true;
+    }
+
+    std::ostream& m_err;
+    bool m_terminal;
+    bool m_drawn = false;
+    std::int64_t m_file = 0, m_files = 0, m_hits = 0;
+    int m_percent = 0;
+};
+
+struct TCliSearch {
+    TSearchRequest request;
+    std::string format = "kwic";
+    bool utf8 = false;
+    bool countOnly = false;
+    std::string saveTo;
+};
+
+bool parseInt(const std::string& text, int lo, int hi, int& value) {
+    if (text.empty() || text.size() > 6) return false;
+    int v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    if (v < lo || v > hi) return false;
+    value = v;
+    return true;
+}
+
+// Returns an error text, or "" when the arguments are good.
+std::string parseSearch(const std::vector<std::string>& args, TCliSearch& s) {
+    auto& r = s.request;
+    r.primaryCaseInsensitive = true;
+    r.secondaryCaseInsensitive = true;
+    r.directMode = true;
+    std::vector<std::string> positional;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& into) -> bool {
+            if (i + 1 >= args.size()) return false;
+            into = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "-s" || a == "--subfolders") {
+            r.includeSubfolders = true;
+        } else if (a == "-c" || a == "--case-sensitive") {
+            r.primaryCaseInsensitive = false;
+        } else if (a == "--ignore-accent") {
+            r.primaryIgnoreAccent = true;
+        } else if (a == "--exclude") {
+            if (!value(r.primaryExcludedText)) return "--exclude needs a text";
+            r.primaryExcludedOn = true;
+        } else if (a == "--secondary") {
+            if (!value(r.secondaryText)) return "--secondary needs a text";
+        } else if (a == "--secondary-case-sensitive") {
+            r.secondaryCaseInsensitive = false;
+        } else if (a == "--secondary-ignore-accent") {
+            r.secondaryIgnoreAccent = true;
+        } else if (a == "--secondary-exclude") {
+            if (!value(r.secondaryExcludedText)) return "--secondary-exclude needs a text";
+            r.secondaryExcludedOn = true;
+        } else if (a == "--not") {
+            r.notSearch = true;
+        } else if (a == "--block") {
+            if (!value(v) || (v != "line" && v != "sentence")) return "--block takes line or sentence";
+            r.scanBlock = v == "line" ? TScanBlock::sbLine : TScanBlock::sbSentence;
+        } else if (a == "--adjacent") {
+            if (!value(v) || !parseInt(v, 1, 5, r.adjacentBlocks)) return "--adjacent takes 1 to 5";
+            r.scanRange = TScanRange::srAdjacentBlocks;
+        } else if (a == "--direction") {
+            if (!value(v)) return "--direction needs a value";
+            if (v == "left") r.direction = TScanDirection::scLeft;
+            else if (v == "right") r.direction = TScanDirection::scRight;
+            else if (v == "both") r.direction = TScanDirection::scBoth;
+            else if (v == "proximity") r.direction = TScanDirection::scProximity;
+            else return "--direction takes left, right, both or proximity";
+        } else if (a == "--from" || a == "--to") {
+            if (!value(v)) return a + " needs a position";
+            const int p = proximityPosition(v);
+            if (p < -25 || p > 25 || p == 0) return a + " takes 25L..1L or 1R..25R";
+            (a == "--from" ? r.proximityFrom : r.proximityTo) = v;
+        } else if (a == "--no-commas") {
+            r.noCommas = true;
+        } else if (a == "--no-semicolons") {
+            r.noSemicolons = true;
+        } else if (a == "--1r-after") {
+            if (!value(v) || (v != "first" && v != "last")) return "--1r-after takes first or last";
+            r.afterFirstWordOfPK = v == "first";
+        } else if (a == "--limit") {
+            if (!value(v) || !parseInt(v, 1, 99999, r.maxHitCount)) return "--limit takes 1 to 99999";
+            r.limitOn = true;
+        } else if (a == "--format") {
+            if (!value(s.format) || (s.format != "kwic" && s.format != "tsv"))
+                return "--format takes kwic or tsv";
+        } else if (a == "--utf8") {
+            s.utf8 = true;
+        } else if (a == "--count") {
+            s.countOnly = true;
+        } else if (a == "--save") {
+            if (!value(s.saveTo)) return "--save needs a file name";
+        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+            return "unknown option " + a;
+        } else {
+            positional.push_back(a);
+        }
+    }
+    if (positional.size() != 2) return "search needs a KEYWORD and a CORPUS";
+    if (r.direction == TScanDirection::scProximity &&
+        proximityPosition(r.proximityFrom) > proximityPosition(r.proximityTo))
+        return "--from must not be right of --to";
+    // What the user types is UTF-8 on this platform; the search wants corpus bytes.
+    r.primaryText = utf8ToBytes(positional[0], TTextEncoding::Auto);
+    r.primaryExcludedText = utf8ToBytes(r.primaryExcludedText, TTextEncoding::Auto);
+    r.secondaryText = utf8ToBytes(r.secondaryText, TTextEncoding::Auto);
+    r.secondaryExcludedText = utf8ToBytes(r.secondaryExcludedText, TTextEncoding::Auto);
+    r.directPath = positional[1];
+    if (r.primaryText.empty()) return "the keyword is empty";
+    return "";
+}
+
+// Output lines are corpus bytes; with --utf8 they are decoded by one encoding for the whole
+// result, chosen from the hits' keywords (a line cut through a double-byte character would
+// otherwise look like Latin-1).
+TTextEncoding outputEncoding(TTextEncoding setting, const std::vector<THitRow>& rows) {
+    if (setting != TTextEncoding::Auto) return setting;
+    int sjis = 0, other = 0;
+    for (const auto& r : rows) {
+        bool high = false;
+        for (char c : r.primaryKeyword) high |= static_cast<unsigned char>(c) >= 0x80;
+        if (!high) continue;
+        (looksLikeShiftJis(r.primaryKeyword) ? sjis : other) += 1;
+    }
+    return sjis > other ? TTextEncoding::ShiftJIS : TTextEncoding::Latin1;
+}
+
+int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+              bool errIsTerminal) {
+    TCliSearch s;
+    if (auto problem = parseSearch(args, s); !problem.empty()) {
+        err << "corvex-cli: " << problem << "\n" << "Try 'corvex-cli --help'.\n";
+        return 2;
+    }
+    std::string folder, mask;
+    splitPathMask(s.request.directPath, folder, mask);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        err << "corvex-cli: no such folder: " << folder << "\n";
+        return 2;
+    }
+    if (mask.empty()) {
+        err << "corvex-cli: the file mask is empty: " << s.request.directPath << "\n";
+        return 2;
+    }
+
+    TConsolePrompter prompter(err);
+    TDataModule1 dm(programFolder());
+    dm.setPrompter(&prompter);
+    dm.prepareFolders();
+    dm.readAllSettings();
+    // The run folder goes when the command ends; the tables live on only in a saved document.
+    struct TCleanup {
+        TDataModule1& dm;
+        ~TCleanup() {
+            dm.closeTables();
+            dm.clearRunFolder();
+            std::error_code ec;
+            std::filesystem::remove(dm.runFolder().runFolder(), ec);
+        }
+    } cleanup{dm};
+
+    try {
+        TConceptExpander expander(dm.programFolder(), prompter);
+        prepareTexts(s.request, [&](const std::string& t) { return expander.expand(t); });
+    } catch (const ECptDicTranslator&) {
+        return 2;  // its message is out already
+    } catch (const std::exception& e) {
+        err << e.what() << "\n";
+        return 2;
+    }
+
+    TSearchDriver driver(dm);
+    TConsoleObserver observer(err, errIsTerminal);
+    TSearchOutcome outcome = driver.run(s.request, {}, observer);
+    if (outcome.end == TSearchOutcome::TEnd::PatternError) {
+        err << outcome.message;
+        if (outcome.errorPosition > 0) err << " (position " << outcome.errorPosition << ")";
+        err << "\n";
+        return 2;
+    }
+    if (outcome.end == TSearchOutcome::TEnd::Failed) err << outcome.message << "\n";
+    if (outcome.filesUnreadable > 0)
+        err << outcome.filesUnreadable << " file(s) could not be read and were skipped.\n";
+
+    if (outcome.hits == 0) {
+        err << "Nothing Found.\n";
+        return 1;
+    }
+    if (s.countOnly) {
+        out << outcome.hits << "\n";
+    } else {
+        std::map<std::int64_t, std::string> paths;
+        for (const auto& f : dm.fileInfoTable().rows())
+            if (f.ifFile) paths[f.id] = f.fileName;
+        auto rows = dm.hitTable().rows();
+        const TTextEncoding enc = outputEncoding(dm.textEncoding(), rows);
+        if (s.format == "tsv") out << tsvHeader() << "\n";
+        for (const auto& row : rows) {
+            std::string line = s.format == "tsv" ? tsvLine(row, paths[row.fileId]) : kwicLine(row);
+            out << (s.utf8 ? bytesToUtf8(line, enc) : line) << "\n";
+        }
+    }
+    if (!s.saveTo.empty()) {
+        try {
+            std::filesystem::path doc = s.saveTo;
+            auto& info = dm.documentInfo();
+            info.setEntry("Search Result", "Number of Lines", std::to_string(outcome.hits));
+            info.setEntry("Search Result", "CVX File Name", dm.infoBytes(doc.filename().string()));
+            info.save(dm.runFolder().infoPath());
+            dm.hitTable().close();
+            dm.fileInfoTable().close();
+            dm.packFull(doc);
+        } catch (const std::exception& e) {
+            err << e.what() << "\n";
+            return 2;
+        }
+    }
+    return outcome.end == TSearchOutcome::TEnd::Failed ? 2 : 0;
+}
+
+int runInfo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            bool members) {
+    if (args.size() != 1) {
+        err << "corvex-cli: " << (members ? "members" : "info") << " needs one FILE.cvx\n";
+        return 2;
+    }
+    try {
+        TArchiver archive;
+        archive.open(args[0], TArchiver::TOpenMode::OpenExisting);
+        if (members) {
+            for (const auto& m : archive.members())
+                out << m.entry.name << "\t" << m.entry.plainSize << "\n";
+            return 0;
+        }
+        std::error_code ec;
+        auto temp = std::filesystem::temp_directory_path() /
+                    ("corvex-info-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(temp, ec);
+        struct TRemove {
+            std::filesystem::path p;
+            ~TRemove() {
+                std::error_code e;
+                std::filesystem::remove_all(p, e);
+            }
+        } remover{temp};
+        TConsolePrompter prompter(err);
+        archive.setPrompter(&prompter);
+        archive.extractAll(temp);
+        TDocumentInfo info;
+        info.load(temp / "file.inf");
+        out << info.copyText() << "\r\n";
+        return 0;
+    } catch (const std::exception& e) {
+        err << e.what() << "\n";
+        return 2;
+    }
+}
+
+}  // namespace
+
+int corvexCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+              bool errIsTerminal) {
+    // --home applies to every command.
+    std::vector<std::string> plain;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--home" && i + 1 < args.size()) {
+            setProgramFolderOverride(args[++i]);
+            continue;
+        }
+        plain.push_back(args[i]);
+    }
+    if (plain.empty()) {
+        err << kUsage;
+        return 2;
+    }
+    const std::string& command = plain[0];
+    const std::vector<std::string> rest(plain.begin() + 1, plain.end());
+    if (command == "--help" || command == "-h" || command == "help") {
+        out << kUsage;
+        return 0;
+    }
+    if (command == "search") return runSearch(rest, out, err, errIsTerminal);
+    if (command == "info") return runInfo(rest, out, err, false);
+    if (command == "members") return runInfo(rest, out, err, true);
+    err << "corvex-cli: unknown command " << command << "\n" << kUsage;
+    return 2;
+}
+
+}  // namespace corvex

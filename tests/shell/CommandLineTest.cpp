@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "engine/CharTable.h"
+#include "shell/CommandLine.h"
+#include "support/TempDir.h"
+
+using namespace corvex;
+
+namespace {
+
+const std::string kCorpus = std::string(CORVEX_FIXTURES) + "/corpus";
+
+struct TRun {
+    int status = 0;
+    std::string out, err;
+};
+
+TRun cli(const test::TTempDir& home, std::vector<std::string> args) {
+    args.push_back("--home");
+    args.push_back(home.path().string());
+    std::ostringstream out, err;
+    TRun r;
+    r.status = corvexCli(args, out, err, false);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> v;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    return v;
+}
+
+}  // namespace
+
+TEST(CommandLine, KwicLinesAndExitStatuses) {
+    test::TTempDir home;
+    auto r = cli(home, {"search", "cat", kCorpus + "/en/*.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto l = lines(r.out);
+    ASSERT_EQ(l.size(), 7u);
+    for (const auto& line : l) {
+        EXPECT_EQ(line.size(), 80u);
+        EXPECT_EQ(fold(line.substr(39, 3)), "cat") << line;
+    }
+    EXPECT_EQ(l[0].substr(35, 11), "The cat sat");
+
+    r = cli(home, {"search", "-c", "CAT", kCorpus + "/en/*.txt"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(lines(r.out).size(), 1u);
+
+    r = cli(home, {"search", "zebra", kCorpus + "/en"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Nothing Found.\n");
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(CommandLine, BadInputGivesStatusTwoAndTheMessage) {
+    test::TTempDir home;
+    struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"search", "ca(t", kCorpus + "/en"}, "右(閉じ)括弧が必要です (position 5)"},
+        {{"search", "--secondary", "x[", "cat", kCorpus + "/en"}, "正規表現に余分な文字があります"},
+        {{"search", "--exclude", "a)", "cat", kCorpus + "/en"}, "正規表現に余分な文字があります"},
+        {{"search", "[z-a]", kCorpus + "/en"}, "不正なキャラクタ範囲です"},
+        {{"search", "@nothere", kCorpus + "/en"}, "Can't Find Concept Name @nothere."},
+        {{"search", "cat", kCorpus + "/no-such-folder/*.txt"}, "no such folder"},
+        {{"search", "cat"}, "needs a KEYWORD and a CORPUS"},
+        {{"search", "--limit", "0", "cat", kCorpus}, "--limit takes 1 to 99999"},
+        {{"search", "--direction", "up", "cat", kCorpus}, "--direction takes"},
+        {{"search", "--bogus", "cat", kCorpus}, "unknown option --bogus"},
+        {{"frobnicate"}, "unknown command"},
+        {{"info", "/nonexistent.cvx"}, "Can not open"},
+    };
+    for (const auto& c : cases) {
+        auto r = cli(home, c.args);
+        EXPECT_EQ(r.status, 2) << c.args[1];
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    // A literal keyword of 32 bytes or more: the wrapper makes it a pattern, so it simply can
+    // never match (no hit is longer than 31 bytes).
+    auto r = cli(home, {"search", std::string(40, 'a'), kCorpus + "/en"});
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST(CommandLine, TsvCountAndUtf8) {
+    test::TTempDir home;
+    auto r = cli(home, {"search", "--format", "tsv", "--limit", "2", "cat", kCorpus + "/en"});
+    ASSERT_EQ(r.status, 0);
+    auto l = lines(r.out);
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l[0].substr(0, 16), "ID\tMark\tConcorda");
+    EXPECT_EQ(l[0].substr(l[0].size() - 9), "\tFilePath");
+    EXPECT_EQ(l[1].substr(0, 8), "1\tFalse\t");
+    EXPECT_NE(l[2].find(kCorpus + "/en/alpha.txt"), std::string::npos);
+    std::size_t tabs = 0;
+    for (char c : l[1]) tabs += c == '\t';
+    EXPECT_EQ(tabs, 35u);
+
+    r = cli(home, {"search", "--count", "-s", "cat", kCorpus + "/en"});
+    EXPECT_EQ(r.out, "8\n");
+
+    // Shift-JIS bytes as they are, or decoded.
+    r = cli(home, {"search", "猫", kCorpus + "/ja"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\x94\x4c"), std::string::npos);
+    r = cli(home, {"search", "--utf8", "猫", kCorpus + "/ja"});
+    auto u = lines(r.out);
+    ASSERT_EQ(u.size(), 3u);
+    EXPECT_NE(u[0].find("吾輩は 猫 である。"), std::string::npos) << u[0];
+}
+
+TEST(CommandLine, SavedDocumentHasItsInformationAndMembers) {
+    test::TTempDir home, docs;
+    const std::string doc = (docs / "cats.cvx").string();
+    auto r = cli(home, {"search", "--save", doc, "--secondary", "dog", "cat", kCorpus + "/en"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = cli(home, {"info", doc});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("[Search Result]\r\nNumber of Lines=2\r\nCVX File Name=cats.cvx\r\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Search String=dog"), std::string::npos);
+    r = cli(home, {"members", doc});
+    ASSERT_EQ(r.status, 0);
+    auto m = lines(r.out);
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[0].substr(0, 11), "Result.dat\t");
+    EXPECT_EQ(m[1].substr(0, 13), "FileInfo.dat\t");
+    EXPECT_EQ(m[2].substr(0, 9), "file.inf\t");
+    // The command's run folder is gone.
+    EXPECT_TRUE(std::filesystem::is_empty(home / "work"));
+}
