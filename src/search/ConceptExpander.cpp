@@ -1,5 +1,6 @@
 #include "search/ConceptExpander.h"
 
+#include <map>
 #include <vector>
 
 #include "common/Prompter.h"
@@ -51,14 +52,18 @@ public:
             const std::string name = text.substr(at + 1, m.length - 1);
             for (const auto& outer : within)
                 if (outer == name) fail(name, " refers to itself.", text);
-            auto found = m_table.find(name);
-            if (!found) fail(name, "", text);
-            std::string members = joinMembers(found->members);
-            if (members.empty()) fail(name, " has no members.", text);
-            within.push_back(name);
-            std::string inner = run(std::move(members), within);
-            within.pop_back();
-            std::string group = "(" + inner + ")";
+            auto done = m_expanded.find(name);
+            if (done == m_expanded.end()) {
+                auto found = m_table.find(name);
+                if (!found) fail(name, "", text);
+                std::string members = joinMembers(found->members);
+                if (members.empty()) fail(name, " has no members.", text);
+                within.push_back(name);
+                std::string inner = run(std::move(members), within);
+                within.pop_back();
+                done = m_expanded.emplace(name, "(" + inner + ")").first;
+            }
+            const std::string& group = done->second;
             if (text.size() + group.size() > TConceptExpander::kMaxExpandedSize)
                 fail(name, " expands to too long a keyword.", text);
             text.replace(at, m.length, group);
@@ -79,6 +84,8 @@ private:
     TConceptTable& m_table;
     TPrompter& m_prompter;
     TStringMatcher m_reference;
+    // A concept expands the same wherever it is used, so each is expanded once per text.
+    std::map<std::string, std::string> m_expanded;
 };
 
 }  // namespace
