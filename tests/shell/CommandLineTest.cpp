@@ -3,7 +3,12 @@
 #include <sstream>
 
 #include "engine/CharTable.h"
+#include "search/HitOutput.h"
+#include "search/HitTable.h"
+#include "shell/Archiver.h"
 #include "shell/CommandLine.h"
+
+#include <map>
 #include "support/TempDir.h"
 
 using namespace corvex;
@@ -134,6 +139,24 @@ TEST(CommandLine, SavedDocumentHasItsInformationAndMembers) {
     EXPECT_EQ(m[0].substr(0, 11), "Result.dat\t");
     EXPECT_EQ(m[1].substr(0, 13), "FileInfo.dat\t");
     EXPECT_EQ(m[2].substr(0, 9), "file.inf\t");
+    // The saved tables hold the rows the search printed.
+    r = cli(home, {"search", "--format", "tsv", "--save", doc, "--secondary", "dog", "cat",
+                   kCorpus + "/en"});
+    ASSERT_EQ(r.status, 0);
+    test::TTempDir unpacked;
+    TArchiver archive;
+    archive.open(doc, TArchiver::TOpenMode::OpenExisting);
+    ASSERT_TRUE(archive.extractAll(unpacked.path()));
+    THitTable hits;
+    hits.open(unpacked.path());
+    TFileInfoTable files;
+    files.open(unpacked.path());
+    std::map<std::int64_t, std::string> paths;
+    for (const auto& f : files.rows()) paths[f.id] = f.fileName;
+    std::string fromDocument = tsvHeader() + "\n";
+    for (const auto& row : hits.rows()) fromDocument += tsvLine(row, paths[row.fileId]) + "\n";
+    EXPECT_EQ(fromDocument, r.out);
+    EXPECT_EQ(lines(r.out).size(), 3u);
     // The command's run folder is gone.
     EXPECT_TRUE(std::filesystem::is_empty(home / "work"));
 }
