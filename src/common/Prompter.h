@@ -53,6 +53,28 @@ public:
     }
 };
 
+// Shows nothing and chooses nothing: questions get their last (most cautious) button, choosers
+// are cancelled. For work that must stay silent, and a base for prompters that only report.
+class TNullPrompter : public TPrompter {
+public:
+    void inform(const std::string&, const std::string&, TMsgKind) override {}
+    TAnswer ask(const std::string&, const std::string&, TMsgKind,
+                const std::vector<TAnswer>& buttons) override {
+        return buttons.empty() ? TAnswer::Cancel : buttons.back();
+    }
+    std::optional<std::string> openFileName(const std::string&, const std::string&,
+                                            const std::vector<TFileFilter>&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> saveFileName(const std::string&, const std::string&,
+                                            const std::vector<TFileFilter>&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> folderName(const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+};
+
 // Answers from a script, in order, and records every question it was asked. When the script
 // runs dry it answers with the first button offered (or cancels a chooser), so a test that
 // forgets an answer fails on its assertions instead of hanging.

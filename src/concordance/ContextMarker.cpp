@@ -14,27 +14,6 @@ namespace {
 
 const std::string kBoundaryClass = "[^0-9A-Za-z\\xC0-\\xFF]";
 
-// Expansion failures are silent here: the prompter swallows the message.
-class TSilentPrompter final : public TPrompter {
-  public:
-    void inform(const std::string&, const std::string&, TMsgKind) override {}
-    TAnswer ask(const std::string&, const std::string&, TMsgKind,
-                const std::vector<TAnswer>& buttons) override {
-        return buttons.empty() ? TAnswer::Cancel : buttons.back();
-    }
-    std::optional<std::string> openFileName(const std::string&, const std::string&,
-                                            const std::vector<TFileFilter>&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> saveFileName(const std::string&, const std::string&,
-                                            const std::vector<TFileFilter>&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> folderName(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-};
-
 // The string matcher with the one search the marker needs that the public operations lack:
 // a search inside a line that does not start at the line's head.
 class TMarkMatcher final : public TStringMatcher {
@@ -101,7 +80,7 @@ std::string TContextMarker::searchPattern(std::string_view markString) const {
     if (pattern.find('@') != std::string::npos) {
         // A missing dictionary fails the expansion like a missing name.
         try {
-            TSilentPrompter silent;
+            TNullPrompter silent;
             pattern = TConceptExpander(m_conceptFolder, silent).expand(pattern);
         } catch (const std::exception&) {
             return {};

@@ -62,7 +62,7 @@ const char* kUsage =
 
 // Messages of the search go to the error stream; questions get their first (default) answer,
 // and a failing archive member is skipped.
-class TConsolePrompter : public TPrompter {
+class TConsolePrompter : public TNullPrompter {
 public:
     explicit TConsolePrompter(std::ostream& err) : m_err(err) {}
     void inform(const std::string&, const std::string& text, TMsgKind) override {
@@ -77,17 +77,6 @@ public:
         for (TAnswer a : buttons)
             if (a == TAnswer::YesToAll) return a;
         return buttons.empty() ? TAnswer::Ok : buttons.front();
-    }
-    std::optional<std::string> openFileName(const std::string&, const std::string&,
-                                            const std::vector<TFileFilter>&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> saveFileName(const std::string&, const std::string&,
-                                            const std::vector<TFileFilter>&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> folderName(const std::string&, const std::string&) override {
-        return std::nullopt;
     }
 
 private:
