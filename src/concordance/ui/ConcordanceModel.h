@@ -42,7 +42,8 @@ class TConcordanceModel : public QAbstractTableModel {
         ColFileName,
         ColLineNo,
         ColBytePos,
-        ColCollocate5L,  // … ColCollocate1L follow
+        ColCollocate5L,  // 4L, 3L, 2L follow
+        ColCollocate1L = ColCollocate5L + 4,
         ColCollocate1LStartPos = ColCollocate5L + 5,  // … 5L start pos follow
         ColCollocate1R = ColCollocate1LStartPos + 5,  // … 5R follow
         ColCollocate1RStartPos = ColCollocate1R + 5,  // … 5R start pos follow

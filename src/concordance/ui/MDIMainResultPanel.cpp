@@ -84,6 +84,9 @@ TMDIMainResultPanel::TMDIMainResultPanel(TDataModule1& dm, TPrompter& prompter, 
     m_context = new TContextView(dm.programFolder(), prompter, m_splitter);
     m_splitter->addWidget(m_grid);
     m_splitter->addWidget(m_context);
+    // The one-row grid is smaller than a scroll area would ask for.
+    m_grid->setMinimumHeight(1);
+    m_context->setMinimumHeight(1);
     m_splitter->setCollapsible(0, true);
     m_splitter->setCollapsible(1, true);
     m_sortDialog = new TFormSortKey(this);
@@ -785,7 +788,11 @@ void TMDIMainResultPanel::setLayoutMode(TLayoutMode mode) {
     m_toolBar->setVisible(layoutShowsSortToolBar(mode));
     applyHeaderVisibility();
     const TPanelMetrics m = metrics();
-    const int total = splitterTotal();
+    // The splitter takes its new height (with or without the tool bar) before it is divided;
+    // otherwise it would scale the heights given to the height it had.
+    if (layout()) layout()->activate();
+    const int total = isVisible() ? std::max(m_splitter->height() - m_splitter->handleWidth(), 0)
+                                  : splitterTotal();
     int gridHeight = 0;
     switch (mode) {
         case TLayoutMode::GridOnly:
