@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -205,6 +206,7 @@ void TContextView::buildToolBar() {
     m_markBox->setInsertPolicy(QComboBox::NoInsert);
     m_markBox->setToolTip(QStringLiteral("コンテクストビューでマークする文字列"));
     m_markBox->setMinimumWidth(160);
+    m_markBox->installEventFilter(this);
     m_markBox->lineEdit()->installEventFilter(this);
     m_toolBar->addWidget(m_markBox);
     // A history entry chosen from the list marks at once.
@@ -222,7 +224,11 @@ void TContextView::buildToolBar() {
 }
 
 bool TContextView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_markBox->lineEdit() && event->type() == QEvent::FocusOut) commitMarkBox();
+    // The box has the focus; its line edit hears of it only through the box.
+    if ((watched == m_markBox || watched == m_markBox->lineEdit()) &&
+        event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        commitMarkBox();
     return QWidget::eventFilter(watched, event);
 }
 
