@@ -178,14 +178,17 @@ void TConcordanceLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     const QPointF origin(left - static_cast<qreal>(d.firstByte) * m_cellWidth, top);
     for (const QGlyphRun& run : g.line.runs)
         p->drawGlyphRun(origin, run);
-    drawBold(p, left + d.keywordCell * m_cellWidth, top, g.keyword, background, m_keywordPen);
+    // The bold words stand on the grid's own background even in a selected row, so that their
+    // colours stay readable on the highlight.
+    const QBrush& wordBackground = m_backgroundBrush;
+    drawBold(p, left + d.keywordCell * m_cellWidth, top, g.keyword, wordBackground, m_keywordPen);
 
     // 3, 4: the primary key's collocate, the secondary keyword underline, then the other keys.
     auto drawCollocate = [&](const TLineDrawing::TCollocate& c) {
         const int offset = collocateOffset(m_keys[static_cast<std::size_t>(c.level)]);
         const std::size_t slot = offset < 0 ? static_cast<std::size_t>(-offset - 1)
                                             : static_cast<std::size_t>(5 + offset - 1);
-        drawBold(p, left + c.cell * m_cellWidth, top, g.collocates[slot], background,
+        drawBold(p, left + c.cell * m_cellWidth, top, g.collocates[slot], wordBackground,
                  m_sortKeyPens[static_cast<std::size_t>(c.level)]);
     };
     int next = 0;
