@@ -15,7 +15,7 @@
 #include "concordance/GridRules.h"
 #include "concordance/RowOrder.h"
 #include "concordance/SortSource.h"
-#include "concordance/ui/RowCache.h"
+#include "concordance/RowCache.h"
 #include "search/HitRow.h"
 
 namespace corvex {

@@ -1,4 +1,4 @@
-#include "concordance/ui/RowCache.h"
+#include "concordance/RowCache.h"
 
 #include <algorithm>
 #include <string>
