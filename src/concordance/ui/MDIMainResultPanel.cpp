@@ -784,6 +784,11 @@ int TMDIMainResultPanel::splitterTotal() const {
 }
 
 void TMDIMainResultPanel::setLayoutMode(TLayoutMode mode) {
+    applyLayout(mode);
+    refreshContext();
+}
+
+void TMDIMainResultPanel::applyLayout(TLayoutMode mode) {
     m_layoutMode = mode;
     m_toolBar->setVisible(layoutShowsSortToolBar(mode));
     applyHeaderVisibility();
@@ -821,7 +826,6 @@ void TMDIMainResultPanel::setLayoutMode(TLayoutMode mode) {
         const int row = focusedRow();
         if (row >= 0) m_grid->scrollTo(m_model->index(row, TCol::ColConcordanceLine), QAbstractItemView::PositionAtTop);
     }
-    refreshContext();
 }
 
 void TMDIMainResultPanel::layoutUp() {
@@ -849,7 +853,8 @@ void TMDIMainResultPanel::snapSplitter(int top) {
 
 void TMDIMainResultPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (m_model->isOpen()) setLayoutMode(m_layoutMode);
+    // The mode's heights again; the context itself has not changed.
+    if (m_model->isOpen()) applyLayout(m_layoutMode);
 }
 
 // --- Keyword display position and fonts ---

@@ -164,6 +164,8 @@ class TMDIMainResultPanel : public QWidget {
     void applyOrder();
     void applySpans();
     void applyRowHeight();
+    // The heights, tool bar, header and buttons of a layout mode.
+    void applyLayout(TLayoutMode mode);
     void applyHeaderVisibility();
     void setColumnShown(int column, bool shown);
     void showMainStatus(const QString& text);

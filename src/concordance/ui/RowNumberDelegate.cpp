@@ -15,6 +15,8 @@ TRowNumberDelegate::TRowNumberDelegate(TConcordanceModel& model, QObject* parent
 void TRowNumberDelegate::setHeaderLook(const QFont& font, const QColor& text,
                                        const QColor& background) {
     m_font = font;
+    m_groupFont = font;
+    m_groupFont.setBold(true);
     m_textPen = QPen(text);
     m_background = QBrush(background);
 }
@@ -22,7 +24,15 @@ void TRowNumberDelegate::setHeaderLook(const QFont& font, const QColor& text,
 void TRowNumberDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
     if (m_model.isGroupRow(index.row())) {
-        QStyledItemDelegate::paint(p, option, index);
+        // A group row spans the grid row: its caption on the header colour, in bold.
+        p->save();
+        p->fillRect(option.rect, (option.state & QStyle::State_Selected) ? option.palette.highlight()
+                                                                        : m_background);
+        p->setFont(m_groupFont);
+        p->setPen(m_textPen);
+        p->drawText(option.rect.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                    index.data().toString());
+        p->restore();
         return;
     }
     const QRect r = option.rect;

@@ -12,7 +12,7 @@ class TConcordanceModel;
 
 // Draws the " No" cells like header cells: the header colour, raised edges on all four sides,
 // the row number centred in the header font. Group rows, which span the whole grid row from
-// this column, are drawn as plain text.
+// this column, show their caption on the header colour.
 class TRowNumberDelegate : public QStyledItemDelegate {
     Q_OBJECT
   public:
@@ -26,6 +26,7 @@ class TRowNumberDelegate : public QStyledItemDelegate {
   private:
     TConcordanceModel& m_model;
     QFont m_font;
+    QFont m_groupFont;
     QPen m_textPen;
     QBrush m_background;
 };
