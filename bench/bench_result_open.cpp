@@ -35,9 +35,10 @@ fs::path gFolder;
 void makeTable() {
     gFolder = fs::temp_directory_path() / ("corvex-bench-open-" + std::to_string(::getpid()));
     fs::create_directories(gFolder);
-    const char* words[] = {"the", "of", "and", "to", "a", "in", "that", "is", "was", "he",
-                           "for", "it", "with", "as", "his", "on", "be", "at", "by", "I",
-                           "harbour", "letters", "window", "morning", "village", "quiet"};
+    const char* words[] = {"the",     "of",     "and",     "to",      "a",    "in",   "that",
+                           "is",      "was",    "he",      "for",     "it",   "with", "as",
+                           "his",     "on",     "be",      "at",      "by",   "I",    "harbour",
+                           "letters", "window", "morning", "village", "quiet"};
     std::mt19937 gen(7);
     auto word = [&] { return std::string(words[gen() % std::size(words)]); };
     std::vector<THitRow> rows;

@@ -140,10 +140,9 @@ TRowCache::TWindow& TRowCache::fetch(std::int64_t first) {
         if (w.first == first) slot = &w;
     if (!slot && m_windows.size() < kMaxWindows) slot = &m_windows.emplace_back();
     if (!slot)
-        slot = &*std::min_element(m_windows.begin(), m_windows.end(),
-                                  [](const TWindow& a, const TWindow& b) {
-                                      return a.lastUse < b.lastUse;
-                                  });
+        slot = &*std::min_element(
+            m_windows.begin(), m_windows.end(),
+            [](const TWindow& a, const TWindow& b) { return a.lastUse < b.lastUse; });
     slot->first = first;
     slot->generation = m_generation;
     slot->lastUse = ++m_clock;

@@ -41,7 +41,8 @@ void splitByteText(std::string_view bytes, TTextEncoding encoding, std::vector<T
             out.push_back({i, 1, b});
         } else if (b >= 0xA1 && b <= 0xDF) {
             out.push_back({i, 1, static_cast<char32_t>(0xFF61 + (b - 0xA1))});  // half-width kana
-        } else if (isLeadByte(b) && i + 1 < n && isTrailByte(static_cast<std::uint8_t>(bytes[i + 1]))) {
+        } else if (isLeadByte(b) && i + 1 < n &&
+                   isTrailByte(static_cast<std::uint8_t>(bytes[i + 1]))) {
             out.push_back({i, 2, 0});
             pairs.append(bytes.data() + i, 2);
             ++pairCount;
@@ -58,8 +59,9 @@ void splitByteText(std::string_view bytes, TTextEncoding encoding, std::vector<T
     for (TByteChar& c : out) {
         if (c.length != 2) continue;
         // A codec that split a pair differently is asked pair by pair.
-        c.ch = oneEach ? static_cast<char32_t>(decoded[static_cast<qsizetype>(k)])
-                       : firstCodePoint(bytesToUtf8(bytes.substr(c.start, 2), TTextEncoding::ShiftJIS));
+        c.ch = oneEach
+                   ? static_cast<char32_t>(decoded[static_cast<qsizetype>(k)])
+                   : firstCodePoint(bytesToUtf8(bytes.substr(c.start, 2), TTextEncoding::ShiftJIS));
         ++k;
     }
 }
@@ -112,7 +114,8 @@ int TDecodedText::endPosition(std::size_t byteEnd) const {
 
 std::size_t TDecodedText::byteOffset(int position) const {
     if (m_byteOfPosition.empty()) return 0;
-    const auto p = static_cast<std::size_t>(std::clamp(position, 0, static_cast<int>(m_byteOfPosition.size()) - 1));
+    const auto p = static_cast<std::size_t>(
+        std::clamp(position, 0, static_cast<int>(m_byteOfPosition.size()) - 1));
     return m_byteOfPosition[p];
 }
 

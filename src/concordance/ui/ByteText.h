@@ -42,7 +42,7 @@ class TDecodedText {
 
   private:
     QString m_text;
-    std::vector<int> m_positionOfByte;          // one per byte, plus the end
+    std::vector<int> m_positionOfByte;            // one per byte, plus the end
     std::vector<std::uint32_t> m_byteOfPosition;  // one per character, plus the end
 };
 

@@ -57,7 +57,8 @@ void TConcordanceLineDelegate::setColors(const TColors& colors) {
     m_textPen = QPen(colors.text);
     m_keywordPen = QPen(colors.primaryKeyword);
     for (int i = 0; i < 3; ++i)
-        m_sortKeyPens[static_cast<std::size_t>(i)] = QPen(colors.sortKeys[static_cast<std::size_t>(i)]);
+        m_sortKeyPens[static_cast<std::size_t>(i)] =
+            QPen(colors.sortKeys[static_cast<std::size_t>(i)]);
     m_backgroundBrush = QBrush(colors.background);
     m_underlineBrush = QBrush(colors.secondaryKeyword);
 }
@@ -133,7 +134,8 @@ void TConcordanceLineDelegate::prepareRows(int first, int last) {
 bool TConcordanceLineDelegate::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Paint) {
         auto* viewport = qobject_cast<QWidget*>(watched);
-        auto* view = viewport ? qobject_cast<QAbstractItemView*>(viewport->parentWidget()) : nullptr;
+        auto* view =
+            viewport ? qobject_cast<QAbstractItemView*>(viewport->parentWidget()) : nullptr;
         if (view && view->model() == &m_model) {
             const int first = view->indexAt(QPoint(0, 0)).row();
             int last = view->indexAt(QPoint(0, viewport->height() - 1)).row();
@@ -196,7 +198,8 @@ void TConcordanceLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     if (d.hasUnderline) {
         const qreal w = d.underline.cell * m_cellWidth;
         const qreal x0 = r.left() + w + TLineDrawing::kUnderlineStartInset;
-        const qreal x1 = r.left() + w + d.underline.length * m_cellWidth + TLineDrawing::kUnderlineEndInset;
+        const qreal x1 =
+            r.left() + w + d.underline.length * m_cellWidth + TLineDrawing::kUnderlineEndInset;
         if (x1 > x0) p->fillRect(QRectF(x0, r.bottom() - 2, x1 - x0, 2), m_underlineBrush);
     }
     for (; next < d.collocateCount; ++next)

@@ -63,7 +63,8 @@ QString pathText(const std::string& bytes, TTextEncoding encoding) {
 }
 
 bool hasHighByte(std::string_view s) {
-    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) > 0x7F; });
+    return std::any_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) > 0x7F; });
 }
 
 const std::string kEmpty;
@@ -199,9 +200,11 @@ void TConcordanceModel::decideEncoding(TTextEncoding setting) {
         text = text.size() > 99 ? text.substr(99) : std::string_view{};
         if (!hasHighByte(text)) continue;
         ++voters;
-        if (looksLikeShiftJis(text) || looksLikeShiftJis(text.substr(0, text.size() - 1))) ++shiftJis;
+        if (looksLikeShiftJis(text) || looksLikeShiftJis(text.substr(0, text.size() - 1)))
+            ++shiftJis;
     }
-    m_encoding = voters > 0 && shiftJis * 2 > voters ? TTextEncoding::ShiftJIS : TTextEncoding::Latin1;
+    m_encoding =
+        voters > 0 && shiftJis * 2 > voters ? TTextEncoding::ShiftJIS : TTextEncoding::Latin1;
 }
 
 void TConcordanceModel::loadFileNames() {
@@ -210,7 +213,8 @@ void TConcordanceModel::loadFileNames() {
     if (!m_files || !m_files->isOpen()) return;
     try {
         for (const TFileRow& f : m_files->rows()) {
-            m_fileNameTexts[f.id] = pathText(fileNameText(f.fileName, m_fileNameFormat), m_encoding);
+            m_fileNameTexts[f.id] =
+                pathText(fileNameText(f.fileName, m_fileNameFormat), m_encoding);
             m_filePaths[f.id] = f.fileName;
         }
     } catch (const std::exception&) {
@@ -246,7 +250,8 @@ const THitRow* TConcordanceModel::hit(int row) const {
 }
 
 bool TConcordanceModel::isGroupRow(int row) const {
-    return m_inMemory && row >= 0 && row < m_rowCount && m_order.isGroup(static_cast<std::size_t>(row));
+    return m_inMemory && row >= 0 && row < m_rowCount &&
+           m_order.isGroup(static_cast<std::size_t>(row));
 }
 
 std::int64_t TConcordanceModel::recordNumber(int row) const {
@@ -293,11 +298,13 @@ QVariant TConcordanceModel::cellText(const THitRow& h, int column) const {
     if (column >= ColCollocate5L && column < ColCollocate5L + 5)
         return text(h.collocateL[static_cast<std::size_t>(4 - (column - ColCollocate5L))]);
     if (column >= ColCollocate1LStartPos && column < ColCollocate1LStartPos + 5)
-        return QVariant::fromValue<qlonglong>(h.collocateLStartPos[static_cast<std::size_t>(column - ColCollocate1LStartPos)]);
+        return QVariant::fromValue<qlonglong>(
+            h.collocateLStartPos[static_cast<std::size_t>(column - ColCollocate1LStartPos)]);
     if (column >= ColCollocate1R && column < ColCollocate1R + 5)
         return text(h.collocateR[static_cast<std::size_t>(column - ColCollocate1R)]);
     if (column >= ColCollocate1RStartPos && column < ColCollocate1RStartPos + 5)
-        return QVariant::fromValue<qlonglong>(h.collocateRStartPos[static_cast<std::size_t>(column - ColCollocate1RStartPos)]);
+        return QVariant::fromValue<qlonglong>(
+            h.collocateRStartPos[static_cast<std::size_t>(column - ColCollocate1RStartPos)]);
     switch (column) {
         case ColID:
             return QVariant::fromValue<qlonglong>(h.id);
@@ -336,7 +343,8 @@ QVariant TConcordanceModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rowCount || index.column() >= kColumnCount) return {};
     const int column = index.column();
     if (m_inMemory && m_order.isGroup(static_cast<std::size_t>(index.row()))) {
-        if (role == Qt::DisplayRole) return groupText(m_order.at(static_cast<std::size_t>(index.row())));
+        if (role == Qt::DisplayRole)
+            return groupText(m_order.at(static_cast<std::size_t>(index.row())));
         return {};
     }
     switch (role) {

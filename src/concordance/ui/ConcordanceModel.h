@@ -13,9 +13,9 @@
 
 #include "common/TextCodec.h"
 #include "concordance/GridRules.h"
+#include "concordance/RowCache.h"
 #include "concordance/RowOrder.h"
 #include "concordance/SortSource.h"
-#include "concordance/RowCache.h"
 #include "search/HitRow.h"
 
 namespace corvex {

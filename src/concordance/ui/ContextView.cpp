@@ -150,15 +150,15 @@ void TContextView::buildMenus() {
 
     m_copyMenu = new QMenu(this);
     m_copyMenu->setObjectName("MenuContextCopy");
-    connect(m_copyMenu->addAction(QStringLiteral("Copy Plain Text to Clipboard")), &QAction::triggered,
-            this, &TContextView::copyPlain);
-    connect(m_copyMenu->addAction(QStringLiteral("Copy RTF to Clipboard")), &QAction::triggered, this,
-            &TContextView::copyRtf);
+    connect(m_copyMenu->addAction(QStringLiteral("Copy Plain Text to Clipboard")),
+            &QAction::triggered, this, &TContextView::copyPlain);
+    connect(m_copyMenu->addAction(QStringLiteral("Copy RTF to Clipboard")), &QAction::triggered,
+            this, &TContextView::copyRtf);
     m_copyMenu->addSeparator();
-    connect(m_copyMenu->addAction(QStringLiteral("Save Plain Text to File ...")), &QAction::triggered,
-            this, &TContextView::savePlain);
-    connect(m_copyMenu->addAction(QStringLiteral("Save RTF to File ...")), &QAction::triggered, this,
-            &TContextView::saveRtf);
+    connect(m_copyMenu->addAction(QStringLiteral("Save Plain Text to File ...")),
+            &QAction::triggered, this, &TContextView::savePlain);
+    connect(m_copyMenu->addAction(QStringLiteral("Save RTF to File ...")), &QAction::triggered,
+            this, &TContextView::saveRtf);
 }
 
 void TContextView::buildToolBar() {
@@ -177,16 +177,17 @@ void TContextView::buildToolBar() {
         m_toolBar->addWidget(b);
         return b;
     };
-    QToolButton* menu = button(QStringLiteral("View"), "コンテクストビュー表示・設定メニュー",
-                               "ButtonContextMenu");
+    QToolButton* menu =
+        button(QStringLiteral("View"), "コンテクストビュー表示・設定メニュー", "ButtonContextMenu");
     menu->setMenu(m_contextMenu);
     menu->setPopupMode(QToolButton::InstantPopup);
-    QToolButton* copy = button(QStringLiteral("Copy"), "コンテクストビューコピーメニュー",
-                               "ButtonContextCopy");
+    QToolButton* copy =
+        button(QStringLiteral("Copy"), "コンテクストビューコピーメニュー", "ButtonContextCopy");
     copy->setMenu(m_copyMenu);
     copy->setPopupMode(QToolButton::MenuButtonPopup);
     connect(copy, &QToolButton::clicked, this, &TContextView::copyAllRich);
-    QToolButton* jump = button(QStringLiteral("Jump"), "エディタタグジャンプ (Ctrl-J)", "ButtonTagJump");
+    QToolButton* jump =
+        button(QStringLiteral("Jump"), "エディタタグジャンプ (Ctrl-J)", "ButtonTagJump");
     connect(jump, &QToolButton::clicked, this, &TContextView::tagJumpRequested);
     m_toolBar->addSeparator();
     m_first = button(QStringLiteral("|◀"), "先頭のコンコーダンスラインへ", "ButtonFirstLine");
@@ -365,7 +366,8 @@ void TContextView::applyFormats() {
 
 std::pair<int, int> TContextView::keywordRange() const {
     if (m_block.keyword.empty()) return {0, 0};
-    return {m_decoded.position(m_block.keyword.start), m_decoded.endPosition(m_block.keyword.end())};
+    return {m_decoded.position(m_block.keyword.start),
+            m_decoded.endPosition(m_block.keyword.end())};
 }
 
 std::pair<int, int> TContextView::secondaryRange() const {
@@ -377,7 +379,8 @@ std::pair<int, int> TContextView::secondaryRange() const {
 std::vector<std::pair<int, int>> TContextView::markRanges() const {
     std::vector<std::pair<int, int>> out;
     for (const TSpan& s : m_marks)
-        if (!s.empty()) out.emplace_back(m_decoded.position(s.start), m_decoded.endPosition(s.end()));
+        if (!s.empty())
+            out.emplace_back(m_decoded.position(s.start), m_decoded.endPosition(s.end()));
     return out;
 }
 
@@ -417,7 +420,8 @@ std::vector<TRtfSpan> TContextView::rtfSpans() const {
     if (!m_block.secondary.empty())
         spans.push_back({m_block.secondary.start, m_block.secondary.length, true, std::nullopt});
     if (!m_block.keyword.empty())
-        spans.push_back({m_block.keyword.start, m_block.keyword.length, true, rtfColor(m_look.keyword)});
+        spans.push_back(
+            {m_block.keyword.start, m_block.keyword.length, true, rtfColor(m_look.keyword)});
     return spans;
 }
 

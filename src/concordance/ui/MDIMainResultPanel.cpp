@@ -155,7 +155,8 @@ void TMDIMainResultPanel::buildStatusBar() {
     const std::array<const char*, kStatusPanels> initial = {" Line: 0", " Marked: 0",
                                                             " Selected: 0", ""};
     for (int i = 0; i < kStatusPanels; ++i) {
-        auto* label = new QLabel(QString::fromLatin1(initial[static_cast<std::size_t>(i)]), m_statusBar);
+        auto* label =
+            new QLabel(QString::fromLatin1(initial[static_cast<std::size_t>(i)]), m_statusBar);
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         if (i < 3) label->setFixedWidth(150);
         m_statusBar->addWidget(label, i == 3 ? 1 : 0);
@@ -232,7 +233,8 @@ void TMDIMainResultPanel::buildMenus() {
         a->setActionGroup(formatGroup);
         a->setChecked(i == 2);
         const auto format = static_cast<TFileNameFormat>(i);
-        connect(a, &QAction::triggered, this, [this, format] { m_model->setFileNameFormat(format); });
+        connect(a, &QAction::triggered, this,
+                [this, format] { m_model->setFileNameFormat(format); });
         m_fileNameFormats[static_cast<std::size_t>(i)] = a;
     }
     m_viewMenu->addSeparator();
@@ -249,8 +251,10 @@ void TMDIMainResultPanel::buildMenus() {
     }
     m_toolBar->setViewMenu(m_viewMenu);
 
-    connect(m_viewNote, &QAction::toggled, this, [this](bool on) { setColumnShown(TCol::ColNote, on); });
-    connect(m_viewMark, &QAction::toggled, this, [this](bool on) { setColumnShown(TCol::ColMark, on); });
+    connect(m_viewNote, &QAction::toggled, this,
+            [this](bool on) { setColumnShown(TCol::ColNote, on); });
+    connect(m_viewMark, &QAction::toggled, this,
+            [this](bool on) { setColumnShown(TCol::ColMark, on); });
     connect(m_viewFileName, &QAction::toggled, this,
             [this](bool on) { setColumnShown(TCol::ColFileName, on); });
     connect(m_viewHeader, &QAction::toggled, this, [this](bool on) {
@@ -270,8 +274,10 @@ void TMDIMainResultPanel::connectParts() {
     connect(m_toolBar, &TSortToolBar::languageChosen, this, &TMDIMainResultPanel::chooseLanguage);
     connect(m_toolBar, &TSortToolBar::caseSensitiveToggled, this,
             &TMDIMainResultPanel::toggleCaseSensitive);
-    connect(m_toolBar, &TSortToolBar::sortDialogRequested, this, &TMDIMainResultPanel::openSortDialog);
-    connect(m_toolBar, &TSortToolBar::positionChanged, this, &TMDIMainResultPanel::setKeywordPosition);
+    connect(m_toolBar, &TSortToolBar::sortDialogRequested, this,
+            &TMDIMainResultPanel::openSortDialog);
+    connect(m_toolBar, &TSortToolBar::positionChanged, this,
+            &TMDIMainResultPanel::setKeywordPosition);
     connect(m_toolBar, &TSortToolBar::layoutUpRequested, this, &TMDIMainResultPanel::layoutUp);
     connect(m_toolBar, &TSortToolBar::layoutDownRequested, this, &TMDIMainResultPanel::layoutDown);
 
@@ -300,16 +306,18 @@ void TMDIMainResultPanel::connectParts() {
 
 void TMDIMainResultPanel::installKeyFilters() {
     // The panel sees its keys before its controls do.
-    for (QWidget* w : {static_cast<QWidget*>(m_grid), static_cast<QWidget*>(m_context->textEdit()),
-                       static_cast<QWidget*>(m_context->markBox()),
-                       static_cast<QWidget*>(m_context->markBox()->lineEdit()), static_cast<QWidget*>(this)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_grid), static_cast<QWidget*>(m_context->textEdit()),
+          static_cast<QWidget*>(m_context->markBox()),
+          static_cast<QWidget*>(m_context->markBox()->lineEdit()), static_cast<QWidget*>(this)})
         w->installEventFilter(this);
 }
 
 // --- Status bar ---
 
 void TMDIMainResultPanel::setStatusText(int panel, const QString& text) {
-    if (panel >= 0 && panel < kStatusPanels) m_panels[static_cast<std::size_t>(panel)]->setText(text);
+    if (panel >= 0 && panel < kStatusPanels)
+        m_panels[static_cast<std::size_t>(panel)]->setText(text);
 }
 
 QString TMDIMainResultPanel::statusText(int panel) const {
@@ -436,7 +444,8 @@ void TMDIMainResultPanel::restoreViewState(const TViewState& state) {
                                          QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     if (auto row = m_model->rowOfRecord(state.focusedLine)) {
         moveFocusTo(*row);
-        m_grid->scrollTo(m_model->index(*row, TCol::ColConcordanceLine), QAbstractItemView::PositionAtCenter);
+        m_grid->scrollTo(m_model->index(*row, TCol::ColConcordanceLine),
+                         QAbstractItemView::PositionAtCenter);
     }
     refreshStatus();
 }
@@ -480,8 +489,8 @@ void TMDIMainResultPanel::resetSortKeys() {
 void TMDIMainResultPanel::refreshStatus() {
     const std::int64_t count = m_model->hitCount();
     const int row = focusedRow();
-    const std::string line = m_model->inMemory() && row >= 0 ? linePanelText(row, count)
-                                                              : linePanelText(count);
+    const std::string line =
+        m_model->inMemory() && row >= 0 ? linePanelText(row, count) : linePanelText(count);
     setStatusText(0, QString::fromStdString(line));
     setStatusText(2, QString::fromStdString(selectedPanelText(selectedCount())));
 }
@@ -509,7 +518,8 @@ void TMDIMainResultPanel::refreshContext() {
     const THitRow* hit = m_model->hit(row);
     if (!hit || hit->fileId == 0) return;
     const std::string& path = m_model->filePath(hit->fileId);
-    setStatusText(3, QString::fromStdString(m_dm.displayPath(contextStatusText(path, hit->lineNo))));
+    setStatusText(3,
+                  QString::fromStdString(m_dm.displayPath(contextStatusText(path, hit->lineNo))));
     TContextRequest request;
     request.file = std::filesystem::path(path);
     request.scope = m_context->scope();
@@ -543,7 +553,9 @@ void TMDIMainResultPanel::applySettings() {
     applyRowHeight();
 
     QFont headerFont(QString::fromStdString(s.concordanceViewMainResultHeaderFontName),
-                     s.concordanceViewMainResultHeaderFontSize > 0 ? s.concordanceViewMainResultHeaderFontSize : 8);
+                     s.concordanceViewMainResultHeaderFontSize > 0
+                         ? s.concordanceViewMainResultHeaderFontSize
+                         : 8);
     const QColor headerText = settingColor(s.concordanceViewMainResultHeaderFontColor);
     const QColor headerBack = settingColor(s.concordanceViewMainResultHeaderColor);
     m_grid->horizontalHeader()->setFont(headerFont);
@@ -553,7 +565,8 @@ void TMDIMainResultPanel::applySettings() {
             .arg(headerBack.name(), headerText.name()));
     m_numberDelegate->setHeaderLook(headerFont, headerText, headerBack);
 
-    const std::string fileFontName = s.fileNameFont.empty() ? s.concordanceLineFontName : s.fileNameFont;
+    const std::string fileFontName =
+        s.fileNameFont.empty() ? s.concordanceLineFontName : s.fileNameFont;
     QFont fileFont(QString::fromStdString(fileFontName), grid.pointSize());
     m_model->setFileNameFont(fileFont);
     m_statusBar->setFont(fileFontName != s.concordanceLineFontName ? fileFont : QFont());
@@ -573,7 +586,8 @@ void TMDIMainResultPanel::applySettings() {
                            ? s.concordanceViewMainConcordancePosition
                            : kDefaultKeywordPosition);
     if (s.mainResultConcordanceLineWidth > 0)
-        m_grid->horizontalHeader()->resizeSection(TCol::ColConcordanceLine, s.mainResultConcordanceLineWidth);
+        m_grid->horizontalHeader()->resizeSection(TCol::ColConcordanceLine,
+                                                  s.mainResultConcordanceLineWidth);
     m_storedSplitTop = s.mainResultHorizontalSplitterTop;
     for (std::size_t i = 0; i < kSortLanguageCount; ++i)
         if (s.defaultLanguage == sortLanguageText(static_cast<TSortLanguage>(i)))
@@ -677,7 +691,8 @@ void TMDIMainResultPanel::applySpans() {
     if (!m_model->inMemory() || !m_model->order().isGrouped()) return;
     const TRowOrder& order = m_model->order();
     for (std::size_t i = 0; i < order.size(); ++i)
-        if (order.isGroup(i)) m_grid->setSpan(static_cast<int>(i), 0, 1, TConcordanceModel::kColumnCount);
+        if (order.isGroup(i))
+            m_grid->setSpan(static_cast<int>(i), 0, 1, TConcordanceModel::kColumnCount);
 }
 
 void TMDIMainResultPanel::chooseKey(int level, TSortKey key) {
@@ -753,7 +768,8 @@ void TMDIMainResultPanel::setGrouping(bool on) {
 void TMDIMainResultPanel::setColumnShown(int column, bool shown) {
     m_grid->setColumnHidden(column, !shown);
     if (shown && m_grid->horizontalHeader()->sectionSize(column) < 10)
-        m_grid->horizontalHeader()->resizeSection(column, TConcordanceModel::columnInfo(column).width);
+        m_grid->horizontalHeader()->resizeSection(column,
+                                                  TConcordanceModel::columnInfo(column).width);
 }
 
 void TMDIMainResultPanel::applyHeaderVisibility() {
@@ -772,7 +788,8 @@ TPanelMetrics TMDIMainResultPanel::metrics() const {
     m.toolBar = m_toolBar->sizeHint().height();
     m.statusBar = m_statusBar->sizeHint().height();
     m.splitter = m_splitter->handleWidth();
-    m.contextToolBar = m_context->toolBar()->isHidden() ? 0 : m_context->toolBar()->sizeHint().height();
+    m.contextToolBar =
+        m_context->toolBar()->isHidden() ? 0 : m_context->toolBar()->sizeHint().height();
     m.rowHeight = m_lineDelegate->rowHeight();
     return m;
 }
@@ -824,7 +841,9 @@ void TMDIMainResultPanel::applyLayout(TLayoutMode mode) {
     m_context->setLayoutButtons(up, down);
     if (mode == TLayoutMode::OneRowGrid) {
         const int row = focusedRow();
-        if (row >= 0) m_grid->scrollTo(m_model->index(row, TCol::ColConcordanceLine), QAbstractItemView::PositionAtTop);
+        if (row >= 0)
+            m_grid->scrollTo(m_model->index(row, TCol::ColConcordanceLine),
+                             QAbstractItemView::PositionAtTop);
     }
 }
 
@@ -900,14 +919,15 @@ void TMDIMainResultPanel::onCurrentChanged(const QModelIndex& current, const QMo
     if (!current.isValid()) return;
     if (current.column() == TCol::ColNo) {
         // The row number column never keeps the focus.
-        m_grid->selectionModel()->setCurrentIndex(m_model->index(current.row(), TCol::ColConcordanceLine),
-                                                  QItemSelectionModel::NoUpdate);
+        m_grid->selectionModel()->setCurrentIndex(
+            m_model->index(current.row(), TCol::ColConcordanceLine), QItemSelectionModel::NoUpdate);
         return;
     }
     const std::int64_t count = m_model->hitCount();
     if (selectedCount() <= 1)
-        setStatusText(0, QString::fromStdString(m_model->inMemory() ? linePanelText(current.row(), count)
-                                                                    : linePanelText(count)));
+        setStatusText(
+            0, QString::fromStdString(m_model->inMemory() ? linePanelText(current.row(), count)
+                                                          : linePanelText(count)));
     const int row = current.row();
     m_context->setNavigationEnabled(row > 0, row + 1 < m_model->rowCount());
     refreshContext();
@@ -956,7 +976,8 @@ void TMDIMainResultPanel::goNext() {
     const int row = focusedRow();
     if (row < 0) return goFirst();
     if (m_model->inMemory()) {
-        if (auto r = m_model->order().nextHit(static_cast<std::size_t>(row))) moveFocusTo(static_cast<int>(*r));
+        if (auto r = m_model->order().nextHit(static_cast<std::size_t>(row)))
+            moveFocusTo(static_cast<int>(*r));
     } else if (row + 1 < m_model->rowCount()) {
         moveFocusTo(row + 1);
     }
@@ -1002,12 +1023,14 @@ void TMDIMainResultPanel::tagJump() {
     for (const std::string& a : command->arguments)
         arguments << QFile::decodeName(QByteArray::fromStdString(a));
     // A failure to start is not reported.
-    if (m_launcher) m_launcher(QFile::decodeName(QByteArray::fromStdString(command->program)), arguments);
+    if (m_launcher)
+        m_launcher(QFile::decodeName(QByteArray::fromStdString(command->program)), arguments);
 }
 
 // --- Keys ---
 
-bool TMDIMainResultPanel::handleKey(QObject* watched, int key, Qt::KeyboardModifiers modifiers, bool run) {
+bool TMDIMainResultPanel::handleKey(QObject* watched, int key, Qt::KeyboardModifiers modifiers,
+                                    bool run) {
     const Qt::KeyboardModifiers m =
         modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
     const bool inMarkBox =
@@ -1024,7 +1047,9 @@ bool TMDIMainResultPanel::handleKey(QObject* watched, int key, Qt::KeyboardModif
         if (m == Qt::AltModifier) return act([&] { stepKey(1, d); });
         if (m == (Qt::ControlModifier | Qt::AltModifier)) return act([&] { stepKey(2, d); });
         if (m == Qt::ShiftModifier)
-            return act([&] { setKeywordPosition(stepKeywordPosition(m_position, m_positionStep, right)); });
+            return act([&] {
+                setKeywordPosition(stepKeywordPosition(m_position, m_positionStep, right));
+            });
         return false;
     }
     if (m == Qt::ControlModifier) {

@@ -1,7 +1,7 @@
 #include "concordance/ui/RowNumberDelegate.h"
 
-#include <QPainter>
 #include <qdrawutil.h>
+#include <QPainter>
 
 #include "concordance/ui/ConcordanceModel.h"
 
@@ -26,8 +26,9 @@ void TRowNumberDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     if (m_model.isGroupRow(index.row())) {
         // A group row spans the grid row: its caption on the header colour, in bold.
         p->save();
-        p->fillRect(option.rect, (option.state & QStyle::State_Selected) ? option.palette.highlight()
-                                                                        : m_background);
+        p->fillRect(option.rect, (option.state & QStyle::State_Selected)
+                                     ? option.palette.highlight()
+                                     : m_background);
         p->setFont(m_groupFont);
         p->setPen(m_textPen);
         p->drawText(option.rect.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,

@@ -22,8 +22,10 @@ struct THints {
     const char* right;
 };
 const THints kHints[] = {
-    {"第１ソートキーを１つ左に (Ctrl-←)", "第１ソートキー (Ctrl-1)", "第１ソートキーを１つ右に (Ctrl-→)"},
-    {"第２ソートキーを一つ左に (Alt-←)", "第２ソートキー (Ctrl-2)", "第２ソートキーを一つ右に (Alt-→)"},
+    {"第１ソートキーを１つ左に (Ctrl-←)", "第１ソートキー (Ctrl-1)",
+     "第１ソートキーを１つ右に (Ctrl-→)"},
+    {"第２ソートキーを一つ左に (Alt-←)", "第２ソートキー (Ctrl-2)",
+     "第２ソートキーを一つ右に (Alt-→)"},
     {"第３ソートキーを一つ左に (Ctrl+Alt-←)", "第３ソートキー (Ctrl-3)",
      "第３ソートキーを一つ右に (Ctrl+Alt-→)"},
 };
@@ -62,8 +64,8 @@ TSortToolBar::TSortToolBar(QWidget* parent) : QToolBar(parent) {
     }
     addSeparator();
 
-    m_sort = addButton(QStringLiteral("Sort"), QStringLiteral("コンコーダンスビュー並べ替え (Ctrl-0)"),
-                       "ButtonSort");
+    m_sort = addButton(QStringLiteral("Sort"),
+                       QStringLiteral("コンコーダンスビュー並べ替え (Ctrl-0)"), "ButtonSort");
     m_presets = new QMenu(this);
     m_presets->setObjectName("MenuSortPresets");
     for (const char* caption : sortPresetMenu()) {
@@ -79,8 +81,8 @@ TSortToolBar::TSortToolBar(QWidget* parent) : QToolBar(parent) {
     m_sort->setPopupMode(QToolButton::MenuButtonPopup);
     connect(m_sort, &QToolButton::clicked, this, &TSortToolBar::sortDialogRequested);
 
-    m_edit = addButton(QStringLiteral("Edit"), QStringLiteral("コンコーダンスビュー編集メニュー (Ctrl-E)"),
-                       "ButtonEdit");
+    m_edit = addButton(QStringLiteral("Edit"),
+                       QStringLiteral("コンコーダンスビュー編集メニュー (Ctrl-E)"), "ButtonEdit");
     m_edit->setPopupMode(QToolButton::InstantPopup);
 
     auto* spacer = new QWidget(this);
@@ -143,7 +145,8 @@ QMenu* TSortToolBar::buildKeyMenu(int level) {
                                           QString::fromLatin1(sortKeyInfo(item.key).caption)));
                 m_keyActions[i][static_cast<std::size_t>(item.key)] = a;
                 const TSortKey key = item.key;
-                connect(a, &QAction::triggered, this, [this, level, key] { emit keyChosen(level, key); });
+                connect(a, &QAction::triggered, this,
+                        [this, level, key] { emit keyChosen(level, key); });
                 break;
             }
             case TSortMenuItem::TType::LanguageSubmenu:
@@ -159,7 +162,8 @@ QMenu* TSortToolBar::buildKeyMenu(int level) {
                 a->setActionGroup(languageGroup);
                 const auto language = static_cast<TSortLanguage>(item.language);
                 m_languages[static_cast<std::size_t>(item.language)] = a;
-                connect(a, &QAction::triggered, this, [this, language] { emit languageChosen(language); });
+                connect(a, &QAction::triggered, this,
+                        [this, language] { emit languageChosen(language); });
                 break;
             }
             case TSortMenuItem::TType::CaseSensitive:

@@ -34,10 +34,10 @@ class ConcordanceModelTest : public QObject {
         m_dm->prepareFolders();
     }
     int buildCats() {
-        return testing::buildResult(
-            *m_dm, m_dir->path() / "corpus",
-            {{"a.txt", "the cat sat down\r\na cat ate fish\r\n"}, {"b", "one cat sat alone\r\nno cat"}},
-            "cat");
+        return testing::buildResult(*m_dm, m_dir->path() / "corpus",
+                                    {{"a.txt", "the cat sat down\r\na cat ate fish\r\n"},
+                                     {"b", "one cat sat alone\r\nno cat"}},
+                                    "cat");
     }
     // Rows through SQL, fast enough for a table of a couple of hundred thousand hits.
     void buildLargeTable(int rows) {
@@ -68,19 +68,22 @@ class ConcordanceModelTest : public QObject {
     void streamingAndInMemoryUnderTheModelTester() {
         QCOMPARE(buildCats(), 4);
         TConcordanceModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.openStreaming(m_dm->hitTable(), m_dm->fileInfoTable(), TTextEncoding::Auto);
         QCOMPARE(model.rowCount(), 4);
         QCOMPARE(model.columnCount(), int(TConcordanceModel::kColumnCount));
         QVERIFY(!model.inMemory());
         QCOMPARE(model.headerData(TCol::ColConcordanceLine, Qt::Horizontal).toString(),
                  QString(" Concordance Line"));
-        QCOMPARE(model.headerData(TCol::ColCollocate1R, Qt::Horizontal).toString(), QString("Collocate 1R"));
+        QCOMPARE(model.headerData(TCol::ColCollocate1R, Qt::Horizontal).toString(),
+                 QString("Collocate 1R"));
         QCOMPARE(model.data(model.index(2, TCol::ColNo)).toLongLong(), 3);
         QCOMPARE(model.data(model.index(2, TCol::ColCollocate1R)).toString(), QString("sat"));
         QCOMPARE(model.data(model.index(1, TCol::ColCollocate1L)).toString(), QString("a"));
         QCOMPARE(model.data(model.index(1, TCol::ColLineNo)).toLongLong(), 2);
-        QCOMPARE(model.data(model.index(0, TCol::ColMark), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QCOMPARE(model.data(model.index(0, TCol::ColMark), Qt::CheckStateRole).toInt(),
+                 int(Qt::Unchecked));
 
         // The three file name formats; a name without extension shows whole.
         QCOMPARE(model.data(model.index(0, TCol::ColFileName)).toString(), QString(" a"));
@@ -116,7 +119,8 @@ class ConcordanceModelTest : public QObject {
     void runningSearchAppendsRows() {
         QCOMPARE(buildCats(), 4);
         TConcordanceModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.openStreaming(m_dm->hitTable(), m_dm->fileInfoTable(), TTextEncoding::Auto);
         QCOMPARE(model.hit(3)->collocateL[0], std::string("no"));
         THitRow extra = *model.hit(3);
@@ -171,7 +175,8 @@ class ConcordanceModelTest : public QObject {
         // The bottom rows were read when they were painted.
         QCOMPARE(model->hit(199999)->id, 200000);
         QCOMPARE(model->cache().fetches(), fetched);
-        QCOMPARE(model->data(model->index(100000, TCol::ColCollocate1R)).toString(), QString("100001"));
+        QCOMPARE(model->data(model->index(100000, TCol::ColCollocate1R)).toString(),
+                 QString("100001"));
     }
 };
 

@@ -132,8 +132,9 @@ class ContextViewTest : public QObject {
     }
 
     void shiftJisHitIsHighlighted() {
-        const std::string text = utf8ToBytes(
-            "吾輩 は 猫 で ある 。\r\n名前 は まだ 無い 。\r\n隣 の 猫 は 白い 。\r\n", TTextEncoding::ShiftJIS);
+        const std::string text =
+            utf8ToBytes("吾輩 は 猫 で ある 。\r\n名前 は まだ 無い 。\r\n隣 の 猫 は 白い 。\r\n",
+                        TTextEncoding::ShiftJIS);
         show({{"neko.txt", text}}, utf8ToBytes("猫", TTextEncoding::ShiftJIS));
         QCOMPARE(m_panel->model()->encoding(), TTextEncoding::ShiftJIS);
         QCOMPARE(m_panel->model()->rowCount(), 2);
@@ -263,7 +264,8 @@ class ContextViewTest : public QObject {
         view().findChild<QToolButton*>("ButtonTagJump")->click();
         QCOMPARE(started, (QStringList{"/opt/emeditor/EmEditor.exe", "/l", "3", path}));
         started.clear();
-        const QRect cell = m_panel->grid()->visualRect(m_panel->model()->index(0, TCol::ColConcordanceLine));
+        const QRect cell =
+            m_panel->grid()->visualRect(m_panel->model()->index(0, TCol::ColConcordanceLine));
         QTest::mouseClick(m_panel->grid()->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(m_panel->grid()->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(started.value(2), QString("2"));

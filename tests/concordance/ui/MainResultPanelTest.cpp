@@ -1,6 +1,9 @@
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QSplitter>
@@ -8,9 +11,6 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
-#include <QComboBox>
-#include <QCheckBox>
-#include <QPushButton>
 #include <QtTest>
 
 #include <filesystem>
@@ -129,7 +129,8 @@ class MainResultPanelTest : public QObject {
         QCOMPARE(captions(), (QStringList{"1R", "NO", "NO"}));
         QVERIFY(bar().keyAction(0, TSortKey::Collocate1R)->isChecked());
         QCOMPARE(status.size(), 3);
-        QCOMPARE(status.at(0).at(0).toString(), QString("Preparing for Sorting ... (Only This Time)"));
+        QCOMPARE(status.at(0).at(0).toString(),
+                 QString("Preparing for Sorting ... (Only This Time)"));
         QCOMPARE(status.at(1).at(0).toString(), QString("Now Sorting ..."));
         QCOMPARE(status.at(2).at(0).toString(), QString());
         // The focused hit stays focused where the sort put it.

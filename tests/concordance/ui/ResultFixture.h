@@ -89,9 +89,10 @@ inline int buildResult(TDataModule1& dm, const std::filesystem::path& corpus,
             THitRow r = hitAt(text, pos, keyword.size(), static_cast<std::int64_t>(rows.size()) + 1,
                               fileId);
             if (!secondary.empty()) {
-                const std::size_t lineStart = text.find_last_of("\r\n", pos) == std::string_view::npos
-                                                  ? 0
-                                                  : text.find_last_of("\r\n", pos) + 1;
+                const std::size_t lineStart =
+                    text.find_last_of("\r\n", pos) == std::string_view::npos
+                        ? 0
+                        : text.find_last_of("\r\n", pos) + 1;
                 std::size_t lineEnd = text.find_first_of("\r\n", pos);
                 if (lineEnd == std::string_view::npos) lineEnd = text.size();
                 const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
@@ -102,8 +103,8 @@ inline int buildResult(TDataModule1& dm, const std::filesystem::path& corpus,
                          isAsciiWordByte(line[at + secondary.size()]))))
                     at = line.find(secondary, at + 1);
                 if (at != std::string_view::npos) {
-                    const auto offset = static_cast<std::int64_t>(lineStart + at) -
-                                        static_cast<std::int64_t>(pos);
+                    const auto offset =
+                        static_cast<std::int64_t>(lineStart + at) - static_cast<std::int64_t>(pos);
                     r.secondaryKeyword = std::string(secondary);
                     r.secondaryKeywordPos = offset;
                     r.secondaryKeywordLinePos = offset;
