@@ -51,6 +51,7 @@ bool TRowCache::connectionReady() {
     m_select = m_db->prepare(selectWindowSql());
     ++m_generation;
     m_last = nullptr;
+    readBounds();  // the file may have been made anew
     return true;
 }
 
@@ -91,7 +92,12 @@ std::int64_t TRowCache::refreshCount() {
 
 const THitRow* TRowCache::row(std::int64_t index) {
     if (!m_db || index < 0 || index >= m_count) return nullptr;
-    if (!connectionReady()) return nullptr;
+    // While the file is closed (a save packs it) the windows read so far still serve.
+    try {
+        connectionReady();
+    } catch (const std::exception&) {
+        return nullptr;
+    }
     const std::int64_t first = index - index % kWindowRows;
     const TWindow* w = m_last;
     if (!w || w->first != first || w->generation != m_generation) {
@@ -103,6 +109,7 @@ const THitRow* TRowCache::row(std::int64_t index) {
                 break;
             }
         if (!w) {
+            if (!m_db->isOpen()) return nullptr;
             // The grid paints from here: a table that cannot be read shows empty rows.
             try {
                 w = &fetch(first);

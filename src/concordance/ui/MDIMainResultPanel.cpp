@@ -388,7 +388,6 @@ void TMDIMainResultPanel::prepareAfterSearch() {
     } catch (const std::exception&) {
         m_model->close();
     }
-    m_context->setToolBarPosition(m_context->toolBarPosition());
     setLayoutMode(TLayoutMode::GridOnly);
     refreshMarkedCount();
     if (m_model->rowCount() > 0 && focusedRow() < 0) focusRow(0);

@@ -132,6 +132,16 @@ class ConcordanceModelTest : public QObject {
         QCOMPARE(model.rowCount(), 5);
         // The window that was not full is read again: the new row shows.
         QCOMPARE(model.hit(4)->collocateL[0], std::string("yes"));
+
+        // A save closes the table and opens it again: the rows are read on the new connection,
+        // and nothing while it is closed.
+        m_dm->hitTable().close();
+        model.refreshCount();
+        QVERIFY(model.hit(4) != nullptr);  // still cached
+        QVERIFY(model.hit(0) != nullptr);
+        m_dm->openHitTable();
+        QCOMPARE(model.hit(4)->collocateL[0], std::string("yes"));
+        QCOMPARE(model.hit(0)->id, 1);
     }
 
     void tableWithGapsPagesFromKnownRows() {
