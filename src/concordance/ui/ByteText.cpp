@@ -32,36 +32,40 @@ void splitByteText(std::string_view bytes, TTextEncoding encoding, std::vector<T
             out.push_back({i, 1, static_cast<std::uint8_t>(bytes[i])});
         return;
     }
-    // The pairs are decoded in one call; the single bytes need no codec.
-    std::string pairs;
-    std::size_t pairCount = 0;
+    // Every byte above 0x7F goes through the codec, all in one call: the pairs and the
+    // half-width katakana. Marked with ch = 0 until decoded.
+    std::string coded;
+    std::size_t codedCount = 0;
     for (std::uint32_t i = 0; i < n; ++i) {
         const auto b = static_cast<std::uint8_t>(bytes[i]);
         if (b < 0x80) {
             out.push_back({i, 1, b});
         } else if (b >= 0xA1 && b <= 0xDF) {
-            out.push_back({i, 1, static_cast<char32_t>(0xFF61 + (b - 0xA1))});  // half-width kana
+            out.push_back({i, 1, 0});
+            coded.push_back(static_cast<char>(b));
+            ++codedCount;
         } else if (isLeadByte(b) && i + 1 < n &&
                    isTrailByte(static_cast<std::uint8_t>(bytes[i + 1]))) {
             out.push_back({i, 2, 0});
-            pairs.append(bytes.data() + i, 2);
-            ++pairCount;
+            coded.append(bytes.data() + i, 2);
+            ++codedCount;
             ++i;
         } else {
             out.push_back({i, 1, kReplacement});
         }
     }
-    if (pairCount == 0) return;
+    if (codedCount == 0) return;
     const QList<uint> decoded =
-        QString::fromStdString(bytesToUtf8(pairs, TTextEncoding::ShiftJIS)).toUcs4();
-    const bool oneEach = static_cast<std::size_t>(decoded.size()) == pairCount;
+        QString::fromStdString(bytesToUtf8(coded, TTextEncoding::ShiftJIS)).toUcs4();
+    const bool oneEach = static_cast<std::size_t>(decoded.size()) == codedCount;
     std::size_t k = 0;
     for (TByteChar& c : out) {
-        if (c.length != 2) continue;
-        // A codec that split a pair differently is asked pair by pair.
-        c.ch = oneEach
-                   ? static_cast<char32_t>(decoded[static_cast<qsizetype>(k)])
-                   : firstCodePoint(bytesToUtf8(bytes.substr(c.start, 2), TTextEncoding::ShiftJIS));
+        if (c.ch != 0 || (c.length == 1 && static_cast<std::uint8_t>(bytes[c.start]) < 0x80))
+            continue;
+        // A codec that split the run differently is asked character by character.
+        c.ch = oneEach ? static_cast<char32_t>(decoded[static_cast<qsizetype>(k)])
+                       : firstCodePoint(
+                             bytesToUtf8(bytes.substr(c.start, c.length), TTextEncoding::ShiftJIS));
         ++k;
     }
 }
