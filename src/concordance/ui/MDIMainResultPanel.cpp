@@ -1,59 +1,1099 @@
 #include "concordance/ui/MDIMainResultPanel.h"
 
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QSplitter>
 #include <QStatusBar>
+#include <QTableView>
+#include <QTextEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include "common/Prompter.h"
+#include "concordance/ContextBlock.h"
+#include "concordance/EditorCommand.h"
+#include "concordance/GridRules.h"
+#include "concordance/RowOrder.h"
+#include "concordance/RowSorter.h"
+#include "concordance/ui/ConcordanceLineDelegate.h"
+#include "concordance/ui/ConcordanceModel.h"
+#include "concordance/ui/ContextView.h"
+#include "concordance/ui/FormSortKey.h"
+#include "concordance/ui/RowNumberDelegate.h"
+#include "concordance/ui/SortToolBar.h"
+#include "shell/DataModule1.h"
 
 namespace corvex {
 
-TMDIMainResultPanel::TMDIMainResultPanel(QWidget* parent) : QWidget(parent) {
+namespace {
+
+using TCol = TConcordanceModel::TColumn;
+
+constexpr const char* kMessageCaption = "corvex";
+
+// Settings hold colours as 0x00BBGGRR.
+QColor settingColor(std::int32_t bgr) {
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+QFont gridFontOf(const std::string& name, int size) {
+    QFont f(QString::fromStdString(name), size > 0 ? size : 9);
+    f.setStyleHint(QFont::TypeWriter);
+    f.setFixedPitch(true);
+    return f;
+}
+
+// The hourglass for the length of a long grid operation.
+struct TBusy {
+    TBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusy() { QApplication::restoreOverrideCursor(); }
+    TBusy(const TBusy&) = delete;
+    TBusy& operator=(const TBusy&) = delete;
+};
+
+}  // namespace
+
+TMDIMainResultPanel::TMDIMainResultPanel(TDataModule1& dm, TPrompter& prompter, QWidget* parent)
+    : QWidget(parent), m_dm(dm), m_prompter(prompter) {
     setObjectName("MDIMainResultPanel");
     setWindowTitle(kCaption);
+    setMinimumSize(200, 120);
+    m_launcher = [](const QString& program, const QStringList& arguments) {
+        return QProcess::startDetached(program, arguments);
+    };
+
+    m_toolBar = new TSortToolBar(this);
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setObjectName("SplitterHorizontal");
+    m_splitter->setOpaqueResize(false);  // snapped when the drag ends
+    m_splitter->setChildrenCollapsible(true);
+    buildGrid();
+    m_context = new TContextView(dm.programFolder(), prompter, m_splitter);
+    m_splitter->addWidget(m_grid);
+    m_splitter->addWidget(m_context);
+    // The one-row grid is smaller than a scroll area would ask for.
+    m_grid->setMinimumHeight(1);
+    m_context->setMinimumHeight(1);
+    m_splitter->setCollapsible(0, true);
+    m_splitter->setCollapsible(1, true);
+    m_sortDialog = new TFormSortKey(this);
+    buildStatusBar();
+    buildMenus();
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_lines = new QLabel(this);
-    m_lines->setObjectName("LabelLineCount");
-    m_lines->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_lines, 1);
+    layout->setSpacing(0);
+    layout->addWidget(m_toolBar);
+    layout->addWidget(m_splitter, 1);
+    layout->addWidget(m_statusBar);
+
+    connectParts();
+    installKeyFilters();
+    refreshKeyButtons();
+    m_context->clear();
+    m_context->setNavigationEnabled(false, false);
+    setLayoutMode(TLayoutMode::GridOnly);
+}
+
+TMDIMainResultPanel::~TMDIMainResultPanel() = default;
+
+// --- Construction ---
+
+void TMDIMainResultPanel::buildGrid() {
+    m_model = new TConcordanceModel(this);
+    m_grid = new QTableView(m_splitter);
+    m_grid->setObjectName("GridMainResult");
+    m_grid->setModel(m_model);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSortingEnabled(false);  // the sort keys own the order
+    m_grid->setWordWrap(false);
+    m_grid->setTextElideMode(Qt::ElideRight);
+    m_grid->setShowGrid(false);
+    m_grid->setTabKeyNavigation(true);
+    m_grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView* header = m_grid->horizontalHeader();
+    header->setSectionsMovable(true);
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(true);
+    header->setMinimumSectionSize(10);
+    for (int c = 0; c < TConcordanceModel::kColumnCount; ++c) {
+        const auto& info = TConcordanceModel::columnInfo(c);
+        header->resizeSection(c, info.width);
+        m_grid->setColumnHidden(c, !info.shown);
+    }
+    m_lineDelegate = new TConcordanceLineDelegate(*m_model, this);
+    m_lineDelegate->attach(m_grid);
+    m_grid->setItemDelegateForColumn(TCol::ColConcordanceLine, m_lineDelegate);
+    m_numberDelegate = new TRowNumberDelegate(*m_model, this);
+    m_grid->setItemDelegateForColumn(TCol::ColNo, m_numberDelegate);
+    applyRowHeight();
+}
+
+void TMDIMainResultPanel::buildStatusBar() {
     m_statusBar = new QStatusBar(this);
     m_statusBar->setObjectName("StatusBarMainResult");
     m_statusBar->setSizeGripEnabled(false);
     const std::array<const char*, kStatusPanels> initial = {" Line: 0", " Marked: 0",
                                                             " Selected: 0", ""};
     for (int i = 0; i < kStatusPanels; ++i) {
-        m_panels[i] = new QLabel(initial[i], m_statusBar);
-        m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        m_panels[i]->setMinimumWidth(i == 3 ? 200 : 150);
-        m_statusBar->addWidget(m_panels[i], i == 3 ? 1 : 0);
+        auto* label =
+            new QLabel(QString::fromLatin1(initial[static_cast<std::size_t>(i)]), m_statusBar);
+        label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        if (i < 3) label->setFixedWidth(150);
+        m_statusBar->addWidget(label, i == 3 ? 1 : 0);
+        m_panels[static_cast<std::size_t>(i)] = label;
     }
-    layout->addWidget(m_statusBar);
-    setMinimumSize(200, 120);
-    showLineCount();
+    // Over panel 3, for reports that run long.
+    m_progress = new QProgressBar(m_statusBar);
+    m_progress->setObjectName("ProgressBarMainResult");
+    m_progress->setRange(0, 100);
+    m_progress->hide();
+    m_statusBar->addWidget(m_progress, 1);
 }
 
+void TMDIMainResultPanel::buildMenus() {
+    // The edit menu: its commands belong to copying, output, reports, selection and deletion,
+    // which are not part of this panel yet, so they stand disabled.
+    m_editMenu = new QMenu(this);
+    m_editMenu->setObjectName("MenuEdit");
+    auto disabled = [this](const char* text) {
+        QAction* a = m_editMenu->addAction(QString::fromLatin1(text));
+        a->setEnabled(false);
+        return a;
+    };
+    disabled("&Copy (Default)            Ctrl-C");
+    disabled("&Save (Default)            Ctrl-S");
+    disabled("&Print (Default)            Ctrl-P");
+    m_editMenu->addSeparator();
+    disabled("&Output Dialog ...          Ctrl-U");
+    m_editMenu->addSeparator();
+    disabled("Context &Report ...         Ctrl-R");
+    m_editMenu->addSeparator();
+    disabled("Select &Marked Lines");
+    disabled("Select &All                   Ctrl-A");
+    m_editMenu->addSeparator();
+    disabled("&Delete Selected Lines   Del");
+    disabled("Delete Duplicate Lines");
+    m_editMenu->addSeparator();
+    QAction* confirm = disabled("Con&firm Before Deletion");
+    confirm->setCheckable(true);
+    confirm->setChecked(true);
+    m_toolBar->setEditMenu(m_editMenu);
+
+    m_viewMenu = new QMenu(this);
+    m_viewMenu->setObjectName("MenuView");
+    auto check = [this](const char* text, const char* name, bool on) {
+        QAction* a = m_viewMenu->addAction(QString::fromLatin1(text));
+        a->setObjectName(QString::fromLatin1(name));
+        a->setCheckable(true);
+        a->setChecked(on);
+        return a;
+    };
+    m_viewNote = check("&Note", "MenuViewNote", false);
+    m_viewMark = check("&Mark", "MenuViewMark", false);
+    m_viewFileName = check("&File Name", "MenuViewFileName", true);
+    m_viewMenu->addSeparator();
+    m_viewHeader = check("Header", "MenuViewHeader", true);
+    m_viewGridLine = check("Grid Line", "MenuViewGridLine", false);
+    m_viewMenu->addSeparator();
+    QAction* noteView = check("Note View", "MenuViewNoteView", false);
+    noteView->setEnabled(false);  // the note preview comes with note editing
+    m_viewMenu->addSeparator();
+    QAction* enlarge = m_viewMenu->addAction(QStringLiteral("Enlarge Font"));
+    enlarge->setObjectName("MenuViewEnlargeFont");
+    QAction* shrink = m_viewMenu->addAction(QStringLiteral("Shrink Font"));
+    shrink->setObjectName("MenuViewShrinkFont");
+    m_viewMenu->addSeparator();
+    m_viewGrouping = check("Grouping by Keyword Distance", "MenuViewGrouping", false);
+    m_viewMenu->addSeparator();
+    QMenu* formats = m_viewMenu->addMenu(QStringLiteral("File Name Display Format"));
+    auto* formatGroup = new QActionGroup(formats);
+    for (int i = 0; i < 3; ++i) {
+        QAction* a = formats->addAction(QString::fromLatin1(kFileNameFormatMenu[i]));
+        a->setCheckable(true);
+        a->setActionGroup(formatGroup);
+        a->setChecked(i == 2);
+        const auto format = static_cast<TFileNameFormat>(i);
+        connect(a, &QAction::triggered, this,
+                [this, format] { m_model->setFileNameFormat(format); });
+        m_fileNameFormats[static_cast<std::size_t>(i)] = a;
+    }
+    m_viewMenu->addSeparator();
+    QMenu* steps = m_viewMenu->addMenu(QStringLiteral("Concordance Position Increment"));
+    auto* stepGroup = new QActionGroup(steps);
+    for (int i = 0; i < 2; ++i) {
+        QAction* a = steps->addAction(QString::fromLatin1(kPositionIncrementMenu[i]));
+        a->setCheckable(true);
+        a->setActionGroup(stepGroup);
+        a->setChecked(i == 0);
+        const int step = i == 0 ? 10 : 5;
+        connect(a, &QAction::triggered, this, [this, step] { setPositionStep(step); });
+        m_positionSteps[static_cast<std::size_t>(i)] = a;
+    }
+    m_toolBar->setViewMenu(m_viewMenu);
+
+    connect(m_viewNote, &QAction::toggled, this,
+            [this](bool on) { setColumnShown(TCol::ColNote, on); });
+    connect(m_viewMark, &QAction::toggled, this,
+            [this](bool on) { setColumnShown(TCol::ColMark, on); });
+    connect(m_viewFileName, &QAction::toggled, this,
+            [this](bool on) { setColumnShown(TCol::ColFileName, on); });
+    connect(m_viewHeader, &QAction::toggled, this, [this](bool on) {
+        m_headerVisible = on;
+        applyHeaderVisibility();
+    });
+    connect(m_viewGridLine, &QAction::toggled, m_grid, &QTableView::setShowGrid);
+    connect(enlarge, &QAction::triggered, this, &TMDIMainResultPanel::enlargeFont);
+    connect(shrink, &QAction::triggered, this, &TMDIMainResultPanel::shrinkFont);
+    connect(m_viewGrouping, &QAction::triggered, this, &TMDIMainResultPanel::setGrouping);
+}
+
+void TMDIMainResultPanel::connectParts() {
+    connect(m_toolBar, &TSortToolBar::keyChosen, this, &TMDIMainResultPanel::chooseKey);
+    connect(m_toolBar, &TSortToolBar::stepRequested, this, &TMDIMainResultPanel::stepKey);
+    connect(m_toolBar, &TSortToolBar::presetChosen, this, &TMDIMainResultPanel::applyPreset);
+    connect(m_toolBar, &TSortToolBar::languageChosen, this, &TMDIMainResultPanel::chooseLanguage);
+    connect(m_toolBar, &TSortToolBar::caseSensitiveToggled, this,
+            &TMDIMainResultPanel::toggleCaseSensitive);
+    connect(m_toolBar, &TSortToolBar::sortDialogRequested, this,
+            &TMDIMainResultPanel::openSortDialog);
+    connect(m_toolBar, &TSortToolBar::positionChanged, this,
+            &TMDIMainResultPanel::setKeywordPosition);
+    connect(m_toolBar, &TSortToolBar::layoutUpRequested, this, &TMDIMainResultPanel::layoutUp);
+    connect(m_toolBar, &TSortToolBar::layoutDownRequested, this, &TMDIMainResultPanel::layoutDown);
+
+    connect(m_context, &TContextView::refreshRequested, this, &TMDIMainResultPanel::refreshContext);
+    connect(m_context, &TContextView::firstRequested, this, &TMDIMainResultPanel::goFirst);
+    connect(m_context, &TContextView::previousRequested, this, &TMDIMainResultPanel::goPrevious);
+    connect(m_context, &TContextView::nextRequested, this, &TMDIMainResultPanel::goNext);
+    connect(m_context, &TContextView::lastRequested, this, &TMDIMainResultPanel::goLast);
+    connect(m_context, &TContextView::tagJumpRequested, this, &TMDIMainResultPanel::tagJump);
+    connect(m_context, &TContextView::layoutUpRequested, this, &TMDIMainResultPanel::layoutUp);
+    connect(m_context, &TContextView::layoutDownRequested, this, &TMDIMainResultPanel::layoutDown);
+
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TMDIMainResultPanel::onCurrentChanged);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        setStatusText(2, QString::fromStdString(selectedPanelText(selectedCount())));
+    });
+    connect(m_grid, &QTableView::clicked, this, [this] { refreshContext(); });
+    connect(m_grid, &QTableView::doubleClicked, this, [this] { tagJump(); });
+    connect(m_grid, &QTableView::customContextMenuRequested, this,
+            [this](const QPoint& p) { m_editMenu->popup(m_grid->viewport()->mapToGlobal(p)); });
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this](int pos, int) {
+        if (!m_applyingLayout) snapSplitter(pos);
+    });
+}
+
+void TMDIMainResultPanel::installKeyFilters() {
+    // The panel sees its keys before its controls do.
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_grid), static_cast<QWidget*>(m_context->textEdit()),
+          static_cast<QWidget*>(m_context->markBox()),
+          static_cast<QWidget*>(m_context->markBox()->lineEdit()), static_cast<QWidget*>(this)})
+        w->installEventFilter(this);
+}
+
+// --- Status bar ---
+
 void TMDIMainResultPanel::setStatusText(int panel, const QString& text) {
-    if (panel >= 0 && panel < kStatusPanels) m_panels[panel]->setText(text);
+    if (panel >= 0 && panel < kStatusPanels)
+        m_panels[static_cast<std::size_t>(panel)]->setText(text);
 }
 
 QString TMDIMainResultPanel::statusText(int panel) const {
-    return panel >= 0 && panel < kStatusPanels ? m_panels[panel]->text() : QString();
+    return panel >= 0 && panel < kStatusPanels ? m_panels[static_cast<std::size_t>(panel)]->text()
+                                               : QString();
 }
 
-void TMDIMainResultPanel::prepareAfterOpen(std::int64_t lineCount) {
-    m_lineCount = lineCount;
-    showLineCount();
+void TMDIMainResultPanel::showMainStatus(const QString& text) {
+    emit mainStatusText(text);
+}
+
+// --- State of the result ---
+
+bool TMDIMainResultPanel::resultShown() const {
+    return m_model->isOpen() && m_dm.document().resultsAvailable() && !m_dm.searchRunning();
+}
+
+std::int64_t TMDIMainResultPanel::selectedCount() const {
+    std::int64_t n = 0;
+    for (const QItemSelectionRange& r : m_grid->selectionModel()->selection())
+        n += r.height();
+    return n;
+}
+
+bool TMDIMainResultPanel::contextSuspended() const {
+    return selectedCount() >= 2;
+}
+
+int TMDIMainResultPanel::focusedRow() const {
+    const QModelIndex i = m_grid->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+std::int64_t TMDIMainResultPanel::lineCount() const {
+    return m_model->hitCount();
+}
+
+void TMDIMainResultPanel::openModel() {
+    m_model->openStreaming(m_dm.hitTable(), m_dm.fileInfoTable(), m_dm.textEncoding());
+    m_sortedOrder.clear();
+    m_grid->clearSpans();
+}
+
+// --- Search driver ---
+
+void TMDIMainResultPanel::refreshWhileSearching() {
+    if (!m_dm.hitTable().isOpen()) return;
+    try {
+        if (!m_model->isOpen()) {
+            openModel();
+        } else {
+            m_model->refreshCount();
+        }
+    } catch (const std::exception&) {
+        return;  // the next refresh tries again
+    }
+    setStatusText(0, QString::fromStdString(linePanelText(m_model->hitCount())));
+}
+
+void TMDIMainResultPanel::prepareAfterSearch() {
+    if (!m_dm.hitTable().isOpen()) return;
+    try {
+        if (!m_model->isOpen()) {
+            openModel();
+        } else {
+            m_model->refreshCount();
+        }
+    } catch (const std::exception&) {
+        m_model->close();
+    }
+    setLayoutMode(TLayoutMode::GridOnly);
+    refreshMarkedCount();
+    if (m_model->rowCount() > 0 && focusedRow() < 0) focusRow(0);
+    refreshStatus();
+}
+
+// --- Shell ---
+
+void TMDIMainResultPanel::prepareAfterOpen(std::int64_t) {
+    resetSortKeys();
+    try {
+        openModel();
+    } catch (const std::exception&) {
+        m_model->close();
+        return;
+    }
+    refreshMarkedCount();
+    // An opened document shows its context beside the grid, at the stored splitter height.
+    const int minimum = m_toolBar->sizeHint().height() + 2 * m_lineDelegate->rowHeight();
+    m_splitGridHeight = m_storedSplitTop > minimum ? m_storedSplitTop - 1 : splitterTotal() / 2;
+    setLayoutMode(TLayoutMode::Split);
+    if (m_model->rowCount() > 0) focusRow(0);
+    refreshContext();
+}
+
+void TMDIMainResultPanel::setLoadAllRecords(bool on) {
+    if (on) {
+        if (!m_model->isOpen() || m_model->inMemory()) return;
+        TBusy busy;
+        const int row = focusedRow();
+        m_model->loadAll();
+        m_sortedOrder.clear();
+        if (row >= 0 && focusedRow() < 0) focusRow(row);
+    } else {
+        m_model->unloadAll();
+        m_sortedOrder.clear();
+        m_grid->clearSpans();
+    }
+}
+
+bool TMDIMainResultPanel::loadAllRecords() const {
+    return m_model->inMemory();
+}
+
+void TMDIMainResultPanel::restoreViewState(const TViewState& state) {
+    m_keys.applyViewState(state);
+    refreshKeyButtons();
+    sortByPrimaryKey();
+    if (!m_model->isOpen()) return;
+    const int focused = focusedRow();
+    if (focused >= 0)
+        m_grid->selectionModel()->select(m_model->index(focused, TCol::ColConcordanceLine),
+                                         QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    if (auto row = m_model->rowOfRecord(state.focusedLine)) {
+        moveFocusTo(*row);
+        m_grid->scrollTo(m_model->index(*row, TCol::ColConcordanceLine),
+                         QAbstractItemView::PositionAtCenter);
+    }
+    refreshStatus();
+}
+
+TViewState TMDIMainResultPanel::saveViewState() const {
+    TViewState state;
+    const std::int64_t record = m_model->recordNumber(focusedRow());
+    state.focusedLine = static_cast<std::int32_t>(record > 0 ? record : 1);
+    m_keys.storeViewState(state);
+    return state;
 }
 
 void TMDIMainResultPanel::resetOnClose() {
-    m_lineCount = 0;
-    m_loadAll = false;
-    m_viewState = TViewState();
-    showLineCount();
+    m_context->clear();
+    setStatusText(3, QString::fromLatin1(kNowClosing));
+    resetSortKeys();
+    m_grid->clearSpans();
+    m_model->close();
+    m_sortedOrder.clear();
+    m_context->setNavigationEnabled(false, false);
+    setStatusText(0, QStringLiteral(" Line: 0"));
+    setStatusText(1, QStringLiteral(" Marked: 0"));
+    setStatusText(2, QStringLiteral(" Selected: 0"));
 }
 
-void TMDIMainResultPanel::showLineCount() {
-    m_lines->setText(m_lineCount == 1 ? QStringLiteral("1 line")
-                                      : QStringLiteral("%1 lines").arg(m_lineCount));
+// --- Operations ---
+
+void TMDIMainResultPanel::resetSortKeys() {
+    m_keys.reset();
+    if (m_grouping) {
+        m_grouping = false;
+        m_viewGrouping->setChecked(false);
+        m_grid->clearSpans();
+    }
+    setColumnShown(TCol::ColKeywordDistance, false);
+    setColumnShown(TCol::ColNo, true);
+    m_lineDelegate->setSortKeys(m_keys.keys());
+    refreshKeyButtons();
+}
+
+void TMDIMainResultPanel::refreshStatus() {
+    const std::int64_t count = m_model->hitCount();
+    const int row = focusedRow();
+    const std::string line =
+        m_model->inMemory() && row >= 0 ? linePanelText(row, count) : linePanelText(count);
+    setStatusText(0, QString::fromStdString(line));
+    setStatusText(2, QString::fromStdString(selectedPanelText(selectedCount())));
+}
+
+std::int64_t TMDIMainResultPanel::refreshMarkedCount() {
+    std::int64_t marked = 0;
+    if (m_model->inMemory()) {
+        for (const THitRow& r : m_model->rows())
+            marked += r.mark ? 1 : 0;
+    } else if (m_model->isOpen() && m_dm.hitTable().isOpen()) {
+        try {
+            marked = m_dm.hitTable().db().queryInt("SELECT COUNT(*) FROM Result WHERE Mark");
+        } catch (const std::exception&) {
+            marked = 0;
+        }
+    }
+    setStatusText(1, QString::fromStdString(markedPanelText(marked)));
+    return marked;
+}
+
+void TMDIMainResultPanel::refreshContext() {
+    if (!resultShown() || contextSuspended() || m_model->hitCount() == 0) return;
+    const int row = focusedRow();
+    if (row < 0 || m_model->isGroupRow(row)) return;
+    const THitRow* hit = m_model->hit(row);
+    if (!hit || hit->fileId == 0) return;
+    const std::string& path = m_model->filePath(hit->fileId);
+    setStatusText(3,
+                  QString::fromStdString(m_dm.displayPath(contextStatusText(path, hit->lineNo))));
+    TContextRequest request;
+    request.file = std::filesystem::path(path);
+    request.scope = m_context->scope();
+    request.keywordBytePos = hit->primaryKeywordBytePos;
+    request.primaryKeyword = hit->primaryKeyword;
+    request.secondaryKeyword = hit->secondaryKeyword;
+    request.secondaryKeywordPos = hit->secondaryKeywordPos;
+    m_context->showBlock(TContextBlock::read(request), m_model->encoding());
+}
+
+// --- Settings ---
+
+void TMDIMainResultPanel::applySettings() {
+    const TSettings& s = m_dm.settings();
+    const QFont grid = gridFontOf(s.concordanceLineFontName, s.concordanceLineFontSize);
+    m_lineDelegate->setGridFont(grid);
+    m_grid->setFont(grid);
+    TConcordanceLineDelegate::TColors colors;
+    colors.text = settingColor(s.concordanceLineColor);
+    colors.background = settingColor(s.concordanceBackgroundColor);
+    colors.primaryKeyword = settingColor(s.concordanceViewPrimaryKeywordColor);
+    colors.secondaryKeyword = settingColor(s.concordanceViewSecondaryKeywordColor);
+    colors.sortKeys = {settingColor(s.concordanceViewPrimarySortKeyColor),
+                       settingColor(s.concordanceViewSecondarySortKeyColor),
+                       settingColor(s.concordanceViewTertiarySortKeyColor)};
+    m_lineDelegate->setColors(colors);
+    QPalette pal = m_grid->palette();
+    pal.setColor(QPalette::Base, colors.background);
+    pal.setColor(QPalette::Text, colors.text);
+    m_grid->setPalette(pal);
+    applyRowHeight();
+
+    QFont headerFont(QString::fromStdString(s.concordanceViewMainResultHeaderFontName),
+                     s.concordanceViewMainResultHeaderFontSize > 0
+                         ? s.concordanceViewMainResultHeaderFontSize
+                         : 8);
+    const QColor headerText = settingColor(s.concordanceViewMainResultHeaderFontColor);
+    const QColor headerBack = settingColor(s.concordanceViewMainResultHeaderColor);
+    m_grid->horizontalHeader()->setFont(headerFont);
+    m_grid->horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background-color: %1; color: %2; padding-left: 2px; "
+                       "border: 1px outset %1; }")
+            .arg(headerBack.name(), headerText.name()));
+    m_numberDelegate->setHeaderLook(headerFont, headerText, headerBack);
+
+    const std::string fileFontName =
+        s.fileNameFont.empty() ? s.concordanceLineFontName : s.fileNameFont;
+    QFont fileFont(QString::fromStdString(fileFontName), grid.pointSize());
+    m_model->setFileNameFont(fileFont);
+    m_statusBar->setFont(fileFontName != s.concordanceLineFontName ? fileFont : QFont());
+
+    m_viewMark->setChecked(s.concordanceViewMainMarkVisible);
+    m_viewNote->setChecked(s.concordanceViewMainNoteVisible);
+    m_viewFileName->setChecked(s.concordanceViewMainFileNameVisible);
+    setColumnShown(TCol::ColMark, s.concordanceViewMainMarkVisible);
+    setColumnShown(TCol::ColNote, s.concordanceViewMainNoteVisible);
+    setColumnShown(TCol::ColFileName, s.concordanceViewMainFileNameVisible);
+    m_viewHeader->setChecked(s.concordanceViewMainHeaderVisible);
+    m_headerVisible = s.concordanceViewMainHeaderVisible;
+    applyHeaderVisibility();
+    m_viewGridLine->setChecked(s.concordanceViewMainGridLineVisible);
+    m_grid->setShowGrid(s.concordanceViewMainGridLineVisible);
+    setKeywordPosition(isKeywordPosition(s.concordanceViewMainConcordancePosition)
+                           ? s.concordanceViewMainConcordancePosition
+                           : kDefaultKeywordPosition);
+    if (s.mainResultConcordanceLineWidth > 0)
+        m_grid->horizontalHeader()->resizeSection(TCol::ColConcordanceLine,
+                                                  s.mainResultConcordanceLineWidth);
+    m_storedSplitTop = s.mainResultHorizontalSplitterTop;
+    for (std::size_t i = 0; i < kSortLanguageCount; ++i)
+        if (s.defaultLanguage == sortLanguageText(static_cast<TSortLanguage>(i)))
+            m_keys.setLanguage(static_cast<TSortLanguage>(i));
+
+    TContextView::TLook look;
+    look.font = QFont(QString::fromStdString(s.contextViewFontName),
+                      s.contextViewFontSize > 0 ? s.contextViewFontSize : 9);
+    look.text = settingColor(s.contextViewFontColor);
+    look.background = settingColor(s.contextViewBackgroundColor);
+    look.keyword = settingColor(s.contextViewPrimaryKeywordColor);
+    look.lineSpace = s.contextViewLineSpace > 0 ? s.contextViewLineSpace : 20;
+    m_context->setLook(look);
+    m_context->setScope(s.contextViewScope);
+    m_context->setTypedEncoding(m_dm.textEncoding());
+    if (s.contextViewToolBarPosition == "Top") {
+        m_context->setToolBarPosition(TContextView::TToolBarPosition::Top);
+    } else if (s.contextViewToolBarPosition == "Bottom") {
+        m_context->setToolBarPosition(TContextView::TToolBarPosition::Bottom);
+    } else if (s.contextViewToolBarPosition == "Hide") {
+        m_context->setToolBarPosition(TContextView::TToolBarPosition::Hide);
+    }
+    refreshKeyButtons();
+    m_grid->viewport()->update();
+}
+
+void TMDIMainResultPanel::storeSettings() {
+    TSettings& s = m_dm.settings();
+    s.concordanceLineFontSize = m_lineDelegate->gridFont().pointSize();
+    s.concordanceViewMainMarkVisible = m_viewMark->isChecked();
+    s.concordanceViewMainNoteVisible = m_viewNote->isChecked();
+    s.concordanceViewMainFileNameVisible = m_viewFileName->isChecked();
+    s.concordanceViewMainHeaderVisible = m_headerVisible;
+    s.concordanceViewMainGridLineVisible = m_viewGridLine->isChecked();
+    s.concordanceViewMainConcordancePosition = m_position;
+    s.mainResultConcordanceLineWidth =
+        m_grid->horizontalHeader()->sectionSize(TCol::ColConcordanceLine);
+    if (m_layoutMode == TLayoutMode::Split) m_storedSplitTop = m_splitter->sizes().value(0) + 1;
+    s.mainResultHorizontalSplitterTop = m_storedSplitTop;
+    const TContextView::TLook& look = m_context->look();
+    s.contextViewFontName = look.font.family().toStdString();
+    s.contextViewFontSize = look.font.pointSize();
+    s.contextViewScope = m_context->scope();
+}
+
+// --- Sorting ---
+
+void TMDIMainResultPanel::refreshKeyButtons() {
+    m_toolBar->showKeys(m_keys);
+    m_lineDelegate->setSortKeys(m_keys.keys());
+}
+
+void TMDIMainResultPanel::sortByPrimaryKey() {
+    refreshKeyButtons();
+    if (m_dm.searchRunning() || !m_model->isOpen() || m_model->hitCount() == 0) return;
+    TBusy busy;
+    const int focused = focusedRow();
+    std::optional<std::uint32_t> focusedSource;
+    std::int64_t focusedRecord = 0;
+    if (m_model->inMemory()) {
+        focusedSource = m_model->sourceRow(focused);
+        showMainStatus(QString::fromLatin1(kSorting));
+    } else {
+        focusedRecord = m_model->recordNumber(focused);
+        showMainStatus(QString::fromLatin1(kPreparingForSorting));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_model->loadAll();
+        showMainStatus(QString::fromLatin1(kNowSorting));
+        if (focusedRecord > 0) focusedSource = static_cast<std::uint32_t>(focusedRecord - 1);
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_sortedOrder = TRowSorter(m_keys, m_model->encoding()).sort(m_model->source());
+    applyOrder();
+    // The focused hit stays focused wherever the sort put it.
+    if (focusedSource) {
+        if (auto row = m_model->rowOfSource(*focusedSource)) {
+            focusRow(*row);
+        }
+    } else if (m_model->rowCount() > 0) {
+        focusRow(0);
+    }
+    showMainStatus(QString());
+    refreshKeyButtons();
+    refreshStatus();
+}
+
+void TMDIMainResultPanel::applyOrder() {
+    if (!m_model->inMemory()) return;
+    if (m_sortedOrder.size() != m_model->rows().size()) {
+        m_sortedOrder.resize(m_model->rows().size());
+        for (std::uint32_t i = 0; i < m_sortedOrder.size(); ++i)
+            m_sortedOrder[i] = i;
+    }
+    m_model->setOrder(m_grouping ? TRowOrder::grouped(m_model->source(), m_sortedOrder)
+                                 : TRowOrder::flat(m_sortedOrder));
+    applySpans();
+}
+
+void TMDIMainResultPanel::applySpans() {
+    m_grid->clearSpans();
+    if (!m_model->inMemory() || !m_model->order().isGrouped()) return;
+    const TRowOrder& order = m_model->order();
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (order.isGroup(i))
+            m_grid->setSpan(static_cast<int>(i), 0, 1, TConcordanceModel::kColumnCount);
+}
+
+void TMDIMainResultPanel::chooseKey(int level, TSortKey key) {
+    if (!m_keys.setKey(level, key)) return;
+    sortByPrimaryKey();
+}
+
+void TMDIMainResultPanel::stepKey(int level, TStepDirection direction) {
+    if (m_dm.searchRunning()) return;
+    if (!m_keys.step(level, direction)) return;
+    sortByPrimaryKey();
+}
+
+void TMDIMainResultPanel::applyPreset(const QString& caption) {
+    if (!m_keys.applyPreset(caption.toStdString())) return;
+    sortByPrimaryKey();
+}
+
+void TMDIMainResultPanel::chooseLanguage(TSortLanguage language) {
+    // The next sort uses it.
+    m_keys.setLanguage(language);
+    refreshKeyButtons();
+}
+
+void TMDIMainResultPanel::toggleCaseSensitive() {
+    m_keys.setCaseSensitive(!m_keys.caseSensitive());
+    if (m_keys.caseToggleResorts()) {
+        sortByPrimaryKey();
+    } else {
+        refreshKeyButtons();
+    }
+}
+
+void TMDIMainResultPanel::openSortDialog() {
+    m_sortDialog->setup(kTarget, m_keys.keys(), m_keys.language(), m_keys.caseSensitive());
+    if (m_sortDialog->exec() == QDialog::Accepted) {
+        m_keys.setKeys(m_sortDialog->keys());
+        m_keys.setCaseSensitive(m_sortDialog->caseSensitive());
+        m_keys.setLanguage(m_sortDialog->language());
+    }
+    sortByPrimaryKey();
+}
+
+void TMDIMainResultPanel::setGrouping(bool on) {
+    if (m_dm.searchRunning()) {
+        m_viewGrouping->setChecked(m_grouping);
+        return;
+    }
+    m_grouping = on;
+    m_viewGrouping->setChecked(on);
+    setColumnShown(TCol::ColNo, !on);
+    setColumnShown(TCol::ColKeywordDistance, on);
+    if (!m_model->isOpen() || m_model->hitCount() == 0) return;
+    TBusy busy;
+    if (!m_model->inMemory()) {
+        showMainStatus(QString::fromLatin1(kPreparingForSorting));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_model->loadAll();
+        showMainStatus(QString());
+    }
+    const auto focusedSource = m_model->sourceRow(focusedRow());
+    applyOrder();
+    if (focusedSource) {
+        if (auto row = m_model->rowOfSource(*focusedSource)) focusRow(*row);
+    } else if (auto first = m_model->order().firstHit()) {
+        focusRow(static_cast<int>(*first));
+    }
+    refreshStatus();
+}
+
+// --- Layout ---
+
+void TMDIMainResultPanel::setColumnShown(int column, bool shown) {
+    m_grid->setColumnHidden(column, !shown);
+    if (shown && m_grid->horizontalHeader()->sectionSize(column) < 10)
+        m_grid->horizontalHeader()->resizeSection(column,
+                                                  TConcordanceModel::columnInfo(column).width);
+}
+
+void TMDIMainResultPanel::applyHeaderVisibility() {
+    m_grid->horizontalHeader()->setVisible(m_headerVisible && layoutShowsGridHeader(m_layoutMode));
+}
+
+void TMDIMainResultPanel::applyRowHeight() {
+    const int h = m_lineDelegate->rowHeight();
+    m_grid->verticalHeader()->setMinimumSectionSize(1);
+    m_grid->verticalHeader()->setDefaultSectionSize(h);
+}
+
+TPanelMetrics TMDIMainResultPanel::metrics() const {
+    TPanelMetrics m;
+    m.panel = height();
+    m.toolBar = m_toolBar->sizeHint().height();
+    m.statusBar = m_statusBar->sizeHint().height();
+    m.splitter = m_splitter->handleWidth();
+    m.contextToolBar =
+        m_context->toolBar()->isHidden() ? 0 : m_context->toolBar()->sizeHint().height();
+    m.rowHeight = m_lineDelegate->rowHeight();
+    return m;
+}
+
+int TMDIMainResultPanel::splitterTotal() const {
+    const TPanelMetrics m = metrics();
+    const int toolBar = layoutShowsSortToolBar(m_layoutMode) ? m.toolBar : 0;
+    return std::max(m.panel - m.statusBar - toolBar - m.splitter, 0);
+}
+
+void TMDIMainResultPanel::setLayoutMode(TLayoutMode mode) {
+    applyLayout(mode);
+    refreshContext();
+}
+
+void TMDIMainResultPanel::applyLayout(TLayoutMode mode) {
+    m_layoutMode = mode;
+    m_toolBar->setVisible(layoutShowsSortToolBar(mode));
+    applyHeaderVisibility();
+    const TPanelMetrics m = metrics();
+    // The splitter takes its new height (with or without the tool bar) before it is divided;
+    // otherwise it would scale the heights given to the height it had.
+    if (layout()) layout()->activate();
+    const int total = isVisible() ? std::max(m_splitter->height() - m_splitter->handleWidth(), 0)
+                                  : splitterTotal();
+    int gridHeight = 0;
+    switch (mode) {
+        case TLayoutMode::GridOnly:
+            gridHeight = total;
+            break;
+        case TLayoutMode::Split:
+            gridHeight = m_splitGridHeight > 0 ? m_splitGridHeight : layoutGridHeight(mode, m);
+            break;
+        case TLayoutMode::OneRowGrid:
+            gridHeight = layoutGridHeight(mode, m);
+            break;
+        case TLayoutMode::ContextOnly:
+            gridHeight = 0;
+            break;
+    }
+    gridHeight = std::clamp(gridHeight, 0, total);
+    m_applyingLayout = true;
+    m_splitter->setSizes({gridHeight, total - gridHeight});
+    m_applyingLayout = false;
+    const bool up = layoutUpEnabled(mode);
+    const bool down = layoutDownEnabled(mode);
+    m_toolBar->upButton()->setEnabled(up);
+    m_toolBar->downButton()->setEnabled(down);
+    m_context->setLayoutButtons(up, down);
+    if (mode == TLayoutMode::OneRowGrid) {
+        const int row = focusedRow();
+        if (row >= 0)
+            m_grid->scrollTo(m_model->index(row, TCol::ColConcordanceLine),
+                             QAbstractItemView::PositionAtTop);
+    }
+}
+
+void TMDIMainResultPanel::layoutUp() {
+    if (!layoutUpEnabled(m_layoutMode)) return;
+    const TLayoutMode next = corvex::layoutUp(m_layoutMode);
+    if (next == TLayoutMode::Split) m_splitGridHeight = 0;  // the split by its rule
+    setLayoutMode(next);
+}
+
+void TMDIMainResultPanel::layoutDown() {
+    if (!layoutDownEnabled(m_layoutMode)) return;
+    const TLayoutMode next = corvex::layoutDown(m_layoutMode);
+    if (next == TLayoutMode::Split) m_splitGridHeight = 0;
+    setLayoutMode(next);
+}
+
+void TMDIMainResultPanel::snapSplitter(int top) {
+    const TLayoutMode mode = snapLayout(top, metrics());
+    if (mode == TLayoutMode::Split) {
+        // Dropped in between: the grid keeps the height the user gave it.
+        m_splitGridHeight = top;
+    }
+    setLayoutMode(mode);
+}
+
+void TMDIMainResultPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The mode's heights again; the context itself has not changed.
+    if (m_model->isOpen()) applyLayout(m_layoutMode);
+}
+
+// --- Keyword display position and fonts ---
+
+void TMDIMainResultPanel::setKeywordPosition(int position) {
+    if (!isKeywordPosition(position)) return;
+    m_position = position;
+    if (m_toolBar->positionBox()->value() != position) {
+        const QSignalBlocker block(m_toolBar->positionBox());
+        m_toolBar->positionBox()->setValue(position);
+    }
+    m_lineDelegate->setKeywordPosition(position);
+    m_grid->viewport()->update();
+}
+
+void TMDIMainResultPanel::setPositionStep(int step) {
+    m_positionStep = step == 5 ? 5 : 10;
+    m_toolBar->positionBox()->setSingleStep(m_positionStep);
+    m_positionSteps[m_positionStep == 10 ? 0 : 1]->setChecked(true);
+}
+
+void TMDIMainResultPanel::enlargeFont() {
+    QFont f = m_lineDelegate->gridFont();
+    f.setPointSize(enlargeGridFont(f.pointSize()));
+    m_lineDelegate->setGridFont(f);
+    m_grid->setFont(f);
+    applyRowHeight();
+    m_grid->viewport()->update();
+}
+
+void TMDIMainResultPanel::shrinkFont() {
+    QFont f = m_lineDelegate->gridFont();
+    f.setPointSize(shrinkGridFont(f.pointSize()));
+    m_lineDelegate->setGridFont(f);
+    m_grid->setFont(f);
+    applyRowHeight();
+    m_grid->viewport()->update();
+}
+
+// --- Lines ---
+
+void TMDIMainResultPanel::onCurrentChanged(const QModelIndex& current, const QModelIndex&) {
+    if (!current.isValid()) return;
+    if (current.column() == TCol::ColNo) {
+        // The row number column never keeps the focus.
+        m_grid->selectionModel()->setCurrentIndex(
+            m_model->index(current.row(), TCol::ColConcordanceLine), QItemSelectionModel::NoUpdate);
+        return;
+    }
+    const std::int64_t count = m_model->hitCount();
+    if (selectedCount() <= 1)
+        setStatusText(
+            0, QString::fromStdString(m_model->inMemory() ? linePanelText(current.row(), count)
+                                                          : linePanelText(count)));
+    const int row = current.row();
+    m_context->setNavigationEnabled(row > 0, row + 1 < m_model->rowCount());
+    refreshContext();
+}
+
+void TMDIMainResultPanel::focusRow(int row) {
+    if (row < 0 || row >= m_model->rowCount()) return;
+    const QModelIndex index = m_model->index(row, TCol::ColConcordanceLine);
+    m_grid->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_grid->scrollTo(index);
+}
+
+void TMDIMainResultPanel::moveFocusTo(int row) {
+    if (row < 0 || row >= m_model->rowCount()) return;
+    QItemSelectionModel* sm = m_grid->selectionModel();
+    const int current = focusedRow();
+    if (current >= 0)
+        sm->select(m_model->index(current, TCol::ColConcordanceLine),
+                   QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    const QModelIndex index = m_model->index(row, TCol::ColConcordanceLine);
+    sm->setCurrentIndex(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    m_grid->scrollTo(index);
+}
+
+void TMDIMainResultPanel::goFirst() {
+    if (!m_model->isOpen() || m_model->rowCount() == 0) return;
+    if (m_model->inMemory()) {
+        if (auto r = m_model->order().firstHit()) moveFocusTo(static_cast<int>(*r));
+    } else {
+        moveFocusTo(0);
+    }
+}
+
+void TMDIMainResultPanel::goLast() {
+    if (!m_model->isOpen() || m_model->rowCount() == 0) return;
+    if (m_model->inMemory()) {
+        if (auto r = m_model->order().lastHit()) moveFocusTo(static_cast<int>(*r));
+    } else {
+        moveFocusTo(m_model->rowCount() - 1);
+    }
+}
+
+void TMDIMainResultPanel::goNext() {
+    if (!m_model->isOpen() || m_model->rowCount() == 0) return;
+    const int row = focusedRow();
+    if (row < 0) return goFirst();
+    if (m_model->inMemory()) {
+        if (auto r = m_model->order().nextHit(static_cast<std::size_t>(row)))
+            moveFocusTo(static_cast<int>(*r));
+    } else if (row + 1 < m_model->rowCount()) {
+        moveFocusTo(row + 1);
+    }
+}
+
+void TMDIMainResultPanel::goPrevious() {
+    if (!m_model->isOpen() || m_model->rowCount() == 0) return;
+    const int row = focusedRow();
+    if (row < 0) return goFirst();
+    if (m_model->inMemory()) {
+        if (auto r = m_model->order().previousHit(static_cast<std::size_t>(row)))
+            moveFocusTo(static_cast<int>(*r));
+    } else if (row > 0) {
+        moveFocusTo(row - 1);
+    }
+}
+
+void TMDIMainResultPanel::enterContext() {
+    m_savedLayoutMode = m_layoutMode;
+    if (m_layoutMode == TLayoutMode::Split) m_splitGridHeight = m_splitter->sizes().value(0);
+    setLayoutMode(TLayoutMode::ContextOnly);
+    m_context->textEdit()->setFocus(Qt::OtherFocusReason);
+}
+
+void TMDIMainResultPanel::leaveContext() {
+    if (m_savedLayoutMode == TLayoutMode::GridOnly || m_savedLayoutMode == TLayoutMode::Split)
+        setLayoutMode(m_savedLayoutMode);
+    m_grid->horizontalHeader()->setVisible(m_headerVisible);
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+void TMDIMainResultPanel::tagJump() {
+    const int row = focusedRow();
+    const THitRow* hit = m_model->hit(row);
+    if (!hit || hit->fileId == 0) return;
+    const std::string& file = m_model->filePath(hit->fileId);
+    const auto command = editorTagJumpCommand(m_dm.settings().editorName, file, hit->lineNo);
+    if (!command) {
+        m_prompter.inform(kMessageCaption, kEditorNotFoundMessage, TMsgKind::Information);
+        return;
+    }
+    QStringList arguments;
+    for (const std::string& a : command->arguments)
+        arguments << QFile::decodeName(QByteArray::fromStdString(a));
+    // A failure to start is not reported.
+    if (m_launcher)
+        m_launcher(QFile::decodeName(QByteArray::fromStdString(command->program)), arguments);
+}
+
+// --- Keys ---
+
+bool TMDIMainResultPanel::handleKey(QObject* watched, int key, Qt::KeyboardModifiers modifiers,
+                                    bool run) {
+    const Qt::KeyboardModifiers m =
+        modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    const bool inMarkBox =
+        watched == m_context->markBox() || watched == m_context->markBox()->lineEdit();
+    auto act = [run](auto&& f) {
+        if (run) f();
+        return true;
+    };
+    const bool left = key == Qt::Key_Left;
+    const bool right = key == Qt::Key_Right;
+    if (left || right) {
+        const TStepDirection d = left ? TStepDirection::Left : TStepDirection::Right;
+        if (m == Qt::ControlModifier) return act([&] { stepKey(0, d); });
+        if (m == Qt::AltModifier) return act([&] { stepKey(1, d); });
+        if (m == (Qt::ControlModifier | Qt::AltModifier)) return act([&] { stepKey(2, d); });
+        if (m == Qt::ShiftModifier)
+            return act([&] {
+                setKeywordPosition(stepKeywordPosition(m_position, m_positionStep, right));
+            });
+        return false;
+    }
+    if (m == Qt::ControlModifier) {
+        switch (key) {
+            case Qt::Key_J:
+                return act([&] { tagJump(); });
+            case Qt::Key_0:
+                return act([&] { openSortDialog(); });
+            case Qt::Key_1:
+            case Qt::Key_2:
+            case Qt::Key_3:
+                return act([&] { m_toolBar->dropDownKeyMenu(key - Qt::Key_1); });
+            case Qt::Key_E:
+                return act([&] {
+                    if (m_toolBar->editButton()->isVisible()) m_toolBar->editButton()->showMenu();
+                });
+            case Qt::Key_Up:
+                return act([&] { layoutUp(); });
+            case Qt::Key_Down:
+                return act([&] { layoutDown(); });
+            default:
+                break;
+        }
+    }
+    if (key == Qt::Key_Space && !inMarkBox) {
+        if (m & Qt::ShiftModifier) return act([&] { goPrevious(); });
+        return act([&] { goNext(); });
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m == Qt::NoModifier) {
+        if (watched == m_grid) return act([&] { enterContext(); });
+        if (watched == m_context->textEdit()) return act([&] { leaveContext(); });
+    }
+    return false;
+}
+
+bool TMDIMainResultPanel::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress || type == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (handleKey(watched, key->key(), key->modifiers(), type == QEvent::KeyPress)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace corvex

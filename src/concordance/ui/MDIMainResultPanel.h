@@ -1,53 +1,214 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
+#include "concordance/PanelLayout.h"
+#include "concordance/SortKeys.h"
 #include "shell/ViewState.h"
 
+class QAction;
+class QActionGroup;
 class QLabel;
+class QMenu;
+class QModelIndex;
+class QProgressBar;
+class QSplitter;
 class QStatusBar;
+class QTableView;
 
 namespace corvex {
 
-// The main result panel. For now it shows its caption, the number of lines of the shown result
-// and its status bar, whose four panels the shell and the search driver write to.
+class TConcordanceLineDelegate;
+class TConcordanceModel;
+class TContextView;
+class TDataModule1;
+class TFormSortKey;
+class TPrompter;
+class TRowNumberDelegate;
+class TSortToolBar;
+
+// The main result panel: the sort tool bar, the concordance grid over Result.dat, the context
+// view under a splitter, and the status bar. It lives for the whole run; the shell shows it when
+// a search ends or a document opens and calls the operations below.
 class TMDIMainResultPanel : public QWidget {
     Q_OBJECT
   public:
     static constexpr const char* kCaption = "Main Result";
+    static constexpr const char* kTarget = "MainResult";
     static constexpr int kStatusPanels = 4;
 
-    explicit TMDIMainResultPanel(QWidget* parent = nullptr);
+    TMDIMainResultPanel(TDataModule1& dm, TPrompter& prompter, QWidget* parent = nullptr);
+    ~TMDIMainResultPanel() override;
 
-    // Status bar panels: 0 lines, 1 marked, 2 selected, 3 progress.
+    // --- Status bar: 0 lines, 1 marked, 2 selected, 3 the focused hit's file (or progress) ---
     void setStatusText(int panel, const QString& text);
     QString statusText(int panel) const;
+    QProgressBar* progressBar() const { return m_progress; }
 
-    // A document's tables are open: the grid shows its lines from the first one.
+    // --- Called by the search driver ---
+    // While a search runs (the refresh timer): the rows found so far, read from the table.
+    void refreshWhileSearching();
+    // The search ended: grid only, context view hidden, sort tool bar shown; the grid stays in
+    // streaming mode and shows every row found.
+    void prepareAfterSearch();
+
+    // --- Called by the shell ---
+    // A document's tables are open: sort keys reset, marked count, the first line focused and
+    // selected, the context view shown beside the grid.
     void prepareAfterOpen(std::int64_t lineCount);
-    std::int64_t lineCount() const { return m_lineCount; }
-    // The grid's load-all-records (in-memory) mode.
-    void setLoadAllRecords(bool on) { m_loadAll = on; }
-    bool loadAllRecords() const { return m_loadAll; }
-    // Sort keys and focused line from state.ini, and as they stand now.
-    void restoreViewState(const TViewState& state) { m_viewState = state; }
-    TViewState saveViewState() const { return m_viewState; }
-    // The shown document was closed.
+    std::int64_t lineCount() const;
+    // The grid's in-memory mode (on: every row read now; off: back to streaming).
+    void setLoadAllRecords(bool on);
+    bool loadAllRecords() const;
+    // The sort keys and focused line of state.ini, and as they stand now.
+    void restoreViewState(const TViewState& state);
+    TViewState saveViewState() const;
+    // The document is being closed: context cleared, keys reset, no table.
     void resetOnClose();
 
-  private:
-    void showLineCount();
+    // --- Operations other parts call ---
+    void resetSortKeys();
+    void refreshStatus();
+    void refreshContext();
+    std::int64_t refreshMarkedCount();
 
-    QLabel* m_lines = nullptr;
+    // --- Settings (read when the main window first shows, stored before they are written) ---
+    void applySettings();
+    void storeSettings();
+
+    // --- Sorting ---
+    const TSortKeys& sortKeys() const { return m_keys; }
+    // Sorts by the current keys (switching to in-memory mode the first time).
+    void sortByPrimaryKey();
+    void chooseKey(int level, TSortKey key);
+    void stepKey(int level, TStepDirection direction);
+    void applyPreset(const QString& caption);
+    void chooseLanguage(TSortLanguage language);
+    void toggleCaseSensitive();
+    // The Sort dialog; the lines are sorted again however it closes.
+    void openSortDialog();
+    void setGrouping(bool on);
+    bool grouping() const { return m_grouping; }
+
+    // --- Layout ---
+    TLayoutMode layoutMode() const { return m_layoutMode; }
+    void setLayoutMode(TLayoutMode mode);
+    void layoutUp();
+    void layoutDown();
+    // The splitter was dragged: its top snaps to a mode.
+    void snapSplitter(int top);
+
+    // --- Keyword display position and fonts ---
+    int keywordPosition() const { return m_position; }
+    void setKeywordPosition(int position);
+    void setPositionStep(int step);
+    void enlargeFont();
+    void shrinkFont();
+
+    // --- Lines and the context view ---
+    void goFirst();
+    void goPrevious();
+    void goNext();
+    void goLast();
+    // Enter in the grid: context only, the focus in the context view; Enter there returns.
+    void enterContext();
+    void leaveContext();
+    // The editor at the focused hit's file and line.
+    void tagJump();
+    using TLauncher = std::function<bool(const QString& program, const QStringList& arguments)>;
+    void setLauncher(TLauncher launcher) { m_launcher = std::move(launcher); }
+
+    // --- Parts, for the window and the tests ---
+    QTableView* grid() const { return m_grid; }
+    TConcordanceModel* model() const { return m_model; }
+    TConcordanceLineDelegate* lineDelegate() const { return m_lineDelegate; }
+    TSortToolBar* sortToolBar() const { return m_toolBar; }
+    TContextView* contextView() const { return m_context; }
+    TFormSortKey* sortDialog() const { return m_sortDialog; }
+    QSplitter* splitter() const { return m_splitter; }
+    QMenu* viewMenu() const { return m_viewMenu; }
+    QMenu* editMenu() const { return m_editMenu; }
+    int focusedRow() const;
+
+  signals:
+    // A text for the main window's status panel 0 ("Now Sorting ...", ...).
+    void mainStatusText(const QString& text);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void buildGrid();
+    void buildStatusBar();
+    void buildMenus();
+    void connectParts();
+    void installKeyFilters();
+    bool handleKey(QObject* watched, int key, Qt::KeyboardModifiers modifiers, bool run);
+
+    void openModel();
+    bool resultShown() const;
+    bool contextSuspended() const;
+    std::int64_t selectedCount() const;
+    void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
+    void moveFocusTo(int row);
+    void focusRow(int row);
+    void refreshKeyButtons();
+    void applyOrder();
+    void applySpans();
+    void applyRowHeight();
+    // The heights, tool bar, header and buttons of a layout mode.
+    void applyLayout(TLayoutMode mode);
+    void applyHeaderVisibility();
+    void setColumnShown(int column, bool shown);
+    void showMainStatus(const QString& text);
+    int splitterTotal() const;
+    TPanelMetrics metrics() const;
+
+    TDataModule1& m_dm;
+    TPrompter& m_prompter;
+    TSortKeys m_keys;
+    std::vector<std::uint32_t> m_sortedOrder;  // the last sort's order of the in-memory rows
+    bool m_grouping = false;
+    TLayoutMode m_layoutMode = TLayoutMode::GridOnly;
+    TLayoutMode m_savedLayoutMode = TLayoutMode::GridOnly;
+    int m_position = 40;
+    int m_positionStep = 10;
+    bool m_headerVisible = true;
+    int m_storedSplitTop = 0;
+    int m_splitGridHeight = 0;  // the grid's height the last time the panel was split
+    bool m_applyingLayout = false;
+    TLauncher m_launcher;
+
+    TSortToolBar* m_toolBar = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QTableView* m_grid = nullptr;
+    TConcordanceModel* m_model = nullptr;
+    TConcordanceLineDelegate* m_lineDelegate = nullptr;
+    TRowNumberDelegate* m_numberDelegate = nullptr;
+    TContextView* m_context = nullptr;
+    TFormSortKey* m_sortDialog = nullptr;
     QStatusBar* m_statusBar = nullptr;
     std::array<QLabel*, kStatusPanels> m_panels{};
-    std::int64_t m_lineCount = 0;
-    bool m_loadAll = false;
-    TViewState m_viewState;
+    QProgressBar* m_progress = nullptr;
+
+    QMenu* m_viewMenu = nullptr;
+    QMenu* m_editMenu = nullptr;
+    QAction* m_viewNote = nullptr;
+    QAction* m_viewMark = nullptr;
+    QAction* m_viewFileName = nullptr;
+    QAction* m_viewHeader = nullptr;
+    QAction* m_viewGridLine = nullptr;
+    QAction* m_viewGrouping = nullptr;
+    std::array<QAction*, 3> m_fileNameFormats{};
+    std::array<QAction*, 2> m_positionSteps{};
 };
 
 }  // namespace corvex

@@ -402,8 +402,17 @@ void TMainForm::applyToolBarLayout(bool compact) {
 
 void TMainForm::createPanels() {
     // The order of the start-up: main result, search, query result, collocation.
-    m_mainResultPanel = new TMDIMainResultPanel;
+    m_mainResultPanel = new TMDIMainResultPanel(m_dm, m_prompter);
     addPanel(TPanel::MainResult, m_mainResultPanel);
+    connect(this, &TMainForm::settingsLoaded, m_mainResultPanel,
+            &TMDIMainResultPanel::applySettings);
+    connect(this, &TMainForm::settingsAboutToBeWritten, m_mainResultPanel,
+            &TMDIMainResultPanel::storeSettings);
+    connect(m_mainResultPanel, &TMDIMainResultPanel::mainStatusText, this,
+            [this](const QString& t) {
+                m_hintPanel->setText(t);
+                m_hintPanel->repaint();
+            });
     m_searchPanel = new TMDISearchPanel;
     addPanel(TPanel::Search, m_searchPanel);
     m_queryResultPanel = new TMDIQueryResultPanel;

@@ -202,7 +202,8 @@ class MainFormTest : public QObject {
         QTRY_COMPARE(commands().state(), TShellState::ResultShown);
         QVERIFY(m_prompter->asked().empty());  // no open dialog for the argument
         QCOMPARE(captionText(), QString("corvex 0.1 - start.cvx"));
-        QCOMPARE(m_form->mainResultPanel()->statusText(0), QString("Line: 4"));
+        // The opened document's lines are in memory: the line panel shows the focused line.
+        QCOMPARE(m_form->mainResultPanel()->statusText(0), QString(" Line: 1/4"));
         QVERIFY(m_form->close());
         QCOMPARE(ini().read("Window", "Maximized"), std::optional<std::string>("1"));
         QCOMPARE(ini().read("Window", "Left"), std::nullopt);

@@ -1,0 +1,220 @@
+#include "concordance/ui/ConcordanceLineDelegate.h"
+
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+#include "concordance/LineDrawing.h"
+#include "concordance/ui/ConcordanceModel.h"
+#include "search/HitRow.h"
+
+namespace corvex {
+
+TConcordanceLineDelegate::TConcordanceLineDelegate(TConcordanceModel& model, QObject* parent)
+    : QStyledItemDelegate(parent), m_model(model) {
+    QFont font(QStringLiteral("Courier New"), 9);
+    font.setStyleHint(QFont::TypeWriter);
+    setGridFont(font);
+    setColors(TColors());
+    m_focusPen = QPen(Qt::black, 1, Qt::DotLine);
+    // Rows of another table may carry the same IDs.
+    connect(&model, &QAbstractItemModel::modelReset, this, [this] { clearCache(); });
+}
+
+TConcordanceLineDelegate::~TConcordanceLineDelegate() = default;
+
+void TConcordanceLineDelegate::attach(QAbstractItemView* view) {
+    view->viewport()->installEventFilter(this);
+}
+
+void TConcordanceLineDelegate::setGridFont(const QFont& font) {
+    m_font = font;
+    m_font.setStyleHint(QFont::TypeWriter);
+    m_font.setFixedPitch(true);
+    m_boldFont = m_font;
+    m_boldFont.setBold(true);
+    m_regular = {QRawFont::fromFont(m_font), QRawFont::fromFont(m_font, QFontDatabase::Japanese)};
+    m_bold = {QRawFont::fromFont(m_boldFont),
+              QRawFont::fromFont(m_boldFont, QFontDatabase::Japanese)};
+    const QFontMetricsF fm(m_font);
+    m_cellWidth = fm.horizontalAdvance(QLatin1Char(' '));
+    if (m_cellWidth <= 0) m_cellWidth = fm.averageCharWidth();
+    m_ascent = fm.ascent();
+    m_fontHeight = static_cast<int>(std::ceil(fm.height()));
+    clearCache();
+}
+
+int TConcordanceLineDelegate::rowHeight() const {
+    return m_fontHeight + 6;
+}
+
+void TConcordanceLineDelegate::setColors(const TColors& colors) {
+    m_colors = colors;
+    m_textPen = QPen(colors.text);
+    m_keywordPen = QPen(colors.primaryKeyword);
+    for (int i = 0; i < 3; ++i)
+        m_sortKeyPens[static_cast<std::size_t>(i)] =
+            QPen(colors.sortKeys[static_cast<std::size_t>(i)]);
+    m_backgroundBrush = QBrush(colors.background);
+    m_underlineBrush = QBrush(colors.secondaryKeyword);
+}
+
+void TConcordanceLineDelegate::clearCache() {
+    m_cache.clear();
+}
+
+void TConcordanceLineDelegate::layout(std::string_view bytes, bool bold, TGlyphText& out) const {
+    out.runs.clear();
+    out.columns = static_cast<int>(bytes.size());
+    splitByteText(bytes, m_model.encoding(), m_chars);
+    const std::array<QRawFont, 2>& fonts = bold ? m_bold : m_regular;
+    std::array<QList<quint32>, 2> glyphs;
+    std::array<QList<QPointF>, 2> positions;
+    for (const TByteChar& c : m_chars) {
+        if (c.ch <= 0x20) continue;  // spaces and control bytes leave their columns empty
+        QChar units[2];
+        int n = 0;
+        if (c.ch > 0xFFFF) {
+            units[n++] = QChar::highSurrogate(c.ch);
+            units[n++] = QChar::lowSurrogate(c.ch);
+        } else {
+            units[n++] = QChar(static_cast<char16_t>(c.ch));
+        }
+        std::size_t slot = 0;
+        quint32 glyph = 0;
+        for (std::size_t f = 0; f < fonts.size(); ++f) {
+            if (!fonts[f].isValid()) continue;
+            quint32 g[2] = {0, 0};
+            int count = 2;
+            if (!fonts[f].glyphIndexesForChars(units, n, g, &count) || count < 1) continue;
+            if (g[0] != 0 || f + 1 == fonts.size()) {
+                slot = f;
+                glyph = g[0];
+                if (g[0] != 0) break;
+            }
+        }
+        if (glyph == 0 && fonts[0].isValid()) slot = 0;  // the grid font's box for the unknown
+        glyphs[slot].append(glyph);
+        positions[slot].append(QPointF(c.start * m_cellWidth, m_ascent));
+    }
+    for (std::size_t f = 0; f < fonts.size(); ++f) {
+        if (glyphs[f].isEmpty() || !fonts[f].isValid()) continue;
+        QGlyphRun run;
+        run.setRawFont(fonts[f]);
+        run.setGlyphIndexes(glyphs[f]);
+        run.setPositions(positions[f]);
+        out.runs.push_back(std::move(run));
+    }
+}
+
+const TConcordanceLineDelegate::TRowGlyphs& TConcordanceLineDelegate::glyphs(
+    const THitRow& hit) const {
+    auto it = m_cache.find(hit.id);
+    if (it != m_cache.end()) return *it->second;
+    if (m_cache.size() >= kMaxCachedRows) m_cache.clear();  // the shown rows come back at once
+    auto g = std::make_unique<TRowGlyphs>();
+    layout(hit.concordanceLine, false, g->line);
+    layout(hit.primaryKeyword, true, g->keyword);
+    for (std::size_t i = 0; i < 5; ++i) {
+        layout(hit.collocateL[i], true, g->collocates[i]);
+        layout(hit.collocateR[i], true, g->collocates[5 + i]);
+    }
+    return *m_cache.emplace(hit.id, std::move(g)).first->second;
+}
+
+void TConcordanceLineDelegate::prepareRows(int first, int last) {
+    for (int row = std::max(first, 0); row <= last; ++row)
+        if (const THitRow* h = m_model.hit(row)) glyphs(*h);
+}
+
+bool TConcordanceLineDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint) {
+        auto* viewport = qobject_cast<QWidget*>(watched);
+        auto* view =
+            viewport ? qobject_cast<QAbstractItemView*>(viewport->parentWidget()) : nullptr;
+        if (view && view->model() == &m_model) {
+            const int first = view->indexAt(QPoint(0, 0)).row();
+            int last = view->indexAt(QPoint(0, viewport->height() - 1)).row();
+            if (last < 0) last = m_model.rowCount() - 1;
+            if (first >= 0) prepareRows(first, last);
+        }
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
+}
+
+void TConcordanceLineDelegate::drawBold(QPainter* p, qreal x, qreal top, const TGlyphText& text,
+                                        const QBrush& background, const QPen& pen) const {
+    // The plain glyphs underneath are covered first, so the bold text stands clean.
+    p->fillRect(QRectF(x, top, text.columns * m_cellWidth, m_fontHeight), background);
+    p->setPen(pen);
+    for (const QGlyphRun& run : text.runs)
+        p->drawGlyphRun(QPointF(x, top), run);
+}
+
+void TConcordanceLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const {
+    const QRect r = option.rect;
+    const bool selected = option.state & QStyle::State_Selected;
+    const QBrush& background = selected ? option.palette.highlight() : m_backgroundBrush;
+    p->save();
+    p->setClipRect(r);
+    p->fillRect(r, background);
+    const THitRow* hit = m_model.hit(index.row());
+    if (!hit) {
+        p->restore();
+        return;
+    }
+    const TRowGlyphs& g = glyphs(*hit);
+    const TLineDrawing d = concordanceLineDrawing(*hit, m_position, m_keys);
+    const qreal left = r.left() + TLineDrawing::kTextInset;
+    const qreal top = r.top() + TLineDrawing::kTextInset;
+
+    // 1, 2: the line from byte 101 − P on, then the keyword at column P.
+    if (selected && m_highlightPen.color() != option.palette.highlightedText().color())
+        m_highlightPen = QPen(option.palette.highlightedText().color());
+    p->setPen(selected ? m_highlightPen : m_textPen);
+    const QPointF origin(left - static_cast<qreal>(d.firstByte) * m_cellWidth, top);
+    for (const QGlyphRun& run : g.line.runs)
+        p->drawGlyphRun(origin, run);
+    // The bold words stand on the grid's own background even in a selected row, so that their
+    // colours stay readable on the highlight.
+    const QBrush& wordBackground = m_backgroundBrush;
+    drawBold(p, left + d.keywordCell * m_cellWidth, top, g.keyword, wordBackground, m_keywordPen);
+
+    // 3, 4: the primary key's collocate, the secondary keyword underline, then the other keys.
+    auto drawCollocate = [&](const TLineDrawing::TCollocate& c) {
+        const int offset = collocateOffset(m_keys[static_cast<std::size_t>(c.level)]);
+        const std::size_t slot = offset < 0 ? static_cast<std::size_t>(-offset - 1)
+                                            : static_cast<std::size_t>(5 + offset - 1);
+        drawBold(p, left + c.cell * m_cellWidth, top, g.collocates[slot], wordBackground,
+                 m_sortKeyPens[static_cast<std::size_t>(c.level)]);
+    };
+    int next = 0;
+    if (d.collocateCount > 0 && d.collocates[0].level == 0) drawCollocate(d.collocates[next++]);
+    if (d.hasUnderline) {
+        const qreal w = d.underline.cell * m_cellWidth;
+        const qreal x0 = r.left() + w + TLineDrawing::kUnderlineStartInset;
+        const qreal x1 =
+            r.left() + w + d.underline.length * m_cellWidth + TLineDrawing::kUnderlineEndInset;
+        if (x1 > x0) p->fillRect(QRectF(x0, r.bottom() - 2, x1 - x0, 2), m_underlineBrush);
+    }
+    for (; next < d.collocateCount; ++next)
+        drawCollocate(d.collocates[static_cast<std::size_t>(next)]);
+
+    if (option.state & QStyle::State_HasFocus) {
+        p->setPen(m_focusPen);
+        p->setBrush(Qt::NoBrush);
+        p->drawRect(r.adjusted(0, 0, -1, -1));
+    }
+    p->restore();
+}
+
+QSize TConcordanceLineDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    return QSize(static_cast<int>(220 * m_cellWidth) + 4, rowHeight());
+}
+
+}  // namespace corvex

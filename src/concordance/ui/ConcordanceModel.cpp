@@ -1,0 +1,385 @@
+#include "concordance/ui/ConcordanceModel.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+#include "common/ui/QtText.h"
+#include "search/HitTable.h"
+
+namespace corvex {
+
+namespace {
+
+using TCol = TConcordanceModel::TColumnInfo;
+
+const TCol kColumns[TConcordanceModel::kColumnCount] = {
+    {" No", "", true, 53},
+    {" ID", "ID", false, 15},
+    {" Mark", "Mark", false, 45},
+    {" Note", "UserNote", false, 100},
+    {" P Keyword", "PrimaryKeyword", false, 105},
+    {" Concordance Line", "ConcordanceLine", true, 667},
+    {" File Name", "", true, 159},
+    {" Line No", "LineNo", false, 39},
+    {" Byte Pos", "PrimaryKeywordBytePos", false, 53},
+    {" Collocate 5L", "Collocate5L", false, 233},
+    {" Collocate 4L", "Collocate4L", false, 233},
+    {" Collocate 3L", "Collocate3L", false, 233},
+    {" Collocate 2L", "Collocate2L", false, 125},
+    {" Collocate 1L", "Collocate1L", false, 125},
+    {" Collocate 1L Start Pos", "Collocate1LStartPos", false, 122},
+    {" Collocate 2L Start Pos", "Collocate2LStartPos", false, 122},
+    {" Collocate 3L Start Pos", "Collocate3LStartPos", false, 122},
+    {" Collocate 4L Start Pos", "Collocate4LStartPos", false, 122},
+    {" Collocate 5L Start Pos", "Collocate5LStartPos", false, 122},
+    {"Collocate 1R", "Collocate1R", false, 116},
+    {"Collocate 2R", "Collocate2R", false, 116},
+    {"Collocate 3R", "Collocate3R", false, 116},
+    {"Collocate 4R", "Collocate4R", false, 116},
+    {"Collocate 5R", "Collocate5R", false, 116},
+    {"Collocate 1R Start Pos", "Collocate1RStartPos", false, 125},
+    {"Collocate 2R Start Pos", "Collocate2RStartPos", false, 116},
+    {"Collocate 3R Start Pos", "Collocate3RStartPos", false, 116},
+    {"Collocate 4R Start Pos", "Collocate4RStartPos", false, 116},
+    {"Collocate 5R Start Pos", "Collocate5RStartPos", false, 116},
+    {"", "FileID", false, 35},
+    {"Secondary Keyword", "SecondaryKeyword", false, 160},
+    {"", "SecondaryKeywordPos", false, 193},
+    {"", "SecondaryKeywordLinePos", false, 226},
+    {" Keyword Distance", "WordCountBetweenKeywords", false, 30},
+    {"", "PKRightDelimiters", false, 151},
+};
+
+// A file-system name as the screen shows it: UTF-8 here; a name carried over in code page 932
+// is shown by the display rule.
+QString pathText(const std::string& bytes, TTextEncoding encoding) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    QString s = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (!utf8.hasError()) return s;
+    return toQString(bytes, encoding);
+}
+
+bool hasHighByte(std::string_view s) {
+    return std::any_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) > 0x7F; });
+}
+
+const std::string kEmpty;
+
+}  // namespace
+
+const TConcordanceModel::TColumnInfo& TConcordanceModel::columnInfo(int column) {
+    return kColumns[std::clamp(column, 0, kColumnCount - 1)];
+}
+
+int TConcordanceModel::columnOfField(const char* fieldName) {
+    for (int c = 0; c < kColumnCount; ++c)
+        if (std::strcmp(kColumns[c].field, fieldName) == 0) return c;
+    return ColID;
+}
+
+TConcordanceModel::TConcordanceModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+TConcordanceModel::~TConcordanceModel() = default;
+
+void TConcordanceModel::openStreaming(THitTable& hits, TFileInfoTable& files,
+                                      TTextEncoding setting) {
+    beginResetModel();
+    m_hits = &hits;
+    m_files = &files;
+    m_inMemory = false;
+    m_rows.clear();
+    m_source.reset();
+    m_order = TRowOrder();
+    m_cache.attach(hits.db());
+    m_rowCount = static_cast<int>(m_cache.count());
+    decideEncoding(setting);
+    loadFileNames();
+    endResetModel();
+}
+
+void TConcordanceModel::close() {
+    beginResetModel();
+    m_cache.detach();
+    m_hits = nullptr;
+    m_files = nullptr;
+    m_inMemory = false;
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_source.reset();
+    m_order = TRowOrder();
+    m_filePaths.clear();
+    m_fileNameTexts.clear();
+    m_rowCount = 0;
+    endResetModel();
+}
+
+void TConcordanceModel::refreshCount() {
+    if (!m_hits || m_inMemory) return;
+    const auto count = static_cast<int>(m_cache.refreshCount());
+    if (count > m_rowCount) {
+        beginInsertRows({}, m_rowCount, count - 1);
+        m_rowCount = count;
+        endInsertRows();
+        loadFileNames();
+    } else if (count < m_rowCount) {
+        beginResetModel();
+        m_cache.invalidate();
+        m_rowCount = count;
+        endResetModel();
+    }
+}
+
+void TConcordanceModel::loadAll() {
+    if (!m_hits || m_inMemory) return;
+    std::vector<THitRow> rows = m_hits->rows();
+    std::vector<std::uint32_t> identity(rows.size());
+    std::iota(identity.begin(), identity.end(), 0u);
+    const bool sameRows = static_cast<int>(rows.size()) == m_rowCount;
+    // The rows stay where they are when nothing changed meanwhile, and so do the focus and
+    // the selection.
+    if (sameRows) {
+        emit layoutAboutToBeChanged();
+    } else {
+        beginResetModel();
+    }
+    m_rows = std::move(rows);
+    m_source = std::make_unique<THitRowSource>(m_rows);
+    m_order = TRowOrder::flat(std::move(identity));
+    m_inMemory = true;
+    m_rowCount = static_cast<int>(m_order.size());
+    m_cache.detach();
+    if (sameRows) {
+        emit layoutChanged();
+    } else {
+        endResetModel();
+    }
+}
+
+void TConcordanceModel::unloadAll() {
+    if (!m_inMemory) return;
+    beginResetModel();
+    m_inMemory = false;
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_source.reset();
+    m_order = TRowOrder();
+    m_rowCount = 0;
+    if (m_hits && m_hits->isOpen()) {
+        m_cache.attach(m_hits->db());
+        m_rowCount = static_cast<int>(m_cache.count());
+    }
+    endResetModel();
+}
+
+void TConcordanceModel::setOrder(TRowOrder order) {
+    if (!m_inMemory) return;
+    beginResetModel();
+    m_order = std::move(order);
+    m_rowCount = static_cast<int>(m_order.size());
+    endResetModel();
+}
+
+void TConcordanceModel::decideEncoding(TTextEncoding setting) {
+    if (setting != TTextEncoding::Auto) {
+        m_encoding = setting;
+        return;
+    }
+    // The lines from the keyword on start on a character boundary; the rows whose text holds
+    // bytes above 0x7F vote, and Shift-JIS needs a majority of them.
+    int voters = 0;
+    int shiftJis = 0;
+    const std::int64_t sample = std::min<std::int64_t>(m_cache.count(), TRowCache::kWindowRows);
+    for (std::int64_t i = 0; i < sample; ++i) {
+        const THitRow* r = m_cache.row(i);
+        if (!r) break;
+        std::string_view text = r->concordanceLine;
+        text = text.size() > 99 ? text.substr(99) : std::string_view{};
+        if (!hasHighByte(text)) continue;
+        ++voters;
+        if (looksLikeShiftJis(text) || looksLikeShiftJis(text.substr(0, text.size() - 1)))
+            ++shiftJis;
+    }
+    m_encoding =
+        voters > 0 && shiftJis * 2 > voters ? TTextEncoding::ShiftJIS : TTextEncoding::Latin1;
+}
+
+void TConcordanceModel::loadFileNames() {
+    m_filePaths.clear();
+    m_fileNameTexts.clear();
+    if (!m_files || !m_files->isOpen()) return;
+    try {
+        for (const TFileRow& f : m_files->rows()) {
+            m_fileNameTexts[f.id] =
+                pathText(fileNameText(f.fileName, m_fileNameFormat), m_encoding);
+            m_filePaths[f.id] = f.fileName;
+        }
+    } catch (const std::exception&) {
+        // A damaged file table leaves the column empty; the hits still show.
+    }
+}
+
+void TConcordanceModel::setFileNameFormat(TFileNameFormat format) {
+    if (format == m_fileNameFormat) return;
+    m_fileNameFormat = format;
+    for (const auto& [id, path] : m_filePaths)
+        m_fileNameTexts[id] = pathText(fileNameText(path, format), m_encoding);
+    if (m_rowCount > 0) emit dataChanged(index(0, ColFileName), index(m_rowCount - 1, ColFileName));
+}
+
+const std::string& TConcordanceModel::filePath(std::int64_t fileId) const {
+    auto it = m_filePaths.find(fileId);
+    return it == m_filePaths.end() ? kEmpty : it->second;
+}
+
+std::int64_t TConcordanceModel::hitCount() const {
+    if (m_inMemory) return static_cast<std::int64_t>(m_rows.size());
+    return m_cache.count();
+}
+
+const THitRow* TConcordanceModel::hit(int row) const {
+    if (row < 0 || row >= m_rowCount) return nullptr;
+    if (m_inMemory) {
+        const auto& e = m_order.at(static_cast<std::size_t>(row));
+        return e.group ? nullptr : &m_rows[e.row];
+    }
+    return m_cache.row(row);
+}
+
+bool TConcordanceModel::isGroupRow(int row) const {
+    return m_inMemory && row >= 0 && row < m_rowCount &&
+           m_order.isGroup(static_cast<std::size_t>(row));
+}
+
+std::int64_t TConcordanceModel::recordNumber(int row) const {
+    if (row < 0 || row >= m_rowCount) return 0;
+    if (!m_inMemory) return row + 1;
+    const auto& e = m_order.at(static_cast<std::size_t>(row));
+    return e.group ? 0 : static_cast<std::int64_t>(e.row) + 1;
+}
+
+std::optional<int> TConcordanceModel::rowOfRecord(std::int64_t record) const {
+    if (record < 1 || record > hitCount()) return std::nullopt;
+    if (!m_inMemory) return static_cast<int>(record - 1);
+    return rowOfSource(static_cast<std::uint32_t>(record - 1));
+}
+
+std::optional<int> TConcordanceModel::rowOfSource(std::uint32_t source) const {
+    if (!m_inMemory) return std::nullopt;
+    auto pos = m_order.positionOfRow(source);
+    if (!pos) return std::nullopt;
+    return static_cast<int>(*pos);
+}
+
+std::optional<std::uint32_t> TConcordanceModel::sourceRow(int row) const {
+    if (!m_inMemory || row < 0 || row >= m_rowCount) return std::nullopt;
+    const auto& e = m_order.at(static_cast<std::size_t>(row));
+    if (e.group) return std::nullopt;
+    return e.row;
+}
+
+int TConcordanceModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_rowCount;
+}
+
+int TConcordanceModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+QString TConcordanceModel::groupText(const TRowOrder::TEntry& e) const {
+    return QStringLiteral(" Keyword Distance: %1 (COUNT=%2)").arg(e.distance).arg(e.count);
+}
+
+QVariant TConcordanceModel::cellText(const THitRow& h, int column) const {
+    auto text = [&](const std::string& bytes) { return toQString(bytes, m_encoding); };
+    if (column >= ColCollocate5L && column < ColCollocate5L + 5)
+        return text(h.collocateL[static_cast<std::size_t>(4 - (column - ColCollocate5L))]);
+    if (column >= ColCollocate1LStartPos && column < ColCollocate1LStartPos + 5)
+        return QVariant::fromValue<qlonglong>(
+            h.collocateLStartPos[static_cast<std::size_t>(column - ColCollocate1LStartPos)]);
+    if (column >= ColCollocate1R && column < ColCollocate1R + 5)
+        return text(h.collocateR[static_cast<std::size_t>(column - ColCollocate1R)]);
+    if (column >= ColCollocate1RStartPos && column < ColCollocate1RStartPos + 5)
+        return QVariant::fromValue<qlonglong>(
+            h.collocateRStartPos[static_cast<std::size_t>(column - ColCollocate1RStartPos)]);
+    switch (column) {
+        case ColID:
+            return QVariant::fromValue<qlonglong>(h.id);
+        case ColNote:
+            return h.userNote.empty() ? QVariant(QString()) : QVariant(text(h.userNote));
+        case ColPKeyword:
+            return text(h.primaryKeyword);
+        case ColConcordanceLine:
+            return text(h.concordanceLine);
+        case ColFileName: {
+            auto it = m_fileNameTexts.find(h.fileId);
+            return it == m_fileNameTexts.end() ? QString() : it->second;
+        }
+        case ColLineNo:
+            return QVariant::fromValue<qlonglong>(h.lineNo);
+        case ColBytePos:
+            return QVariant::fromValue<qlonglong>(h.primaryKeywordBytePos);
+        case ColFileID:
+            return QVariant::fromValue<qlonglong>(h.fileId);
+        case ColSecondaryKeyword:
+            return text(h.secondaryKeyword);
+        case ColSecondaryKeywordPos:
+            return QVariant::fromValue<qlonglong>(h.secondaryKeywordPos);
+        case ColSecondaryKeywordLinePos:
+            return QVariant::fromValue<qlonglong>(h.secondaryKeywordLinePos);
+        case ColKeywordDistance:
+            return QVariant::fromValue<qlonglong>(h.wordCountBetweenKeywords);
+        case ColPKRightDelimiters:
+            return text(h.pkRightDelimiters);
+        default:
+            return {};
+    }
+}
+
+QVariant TConcordanceModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_rowCount || index.column() >= kColumnCount) return {};
+    const int column = index.column();
+    if (m_inMemory && m_order.isGroup(static_cast<std::size_t>(index.row()))) {
+        if (role == Qt::DisplayRole)
+            return groupText(m_order.at(static_cast<std::size_t>(index.row())));
+        return {};
+    }
+    switch (role) {
+        case Qt::DisplayRole: {
+            if (column == ColNo) return QVariant::fromValue<qlonglong>(rowNumber(index.row()));
+            if (column == ColMark) return {};
+            const THitRow* h = hit(index.row());
+            return h ? cellText(*h, column) : QVariant();
+        }
+        case Qt::CheckStateRole: {
+            if (column != ColMark) return {};
+            const THitRow* h = hit(index.row());
+            return h ? QVariant(h->mark ? Qt::Checked : Qt::Unchecked) : QVariant();
+        }
+        case Qt::TextAlignmentRole:
+            if (column == ColNo) return QVariant(Qt::AlignCenter);
+            return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        case Qt::FontRole:
+            if (column == ColFileName) return m_fileNameFont;
+            return {};
+        default:
+            return {};
+    }
+}
+
+QVariant TConcordanceModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount) return {};
+    if (role == Qt::DisplayRole) return QString::fromLatin1(kColumns[section].caption);
+    if (role == Qt::TextAlignmentRole) return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    return {};
+}
+
+Qt::ItemFlags TConcordanceModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+}  // namespace corvex

@@ -1,0 +1,147 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QFont>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "common/TextCodec.h"
+#include "concordance/GridRules.h"
+#include "concordance/RowCache.h"
+#include "concordance/RowOrder.h"
+#include "concordance/SortSource.h"
+#include "search/HitRow.h"
+
+namespace corvex {
+
+class THitTable;
+class TFileInfoTable;
+
+// The concordance grid's rows: the hit table Result.dat with every field as a column.
+//
+// Streaming mode (after a search): rows are read from the table in windows as the view shows
+// them, in record order. In-memory mode (needed to sort; at once for an opened document): every
+// row is read once and shown through a display order of hits and, while grouped by keyword
+// distance, group rows.
+class TConcordanceModel : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    enum TColumn {
+        ColNo,
+        ColID,
+        ColMark,
+        ColNote,
+        ColPKeyword,
+        ColConcordanceLine,
+        ColFileName,
+        ColLineNo,
+        ColBytePos,
+        ColCollocate5L,  // 4L, 3L, 2L follow
+        ColCollocate1L = ColCollocate5L + 4,
+        ColCollocate1LStartPos = ColCollocate5L + 5,  // … 5L start pos follow
+        ColCollocate1R = ColCollocate1LStartPos + 5,  // … 5R follow
+        ColCollocate1RStartPos = ColCollocate1R + 5,  // … 5R start pos follow
+        ColFileID = ColCollocate1RStartPos + 5,
+        ColSecondaryKeyword,
+        ColSecondaryKeywordPos,
+        ColSecondaryKeywordLinePos,
+        ColKeywordDistance,
+        ColPKRightDelimiters,
+        kColumnCount
+    };
+
+    struct TColumnInfo {
+        const char* caption;
+        const char* field;  // "" for the columns no field is bound to
+        bool shown;         // at start (Mark, Note and File Name then follow the settings)
+        int width;
+    };
+    static const TColumnInfo& columnInfo(int column);
+    // The grid column of a sort key's field (ID for Occurrence Order and None).
+    static int columnOfField(const char* fieldName);
+
+    explicit TConcordanceModel(QObject* parent = nullptr);
+    ~TConcordanceModel() override;
+
+    // Streaming over an open hit table; the file table names the files. `setting` is the
+    // TextEncoding setting; under Auto the table's own lines decide.
+    void openStreaming(THitTable& hits, TFileInfoTable& files, TTextEncoding setting);
+    // No table: no rows.
+    void close();
+    bool isOpen() const { return m_hits != nullptr; }
+    // A running search appended rows: the new ones are shown.
+    void refreshCount();
+
+    // Every row read once into memory, shown in record order until an order is set.
+    void loadAll();
+    bool inMemory() const { return m_inMemory; }
+    // Back to streaming (the document was closed or a new search starts).
+    void unloadAll();
+    // The display order (in-memory mode); the rows are laid out anew.
+    void setOrder(TRowOrder order);
+    const TRowOrder& order() const { return m_order; }
+    // The in-memory rows as a sort reads them.
+    const TSortSource& source() const { return *m_source; }
+    const std::vector<THitRow>& rows() const { return m_rows; }
+
+    // The encoding the table's bytes are shown (and sorted) in.
+    TTextEncoding encoding() const { return m_encoding; }
+
+    std::int64_t hitCount() const;
+    // The hit at a display row; nullptr for a group row or outside the table. Streaming mode
+    // reads the row's window when it is not cached. The pointer lives until the next call.
+    const THitRow* hit(int row) const;
+    bool isGroupRow(int row) const;
+    // " No": the record number in streaming mode, the display position in memory (from 1).
+    std::int64_t rowNumber(int row) const { return row + 1; }
+    // The hit's record number (1-based, in ID order) and the display row of a record number.
+    std::int64_t recordNumber(int row) const;
+    std::optional<int> rowOfRecord(std::int64_t recordNumber) const;
+    // The display row of a source row (in-memory).
+    std::optional<int> rowOfSource(std::uint32_t sourceRow) const;
+    std::optional<std::uint32_t> sourceRow(int row) const;
+
+    // The file of a hit (FileInfo.dat by FileID): the stored path, "" when unknown.
+    const std::string& filePath(std::int64_t fileId) const;
+    void setFileNameFormat(TFileNameFormat format);
+    TFileNameFormat fileNameFormat() const { return m_fileNameFormat; }
+    void setFileNameFont(const QFont& font) { m_fileNameFont = font; }
+
+    const TRowCache& cache() const { return m_cache; }
+
+    // --- QAbstractTableModel ---
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  private:
+    void loadFileNames();
+    void decideEncoding(TTextEncoding setting);
+    QVariant cellText(const THitRow& hit, int column) const;
+    QString groupText(const TRowOrder::TEntry& entry) const;
+
+    THitTable* m_hits = nullptr;
+    TFileInfoTable* m_files = nullptr;
+    mutable TRowCache m_cache;
+    bool m_inMemory = false;
+    std::vector<THitRow> m_rows;
+    std::unique_ptr<THitRowSource> m_source;
+    TRowOrder m_order;
+    TTextEncoding m_encoding = TTextEncoding::Latin1;
+    TFileNameFormat m_fileNameFormat = TFileNameFormat::NameOnly;
+    QFont m_fileNameFont;
+    std::unordered_map<std::int64_t, std::string> m_filePaths;
+    std::unordered_map<std::int64_t, QString> m_fileNameTexts;  // in the current format
+    int m_rowCount = 0;
+};
+
+}  // namespace corvex

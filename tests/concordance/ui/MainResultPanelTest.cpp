@@ -1,0 +1,411 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTableView>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "common/ProgramFolder.h"
+#include "common/Prompter.h"
+#include "concordance/ui/ConcordanceLineDelegate.h"
+#include "concordance/ui/ConcordanceModel.h"
+#include "concordance/ui/ContextView.h"
+#include "concordance/ui/FormSortKey.h"
+#include "concordance/ui/MDIMainResultPanel.h"
+#include "concordance/ui/ResultFixture.h"
+#include "concordance/ui/SortToolBar.h"
+#include "shell/DataModule1.h"
+#include "shell/ViewState.h"
+#include "support/TempDir.h"
+
+using namespace corvex;
+namespace fs = std::filesystem;
+using TCol = TConcordanceModel::TColumn;
+
+// The main result panel driven through its widgets: sorting by the key menus, the arrows, the
+// presets and the Sort dialog; the view state of a document; layouts; keys and navigation.
+class MainResultPanelTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<test::TTempDir> m_dir;
+    std::unique_ptr<TDataModule1> m_dm;
+    std::unique_ptr<TScriptedPrompter> m_prompter;
+    std::unique_ptr<TMDIMainResultPanel> m_panel;
+
+    // Five hits of "cat"; their 1R and 2R words:
+    //   1 sat down   2 Ate fish   3 sat alone   4 ate bread   5 (none)
+    void showCats() {
+        testing::buildResult(*m_dm, m_dir->path() / "corpus",
+                             {{"cats.txt",
+                               "the cat sat down\r\na cat Ate fish\r\none cat sat alone\r\nmy cat "
+                               "ate bread\r\nno cat"}},
+                             "cat");
+        m_dm->document().setResultsAvailable(true);
+        m_panel = std::make_unique<TMDIMainResultPanel>(*m_dm, *m_prompter);
+        m_panel->resize(900, 600);
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
+        m_panel->prepareAfterSearch();
+    }
+    TConcordanceModel& model() { return *m_panel->model(); }
+    TSortToolBar& bar() { return *m_panel->sortToolBar(); }
+    // Hit IDs in display order.
+    std::vector<std::int64_t> order() {
+        std::vector<std::int64_t> ids;
+        for (int r = 0; r < model().rowCount(); ++r)
+            if (const THitRow* h = model().hit(r)) ids.push_back(h->id);
+        return ids;
+    }
+    QStringList captions() {
+        return {bar().keyButton(0)->text(), bar().keyButton(1)->text(), bar().keyButton(2)->text()};
+    }
+    std::int64_t focusedId() {
+        const THitRow* h = model().hit(m_panel->focusedRow());
+        return h ? h->id : 0;
+    }
+    void focus(int row) {
+        m_panel->grid()->setCurrentIndex(model().index(row, TCol::ColConcordanceLine));
+    }
+    using Ids = std::vector<std::int64_t>;
+
+  private slots:
+    void init() {
+        m_dir = std::make_unique<test::TTempDir>();
+        qputenv("CORVEX_HOME", QByteArray::fromStdString((m_dir->path() / "home").string()));
+        fs::create_directories(m_dir->path() / "home");
+        m_dm = std::make_unique<TDataModule1>(programFolder());
+        m_dm->prepareFolders();
+        m_prompter = std::make_unique<TScriptedPrompter>();
+    }
+    void cleanup() {
+        m_panel.reset();
+        m_dm.reset();
+        m_dir.reset();
+    }
+
+    void afterASearchTheGridStreams() {
+        showCats();
+        QCOMPARE(m_panel->windowTitle(), QString("Main Result"));
+        QVERIFY(!model().inMemory());
+        QCOMPARE(m_panel->statusText(0), QString(" Line: 5"));
+        QCOMPARE(m_panel->statusText(1), QString(" Marked: 0"));
+        QCOMPARE(m_panel->layoutMode(), TLayoutMode::GridOnly);
+        QVERIFY(bar().isVisible());
+        QVERIFY(!bar().downButton()->isEnabled());
+        QVERIFY(bar().upButton()->isEnabled());
+        QCOMPARE(captions(), (QStringList{"OO", "NO", "NO"}));
+        QCOMPARE(bar().keyButton(2)->property("grey").toBool(), true);  // third equals second
+        QCOMPARE(bar().keyButton(1)->property("grey").toBool(), false);
+        // Visible columns at start.
+        QVERIFY(!m_panel->grid()->isColumnHidden(TCol::ColNo));
+        QVERIFY(!m_panel->grid()->isColumnHidden(TCol::ColConcordanceLine));
+        QVERIFY(!m_panel->grid()->isColumnHidden(TCol::ColFileName));
+        QVERIFY(m_panel->grid()->isColumnHidden(TCol::ColCollocate1R));
+        QVERIFY(m_panel->grid()->isColumnHidden(TCol::ColKeywordDistance));
+    }
+
+    void sortByMenusThenArrows() {
+        showCats();
+        QSignalSpy status(m_panel.get(), &TMDIMainResultPanel::mainStatusText);
+        focus(0);
+
+        // Primary key 1R from its menu: the first sort reads every row into memory.
+        bar().keyAction(0, TSortKey::Collocate1R)->trigger();
+        QVERIFY(model().inMemory());
+        QCOMPARE(order(), (Ids{5, 2, 4, 1, 3}));  // empty first; "Ate"/"ate" equal, hit order
+        QCOMPARE(captions(), (QStringList{"1R", "NO", "NO"}));
+        QVERIFY(bar().keyAction(0, TSortKey::Collocate1R)->isChecked());
+        QCOMPARE(status.size(), 3);
+        QCOMPARE(status.at(0).at(0).toString(),
+                 QString("Preparing for Sorting ... (Only This Time)"));
+        QCOMPARE(status.at(1).at(0).toString(), QString("Now Sorting ..."));
+        QCOMPARE(status.at(2).at(0).toString(), QString());
+        // The focused hit stays focused where the sort put it.
+        QCOMPARE(focusedId(), 1);
+        QCOMPARE(m_panel->statusText(0), QString(" Line: 4/5"));
+
+        // Secondary key 2R from its menu.
+        status.clear();
+        bar().keyAction(1, TSortKey::Collocate2R)->trigger();
+        QCOMPARE(order(), (Ids{5, 4, 2, 3, 1}));
+        QCOMPARE(captions(), (QStringList{"1R", "2R", "NO"}));
+        QCOMPARE(status.at(0).at(0).toString(), QString("Sorting ..."));
+
+        // Primary right arrow: 2R, the secondary 2R now drawn grey.
+        bar().rightButton(0)->click();
+        QCOMPARE(captions(), (QStringList{"2R", "2R", "NO"}));
+        QCOMPARE(order(), (Ids{5, 3, 4, 1, 2}));
+        QVERIFY(bar().keyButton(1)->property("grey").toBool());
+
+        // Ctrl+Left in the grid steps the primary key back to 1R.
+        QTest::keyClick(m_panel->grid(), Qt::Key_Left, Qt::ControlModifier);
+        QCOMPARE(captions(), (QStringList{"1R", "2R", "NO"}));
+        QCOMPARE(order(), (Ids{5, 4, 2, 3, 1}));
+
+        // Alt+Right steps the secondary key to 3R; right of 5R is disabled.
+        QTest::keyClick(m_panel->grid(), Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(captions(), (QStringList{"1R", "3R", "NO"}));
+        for (int i = 0; i < 3; ++i)
+            bar().rightButton(1)->click();
+        QCOMPARE(captions().at(1), QString("5R"));
+        QVERIFY(!bar().rightButton(1)->isEnabled());
+        QVERIFY(bar().leftButton(1)->isEnabled());
+
+        // Case sensitive: "ate" now comes before "Ate".
+        bar().keyAction(1, TSortKey::None)->trigger();
+        QCOMPARE(order(), (Ids{5, 2, 4, 1, 3}));
+        bar().caseSensitiveAction()->trigger();
+        QVERIFY(m_panel->sortKeys().caseSensitive());
+        QVERIFY(bar().caseSensitiveAction()->isChecked());
+        QCOMPARE(order(), (Ids{5, 4, 2, 1, 3}));
+
+        // A preset sets all three keys.
+        bar().presetMenu()->actions().at(0)->trigger();  // PK-1R-2R
+        QCOMPARE(captions(), (QStringList{"PK", "1R", "2R"}));
+    }
+
+    void sortDialogSortsAgainWhicheverButton() {
+        showCats();
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TFormSortKey*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            seen = true;
+            QCOMPARE(dialog->windowTitle(), QString("Sort"));
+            QCOMPARE(dialog->keyList(0)->currentText(), QString("Occurrence Order"));
+            QCOMPARE(dialog->keyList(1)->currentText(), QString("None"));
+            QCOMPARE(dialog->keyList(0)->count(), 16);
+            QCOMPARE(dialog->keyList(1)->count(), 17);
+            dialog->keyList(0)->setCurrentIndex(dialog->keyList(0)->findText("1R"));
+            dialog->keyList(1)->setCurrentIndex(dialog->keyList(1)->findText("2R"));
+            dialog->caseSensitiveBox()->setChecked(true);
+            dialog->languageList()->setCurrentIndex(2);
+            dialog->sortButton()->click();
+        });
+        QTest::keyClick(m_panel->grid(), Qt::Key_0, Qt::ControlModifier);
+        QVERIFY(seen);
+        QCOMPARE(captions(), (QStringList{"1R", "2R", "NO"}));
+        QVERIFY(m_panel->sortKeys().caseSensitive());
+        QCOMPARE(m_panel->sortKeys().language(), TSortLanguage::German);
+        QVERIFY(bar().languageAction(TSortLanguage::German)->isChecked());
+        QVERIFY(model().inMemory());
+        QCOMPARE(order(), (Ids{5, 4, 2, 3, 1}));
+
+        // Cancel applies nothing but still sorts by the keys as they are.
+        model().setOrder(TRowOrder::flat({0, 1, 2, 3, 4}));
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TFormSortKey*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->keyList(0)->setCurrentIndex(dialog->keyList(0)->findText("5L"));
+            dialog->cancelButton()->click();
+        });
+        bar().sortButton()->click();
+        QCOMPARE(captions().at(0), QString("1R"));
+        QCOMPARE(order(), (Ids{5, 4, 2, 3, 1}));
+    }
+
+    void viewStateRoundTrip() {
+        showCats();
+        bar().keyAction(0, TSortKey::Collocate1R)->trigger();
+        bar().keyAction(1, TSortKey::Collocate2R)->trigger();
+        focus(3);  // hit 3
+        QCOMPARE(focusedId(), 3);
+        const fs::path state = m_dm->runFolder().statePath();
+        const TViewState saved = m_panel->saveViewState();
+        QCOMPARE(saved.focusedLine, 3);
+        QCOMPARE(saved.primarySortKey, std::string("ssCollocate1R"));
+        QCOMPARE(saved.secondarySortKey, std::string("ssCollocate2R"));
+        QCOMPARE(saved.tertiarySortKey, std::string("ssNone"));
+        saved.write(state);
+
+        // Closed and opened again as the shell does it.
+        m_panel->resetOnClose();
+        QCOMPARE(captions(), (QStringList{"OO", "NO", "NO"}));
+        QCOMPARE(model().rowCount(), 0);
+        m_panel->prepareAfterOpen(5);
+        m_panel->setLoadAllRecords(true);
+        QVERIFY(model().inMemory());
+        m_panel->restoreViewState(TViewState::read(state));
+        QCOMPARE(captions(), (QStringList{"1R", "2R", "NO"}));
+        QCOMPARE(order(), (Ids{5, 4, 2, 3, 1}));
+        QCOMPARE(focusedId(), 3);
+        QCOMPARE(m_panel->statusText(0), QString(" Line: 4/5"));
+
+        // A token that names no key leaves the key as the reset left it.
+        m_panel->resetOnClose();
+        m_panel->prepareAfterOpen(5);
+        m_panel->setLoadAllRecords(true);
+        TViewState odd;
+        odd.primarySortKey = "ssBogus";
+        odd.secondarySortKey = "ssCollocate1L";
+        odd.focusedLine = 2;
+        m_panel->restoreViewState(odd);
+        QCOMPARE(captions(), (QStringList{"OO", "1L", "NO"}));
+        QCOMPARE(focusedId(), 2);
+    }
+
+    void layoutStepsAndSnapping() {
+        showCats();
+        QSplitter* splitter = m_panel->splitter();
+        const int rowHeight = m_panel->lineDelegate()->rowHeight();
+        QCOMPARE(splitter->sizes().at(1), 0);  // grid only: the context view has no room
+
+        QTest::keyClick(m_panel->grid(), Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(m_panel->layoutMode(), TLayoutMode::Split);
+        QVERIFY(splitter->sizes().at(0) > 0 && splitter->sizes().at(1) > 0);
+        QVERIFY(bar().downButton()->isEnabled());
+
+        bar().upButton()->click();
+        QCOMPARE(m_panel->layoutMode(), TLayoutMode::OneRowGrid);
+        QCOMPARE(splitter->sizes().at(0), rowHeight + 2);
+        QVERIFY(!bar().isVisible());
+        QVERIFY(!m_panel->grid()->horizontalHeader()->isVisible());
+
+        m_panel->layoutUp();
+        QCOMPARE(m_panel->layoutMode(), TLayoutMode::ContextOnly);
+        QCOMPARE(splitter->sizes().at(0), 0);
+        m_panel->layoutUp();  // the top: nothing changes
+        QCOMPARE(m_panel->layoutMode(), TLayoutMode::ContextOnly);
+        auto* contextUp = m_panel->contextView()->findChild<QToolButton*>("ButtonContextUp");
+        QVERIFY(!contextUp->isEnabled());
+
+        // Down, by the context tool bar and by the keys, back to grid only.
+        m_panel->contextView()->findChild<QToolButton*>("ButtonContextDown")->click();
+        QCOMPARE(m_panel->layoutMode(), TLayoutMode::OneRowGrid);
+        QTest::keyClick(m_panel->grid(), Qt::Key_Down, Qt::ControlModifier);
+        QTest::keyClick(m_panel->grid(), Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(m_panel->layoutMode(), TLayoutMode::GridOnly);
+        QVERIFY(bar().isVisible());
+        QVERIFY(m_panel->grid()->horizontalHeader()->isVisible());
+        QVERIFY(!bar().downButton()->isEnabled());
+
+        // A dragged splitter snaps by where it was dropped.
+        m_panel->snapSplitter(rowHeight / 2);
+        QCOMPARE(m_panel->layoutMode(), TLayoutMode::ContextOnly);
+        m_panel->snapSplitter(rowHeight + 1);
+        QCOMPARE(m_panel->layoutMode(), TLayoutMode::OneRowGrid);
+        m_panel->snapSplitter(200);
+        QCOMPARE(m_panel->layoutMode(), TLayoutMode::Split);
+        QCOMPARE(splitter->sizes().at(0), 200);
+        m_panel->snapSplitter(2 * rowHeight);
+        QCOMPARE(m_panel->layoutMode(), TLayoutMode::GridOnly);
+    }
+
+    void enterIntoAndOutOfTheContextView() {
+        showCats();
+        m_panel->grid()->setFocus();
+        QTest::keyClick(m_panel->grid(), Qt::Key_Return);
+        QCOMPARE(m_panel->layoutMode(), TLayoutMode::ContextOnly);
+        QTRY_VERIFY(m_panel->contextView()->textEdit()->hasFocus());
+        QTest::keyClick(m_panel->contextView()->textEdit(), Qt::Key_Return);
+        QCOMPARE(m_panel->layoutMode(), TLayoutMode::GridOnly);
+        QTRY_VERIFY(m_panel->grid()->hasFocus());
+
+        // From a split the way back is to the split, at the height it had.
+        m_panel->snapSplitter(150);
+        QTest::keyClick(m_panel->grid(), Qt::Key_Enter);
+        QCOMPARE(m_panel->layoutMode(), TLayoutMode::ContextOnly);
+        QTest::keyClick(m_panel->contextView()->textEdit(), Qt::Key_Return);
+        QCOMPARE(m_panel->layoutMode(), TLayoutMode::Split);
+        QCOMPARE(m_panel->splitter()->sizes().at(0), 150);
+    }
+
+    void lineNavigationAndPosition() {
+        showCats();
+        focus(0);
+        QTest::keyClick(m_panel->grid(), Qt::Key_Space);
+        QCOMPARE(m_panel->focusedRow(), 1);
+        QTest::keyClick(m_panel->grid(), Qt::Key_Space, Qt::ControlModifier);
+        QCOMPARE(m_panel->focusedRow(), 2);
+        QTest::keyClick(m_panel->grid(), Qt::Key_Space, Qt::ShiftModifier);
+        QCOMPARE(m_panel->focusedRow(), 1);
+        QCOMPARE(m_panel->grid()->selectionModel()->selectedRows().size(), 1);
+        m_panel->contextView()->findChild<QToolButton*>("ButtonLastLine")->click();
+        QCOMPARE(m_panel->focusedRow(), 4);
+        QVERIFY(!m_panel->contextView()->findChild<QToolButton*>("ButtonNextLine")->isEnabled());
+        m_panel->goFirst();
+        QCOMPARE(m_panel->focusedRow(), 0);
+        QVERIFY(!m_panel->contextView()->findChild<QToolButton*>("ButtonFirstLine")->isEnabled());
+
+        // Shift+Left/Right step the keyword position by the chosen increment.
+        QSpinBox* spin = bar().positionBox();
+        QCOMPARE(spin->value(), 40);
+        QTest::keyClick(m_panel->grid(), Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(m_panel->keywordPosition(), 50);
+        QCOMPARE(spin->value(), 50);
+        m_panel->setPositionStep(5);
+        QTest::keyClick(m_panel->grid(), Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(m_panel->keywordPosition(), 45);
+        QCOMPARE(spin->singleStep(), 5);
+        spin->setValue(100);
+        QTest::keyClick(m_panel->grid(), Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(m_panel->keywordPosition(), 100);
+
+        // Grouping by keyword distance: group rows are skipped by navigation.
+        m_panel->setGrouping(true);
+        QVERIFY(model().inMemory());
+        QVERIFY(model().isGroupRow(0));
+        QVERIFY(m_panel->grid()->isColumnHidden(TCol::ColNo));
+        QVERIFY(!m_panel->grid()->isColumnHidden(TCol::ColKeywordDistance));
+        m_panel->goFirst();
+        QCOMPARE(m_panel->focusedRow(), 1);
+        m_panel->goPrevious();
+        QCOMPARE(m_panel->focusedRow(), 1);
+        m_panel->resetSortKeys();
+        QVERIFY(!m_panel->grouping());
+        QVERIFY(!m_panel->findChild<QAction*>("MenuViewGrouping")->isChecked());
+        QVERIFY(!m_panel->grid()->isColumnHidden(TCol::ColNo));
+    }
+
+    void viewMenuAndSettings() {
+        showCats();
+        TSettings& s = m_dm->settings();
+        s.concordanceViewMainMarkVisible = true;
+        s.concordanceViewMainConcordancePosition = 70;
+        s.concordanceLineFontSize = 9;
+        s.mainResultConcordanceLineWidth = 500;
+        m_panel->applySettings();
+        QVERIFY(!m_panel->grid()->isColumnHidden(TCol::ColMark));
+        QCOMPARE(m_panel->keywordPosition(), 70);
+        QCOMPARE(m_panel->grid()->horizontalHeader()->sectionSize(TCol::ColConcordanceLine), 500);
+        m_panel->findChild<QAction*>("MenuViewFileName")->trigger();
+        QVERIFY(m_panel->grid()->isColumnHidden(TCol::ColFileName));
+
+        m_panel->findChild<QAction*>("MenuViewNote")->trigger();
+        QVERIFY(!m_panel->grid()->isColumnHidden(TCol::ColNote));
+        m_panel->findChild<QAction*>("MenuViewHeader")->trigger();
+        QVERIFY(!m_panel->grid()->horizontalHeader()->isVisible());
+        m_panel->findChild<QAction*>("MenuViewShrinkFont")->trigger();
+        QCOMPARE(m_panel->lineDelegate()->gridFont().pointSize(), 7);
+        m_panel->findChild<QAction*>("MenuViewEnlargeFont")->trigger();
+        QCOMPARE(m_panel->lineDelegate()->gridFont().pointSize(), 8);
+        QCOMPARE(m_panel->grid()->verticalHeader()->defaultSectionSize(),
+                 m_panel->lineDelegate()->rowHeight());
+        // The edit menu's commands stand disabled.
+        for (QAction* a : m_panel->editMenu()->actions())
+            QVERIFY(a->isSeparator() || !a->isEnabled());
+
+        m_panel->storeSettings();
+        QCOMPARE(s.concordanceViewMainNoteVisible, true);
+        QCOMPARE(s.concordanceViewMainHeaderVisible, false);
+        QCOMPARE(s.concordanceViewMainFileNameVisible, false);
+        QCOMPARE(s.concordanceViewMainConcordancePosition, 70);
+        QCOMPARE(s.concordanceLineFontSize, 8);
+    }
+};
+
+QTEST_MAIN(MainResultPanelTest)
+#include "MainResultPanelTest.moc"
