@@ -1,6 +1,7 @@
 #include "concordance/ui/MDIMainResultPanel.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -26,6 +27,13 @@ TMDIMainResultPanel::TMDIMainResultPanel(QWidget* parent) : QWidget(parent) {
         m_panels[i]->setMinimumWidth(i == 3 ? 200 : 150);
         m_statusBar->addWidget(m_panels[i], i == 3 ? 1 : 0);
     }
+    m_progress = new QProgressBar(m_statusBar);
+    m_progress->setObjectName("ProgressBarMainResult");
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_progress->setFixedWidth(150);
+    m_statusBar->addPermanentWidget(m_progress);
+    m_progress->hide();
     layout->addWidget(m_statusBar);
     setMinimumSize(200, 120);
     showLineCount();
@@ -37,6 +45,14 @@ void TMDIMainResultPanel::setStatusText(int panel, const QString& text) {
 
 QString TMDIMainResultPanel::statusText(int panel) const {
     return panel >= 0 && panel < kStatusPanels ? m_panels[panel]->text() : QString();
+}
+
+void TMDIMainResultPanel::setProgress(int percent) {
+    m_progress->setValue(percent);
+}
+
+void TMDIMainResultPanel::setProgressVisible(bool visible) {
+    m_progress->setVisible(visible);
 }
 
 void TMDIMainResultPanel::prepareAfterOpen(std::int64_t lineCount) {

@@ -9,6 +9,7 @@
 #include "shell/ViewState.h"
 
 class QLabel;
+class QProgressBar;
 class QStatusBar;
 
 namespace corvex {
@@ -26,6 +27,10 @@ class TMDIMainResultPanel : public QWidget {
     // Status bar panels: 0 lines, 1 marked, 2 selected, 3 progress.
     void setStatusText(int panel, const QString& text);
     QString statusText(int panel) const;
+    // The progress gauge of a running search, hidden at start.
+    void setProgress(int percent);
+    void setProgressVisible(bool visible);
+    QProgressBar* progressBar() const { return m_progress; }
 
     // A document's tables are open: the grid shows its lines from the first one.
     void prepareAfterOpen(std::int64_t lineCount);
@@ -45,6 +50,7 @@ class TMDIMainResultPanel : public QWidget {
     QLabel* m_lines = nullptr;
     QStatusBar* m_statusBar = nullptr;
     std::array<QLabel*, kStatusPanels> m_panels{};
+    QProgressBar* m_progress = nullptr;
     std::int64_t m_lineCount = 0;
     bool m_loadAll = false;
     TViewState m_viewState;

@@ -404,7 +404,7 @@ void TMainForm::createPanels() {
     // The order of the start-up: main result, search, query result, collocation.
     m_mainResultPanel = new TMDIMainResultPanel;
     addPanel(TPanel::MainResult, m_mainResultPanel);
-    m_searchPanel = new TMDISearchPanel;
+    m_searchPanel = new TMDISearchPanel(*this, m_dm, m_prompter);
     addPanel(TPanel::Search, m_searchPanel);
     m_queryResultPanel = new TMDIQueryResultPanel;
     addPanel(TPanel::QueryResult, m_queryResultPanel);
