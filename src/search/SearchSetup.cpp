@@ -88,8 +88,10 @@ std::string folderSearchMask(const std::string& folder) {
 const std::vector<std::string>& proximityPositions() {
     static const std::vector<std::string> positions = [] {
         std::vector<std::string> p;
-        for (int n = 25; n >= 1; --n) p.push_back(std::to_string(n) + "L");
-        for (int n = 1; n <= 25; ++n) p.push_back(std::to_string(n) + "R");
+        for (int n = 25; n >= 1; --n)
+            p.push_back(std::to_string(n) + "L");
+        for (int n = 1; n <= 25; ++n)
+            p.push_back(std::to_string(n) + "R");
         return p;
     }();
     return positions;

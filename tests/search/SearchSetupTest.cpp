@@ -12,7 +12,8 @@ using namespace corvex;
 
 TEST(SearchSetup, HistoryKeepsTenMostRecentFirst) {
     std::vector<std::string> h;
-    for (int i = 1; i <= 10; ++i) addToHistory(h, "k" + std::to_string(i));
+    for (int i = 1; i <= 10; ++i)
+        addToHistory(h, "k" + std::to_string(i));
     ASSERT_EQ(h.size(), 10u);
     EXPECT_EQ(h.front(), "k10");
     EXPECT_EQ(h.back(), "k1");
@@ -89,7 +90,8 @@ TEST(SearchSetup, CorpusButtonNamesAndHints) {
 TEST(SearchSetup, CorpusScanOrderDrawsAPermutationAndLeavesTheTableInIdOrder) {
     std::vector<TCorpusRow> rows = TCorpusTable::defaultRows();
     std::array<bool, 36> pressed{};
-    for (std::size_t i : {0u, 3u, 12u, 20u, 35u}) pressed[i] = true;
+    for (std::size_t i : {0u, 3u, 12u, 20u, 35u})
+        pressed[i] = true;
 
     std::mt19937 random(7);
     const auto plain = drawCorpusScanOrder(rows, pressed, false, random);
@@ -114,8 +116,10 @@ TEST(SearchSetup, CorpusScanOrderDrawsAPermutationAndLeavesTheTableInIdOrder) {
     std::set<std::vector<std::string>> seen;
     for (int n = 0; n < 4; ++n) {
         const auto scan = drawCorpusScanOrder(rows, pressed, true, random);
-        for (std::size_t i = 1; i < scan.size(); ++i) EXPECT_LT(*scan[i - 1].order, *scan[i].order);
-        for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].id, std::int32_t(i));
+        for (std::size_t i = 1; i < scan.size(); ++i)
+            EXPECT_LT(*scan[i - 1].order, *scan[i].order);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(rows[i].id, std::int32_t(i));
         seen.insert(selectedKeys(scan));
     }
     EXPECT_GT(seen.size(), 1u) << "the selected sets come in different orders";

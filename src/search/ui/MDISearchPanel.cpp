@@ -253,34 +253,34 @@ void TMDISearchPanel::buildToolBar() {
 }
 
 QGroupBox* TMDISearchPanel::buildKeywordGroup(bool primary) {
-    auto* group = new QGroupBox(primary ? QStringLiteral(" &Primary Keyword ")
-                                        : QStringLiteral(" &Secondary Keyword "),
-                                this);
+    auto* group = new QGroupBox(
+        primary ? QStringLiteral(" &Primary Keyword ") : QStringLiteral(" &Secondary Keyword "),
+        this);
     group->setObjectName(primary ? "GroupBoxPrimaryKeyword" : "GroupBoxSecondaryKeyword");
     auto* grid = new QGridLayout(group);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
 
-    QComboBox* box = historyBox(primary ? "ComboBoxPrimaryKeyword" : "ComboBoxSecondaryKeyword",
-                                group);
+    QComboBox* box =
+        historyBox(primary ? "ComboBoxPrimaryKeyword" : "ComboBoxSecondaryKeyword", group);
     auto* menuButton = new QToolButton(group);
     menuButton->setObjectName(primary ? "ButtonPrimaryMenu" : "ButtonSecondaryMenu");
     // ".*" for patterns: the box beside it has an arrow of its own for the history.
     menuButton->setText(QStringLiteral(".*"));
     menuButton->setToolTip(QStringLiteral("Regular Expression Menu"));
     menuButton->setFocusPolicy(Qt::TabFocus);
-    QCheckBox* caseBox =
-        check(primary ? QStringLiteral("&Case Insensitive") : QStringLiteral("Case &Insensitive"),
-              primary ? "CheckBoxPrimaryCaseInsensitive" : "CheckBoxSecondaryCaseInsensitive",
-              group);
+    QCheckBox* caseBox = check(
+        primary ? QStringLiteral("&Case Insensitive") : QStringLiteral("Case &Insensitive"),
+        primary ? "CheckBoxPrimaryCaseInsensitive" : "CheckBoxSecondaryCaseInsensitive", group);
     caseBox->setChecked(true);
-    QCheckBox* accent = check(QStringLiteral("Ignore Accent"),
-                              primary ? "CheckBoxPrimaryIgnoreAccent" : "CheckBoxSecondaryIgnoreAccent",
-                              group);
-    QCheckBox* exclude = check(QStringLiteral("But Exclude"),
-                               primary ? "CheckBoxPrimaryExclude" : "CheckBoxSecondaryExclude", group);
-    QComboBox* excluded = historyBox(
-        primary ? "ComboBoxPrimaryExcluded" : "ComboBoxSecondaryExcluded", group);
+    QCheckBox* accent =
+        check(QStringLiteral("Ignore Accent"),
+              primary ? "CheckBoxPrimaryIgnoreAccent" : "CheckBoxSecondaryIgnoreAccent", group);
+    QCheckBox* exclude =
+        check(QStringLiteral("But Exclude"),
+              primary ? "CheckBoxPrimaryExclude" : "CheckBoxSecondaryExclude", group);
+    QComboBox* excluded =
+        historyBox(primary ? "ComboBoxPrimaryExcluded" : "ComboBoxSecondaryExcluded", group);
     // Every keyword is searched as a word; the box stays as the option's record.
     QCheckBox* asWord = check(QStringLiteral("Search As Word"),
                               primary ? "CheckBoxPrimaryAsWord" : "CheckBoxSecondaryAsWord", group);
@@ -697,7 +697,8 @@ void TMDISearchPanel::fillHistories() {
         const QString text = box->currentText();
         const QSignalBlocker block(box);
         box->clear();
-        for (const std::string& item : items) box->addItem(shown(item));
+        for (const std::string& item : items)
+            box->addItem(shown(item));
         box->setEditText(text);
     };
     auto keyword = [enc](const std::string& b) { return toQString(b, enc); };
@@ -810,9 +811,8 @@ void TMDISearchPanel::ButtonFileClick() {
     std::string folder;
     const std::string current = QFile::encodeName(m_fileBox->currentText()).toStdString();
     if (!current.empty()) folder = fs::path(current).parent_path().string();
-    const auto chosen =
-        m_prompter.openFileName("Select File to Search", folder,
-                                {{"Text File (*.txt)", "*.txt"}, {"All Files (*)", "*"}});
+    const auto chosen = m_prompter.openFileName(
+        "Select File to Search", folder, {{"Text File (*.txt)", "*.txt"}, {"All Files (*)", "*"}});
     if (!chosen) return;
     m_fileBox->setEditText(shownPath(*chosen));
     m_fileToSearch->setChecked(true);
@@ -848,7 +848,8 @@ void TMDISearchPanel::contextMenuEvent(QContextMenuEvent* event) {
 void TMDISearchPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Only "&Random Sampling" asks for a sample, and only for the search it starts.
-    if (!m_searching) driver().setRandomSamplingRequested(false);
+    if (auto* d = dynamic_cast<TSearchDriver*>(m_dm.search()); d && !m_searching)
+        d->setRandomSamplingRequested(false);
 }
 
 QString TMDISearchPanel::shownPath(const std::string& nativePath) const {
@@ -881,8 +882,8 @@ TSearchRequest TMDISearchPanel::request() const {
     r.notSearch = m_notInclude->isChecked();
 
     r.scanBlock = m_sentence->isChecked() ? TScanBlock::sbSentence : TScanBlock::sbLine;
-    r.scanRange = m_adjacentBlocks->isChecked() ? TScanRange::srAdjacentBlocks
-                                                : TScanRange::srSameBlock;
+    r.scanRange =
+        m_adjacentBlocks->isChecked() ? TScanRange::srAdjacentBlocks : TScanRange::srSameBlock;
     r.adjacentBlocks = m_adjacentCount->value();
     r.direction = m_left->isChecked()        ? TScanDirection::scLeft
                   : m_right->isChecked()     ? TScanDirection::scRight
@@ -944,7 +945,8 @@ void TMDISearchPanel::runSearch(bool sampling) {
     if (result) {
         result->prepareAfterOpen(0);
         const char* texts[] = {" Line: 0", " Marked: 0", " Selected: 0", " Scan Files ..."};
-        for (int i = 0; i < 4; ++i) result->setStatusText(i, QString::fromLatin1(texts[i]));
+        for (int i = 0; i < 4; ++i)
+            result->setStatusText(i, QString::fromLatin1(texts[i]));
     }
 
     std::vector<TCorpusRow> scanOrder;

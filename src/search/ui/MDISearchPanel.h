@@ -48,10 +48,9 @@ class TMDISearchPanel : public QWidget {
     static constexpr int kCompactScreenWidth = 800;
     static constexpr int kCorpusSlots = 36;
     // Help topics of the panel and its pop-up menu.
-    static constexpr int kHelpSearchPanel = 5, kHelpPrimaryKeyword = 8,
-                         kHelpSecondaryKeyword = 9, kHelpFileSelection = 10,
-                         kHelpCorpusSelection = 11, kHelpHintForSearch = 101,
-                         kHelpRegularExpressionMenu = 173;
+    static constexpr int kHelpSearchPanel = 5, kHelpPrimaryKeyword = 8, kHelpSecondaryKeyword = 9,
+                         kHelpFileSelection = 10, kHelpCorpusSelection = 11,
+                         kHelpHintForSearch = 101, kHelpRegularExpressionMenu = 173;
 
     TMDISearchPanel(TMainForm& form, TDataModule1& dm, TPrompter& prompter,
                     QWidget* parent = nullptr);

@@ -64,9 +64,8 @@ class FormRandomSamplingTest : public QObject {
         });
         QVERIFY(!cancelled);
 
-        auto escaped = askAndDo(100, [](TFormRandomSampling& f) {
-            QTest::keyClick(&f, Qt::Key_Escape);
-        });
+        auto escaped =
+            askAndDo(100, [](TFormRandomSampling& f) { QTest::keyClick(&f, Qt::Key_Escape); });
         QVERIFY(!escaped);
     }
 };

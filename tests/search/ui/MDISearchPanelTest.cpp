@@ -32,8 +32,8 @@
 #include "shell/DataModule1.h"
 #include "shell/IniFile.h"
 #include "shell/RegexMenu.h"
-#include "shell/ui/FormCorpusFileSetting.h"
 #include "shell/ui/CorpusTableModel.h"
+#include "shell/ui/FormCorpusFileSetting.h"
 #include "shell/ui/MainForm.h"
 #include "shell/ui/RegexPopupMenu.h"
 #include "support/TempDir.h"
@@ -71,7 +71,8 @@ double meanLightness(const QImage& image) {
     double sum = 0;
     int n = 0;
     for (int y = 2; y < image.height() - 2; ++y)
-        for (int x = 2; x < image.width() - 2; ++x, ++n) sum += QColor(image.pixel(x, y)).lightnessF();
+        for (int x = 2; x < image.width() - 2; ++x, ++n)
+            sum += QColor(image.pixel(x, y)).lightnessF();
     return n ? sum / n : 0;
 }
 
@@ -141,7 +142,8 @@ class MDISearchPanelTest : public QObject {
     void go() { button("ButtonGo")->click(); }
     QStringList asked() const {
         QStringList out;
-        for (const auto& a : m_prompter->asked()) out << QString::fromStdString(a.text);
+        for (const auto& a : m_prompter->asked())
+            out << QString::fromStdString(a.text);
         return out;
     }
     void writeCorpusInf(const std::vector<std::pair<int, std::string>>& assigned,
@@ -158,8 +160,10 @@ class MDISearchPanelTest : public QObject {
     // A corpus of `files` files of `lines` lines, each line holding one "cat".
     fs::path makeCorpus(test::TTempDir& dir, int files, int lines) {
         std::string text;
-        for (int i = 0; i < lines; ++i) text += "The cat sat on the mat near the door.\r\n";
-        for (int f = 0; f < files; ++f) dir.write("big/f" + std::to_string(100 + f) + ".txt", text);
+        for (int i = 0; i < lines; ++i)
+            text += "The cat sat on the mat near the door.\r\n";
+        for (int f = 0; f < files; ++f)
+            dir.write("big/f" + std::to_string(100 + f) + ".txt", text);
         return dir.path() / "big";
     }
 
@@ -181,16 +185,17 @@ class MDISearchPanelTest : public QObject {
         QVERIFY(fs::exists(home() / "corpus.inf"));
         QCOMPARE(box("CheckBoxPrimaryCaseInsensitive")->text(), QString("&Case Insensitive"));
         QCOMPARE(box("CheckBoxSecondaryCaseInsensitive")->text(), QString("Case &Insensitive"));
-        for (const char* name : {"CheckBoxPrimaryCaseInsensitive", "CheckBoxSecondaryCaseInsensitive"})
+        for (const char* name :
+             {"CheckBoxPrimaryCaseInsensitive", "CheckBoxSecondaryCaseInsensitive"})
             QVERIFY(box(name)->isChecked());
         for (const char* name : {"CheckBoxPrimaryAsWord", "CheckBoxSecondaryAsWord"}) {
             QVERIFY(box(name)->isChecked());
             QVERIFY(box(name)->isHidden());
         }
-        for (const char* name : {"CheckBoxPrimaryIgnoreAccent", "CheckBoxPrimaryExclude",
-                                 "CheckBoxNotIncluded", "CheckBoxNoCommas", "CheckBoxNoSemicolons",
-                                 "CheckBoxFileToSearch", "CheckBoxIncludeSubfolders",
-                                 "CheckBoxRandomize", "CheckBoxLimitHitCount"})
+        for (const char* name :
+             {"CheckBoxPrimaryIgnoreAccent", "CheckBoxPrimaryExclude", "CheckBoxNotIncluded",
+              "CheckBoxNoCommas", "CheckBoxNoSemicolons", "CheckBoxFileToSearch",
+              "CheckBoxIncludeSubfolders", "CheckBoxRandomize", "CheckBoxLimitHitCount"})
             QVERIFY2(!box(name)->isChecked(), name);
         for (const char* name : {"RadioButtonSentence", "RadioButtonSameBlock", "RadioButtonBoth",
                                  "RadioButtonAfterLastWord"})
@@ -422,15 +427,15 @@ class MDISearchPanelTest : public QObject {
         QCOMPARE(f1->text(), QString("[F1]"));
         QVERIFY(f1->isEnabled());
         QCOMPARE(f1->toolTip(),
-                 QString::fromStdString("[F1] " + kCorpus + "/*.txt  Sentence (Not Include Subfolders)"));
+                 QString::fromStdString("[F1] " + kCorpus +
+                                        "/*.txt  Sentence (Not Include Subfolders)"));
         QToolButton* f2 = button("F2");
         QVERIFY(!f2->isEnabled());
         QCOMPARE(f2->toolTip(), QString("[F2] Not Assigned  Sentence (Not Include Subfolders)"));
         QToolButton* shiftF2 = button("ShiftF2");
         QCOMPARE(shiftF2->text(), QString("B&&N"));
         QVERIFY(shiftF2->isChecked());
-        QCOMPARE(shiftF2->toolTip(),
-                 QString("B&N /data/bnc/*.*  Logical (Include Subfolders)"));
+        QCOMPARE(shiftF2->toolTip(), QString("B&N /data/bnc/*.*  Logical (Include Subfolders)"));
         QVERIFY(button("CtrlF12")->objectName() == "CtrlF12");
 
         // Function keys press the buttons wherever the focus is in the panel; a key of a slot
@@ -471,10 +476,12 @@ class MDISearchPanelTest : public QObject {
 
     void randomizedScansDifferAndCorpusInfStaysInIdOrder() {
         std::vector<std::pair<int, std::string>> assigned;
-        for (int s : {0, 2, 5, 12, 20, 30}) assigned.push_back({s, kCorpus + "/*.txt"});
+        for (int s : {0, 2, 5, 12, 20, 30})
+            assigned.push_back({s, kCorpus + "/*.txt"});
         writeCorpusInf(assigned);
         start();
-        for (const auto& [slot, folder] : assigned) panel()->corpusButton(slot)->click();
+        for (const auto& [slot, folder] : assigned)
+            panel()->corpusButton(slot)->click();
         box("CheckBoxRandomize")->setChecked(true);
         type("ComboBoxPrimaryKeyword", "cat");
         std::set<std::vector<std::string>> orders;
@@ -491,7 +498,8 @@ class MDISearchPanelTest : public QObject {
             TCorpusTable stored;
             stored.loadOrCreate(home() / "corpus.inf");
             std::set<std::int32_t> numbers;
-            for (const TCorpusRow& r : stored.rows()) numbers.insert(r.order.value_or(-1));
+            for (const TCorpusRow& r : stored.rows())
+                numbers.insert(r.order.value_or(-1));
             QCOMPARE(numbers.size(), std::size_t(36));
             newSearch();
         }
@@ -646,8 +654,7 @@ class MDISearchPanelTest : public QObject {
         menu.node(plural)->setValue(1, "[a-z]+s");
         fs::create_directories(home() / "RegHelp");
         menu.save(home() / "RegHelp" / "mine.reg");
-        m_dir->write("corvex.ini",
-                     "[Search]\r\nDefaultRegularExpressionMenuFileName=mine.reg\r\n");
+        m_dir->write("corvex.ini", "[Search]\r\nDefaultRegularExpressionMenuFileName=mine.reg\r\n");
         start();
         TRegexPopupMenu* popup = panel()->regexMenu();
         QCOMPARE(popup->actions().size(), 1);
@@ -699,10 +706,11 @@ class MDISearchPanelTest : public QObject {
             TCorpusTable stored;
             stored.loadOrCreate(home() / "corpus.inf");
             storedFirst = stored.rows()[0].selected;
-            dialog->model()->setData(dialog->model()->index(1, TCorpusTableModel::kColFileFolderName),
-                                     QString::fromStdString(kCorpus + "/*.txt"));
-            dialog->model()->setData(dialog->model()->index(0, TCorpusTableModel::kColFileFolderName),
-                                     QString());
+            dialog->model()->setData(
+                dialog->model()->index(1, TCorpusTableModel::kColFileFolderName),
+                QString::fromStdString(kCorpus + "/*.txt"));
+            dialog->model()->setData(
+                dialog->model()->index(0, TCorpusTableModel::kColFileFolderName), QString());
             dialog->ButtonCloseClick();
         });
         popupItem("MenuSetCorpusFiles")->trigger();
@@ -710,7 +718,8 @@ class MDISearchPanelTest : public QObject {
         QVERIFY(button("F2")->isEnabled());
         QVERIFY(!button("F1")->isEnabled());
         QVERIFY(!button("F1")->isChecked());
-        QCOMPARE(button("F1")->toolTip(), QString("[F1] Not Assigned  Sentence (Not Include Subfolders)"));
+        QCOMPARE(button("F1")->toolTip(),
+                 QString("[F1] Not Assigned  Sentence (Not Include Subfolders)"));
     }
 };
 
