@@ -30,6 +30,7 @@
 #include "common/Prompter.h"
 #include "common/ui/QtText.h"
 #include "concordance/ui/MDIMainResultPanel.h"
+#include "engine/LingScan.h"
 #include "search/ConceptExpander.h"
 #include "search/SearchDriver.h"
 #include "search/SearchSetup.h"
@@ -418,7 +419,7 @@ QWidget* TMDISearchPanel::buildOptionGroups() {
     betweenLayout->addWidget(m_noSemicolons);
     betweenLayout->addStretch(1);
 
-    layout->setStretchFactor(direction, 1);
+    layout->addStretch(1);
     return row;
 }
 
@@ -489,7 +490,7 @@ QGroupBox* TMDISearchPanel::buildCorpusGroup() {
     // A pressed corpus button is drawn darker than a released one.
     group->setStyleSheet(QStringLiteral(
         "QToolButton[corpusButton=\"true\"] { border: 1px solid #9c9c9c; border-radius: 2px;"
-        " background: #f2f2f2; padding: 2px 3px; }"
+        " background: #f2f2f2; padding: 2px 1px; }"
         "QToolButton[corpusButton=\"true\"]:hover { background: #e4e8ee; }"
         "QToolButton[corpusButton=\"true\"]:checked { background: #6f7785; color: white;"
         " border: 1px solid #3c424c; }"
@@ -936,6 +937,14 @@ void TMDISearchPanel::runSearch(bool sampling) {
     }
     updateSearchHistories(m_dm.settings(), r);
     fillHistories();
+    // A keyword that does not compile is reported over the panel, before the window changes.
+    try {
+        TLingScan probe;
+        TSearchDriver::configure(probe, r);
+    } catch (const std::exception& e) {
+        showError(e.what());
+        return;
+    }
 
     TSearchDriver& search = driver();
     m_searching = true;
@@ -989,22 +998,20 @@ void TMDISearchPanel::finishSearch(const TSearchOutcome& outcome) {
     TDocumentCommands& commands = m_form.commands();
     TMDIMainResultPanel* result = m_form.mainResultPanel();
     if (outcome.end == TSearchOutcome::TEnd::PatternError) {
-        showError(outcome.message);
         commands.searchFailed();
+        showError(outcome.message);
         return;
     }
     if (outcome.end == TSearchOutcome::TEnd::Failed) showError(outcome.message);
 
-    if (outcome.hits > 0) {
-        commands.searchFinished();
-        if (result) {
-            result->setStatusText(0, QString::fromStdString(lineStatusText(outcome.hits)));
-            result->prepareAfterOpen(outcome.hits);
-        }
-        playSound();
-    } else {
-        if (result) result->setStatusText(0, QString::fromStdString(lineStatusText(0)));
-        playSound();
+    // The result is shown (the search tool bar goes) before the sound and any message.
+    commands.searchFinished();
+    if (result) {
+        result->setStatusText(0, QString::fromStdString(lineStatusText(outcome.hits)));
+        result->prepareAfterOpen(outcome.hits);
+    }
+    playSound();
+    if (outcome.hits == 0) {
         m_prompter.inform(kMessageCaption, kNothingFound, TMsgKind::Information);
         commands.searchFoundNothing();
     }
