@@ -129,7 +129,7 @@ class TMDISearchPanel::TWindowObserver : public TSearchObserver {
         }
         m_result->setProgress(percent);
         status(2, fileStatusText(fileNo, fileCount, percent));
-        if (m_result) m_result->setStatusText(3, QLatin1Char(' ') + m_panel.shownPath(path));
+        m_result->setStatusText(3, QLatin1Char(' ') + m_panel.shownPath(path));
     }
     void hitsFound(std::int64_t hits) override {
         if (hits == m_hits && m_shownOnce) return;
@@ -149,6 +149,7 @@ class TMDISearchPanel::TWindowObserver : public TSearchObserver {
         status(3, "");
     }
     std::optional<std::int64_t> randomSampleSize(std::int64_t hits) override {
+        status(0, lineStatusText(hits));  // the dialog asks about every hit, the last included
         return m_panel.chooseSampleSize(hits);
     }
 
@@ -201,7 +202,7 @@ TMDISearchPanel::TMDISearchPanel(TMainForm& form, TDataModule1& dm, TPrompter& p
     layout->addWidget(scroll, 1);
     layout->addWidget(m_hintPane);
 
-    // Tight group boxes: the whole panel fits a window of the design size.
+    // Tight group boxes keep the panel short; a window smaller than it scrolls.
     for (QGroupBox* g : content->findChildren<QGroupBox*>()) {
         if (!g->layout()) continue;
         g->layout()->setContentsMargins(8, 4, 8, 6);

@@ -133,7 +133,14 @@ class MDISearchPanelTest : public QObject {
         c->setFocus();
         c->lineEdit()->selectAll();
         QTest::keyClick(c->lineEdit(), Qt::Key_Delete);
-        QTest::keyClicks(c->lineEdit(), text);
+        bool ascii = true;
+        for (QChar ch : text)
+            ascii &= ch.unicode() < 0x80;
+        if (ascii) {
+            QTest::keyClicks(c->lineEdit(), text);
+        } else {
+            c->lineEdit()->insert(text);  // what an input method hands over
+        }
     }
     void useCorpusFixture(bool subfolders = false) {
         type("ComboBoxFileName", QString::fromStdString(kCorpus + "/*.txt"));
@@ -265,6 +272,7 @@ class MDISearchPanelTest : public QObject {
         struct TCase {
             std::function<void()> setPanel;
             std::vector<std::string> cliOptions;
+            std::string corpus = kCorpus;
         };
         const std::vector<TCase> cases = {
             {[&] {
@@ -300,6 +308,15 @@ class MDISearchPanelTest : public QObject {
              },
              {"-s", "--secondary", "cat", "--not", "--block", "line", "--adjacent", "1",
               "--direction", "right", "--no-commas", "--1r-after", "first", "the"}},
+            // Typed Japanese becomes code page 932 bytes, as the corpus has them.
+            {[&] {
+                 type("ComboBoxPrimaryKeyword", QString::fromUtf8("猫"));
+                 type("ComboBoxSecondaryKeyword", "");
+                 type("ComboBoxFileName",
+                      QString::fromStdString(std::string(CORVEX_FIXTURES) + "/corpus/ja/*.txt"));
+             },
+             {"--block", "line", "--1r-after", "first", "猫"},
+             std::string(CORVEX_FIXTURES) + "/corpus/ja"},
         };
         for (const TCase& c : cases) {
             c.setPanel();
@@ -316,7 +333,7 @@ class MDISearchPanelTest : public QObject {
             std::vector<std::string> args = {"--home", home().string(), "search", "--format",
                                              "tsv"};
             args.insert(args.end(), c.cliOptions.begin(), c.cliOptions.end());
-            args.push_back(kCorpus + "/*.txt");
+            args.push_back(c.corpus + "/*.txt");
             std::ostringstream out, err;
             const int status = corvexCli(args, out, err, false);
             setProgramFolderOverride({});
