@@ -320,6 +320,10 @@ void TMDIMainResultPanel::setStatusText(int panel, const QString& text) {
         m_panels[static_cast<std::size_t>(panel)]->setText(text);
 }
 
+void TMDIMainResultPanel::setProgress(int percent) { m_progress->setValue(percent); }
+
+void TMDIMainResultPanel::setProgressVisible(bool visible) { m_progress->setVisible(visible); }
+
 QString TMDIMainResultPanel::statusText(int panel) const {
     return panel >= 0 && panel < kStatusPanels ? m_panels[static_cast<std::size_t>(panel)]->text()
                                                : QString();

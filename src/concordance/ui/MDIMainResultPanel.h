@@ -50,6 +50,9 @@ class TMDIMainResultPanel : public QWidget {
     // --- Status bar: 0 lines, 1 marked, 2 selected, 3 the focused hit's file (or progress) ---
     void setStatusText(int panel, const QString& text);
     QString statusText(int panel) const;
+    // The progress gauge of a running search (and of the context report), hidden at start.
+    void setProgress(int percent);
+    void setProgressVisible(bool visible);
     QProgressBar* progressBar() const { return m_progress; }
 
     // --- Called by the search driver ---

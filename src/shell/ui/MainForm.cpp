@@ -413,7 +413,7 @@ void TMainForm::createPanels() {
                 m_hintPanel->setText(t);
                 m_hintPanel->repaint();
             });
-    m_searchPanel = new TMDISearchPanel;
+    m_searchPanel = new TMDISearchPanel(*this, m_dm, m_prompter);
     addPanel(TPanel::Search, m_searchPanel);
     m_queryResultPanel = new TMDIQueryResultPanel;
     addPanel(TPanel::QueryResult, m_queryResultPanel);

@@ -1,0 +1,744 @@
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "common/ProgramFolder.h"
+#include "common/Prompter.h"
+#include "concordance/ui/MDIMainResultPanel.h"
+#include "search/HitOutput.h"
+#include "search/ui/MDISearchPanel.h"
+#include "shell/CommandLine.h"
+#include "shell/CorpusTable.h"
+#include "shell/DataModule1.h"
+#include "shell/IniFile.h"
+#include "shell/RegexMenu.h"
+#include "shell/ui/CorpusTableModel.h"
+#include "shell/ui/FormCorpusFileSetting.h"
+#include "shell/ui/MainForm.h"
+#include "shell/ui/RegexPopupMenu.h"
+#include "support/TempDir.h"
+
+using namespace corvex;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kCorpus = std::string(CORVEX_FIXTURES) + "/corpus/en";
+
+// The function keys of the corpus set headings in FileInfo.dat, in scan order.
+std::vector<std::string> headingLabels(TDataModule1& dm) {
+    std::vector<std::string> labels;
+    for (const TFileRow& r : dm.fileInfoTable().rows())
+        if (!r.ifFile) labels.push_back(r.fileName.substr(0, r.fileName.find(' ')));
+    return labels;
+}
+
+// The function keys of corpus.inf's rows in the order the file holds them.
+std::vector<std::string> fileOrderOfCorpusInf(const fs::path& path) {
+    std::vector<std::string> keys;
+    std::istringstream in(test::readFile(path));
+    std::string line;
+    std::getline(in, line);  // header
+    while (std::getline(in, line)) {
+        const auto a = line.find("\",\"");
+        if (a == std::string::npos) continue;
+        keys.push_back(line.substr(a + 3, line.find('"', a + 3) - a - 3));
+    }
+    return keys;
+}
+
+double meanLightness(const QImage& image) {
+    double sum = 0;
+    int n = 0;
+    for (int y = 2; y < image.height() - 2; ++y)
+        for (int x = 2; x < image.width() - 2; ++x, ++n)
+            sum += QColor(image.pixel(x, y)).lightnessF();
+    return n ? sum / n : 0;
+}
+
+}  // namespace
+
+class MDISearchPanelTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<test::TTempDir> m_dir;
+    std::unique_ptr<TScriptedPrompter> m_prompter;
+    std::unique_ptr<TDataModule1> m_dm;
+    std::unique_ptr<TMainForm> m_form;
+
+    fs::path home() const { return m_dir->path(); }
+    TMDISearchPanel* panel() const { return m_form->searchPanel(); }
+    TMDIMainResultPanel* result() const { return m_form->mainResultPanel(); }
+    TDocumentCommands& commands() { return m_form->commands(); }
+
+    // The main window with its panels, shown, settings read, the search panel up.
+    void start() {
+        m_dm = std::make_unique<TDataModule1>(home());
+        m_dm->setPrompter(m_prompter.get());
+        m_form = std::make_unique<TMainForm>(*m_dm, *m_prompter);
+        m_form->createPanels();
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        commands().newSearch();
+        QVERIFY(panel()->isVisible());
+    }
+    void restart() {
+        m_form.reset();
+        m_dm.reset();
+        start();
+    }
+    // Back to a new search after a shown result, throwing the result away.
+    void newSearch() {
+        if (commands().state() == TShellState::ResultShown) m_prompter->pushAnswer(TAnswer::No);
+        commands().newSearch();
+        QCOMPARE(commands().state(), TShellState::SearchSetup);
+    }
+
+    template <class T>
+    T* child(const char* name) {
+        T* w = m_form->findChild<T*>(name);
+        if (!w) qFatal("no child %s", name);
+        return w;
+    }
+    QComboBox* combo(const char* name) { return child<QComboBox>(name); }
+    QCheckBox* box(const char* name) { return child<QCheckBox>(name); }
+    QRadioButton* radio(const char* name) { return child<QRadioButton>(name); }
+    QToolButton* button(const char* name) { return child<QToolButton>(name); }
+    QAction* popupItem(const char* name) { return panel()->popupMenu()->findChild<QAction*>(name); }
+    void type(const char* comboName, const QString& text) {
+        QComboBox* c = combo(comboName);
+        c->setFocus();
+        c->lineEdit()->selectAll();
+        QTest::keyClick(c->lineEdit(), Qt::Key_Delete);
+        bool ascii = true;
+        for (QChar ch : text)
+            ascii &= ch.unicode() < 0x80;
+        if (ascii) {
+            QTest::keyClicks(c->lineEdit(), text);
+        } else {
+            c->lineEdit()->insert(text);  // what an input method hands over
+        }
+    }
+    void useCorpusFixture(bool subfolders = false) {
+        type("ComboBoxFileName", QString::fromStdString(kCorpus + "/*.txt"));
+        box("CheckBoxIncludeSubfolders")->setChecked(subfolders);
+    }
+    void go() { button("ButtonGo")->click(); }
+    QStringList asked() const {
+        QStringList out;
+        for (const auto& a : m_prompter->asked())
+            out << QString::fromStdString(a.text);
+        return out;
+    }
+    void writeCorpusInf(const std::vector<std::pair<int, std::string>>& assigned,
+                        const std::string& scanBlock = "Sentence", bool subfolder = false) {
+        TCorpusTable table;
+        for (const auto& [slot, folder] : assigned) {
+            TCorpusRow& r = table.rows()[std::size_t(slot)];
+            r.fileFolderName = folder;
+            r.scanBlock = scanBlock;
+            r.subfolder = subfolder;
+        }
+        table.save(home() / "corpus.inf");
+    }
+    // A corpus of `files` files of `lines` lines, each line holding one "cat".
+    fs::path makeCorpus(test::TTempDir& dir, int files, int lines) {
+        std::string text;
+        for (int i = 0; i < lines; ++i)
+            text += "The cat sat on the mat near the door.\r\n";
+        for (int f = 0; f < files; ++f)
+            dir.write("big/f" + std::to_string(100 + f) + ".txt", text);
+        return dir.path() / "big";
+    }
+
+  private slots:
+    void init() {
+        m_dir = std::make_unique<test::TTempDir>();
+        qputenv("CORVEX_HOME", QByteArray::fromStdString(m_dir->path().string()));
+        m_prompter = std::make_unique<TScriptedPrompter>();
+    }
+    void cleanup() {
+        m_form.reset();
+        m_dm.reset();
+        m_prompter.reset();
+        m_dir.reset();
+    }
+
+    void controlsStartAsDesignedAndFollowTheirRules() {
+        start();
+        QVERIFY(fs::exists(home() / "corpus.inf"));
+        QCOMPARE(box("CheckBoxPrimaryCaseInsensitive")->text(), QString("&Case Insensitive"));
+        QCOMPARE(box("CheckBoxSecondaryCaseInsensitive")->text(), QString("Case &Insensitive"));
+        for (const char* name :
+             {"CheckBoxPrimaryCaseInsensitive", "CheckBoxSecondaryCaseInsensitive"})
+            QVERIFY(box(name)->isChecked());
+        for (const char* name : {"CheckBoxPrimaryAsWord", "CheckBoxSecondaryAsWord"}) {
+            QVERIFY(box(name)->isChecked());
+            QVERIFY(box(name)->isHidden());
+        }
+        for (const char* name :
+             {"CheckBoxPrimaryIgnoreAccent", "CheckBoxPrimaryExclude", "CheckBoxNotIncluded",
+              "CheckBoxNoCommas", "CheckBoxNoSemicolons", "CheckBoxFileToSearch",
+              "CheckBoxIncludeSubfolders", "CheckBoxRandomize", "CheckBoxLimitHitCount"})
+            QVERIFY2(!box(name)->isChecked(), name);
+        for (const char* name : {"RadioButtonSentence", "RadioButtonSameBlock", "RadioButtonBoth",
+                                 "RadioButtonAfterLastWord"})
+            QVERIFY2(radio(name)->isChecked(), name);
+        auto* adjacent = child<QSpinBox>("SpinEditAdjacentBlocks");
+        auto* maxHits = child<QSpinBox>("SpinEditMaxHitCount");
+        QCOMPARE(adjacent->value(), 1);
+        QCOMPARE(adjacent->maximum(), 5);
+        QVERIFY(!adjacent->isEnabled());
+        QCOMPARE(maxHits->value(), 1000);
+        QCOMPARE(maxHits->maximum(), 99999);
+        QVERIFY(!maxHits->isEnabled());
+        QComboBox* from = combo("ComboBoxFrom");
+        QComboBox* to = combo("ComboBoxTo");
+        QCOMPARE(from->count(), 50);
+        QCOMPARE(from->currentText(), QString("5L"));
+        QCOMPARE(to->currentText(), QString("5R"));
+        QVERIFY(!from->isEnabled() && !to->isEnabled());
+        QVERIFY(!button("ButtonGo")->isEnabled());
+
+        // The numbers follow their choices.
+        radio("RadioButtonAdjacentBlocks")->click();
+        QVERIFY(adjacent->isEnabled());
+        box("CheckBoxLimitHitCount")->click();
+        QVERIFY(maxHits->isEnabled());
+        radio("RadioButtonProximity")->click();
+        QVERIFY(from->isEnabled() && to->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(from));
+        from->setCurrentText("3R");  // left of "To": nothing moves
+        QCOMPARE(to->currentText(), QString("5R"));
+        from->setCurrentText("7R");  // right of "To": takes it along
+        QCOMPARE(to->currentText(), QString("7R"));
+        to->setCurrentText("7L");  // left of "From": takes it along
+        QCOMPARE(from->currentText(), QString("7L"));
+        to->setCurrentText("2R");
+        QCOMPARE(from->currentText(), QString("7L"));
+        radio("RadioButtonLeft")->click();
+        QVERIFY(!from->isEnabled() && !to->isEnabled());
+
+        // Check boxes that follow their text boxes.
+        type("ComboBoxPrimaryExcluded", "cats");
+        QVERIFY(box("CheckBoxPrimaryExclude")->isChecked());
+        type("ComboBoxPrimaryExcluded", "");
+        QVERIFY(!box("CheckBoxPrimaryExclude")->isChecked());
+        type("ComboBoxSecondaryExcluded", "x");
+        QVERIFY(box("CheckBoxSecondaryExclude")->isChecked());
+        type("ComboBoxFileName", "/tmp/*.txt");
+        QVERIFY(box("CheckBoxFileToSearch")->isChecked());
+        type("ComboBoxFileName", "");
+        QVERIFY(!box("CheckBoxFileToSearch")->isChecked());
+
+        // "&Go" only with a primary keyword; Enter is "&Go" and does nothing without one.
+        combo("ComboBoxPrimaryKeyword")->setFocus();
+        QTest::keyClick(combo("ComboBoxPrimaryKeyword")->lineEdit(), Qt::Key_Return);
+        QCOMPARE(commands().state(), TShellState::SearchSetup);
+        QVERIFY(!m_dm->hitTable().isOpen());
+        type("ComboBoxPrimaryKeyword", "cat");
+        QVERIFY(button("ButtonGo")->isEnabled());
+        useCorpusFixture();
+        QTest::keyClick(combo("ComboBoxPrimaryKeyword")->lineEdit(), Qt::Key_Return);
+        QCOMPARE(commands().state(), TShellState::ResultShown);
+        QVERIFY(m_dm->hitCount() > 0);
+    }
+
+    void searchGivesTheHitsOfTheCommandLine() {
+        start();
+        struct TCase {
+            std::function<void()> setPanel;
+            std::vector<std::string> cliOptions;
+            std::string corpus = kCorpus;
+        };
+        const std::vector<TCase> cases = {
+            {[&] {
+                 type("ComboBoxPrimaryKeyword", "cat");
+                 type("ComboBoxSecondaryKeyword", "dog");
+                 radio("RadioButtonProximity")->click();
+                 combo("ComboBoxFrom")->setCurrentText("10L");
+                 combo("ComboBoxTo")->setCurrentText("8R");
+                 useCorpusFixture(true);
+             },
+             {"-s", "--secondary", "dog", "--direction", "proximity", "--from", "10L", "--to", "8R",
+              "cat"}},
+            {[&] {
+                 type("ComboBoxPrimaryKeyword", "ca[a-z]*");
+                 type("ComboBoxPrimaryExcluded", "cat");
+                 box("CheckBoxPrimaryCaseInsensitive")->setChecked(false);
+                 radio("RadioButtonLogicalLine")->click();
+                 radio("RadioButtonAfterFirstWord")->click();
+                 type("ComboBoxSecondaryKeyword", "");
+                 useCorpusFixture(false);
+             },
+             {"-c", "--exclude", "cat", "--block", "line", "--1r-after", "first", "ca[a-z]*"}},
+            {[&] {
+                 type("ComboBoxPrimaryKeyword", "the");
+                 box("CheckBoxPrimaryCaseInsensitive")->setChecked(true);
+                 type("ComboBoxPrimaryExcluded", "");
+                 type("ComboBoxSecondaryKeyword", "cat");
+                 box("CheckBoxNotIncluded")->setChecked(true);
+                 radio("RadioButtonAdjacentBlocks")->click();
+                 radio("RadioButtonRight")->click();
+                 box("CheckBoxNoCommas")->setChecked(true);
+                 useCorpusFixture(true);
+             },
+             {"-s", "--secondary", "cat", "--not", "--block", "line", "--adjacent", "1",
+              "--direction", "right", "--no-commas", "--1r-after", "first", "the"}},
+            // Typed Japanese becomes code page 932 bytes, as the corpus has them.
+            {[&] {
+                 type("ComboBoxPrimaryKeyword", QString::fromUtf8("猫"));
+                 type("ComboBoxSecondaryKeyword", "");
+                 type("ComboBoxFileName",
+                      QString::fromStdString(std::string(CORVEX_FIXTURES) + "/corpus/ja/*.txt"));
+             },
+             {"--block", "line", "--1r-after", "first", "猫"},
+             std::string(CORVEX_FIXTURES) + "/corpus/ja"},
+        };
+        for (const TCase& c : cases) {
+            c.setPanel();
+            go();
+            QCOMPARE(commands().state(), TShellState::ResultShown);
+            std::map<std::int64_t, std::string> paths;
+            for (const TFileRow& f : m_dm->fileInfoTable().rows())
+                if (f.ifFile) paths[f.id] = f.fileName;
+            std::string window;
+            for (const THitRow& row : m_dm->hitTable().rows())
+                window += tsvLine(row, paths[row.fileId]) + "\n";
+            QVERIFY(!window.empty());
+
+            std::vector<std::string> args = {"--home", home().string(), "search", "--format",
+                                             "tsv"};
+            args.insert(args.end(), c.cliOptions.begin(), c.cliOptions.end());
+            args.push_back(c.corpus + "/*.txt");
+            std::ostringstream out, err;
+            const int status = corvexCli(args, out, err, false);
+            setProgramFolderOverride({});
+            QCOMPARE(status, 0);
+            std::string cli = out.str();
+            cli.erase(0, cli.find('\n') + 1);  // the header line
+            QCOMPARE(QString::fromStdString(window), QString::fromStdString(cli));
+            QCOMPARE(result()->statusText(0),
+                     QString(" Line: %1").arg(m_dm->hitTable().recordCount()));
+            newSearch();
+        }
+    }
+
+    void stopKeepsTheHitsFoundSoFar() {
+        test::TTempDir corpus;
+        const fs::path folder = makeCorpus(corpus, 12, 2000);
+        start();
+        type("ComboBoxPrimaryKeyword", "cat");
+        type("ComboBoxFileName", QString::fromStdString((folder / "*.txt").string()));
+        // "Stop" as the third file comes up: the first two files' hits stay.
+        QTimer stopper;
+        QStringList seen;
+        bool gaugeShown = false;
+        connect(&stopper, &QTimer::timeout, this, [&] {
+            const QString file = result()->statusText(2);
+            if (!seen.contains(file)) seen << file;
+            gaugeShown |= result()->progressBar()->isVisible();
+            if (file.startsWith(" File: 3/12")) {
+                stopper.stop();
+                QVERIFY(child<QToolBar>("ToolBarSearch")->isVisible());
+                button("ButtonStop")->click();
+            }
+        });
+        stopper.start(0);
+        go();
+        QCOMPARE(commands().state(), TShellState::ResultShown);
+        QCOMPARE(m_dm->hitCount(), std::int64_t(4000));
+        const auto rows = m_dm->hitTable().rows();
+        QCOMPARE(rows.back().id, std::int64_t(4000));
+        QCOMPARE(result()->statusText(0), QString(" Line: 4000"));
+        QVERIFY(seen.contains(" File: 1/12  (8%)"));
+        QVERIFY(gaugeShown);
+        QVERIFY(!result()->progressBar()->isVisible());
+        QVERIFY(!child<QToolBar>("ToolBarSearch")->isVisible());
+    }
+
+    void hitLimitEndsTheSearchAtTheLimit() {
+        start();
+        type("ComboBoxPrimaryKeyword", "cat");
+        useCorpusFixture(true);
+        box("CheckBoxLimitHitCount")->setChecked(true);
+        child<QSpinBox>("SpinEditMaxHitCount")->setValue(3);
+        go();
+        QCOMPARE(m_dm->hitCount(), std::int64_t(3));
+        QCOMPARE(result()->statusText(0), QString(" Line: 3"));
+    }
+
+    void historiesKeepTenAndNothingFoundComesBack() {
+        start();
+        useCorpusFixture();
+        for (int i = 1; i <= 11; ++i) {
+            type("ComboBoxPrimaryKeyword", QString("zz%1").arg(i));
+            go();
+            // Nothing found: the box, then a new search panel.
+            QCOMPARE(asked().last(), QString(TMDISearchPanel::kNothingFound));
+            QCOMPARE(commands().state(), TShellState::SearchSetup);
+            QVERIFY(panel()->isVisible());
+            QVERIFY(!m_form->subWindow(TPanel::MainResult)->isVisible());
+        }
+        QComboBox* primary = combo("ComboBoxPrimaryKeyword");
+        QCOMPARE(primary->count(), 10);
+        QCOMPARE(primary->itemText(0), QString("zz11"));
+        QCOMPARE(primary->itemText(9), QString("zz2"));
+        QCOMPARE(combo("ComboBoxFileName")->count(), 1);
+        QCOMPARE(combo("ComboBoxSecondaryKeyword")->count(), 0);
+        // A keyword searched again moves to the top.
+        type("ComboBoxPrimaryKeyword", "zz5");
+        go();
+        QCOMPARE(primary->itemText(0), QString("zz5"));
+        QCOMPARE(primary->itemText(1), QString("zz11"));
+        QCOMPARE(primary->count(), 10);
+
+        // The histories are written at exit and come back at the next start.
+        QVERIFY(m_form->close());
+        QCOMPARE(TIniFile(home() / "corvex.ini").read("Search", "PrimaryKeywordHistory_ItemCount"),
+                 std::optional<std::string>("10"));
+        restart();
+        QCOMPARE(combo("ComboBoxPrimaryKeyword")->count(), 10);
+        QCOMPARE(combo("ComboBoxPrimaryKeyword")->itemText(0), QString("zz5"));
+        QCOMPARE(combo("ComboBoxFileName")->itemText(0),
+                 QString::fromStdString(kCorpus + "/*.txt"));
+    }
+
+    void corpusButtonsShowTheirSettingsAndTakeFunctionKeys() {
+        writeCorpusInf({{0, kCorpus + "/*.txt"}, {3, kCorpus + "/*.txt"}});
+        {
+            TCorpusTable t;
+            t.loadOrCreate(home() / "corpus.inf");
+            t.rows()[13].buttonCaption = "B&N";
+            t.rows()[13].fileFolderName = "/data/bnc/*.*";
+            t.rows()[13].scanBlock = "Logical";
+            t.rows()[13].subfolder = true;
+            t.rows()[13].selected = true;
+            t.save(home() / "corpus.inf");
+        }
+        start();
+        QToolButton* f1 = button("F1");
+        QCOMPARE(f1->text(), QString("[F1]"));
+        QVERIFY(f1->isEnabled());
+        QCOMPARE(f1->toolTip(),
+                 QString::fromStdString("[F1] " + kCorpus +
+                                        "/*.txt  Sentence (Not Include Subfolders)"));
+        QToolButton* f2 = button("F2");
+        QVERIFY(!f2->isEnabled());
+        QCOMPARE(f2->toolTip(), QString("[F2] Not Assigned  Sentence (Not Include Subfolders)"));
+        QToolButton* shiftF2 = button("ShiftF2");
+        QCOMPARE(shiftF2->text(), QString("B&&N"));
+        QVERIFY(shiftF2->isChecked());
+        QCOMPARE(shiftF2->toolTip(), QString("B&N /data/bnc/*.*  Logical (Include Subfolders)"));
+        QVERIFY(button("CtrlF12")->objectName() == "CtrlF12");
+
+        // Function keys press the buttons wherever the focus is in the panel; a key of a slot
+        // without folder does nothing, and no key reaches the focused box (F4 would open it).
+        QLineEdit* edit = combo("ComboBoxPrimaryKeyword")->lineEdit();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_F1);
+        QVERIFY(f1->isChecked());
+        QTest::keyClick(edit, Qt::Key_F1);
+        QVERIFY(!f1->isChecked());
+        QTest::keyClick(edit, Qt::Key_F2, Qt::ShiftModifier);
+        QVERIFY(!shiftF2->isChecked());
+        QTest::keyClick(edit, Qt::Key_F2);
+        QVERIFY(!f2->isChecked());
+        QTest::keyClick(edit, Qt::Key_F4);
+        QVERIFY(button("F4")->isChecked());
+        QVERIFY(!combo("ComboBoxPrimaryKeyword")->view()->isVisible());
+        QTest::keyClick(edit, Qt::Key_F4, Qt::ControlModifier);
+        QVERIFY(!button("CtrlF4")->isChecked());
+
+        // A pressed button is drawn darker.
+        f1->setChecked(false);
+        const double up = meanLightness(f1->grab().toImage());
+        f1->setChecked(true);
+        const double down = meanLightness(f1->grab().toImage());
+        QVERIFY2(down < up - 0.2, qPrintable(QString("%1 vs %2").arg(down).arg(up)));
+
+        // A search stores the states into corpus.inf.
+        type("ComboBoxPrimaryKeyword", "cat");
+        go();
+        TCorpusTable stored;
+        stored.loadOrCreate(home() / "corpus.inf");
+        QVERIFY(stored.rows()[0].selected);
+        QVERIFY(stored.rows()[3].selected);
+        QVERIFY(!stored.rows()[13].selected);
+        QCOMPARE(headingLabels(*m_dm), (std::vector<std::string>{"F1", "F4"}));
+    }
+
+    void randomizedScansDifferAndCorpusInfStaysInIdOrder() {
+        std::vector<std::pair<int, std::string>> assigned;
+        for (int s : {0, 2, 5, 12, 20, 30})
+            assigned.push_back({s, kCorpus + "/*.txt"});
+        writeCorpusInf(assigned);
+        start();
+        for (const auto& [slot, folder] : assigned)
+            panel()->corpusButton(slot)->click();
+        box("CheckBoxRandomize")->setChecked(true);
+        type("ComboBoxPrimaryKeyword", "cat");
+        std::set<std::vector<std::string>> orders;
+        std::vector<std::string> idOrder;
+        for (std::size_t i = 0; i < TCorpusTable::kSlotCount; ++i)
+            idOrder.push_back(TCorpusTable::slotName(i));
+        for (int n = 0; n < 3; ++n) {
+            go();
+            QCOMPARE(commands().state(), TShellState::ResultShown);
+            const auto labels = headingLabels(*m_dm);
+            QCOMPARE(labels.size(), std::size_t(6));
+            orders.insert(labels);
+            QCOMPARE(fileOrderOfCorpusInf(home() / "corpus.inf"), idOrder);
+            TCorpusTable stored;
+            stored.loadOrCreate(home() / "corpus.inf");
+            std::set<std::int32_t> numbers;
+            for (const TCorpusRow& r : stored.rows())
+                numbers.insert(r.order.value_or(-1));
+            QCOMPARE(numbers.size(), std::size_t(36));
+            newSearch();
+        }
+        QVERIFY(orders.size() > 1);
+
+        // Without randomizing, the sets are scanned in ID order.
+        box("CheckBoxRandomize")->setChecked(false);
+        go();
+        QCOMPARE(headingLabels(*m_dm),
+                 (std::vector<std::string>{"F1", "F3", "F6", "Shift-F1", "Shift-F9", "Ctrl-F7"}));
+    }
+
+    void patternErrorShowsItsMessageAndNoSearch() {
+        start();
+        type("ComboBoxPrimaryKeyword", "cat(");
+        useCorpusFixture();
+        go();
+        QCOMPARE(asked(), QStringList{QString::fromUtf8("右(閉じ)括弧が必要です")});
+        QCOMPARE(commands().state(), TShellState::SearchSetup);
+        QVERIFY(panel()->isVisible());
+        QVERIFY(!m_form->subWindow(TPanel::MainResult)->isVisible());
+        QVERIFY(!child<QToolBar>("ToolBarSearch")->isVisible());
+        QVERIFY(child<QAction>("MenuOpen")->isEnabled());
+
+        // A concept missing from the dictionary stops before the search, with the panel as it was.
+        m_prompter->clearAsked();
+        type("ComboBoxPrimaryKeyword", "@nothing");
+        go();
+        QCOMPARE(asked().size(), 1);
+        QVERIFY(asked().first().startsWith("Can't Find Concept Name @nothing."));
+        QCOMPARE(commands().state(), TShellState::SearchSetup);
+        QCOMPARE(combo("ComboBoxPrimaryKeyword")->currentText(), QString("@nothing"));
+        QCOMPARE(combo("ComboBoxPrimaryKeyword")->findText("@nothing"), -1);
+    }
+
+    void randomSamplingAndTheSound() {
+        m_dir->write("ding.wav", "RIFF");
+        m_dir->write("corvex.ini", "[Search]\r\nPlayWAVFile=1\r\nWAVFile=" +
+                                       (home() / "ding.wav").string() + "\r\n");
+        start();
+        QStringList played;
+        panel()->setSoundPlayer([&](const QString& file) { played << file; });
+        std::int64_t askedWith = 0;
+        panel()->setSampleChooser([&](std::int64_t hits) -> std::optional<std::int64_t> {
+            askedWith = hits;
+            return 2;
+        });
+        type("ComboBoxPrimaryKeyword", "cat");
+        useCorpusFixture(true);
+        popupItem("MenuRandomSampling")->trigger();
+        QCOMPARE(askedWith, std::int64_t(8));
+        QCOMPARE(m_dm->hitCount(), std::int64_t(2));
+        QCOMPARE(result()->statusText(0), QString(" Line: 2"));
+        const QString wav = QString::fromStdString((home() / "ding.wav").string());
+        QCOMPARE(played, (QStringList{wav, wav}));  // before the dialog and at the end
+
+        // An ordinary search asks for no sample; a missing sound file plays nothing.
+        newSearch();
+        askedWith = 0;
+        played.clear();
+        fs::remove(home() / "ding.wav");
+        go();
+        QCOMPARE(askedWith, std::int64_t(0));
+        QCOMPARE(m_dm->hitCount(), std::int64_t(8));
+        QVERIFY(played.isEmpty());
+    }
+
+    void settingsAreAppliedAndStored() {
+        m_dir->write("corvex.ini",
+                     "[Search]\r\nMaxHitCount=250\r\nSaveFilePanelSettings=1\r\n"
+                     "IfCheckFiletoSearch=1\r\nFiletoSearch=/data/x/*.txt\r\n"
+                     "IncludeSubFolders=1\r\nIfLimitHitCount=1\r\nRandomizeCorpusScanOrder=1\r\n"
+                     "[Panel]\r\nKeywordHintPanelVisible=0\r\n");
+        start();
+        QCOMPARE(child<QSpinBox>("SpinEditMaxHitCount")->value(), 250);
+        QCOMPARE(combo("ComboBoxFileName")->currentText(), QString("/data/x/*.txt"));
+        for (const char* name : {"CheckBoxFileToSearch", "CheckBoxIncludeSubfolders",
+                                 "CheckBoxLimitHitCount", "CheckBoxRandomize"})
+            QVERIFY2(box(name)->isChecked(), name);
+        QVERIFY(!panel()->keywordHintVisible());
+        QVERIFY(!child<QTextBrowser>("PanelKeywordHint")->isVisible());
+
+        popupItem("MenuHintForKeywords")->trigger();
+        QVERIFY(child<QTextBrowser>("PanelKeywordHint")->isVisible());
+        child<QSpinBox>("SpinEditMaxHitCount")->setValue(99999);
+        type("ComboBoxFileName", "/data/y/*.txt");
+        box("CheckBoxIncludeSubfolders")->setChecked(false);
+        QVERIFY(m_form->close());
+        const TIniFile ini(home() / "corvex.ini");
+        QCOMPARE(ini.read("Search", "MaxHitCount"), std::optional<std::string>("99999"));
+        QCOMPARE(ini.read("Search", "FiletoSearch"), std::optional<std::string>("/data/y/*.txt"));
+        QCOMPARE(ini.read("Search", "IncludeSubFolders"), std::optional<std::string>("0"));
+        QCOMPARE(ini.read("Panel", "KeywordHintPanelVisible"), std::optional<std::string>("1"));
+
+        // Without SaveFilePanelSettings the file panel starts empty whatever the file holds.
+        TIniFile(home() / "corvex.ini").write("Search", "SaveFilePanelSettings", "0");
+        restart();
+        QCOMPARE(combo("ComboBoxFileName")->currentText(), QString());
+        QVERIFY(!box("CheckBoxFileToSearch")->isChecked());
+        QVERIFY(!box("CheckBoxLimitHitCount")->isChecked());
+        QVERIFY(child<QTextBrowser>("PanelKeywordHint")->isVisible());
+    }
+
+    void fileFolderAndHelpCommands() {
+        start();
+        m_prompter->pushFileName("/data/one file.txt");
+        button("ButtonFile")->click();
+        QCOMPARE(combo("ComboBoxFileName")->currentText(), QString("/data/one file.txt"));
+        QVERIFY(box("CheckBoxFileToSearch")->isChecked());
+        box("CheckBoxFileToSearch")->setChecked(false);
+        m_prompter->pushFileName("/data/corpus");
+        button("ButtonFolder")->click();
+        QCOMPARE(combo("ComboBoxFileName")->currentText(), QString("/data/corpus/*.txt"));
+        QVERIFY(box("CheckBoxFileToSearch")->isChecked());
+        m_prompter->pushFileName(std::nullopt);
+        button("ButtonFolder")->click();  // cancelled: nothing changes
+        QCOMPARE(combo("ComboBoxFileName")->currentText(), QString("/data/corpus/*.txt"));
+        QCOMPARE(asked(), (QStringList{"", "", ""}));
+        QCOMPARE(QString::fromStdString(m_prompter->asked()[0].caption),
+                 QString("Select File to Search"));
+        QCOMPARE(QString::fromStdString(m_prompter->asked()[1].caption),
+                 QString("Select Folder to Search"));
+
+        const struct {
+            const char* item;
+            const char* title;
+        } topics[] = {{"MenuHelpPrimaryKeyword", "Primary keyword"},
+                      {"MenuHelpSecondaryKeyword", "Secondary keyword"},
+                      {"MenuHelpFileSelection", "File selection"},
+                      {"MenuHelpCorpusSelection", "Corpus selection"},
+                      {"MenuHelpHintForSearch", "Hint for search"},
+                      {"MenuHelpRegularExpressionMenu", "Regular expression menu"}};
+        for (const auto& t : topics) {
+            popupItem(t.item)->trigger();
+            QCOMPARE(m_form->helpWindow()->documentTitle(), QString(t.title));
+        }
+        button("ButtonHelp")->click();
+        QCOMPARE(m_form->helpWindow()->source().toString(), QString("qrc:/corvex/help/5.html"));
+        QCOMPARE(popupItem("MenuHelpHintForSearch")->data().toInt(), 101);
+        QCOMPARE(popupItem("MenuHelpRegularExpressionMenu")->data().toInt(), 173);
+
+        panel()->applyToolBarLayout(true);
+        QCOMPARE(child<QToolBar>("ToolBarSearchPanel")->height(), 22);
+        QCOMPARE(button("ButtonGo")->height(), 16);
+        QCOMPARE(button("ButtonGo")->font().family(), QString("Arial"));
+    }
+
+    void regexMenuFillsTheKeywordBoxesAndFollowsTheDesigner() {
+        TRegexMenu menu;
+        const auto plural = menu.addRoot();
+        menu.node(plural)->setValue(0, "plural");
+        menu.node(plural)->setValue(1, "[a-z]+s");
+        fs::create_directories(home() / "RegHelp");
+        menu.save(home() / "RegHelp" / "mine.reg");
+        m_dir->write("corvex.ini", "[Search]\r\nDefaultRegularExpressionMenuFileName=mine.reg\r\n");
+        start();
+        TRegexPopupMenu* popup = panel()->regexMenu();
+        QCOMPARE(popup->actions().size(), 1);
+        type("ComboBoxSecondaryKeyword", "dog ");
+        button("ButtonSecondaryMenu")->click();
+        QCOMPARE(popup->target(), static_cast<QWidget*>(combo("ComboBoxSecondaryKeyword")));
+        popup->actions().first()->trigger();
+        popup->hide();
+        QCOMPARE(combo("ComboBoxSecondaryKeyword")->currentText(), QString("dog [a-z]+s"));
+        button("ButtonPrimaryMenu")->click();
+        QCOMPARE(popup->target(), static_cast<QWidget*>(combo("ComboBoxPrimaryKeyword")));
+        popup->hide();
+
+        // Closing the designer rebuilds the menu from the menu it made the default.
+        bool closed = false;
+        QTimer::singleShot(0, this, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == "FormRegularExpressionAutoFill" && w->isVisible()) {
+                    static_cast<QDialog*>(w)->reject();
+                    closed = true;
+                }
+        });
+        child<QAction>("MenuRegularExpressionMenuDesigner")->trigger();
+        QVERIFY(closed);
+        QCOMPARE(panel()->regexMenu()->actions().size(), 1);
+        QVERIFY(fs::exists(home() / "RegHelp" / "mine.reg"));  // saved again by "&Close"
+
+        // A default menu that has gone: the designer starts a new "noname.reg", which becomes
+        // the default and leaves the pop-up menu empty.
+        fs::remove(home() / "RegHelp" / "mine.reg");
+        QTimer::singleShot(0, this, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == "FormRegularExpressionAutoFill" && w->isVisible())
+                    static_cast<QDialog*>(w)->reject();
+        });
+        child<QAction>("MenuRegularExpressionMenuDesigner")->trigger();
+        QCOMPARE(m_dm->settings().defaultRegularExpressionMenuFileName, std::string("noname.reg"));
+        QVERIFY(panel()->regexMenu()->actions().isEmpty());
+    }
+
+    void corpusDialogStoresTheButtonsFirstAndRefreshesThemAfter() {
+        writeCorpusInf({{0, kCorpus + "/*.txt"}});
+        start();
+        button("F1")->click();
+        bool storedFirst = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = m_form->findChild<TFormCorpusFileSetting*>();
+            QVERIFY(dialog && dialog->isVisible());
+            TCorpusTable stored;
+            stored.loadOrCreate(home() / "corpus.inf");
+            storedFirst = stored.rows()[0].selected;
+            dialog->model()->setData(
+                dialog->model()->index(1, TCorpusTableModel::kColFileFolderName),
+                QString::fromStdString(kCorpus + "/*.txt"));
+            dialog->model()->setData(
+                dialog->model()->index(0, TCorpusTableModel::kColFileFolderName), QString());
+            dialog->ButtonCloseClick();
+        });
+        popupItem("MenuSetCorpusFiles")->trigger();
+        QVERIFY(storedFirst);
+        QVERIFY(button("F2")->isEnabled());
+        QVERIFY(!button("F1")->isEnabled());
+        QVERIFY(!button("F1")->isChecked());
+        QCOMPARE(button("F1")->toolTip(),
+                 QString("[F1] Not Assigned  Sentence (Not Include Subfolders)"));
+    }
+};
+
+QTEST_MAIN(MDISearchPanelTest)
+#include "MDISearchPanelTest.moc"
