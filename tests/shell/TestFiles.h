@@ -7,41 +7,13 @@
 #include <random>
 #include <string>
 
+#include "support/TempDir.h"
+
 namespace corvex::testing {
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TTempDir {
-  public:
-    TTempDir() {
-        std::random_device rd;
-        for (;;) {
-            m_path =
-                std::filesystem::temp_directory_path() / ("corvex-shell-" + std::to_string(rd()));
-            if (std::filesystem::create_directory(m_path)) break;
-        }
-    }
-    ~TTempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    TTempDir(const TTempDir&) = delete;
-    TTempDir& operator=(const TTempDir&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
-    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
-
-  private:
-    std::filesystem::path m_path;
-};
-
-inline void writeFile(const std::filesystem::path& p, const std::string& bytes) {
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string readFile(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
+using TTempDir = corvex::test::TTempDir;
+using corvex::test::readFile;
+using corvex::test::writeFile;
 
 inline std::string randomBytes(std::size_t n, std::uint32_t seed) {
     std::mt19937 gen(seed);

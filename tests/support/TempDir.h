@@ -24,6 +24,12 @@ public:
     }
     ~TTempDir() {
         std::error_code ec;
+        // Folders a test made unreadable must be opened again before they can go.
+        for (auto it = std::filesystem::recursive_directory_iterator(
+                 m_path, std::filesystem::directory_options::skip_permission_denied, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ec);
         std::filesystem::remove_all(m_path, ec);
     }
     TTempDir(const TTempDir&) = delete;
@@ -31,6 +37,7 @@ public:
 
     const std::filesystem::path& path() const { return m_path; }
     std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+    std::string file(const std::string& name) const { return (m_path / name).string(); }
 
     // Writes bytes to a file below the folder (creating subfolders) and returns its path.
     std::filesystem::path write(const std::string& name, std::string_view bytes) const {
@@ -44,6 +51,11 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+inline void writeFile(const std::filesystem::path& p, std::string_view bytes) {
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
 
 inline std::string readFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
