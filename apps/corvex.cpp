@@ -5,6 +5,7 @@
 #include "common/ProgramFolder.h"
 #include "common/ui/QtPrompter.h"
 #include "shell/DataModule1.h"
+#include "shell/ui/FormSettings.h"
 #include "shell/ui/MainForm.h"
 #include "shell/ui/Splash.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     corvex::TMainForm form(dataModule, prompter);
     prompter.setParent(&form);
     form.createPanels();
+    corvex::TFormSettings::install(form, prompter);
     const QStringList args = QApplication::arguments();
     if (args.size() > 1) form.setStartDocument(args.at(1));
     form.show();

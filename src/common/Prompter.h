@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -19,8 +20,21 @@ struct TFileFilter {
     std::string pattern;      // "*.cvx"
 };
 
+// Colours are 0x00BBGGRR integers, as the settings store them.
+struct TColorChoice {
+    std::string name;  // as the chooser shows it ("Black")
+    std::int32_t value = 0;
+};
+
+// What a font chooser offers and answers: family, point size and text colour.
+struct TFontChoice {
+    std::string name;
+    std::int32_t size = 0;
+    std::int32_t color = 0;
+};
+
 class TPrompter {
-public:
+  public:
     virtual ~TPrompter() = default;
 
     // A box with one OK button.
@@ -51,12 +65,26 @@ public:
         (void)defaultSuffix;
         return openFileName(caption, folder, filters);
     }
+
+    // The font dialog, starting at `initial`; its text colour is one of `colors` (no colour
+    // choice when empty: the answer keeps the initial colour). Without a dialog of its own the
+    // prompter chooses nothing.
+    virtual std::optional<TFontChoice> askFont(const std::string& /*caption*/,
+                                               const TFontChoice& /*initial*/,
+                                               const std::vector<TColorChoice>& /*colors*/) {
+        return std::nullopt;
+    }
+    // The colour dialog (any colour), starting at `initial`.
+    virtual std::optional<std::int32_t> askColor(const std::string& /*caption*/,
+                                                 std::int32_t /*initial*/) {
+        return std::nullopt;
+    }
 };
 
 // Shows nothing and chooses nothing: questions get their last (most cautious) button, choosers
 // are cancelled. For work that must stay silent, and a base for prompters that only report.
 class TNullPrompter : public TPrompter {
-public:
+  public:
     void inform(const std::string&, const std::string&, TMsgKind) override {}
     TAnswer ask(const std::string&, const std::string&, TMsgKind,
                 const std::vector<TAnswer>& buttons) override {
@@ -79,7 +107,7 @@ public:
 // runs dry it answers with the first button offered (or cancels a chooser), so a test that
 // forgets an answer fails on its assertions instead of hanging.
 class TScriptedPrompter : public TPrompter {
-public:
+  public:
     struct TAsked {
         std::string caption;
         std::string text;
@@ -87,6 +115,10 @@ public:
 
     void pushAnswer(TAnswer a) { m_answers.push_back(a); }
     void pushFileName(std::optional<std::string> name) { m_names.push_back(std::move(name)); }
+    // Answers of the font and colour choosers (nullopt: cancelled). A chooser asked with no
+    // answer left is cancelled.
+    void pushFont(std::optional<TFontChoice> font) { m_fonts.push_back(std::move(font)); }
+    void pushColor(std::optional<std::int32_t> color) { m_colors.push_back(color); }
 
     void inform(const std::string& caption, const std::string& text, TMsgKind) override {
         m_asked.push_back({caption, text});
@@ -109,15 +141,40 @@ public:
                                             const std::vector<TFileFilter>&) override {
         return nextName(caption);
     }
-    std::optional<std::string> folderName(const std::string& caption,
-                                          const std::string&) override {
+    std::optional<std::string> folderName(const std::string& caption, const std::string&) override {
         return nextName(caption);
+    }
+
+    std::optional<TFontChoice> askFont(const std::string& caption, const TFontChoice& initial,
+                                       const std::vector<TColorChoice>& colors) override {
+        m_asked.push_back({caption, {}});
+        m_fontsAsked.push_back(initial);
+        m_colorsOffered = colors;
+        return next(m_fonts);
+    }
+    std::optional<std::int32_t> askColor(const std::string& caption,
+                                         std::int32_t initial) override {
+        m_asked.push_back({caption, {}});
+        m_colorsAsked.push_back(initial);
+        return next(m_colors);
     }
 
     const std::vector<TAsked>& asked() const { return m_asked; }
     void clearAsked() { m_asked.clear(); }
+    // The starting values the font and colour choosers were shown, in order, and the colours
+    // the last font chooser offered.
+    const std::vector<TFontChoice>& fontsAsked() const { return m_fontsAsked; }
+    const std::vector<std::int32_t>& colorsAsked() const { return m_colorsAsked; }
+    const std::vector<TColorChoice>& colorsOffered() const { return m_colorsOffered; }
 
-private:
+  private:
+    template <class T>
+    static std::optional<T> next(std::deque<std::optional<T>>& answers) {
+        if (answers.empty()) return std::nullopt;
+        auto a = std::move(answers.front());
+        answers.pop_front();
+        return a;
+    }
     std::optional<std::string> nextName(const std::string& caption) {
         m_asked.push_back({caption, {}});
         if (m_names.empty()) return std::nullopt;
@@ -128,7 +185,12 @@ private:
 
     std::deque<TAnswer> m_answers;
     std::deque<std::optional<std::string>> m_names;
+    std::deque<std::optional<TFontChoice>> m_fonts;
+    std::deque<std::optional<std::int32_t>> m_colors;
     std::vector<TAsked> m_asked;
+    std::vector<TFontChoice> m_fontsAsked;
+    std::vector<std::int32_t> m_colorsAsked;
+    std::vector<TColorChoice> m_colorsOffered;
 };
 
 }  // namespace corvex

@@ -1,10 +1,22 @@
 #include "common/ui/QtPrompter.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
+#include <QVBoxLayout>
+
+#include "common/ui/QtColor.h"
 
 namespace corvex {
 
@@ -12,10 +24,14 @@ namespace {
 
 QMessageBox::Icon iconOf(TMsgKind kind) {
     switch (kind) {
-        case TMsgKind::Warning: return QMessageBox::Warning;
-        case TMsgKind::Error: return QMessageBox::Critical;
-        case TMsgKind::Confirmation: return QMessageBox::Question;
-        default: return QMessageBox::Information;
+        case TMsgKind::Warning:
+            return QMessageBox::Warning;
+        case TMsgKind::Error:
+            return QMessageBox::Critical;
+        case TMsgKind::Confirmation:
+            return QMessageBox::Question;
+        default:
+            return QMessageBox::Information;
     }
 }
 
@@ -37,11 +53,16 @@ QString filterText(const std::vector<TFileFilter>& filters) {
 
 QString buttonText(TAnswer a) {
     switch (a) {
-        case TAnswer::Ok: return QStringLiteral("OK");
-        case TAnswer::Cancel: return QStringLiteral("Cancel");
-        case TAnswer::Yes: return QStringLiteral("&Yes");
-        case TAnswer::No: return QStringLiteral("&No");
-        case TAnswer::YesToAll: return QStringLiteral("Yes to &All");
+        case TAnswer::Ok:
+            return QStringLiteral("OK");
+        case TAnswer::Cancel:
+            return QStringLiteral("Cancel");
+        case TAnswer::Yes:
+            return QStringLiteral("&Yes");
+        case TAnswer::No:
+            return QStringLiteral("&No");
+        case TAnswer::YesToAll:
+            return QStringLiteral("Yes to &All");
     }
     return {};
 }
@@ -50,18 +71,30 @@ QMessageBox::ButtonRole roleOf(TAnswer a) {
     switch (a) {
         case TAnswer::Ok:
         case TAnswer::Yes:
-        case TAnswer::YesToAll: return QMessageBox::YesRole;
-        case TAnswer::No: return QMessageBox::NoRole;
-        case TAnswer::Cancel: return QMessageBox::RejectRole;
+        case TAnswer::YesToAll:
+            return QMessageBox::YesRole;
+        case TAnswer::No:
+            return QMessageBox::NoRole;
+        case TAnswer::Cancel:
+            return QMessageBox::RejectRole;
     }
     return QMessageBox::AcceptRole;
+}
+
+QIcon swatch(std::int32_t color) {
+    QPixmap pm(24, 12);
+    pm.fill(toQColor(color));
+    QPainter p(&pm);
+    p.setPen(Qt::gray);
+    p.drawRect(pm.rect().adjusted(0, 0, -1, -1));
+    return QIcon(pm);
 }
 
 }  // namespace
 
 void TQtPrompter::inform(const std::string& caption, const std::string& text, TMsgKind kind) {
-    QMessageBox box(iconOf(kind), captionOf(caption), QString::fromStdString(text),
-                    QMessageBox::Ok, m_parent);
+    QMessageBox box(iconOf(kind), captionOf(caption), QString::fromStdString(text), QMessageBox::Ok,
+                    m_parent);
     box.exec();
 }
 
@@ -70,7 +103,8 @@ TAnswer TQtPrompter::ask(const std::string& caption, const std::string& text, TM
     QMessageBox box(iconOf(kind), captionOf(caption), QString::fromStdString(text),
                     QMessageBox::NoButton, m_parent);
     std::vector<std::pair<QAbstractButton*, TAnswer>> map;
-    for (TAnswer a : buttons) map.emplace_back(box.addButton(buttonText(a), roleOf(a)), a);
+    for (TAnswer a : buttons)
+        map.emplace_back(box.addButton(buttonText(a), roleOf(a)), a);
     if (!map.empty()) box.setDefaultButton(qobject_cast<QPushButton*>(map.front().first));
     box.exec();
     for (const auto& [button, answer] : map)
@@ -85,9 +119,8 @@ TAnswer TQtPrompter::ask(const std::string& caption, const std::string& text, TM
 std::optional<std::string> TQtPrompter::openFileName(const std::string& caption,
                                                      const std::string& folder,
                                                      const std::vector<TFileFilter>& filters) {
-    QString name = QFileDialog::getOpenFileName(m_parent, captionOf(caption),
-                                                QString::fromStdString(folder),
-                                                filterText(filters));
+    QString name = QFileDialog::getOpenFileName(
+        m_parent, captionOf(caption), QString::fromStdString(folder), filterText(filters));
     if (name.isEmpty()) return std::nullopt;
     return name.toStdString();
 }
@@ -134,6 +167,65 @@ std::optional<std::string> TQtPrompter::openOrNewFileName(const std::string& cap
                         QMessageBox::Yes | QMessageBox::No, m_parent);
         if (box.exec() == QMessageBox::Yes) return name.toStdString();
     }
+}
+
+std::optional<TFontChoice> TQtPrompter::askFont(const std::string& caption,
+                                                const TFontChoice& initial,
+                                                const std::vector<TColorChoice>& colors) {
+    QDialog dialog(m_parent);
+    dialog.setObjectName("FontDialog");
+    dialog.setWindowTitle(caption.empty() ? QStringLiteral("Font") : captionOf(caption));
+    auto* layout = new QVBoxLayout(&dialog);
+
+    // The font dialog as a part of ours, so that the colour list sits under it as one form.
+    auto* fonts = new QFontDialog(&dialog);
+    fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    fonts->setWindowFlags(Qt::Widget);
+    QFont start(QString::fromStdString(initial.name));
+    if (initial.size > 0) start.setPointSize(initial.size);
+    fonts->setCurrentFont(start);
+    layout->addWidget(fonts);
+
+    QComboBox* colorBox = nullptr;
+    if (!colors.empty()) {
+        auto* row = new QHBoxLayout;
+        auto* label = new QLabel(QStringLiteral("&Color:"), &dialog);
+        colorBox = new QComboBox(&dialog);
+        colorBox->setObjectName("FontColorBox");
+        int current = -1;  // a colour not offered shows no entry and stays as it is
+        for (const TColorChoice& c : colors) {
+            if (c.value == initial.color) current = colorBox->count();
+            colorBox->addItem(swatch(c.value), QString::fromStdString(c.name), c.value);
+        }
+        colorBox->setCurrentIndex(current);
+        label->setBuddy(colorBox);
+        row->addWidget(label);
+        row->addWidget(colorBox);
+        row->addStretch();
+        layout->addLayout(row);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QFont chosen = fonts->currentFont();
+    TFontChoice out;
+    out.name = chosen.family().toStdString();
+    out.size = chosen.pointSize() > 0 ? chosen.pointSize() : initial.size;
+    out.color =
+        colorBox && colorBox->currentIndex() >= 0 ? colorBox->currentData().toInt() : initial.color;
+    return out;
+}
+
+std::optional<std::int32_t> TQtPrompter::askColor(const std::string& caption,
+                                                  std::int32_t initial) {
+    const QColor c =
+        QColorDialog::getColor(toQColor(initial), m_parent,
+                               caption.empty() ? QStringLiteral("Color") : captionOf(caption));
+    if (!c.isValid()) return std::nullopt;
+    return fromQColor(c);
 }
 
 }  // namespace corvex
