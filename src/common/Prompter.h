@@ -34,7 +34,7 @@ struct TFontChoice {
 };
 
 class TPrompter {
-  public:
+public:
     virtual ~TPrompter() = default;
 
     // A box with one OK button.
@@ -84,7 +84,7 @@ class TPrompter {
 // Shows nothing and chooses nothing: questions get their last (most cautious) button, choosers
 // are cancelled. For work that must stay silent, and a base for prompters that only report.
 class TNullPrompter : public TPrompter {
-  public:
+public:
     void inform(const std::string&, const std::string&, TMsgKind) override {}
     TAnswer ask(const std::string&, const std::string&, TMsgKind,
                 const std::vector<TAnswer>& buttons) override {
@@ -107,7 +107,7 @@ class TNullPrompter : public TPrompter {
 // runs dry it answers with the first button offered (or cancels a chooser), so a test that
 // forgets an answer fails on its assertions instead of hanging.
 class TScriptedPrompter : public TPrompter {
-  public:
+public:
     struct TAsked {
         std::string caption;
         std::string text;
@@ -141,7 +141,8 @@ class TScriptedPrompter : public TPrompter {
                                             const std::vector<TFileFilter>&) override {
         return nextName(caption);
     }
-    std::optional<std::string> folderName(const std::string& caption, const std::string&) override {
+    std::optional<std::string> folderName(const std::string& caption,
+                                          const std::string&) override {
         return nextName(caption);
     }
 
@@ -167,7 +168,7 @@ class TScriptedPrompter : public TPrompter {
     const std::vector<std::int32_t>& colorsAsked() const { return m_colorsAsked; }
     const std::vector<TColorChoice>& colorsOffered() const { return m_colorsOffered; }
 
-  private:
+private:
     template <class T>
     static std::optional<T> next(std::deque<std::optional<T>>& answers) {
         if (answers.empty()) return std::nullopt;

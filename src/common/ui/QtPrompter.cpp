@@ -24,14 +24,10 @@ namespace {
 
 QMessageBox::Icon iconOf(TMsgKind kind) {
     switch (kind) {
-        case TMsgKind::Warning:
-            return QMessageBox::Warning;
-        case TMsgKind::Error:
-            return QMessageBox::Critical;
-        case TMsgKind::Confirmation:
-            return QMessageBox::Question;
-        default:
-            return QMessageBox::Information;
+        case TMsgKind::Warning: return QMessageBox::Warning;
+        case TMsgKind::Error: return QMessageBox::Critical;
+        case TMsgKind::Confirmation: return QMessageBox::Question;
+        default: return QMessageBox::Information;
     }
 }
 
@@ -53,16 +49,11 @@ QString filterText(const std::vector<TFileFilter>& filters) {
 
 QString buttonText(TAnswer a) {
     switch (a) {
-        case TAnswer::Ok:
-            return QStringLiteral("OK");
-        case TAnswer::Cancel:
-            return QStringLiteral("Cancel");
-        case TAnswer::Yes:
-            return QStringLiteral("&Yes");
-        case TAnswer::No:
-            return QStringLiteral("&No");
-        case TAnswer::YesToAll:
-            return QStringLiteral("Yes to &All");
+        case TAnswer::Ok: return QStringLiteral("OK");
+        case TAnswer::Cancel: return QStringLiteral("Cancel");
+        case TAnswer::Yes: return QStringLiteral("&Yes");
+        case TAnswer::No: return QStringLiteral("&No");
+        case TAnswer::YesToAll: return QStringLiteral("Yes to &All");
     }
     return {};
 }
@@ -71,12 +62,9 @@ QMessageBox::ButtonRole roleOf(TAnswer a) {
     switch (a) {
         case TAnswer::Ok:
         case TAnswer::Yes:
-        case TAnswer::YesToAll:
-            return QMessageBox::YesRole;
-        case TAnswer::No:
-            return QMessageBox::NoRole;
-        case TAnswer::Cancel:
-            return QMessageBox::RejectRole;
+        case TAnswer::YesToAll: return QMessageBox::YesRole;
+        case TAnswer::No: return QMessageBox::NoRole;
+        case TAnswer::Cancel: return QMessageBox::RejectRole;
     }
     return QMessageBox::AcceptRole;
 }
@@ -93,8 +81,8 @@ QIcon swatch(std::int32_t color) {
 }  // namespace
 
 void TQtPrompter::inform(const std::string& caption, const std::string& text, TMsgKind kind) {
-    QMessageBox box(iconOf(kind), captionOf(caption), QString::fromStdString(text), QMessageBox::Ok,
-                    m_parent);
+    QMessageBox box(iconOf(kind), captionOf(caption), QString::fromStdString(text),
+                    QMessageBox::Ok, m_parent);
     box.exec();
 }
 
@@ -103,8 +91,7 @@ TAnswer TQtPrompter::ask(const std::string& caption, const std::string& text, TM
     QMessageBox box(iconOf(kind), captionOf(caption), QString::fromStdString(text),
                     QMessageBox::NoButton, m_parent);
     std::vector<std::pair<QAbstractButton*, TAnswer>> map;
-    for (TAnswer a : buttons)
-        map.emplace_back(box.addButton(buttonText(a), roleOf(a)), a);
+    for (TAnswer a : buttons) map.emplace_back(box.addButton(buttonText(a), roleOf(a)), a);
     if (!map.empty()) box.setDefaultButton(qobject_cast<QPushButton*>(map.front().first));
     box.exec();
     for (const auto& [button, answer] : map)
@@ -119,8 +106,9 @@ TAnswer TQtPrompter::ask(const std::string& caption, const std::string& text, TM
 std::optional<std::string> TQtPrompter::openFileName(const std::string& caption,
                                                      const std::string& folder,
                                                      const std::vector<TFileFilter>& filters) {
-    QString name = QFileDialog::getOpenFileName(
-        m_parent, captionOf(caption), QString::fromStdString(folder), filterText(filters));
+    QString name = QFileDialog::getOpenFileName(m_parent, captionOf(caption),
+                                                QString::fromStdString(folder),
+                                                filterText(filters));
     if (name.isEmpty()) return std::nullopt;
     return name.toStdString();
 }
@@ -214,16 +202,15 @@ std::optional<TFontChoice> TQtPrompter::askFont(const std::string& caption,
     TFontChoice out;
     out.name = chosen.family().toStdString();
     out.size = chosen.pointSize() > 0 ? chosen.pointSize() : initial.size;
-    out.color =
-        colorBox && colorBox->currentIndex() >= 0 ? colorBox->currentData().toInt() : initial.color;
+    out.color = colorBox && colorBox->currentIndex() >= 0 ? colorBox->currentData().toInt()
+                                                          : initial.color;
     return out;
 }
 
 std::optional<std::int32_t> TQtPrompter::askColor(const std::string& caption,
                                                   std::int32_t initial) {
-    const QColor c =
-        QColorDialog::getColor(toQColor(initial), m_parent,
-                               caption.empty() ? QStringLiteral("Color") : captionOf(caption));
+    const QColor c = QColorDialog::getColor(
+        toQColor(initial), m_parent, caption.empty() ? QStringLiteral("Color") : captionOf(caption));
     if (!c.isValid()) return std::nullopt;
     return fromQColor(c);
 }

@@ -9,7 +9,7 @@ namespace corvex {
 
 // Answers the prompter's questions with Qt's own message boxes and file dialogs.
 class TQtPrompter : public TPrompter {
-  public:
+public:
     explicit TQtPrompter(QWidget* parent = nullptr) : m_parent(parent) {}
     void setParent(QWidget* parent) { m_parent = parent; }
 
@@ -30,9 +30,10 @@ class TQtPrompter : public TPrompter {
     // QFontDialog with a colour list under it; QColorDialog.
     std::optional<TFontChoice> askFont(const std::string& caption, const TFontChoice& initial,
                                        const std::vector<TColorChoice>& colors) override;
-    std::optional<std::int32_t> askColor(const std::string& caption, std::int32_t initial) override;
+    std::optional<std::int32_t> askColor(const std::string& caption,
+                                         std::int32_t initial) override;
 
-  private:
+private:
     QPointer<QWidget> m_parent;
 };
 
