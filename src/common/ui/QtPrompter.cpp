@@ -171,7 +171,11 @@ std::optional<TFontChoice> TQtPrompter::askFont(const std::string& caption,
     fonts->setWindowFlags(Qt::Widget);
     QFont start(QString::fromStdString(initial.name));
     if (initial.size > 0) start.setPointSize(initial.size);
+    fonts->setSizeGripEnabled(false);
     fonts->setCurrentFont(start);
+    // A family that is not installed shows as its stand-in; it stays as it is unless the user
+    // picks another family.
+    const QString shownFamily = fonts->currentFont().family();
     layout->addWidget(fonts);
 
     QComboBox* colorBox = nullptr;
@@ -200,7 +204,9 @@ std::optional<TFontChoice> TQtPrompter::askFont(const std::string& caption,
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QFont chosen = fonts->currentFont();
     TFontChoice out;
-    out.name = chosen.family().toStdString();
+    out.name = chosen.family() == shownFamily && !initial.name.empty()
+                   ? initial.name
+                   : chosen.family().toStdString();
     out.size = chosen.pointSize() > 0 ? chosen.pointSize() : initial.size;
     out.color = colorBox && colorBox->currentIndex() >= 0 ? colorBox->currentData().toInt()
                                                           : initial.color;

@@ -733,7 +733,7 @@ TFormSettings::TElementPage& TFormSettings::addElementList(
 
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(page.list, 0, 0, 5, 1);
+    grid->addWidget(page.list, 0, 0, 5, 1, Qt::AlignTop);
     grid->addWidget(
         new QLabel(withBackground ? QStringLiteral("Font Color") : QStringLiteral("Color"), box), 0,
         1);
