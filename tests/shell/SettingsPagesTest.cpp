@@ -18,10 +18,10 @@ namespace {
 
 std::vector<const TColorElement*> allElements() {
     std::vector<const TColorElement*> out;
-    for (const auto* list :
-         {&concordanceElements(), &frequencyElements(), &sheetViewElements(),
-          &pictureViewElements()})
-        for (const TColorElement& e : *list) out.push_back(&e);
+    for (const auto* list : {&concordanceElements(), &frequencyElements(), &sheetViewElements(),
+                             &pictureViewElements()})
+        for (const TColorElement& e : *list)
+            out.push_back(&e);
     return out;
 }
 
