@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,7 +20,6 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTextBrowser>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -270,7 +268,7 @@ QWidget* TFormSettings::buildSearchPage() {
     form->addRow(QStringLiteral("Default Language"), m_language);
     connect(m_language, &QComboBox::activated, this, [this](int index) {
         const std::string language = TSettingsPages::kLanguages[static_cast<std::size_t>(index)];
-        change(TApply::Nothing, [&] {
+        change(TApply::Panels, [&] {
             m_pages.setString(&S::defaultLanguage, "DefaultLanguage", language, TWriteWhen::Now);
         });
         if (TMDIMainResultPanel* main = m_form.mainResultPanel()) {
@@ -852,9 +850,10 @@ void TFormSettings::fillRegexMenuList() {
         m_regexMenuNames, m_dm.settings().defaultRegularExpressionMenuFileName)));
 }
 
-void TFormSettings::fillFontList(QComboBox* box, const std::string& current) {
+void TFormSettings::fillFontList(QComboBox* box, const std::string& current, bool fixedPitch) {
     box->clear();
-    box->addItems(QFontDatabase::families());
+    for (const QString& family : QFontDatabase::families())
+        if (!fixedPitch || QFontDatabase::isFixedPitch(family)) box->addItem(family);
     const QString name = QString::fromStdString(current);
     int index = box->findText(name, Qt::MatchFixedString);
     if (index < 0 && !name.isEmpty()) {
@@ -908,13 +907,12 @@ void TFormSettings::loadControls() {
     m_saveFilePanel->setChecked(s.saveFilePanelSettings);
     m_mruMaximum->setValue(s.mruListMaximum);
 
-    fillFontList(m_lineFont, s.concordanceLineFontName);
+    // The grid sets its text in fixed columns: only fixed-pitch fonts fit it.
+    fillFontList(m_lineFont, s.concordanceLineFontName, true);
     fillSizeList(m_lineSize, s.concordanceLineFontSize);
     m_copyPosition->setValue(s.copyPrimaryKeywordPosition);
-    m_loading = false;
     // A stored length outside what the position allows opens brought into that range.
-    change(TApply::Nothing, [this] { m_pages.setCopyPosition(m_copyPosition->value()); });
-    m_loading = true;
+    m_pages.setCopyPosition(m_copyPosition->value());
     setCopyBounds();
 
     const int scope = std::find(TSettingsPages::kScopes.begin(), TSettingsPages::kScopes.end(),
@@ -922,7 +920,7 @@ void TFormSettings::loadControls() {
                       TSettingsPages::kScopes.begin();
     m_contextScope->setCurrentIndex(scope < static_cast<int>(TSettingsPages::kScopes.size()) ? scope
                                                                                              : -1);
-    fillFontList(m_contextFont, s.contextViewFontName);
+    fillFontList(m_contextFont, s.contextViewFontName, false);
     fillSizeList(m_contextFontSize, s.contextViewFontSize);
     m_contextFontColor->setColor(s.contextViewFontColor);
     m_contextKeywordColor->setColor(s.contextViewPrimaryKeywordColor);

@@ -125,7 +125,9 @@ class TFormSettings : public QDialog {
 
     void loadControls();
     void fillRegexMenuList();
-    void fillFontList(QComboBox* box, const std::string& current);
+    // The installed families (only the fixed-pitch ones when asked), and the current name even
+    // where it is not installed.
+    void fillFontList(QComboBox* box, const std::string& current, bool fixedPitch);
     void fillSizeList(QComboBox* box, int current);
     void setCopyBounds();
 

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -357,10 +358,18 @@ class FormSettingsTest : public QObject {
         m_dialog->showPage(TPage::ConcordanceView);
 
         // Font and size: applied now, written at exit.
+        // The grid sets its text in fixed columns: the list holds fixed-pitch fonts (and the
+        // stored one, installed or not).
         QComboBox* fonts = combo("ComboBoxLineFont");
-        const QString other = fonts->itemText(fonts->currentIndex() == 0 ? 1 : 0);
-        choose(fonts, other);
-        QCOMPARE(panel().lineDelegate()->gridFont().family(), other);
+        for (int i = 0; i < fonts->count(); ++i)
+            if (i != fonts->currentIndex())
+                QVERIFY2(QFontDatabase::isFixedPitch(fonts->itemText(i)),
+                         qPrintable(fonts->itemText(i)));
+        if (fonts->count() > 1) {
+            const QString other = fonts->itemText(fonts->currentIndex() == 0 ? 1 : 0);
+            choose(fonts, other);
+            QCOMPARE(panel().lineDelegate()->gridFont().family(), other);
+        }
         choose(combo("ComboBoxLineSize"), "14");
         QCOMPARE(panel().lineDelegate()->gridFont().pointSize(), 14);
         QCOMPARE(grid->verticalHeader()->defaultSectionSize(), panel().lineDelegate()->rowHeight());
