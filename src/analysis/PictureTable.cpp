@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "analysis/CollocationLines.h"
-#include "analysis/WordNode.h"
+#include "analysis/CollocationNode.h"
 #include "engine/CharTable.h"
 
 namespace corvex {
@@ -28,8 +28,9 @@ void TPictureTable::close() {
 bool TPictureTable::build(const TCollocationLines& lines, int n) {
     if (lines.lineCount() <= 0) return false;
     n = std::clamp(n, 1, kMaxWords);
-    // One pass over the lines fills the count of every position.
-    std::array<TWordNode, kPositionCount> trees;
+    // One pass over the lines fills the counts of every position at once: one table of words
+    // with eleven counters costs about half of eleven tables of words.
+    TCollocationNode tree(TPositionRange::of(5));
     std::string folded;
     lines.forEachLine([&](const TPositionValues& values) {
         for (int i = 0; i < kPositionCount; ++i) {
@@ -38,20 +39,27 @@ bool TPictureTable::build(const TCollocationLines& lines, int n) {
             if (i == kPKIndex && containsKeywordDistance(v)) continue;
             folded.assign(v);
             foldInPlace(folded);
-            trees[static_cast<std::size_t>(i)].add(folded);
+            tree.add(folded, i);
         }
     });
+    const std::vector<TCollocationNode::TEntry> words = tree.inOrder();
 
     std::vector<TPictureRow> rows(static_cast<std::size_t>(n));
     for (std::size_t r = 0; r < rows.size(); ++r)
         rows[r].id = static_cast<std::int64_t>(r) + 1;
+    struct TScratch {
+        std::string_view word;
+        std::int32_t count;
+    };
+    std::vector<TScratch> scratch;
     for (int i = 0; i < kPositionCount; ++i) {
         // Byte order first, then a stable sort by count: equal counts stay in byte order.
-        std::vector<TWordNode::TEntry> scratch = trees[static_cast<std::size_t>(i)].inOrder();
+        scratch.clear();
+        for (const auto& e : words)
+            if (const std::int32_t c = e.counts->positions[static_cast<std::size_t>(i)]; c > 0)
+                scratch.push_back({e.word, c});
         std::stable_sort(scratch.begin(), scratch.end(),
-                         [](const TWordNode::TEntry& a, const TWordNode::TEntry& b) {
-                             return a.count > b.count;
-                         });
+                         [](const TScratch& a, const TScratch& b) { return a.count > b.count; });
         const std::size_t size = i == kPKIndex + 4 ? kWord4RSize : kWordSize;
         const std::size_t filled = std::min(scratch.size(), rows.size());
         for (std::size_t r = 0; r < filled; ++r) {
