@@ -349,8 +349,9 @@ void TFormCollocation::resetOnClose() {
 }
 
 bool TFormCollocation::event(QEvent* event) {
-    // The MDI area sets the frame's flags after it takes the window: remove the Close item once
-    // it has done so.
+    // The window lives for the whole run: its frame's menu loses "Close" once the MDI area has
+    // set the frame up. (The frame's close button stays; the main window turns it into
+    // minimising, as for every result window.)
     if (event->type() == QEvent::ParentChange)
         QMetaObject::invokeMethod(this, &TFormCollocation::removeCloseFromSystemMenu,
                                   Qt::QueuedConnection);
@@ -366,11 +367,6 @@ void TFormCollocation::removeCloseFromSystemMenu() {
             m_closeRemoved = true;
         }
     }
-    // Without the close button either: the window closes with the program only.
-    const bool shown = sub->isVisible();
-    sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                        Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
-    if (shown) sub->show();
 }
 
 // --- The run ---

@@ -555,7 +555,6 @@ class FormCollocationTest : public QObject {
         QCoreApplication::processEvents();
         for (QAction* a : sub->systemMenu()->actions())
             QVERIFY(a->text().remove('&') != QString("Close"));
-        QVERIFY(!(sub->windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(sub->systemMenu()->actions().size() > 0);
         m_sheetTester.reset();
         m_pictureTester.reset();
