@@ -28,16 +28,20 @@ class TCollocationLines {
 // Lines over hit rows held in memory, in vector order.
 class TRowLines final : public TCollocationLines {
   public:
-    explicit TRowLines(const std::vector<THitRow>& rows) : m_rows(rows) {}
+    explicit TRowLines(const std::vector<THitRow>& rows,
+                       TTextEncoding encoding = TTextEncoding::Latin1)
+        : m_rows(rows), m_encoding(encoding) {}
 
     std::int64_t lineCount() const override { return static_cast<std::int64_t>(m_rows.size()); }
     void forEachLine(const TVisitor& visit) const override {
         for (const THitRow& row : m_rows)
             visit(positionValues(row));
     }
+    TTextEncoding encoding() const override { return m_encoding; }
 
   private:
     const std::vector<THitRow>& m_rows;
+    TTextEncoding m_encoding;
 };
 
 }  // namespace corvex

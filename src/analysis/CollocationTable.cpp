@@ -73,13 +73,14 @@ bool TCollocationTable::fullCount(const TCollocationLines& lines, TPositionRange
     if (lines.lineCount() <= 0) return false;
     TCollocationNode tree(range);
     std::string folded;
+    const TTextEncoding encoding = lines.encoding();
     lines.forEachLine([&](const TPositionValues& values) {
         for (int i = 0; i < kPositionCount; ++i) {
             const std::string_view v = values[static_cast<std::size_t>(i)];
             // An empty word never becomes a row, so it need not be counted at all.
             if (v.empty() || containsKeywordDistance(v)) continue;
             folded.assign(v);
-            foldInPlace(folded);
+            foldCountedWord(folded, encoding);
             tree.add(folded, i);
         }
     });
@@ -157,8 +158,12 @@ void TCollocationTable::applyView() {
     if (m_sortColumn == ColWord) {
         TCollator collator(m_language, m_encoding);
         std::vector<std::string> keys(m_rows.size());
-        for (std::size_t i : m_display)
-            keys[i] = std::string(collator.sortKey(fold(m_rows[i].word)));
+        std::string lowered;
+        for (std::size_t i : m_display) {
+            lowered = m_rows[i].word;
+            foldCountedWord(lowered, m_encoding);
+            keys[i] = std::string(collator.sortKey(lowered));
+        }
         std::stable_sort(m_display.begin(), m_display.end(),
                          [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
     } else if (m_sortColumn != ColExcluded && m_sortColumn != ColIncluded) {

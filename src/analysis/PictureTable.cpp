@@ -32,13 +32,14 @@ bool TPictureTable::build(const TCollocationLines& lines, int n) {
     // with eleven counters costs about half of eleven tables of words.
     TCollocationNode tree(TPositionRange::of(5));
     std::string folded;
+    const TTextEncoding encoding = lines.encoding();
     lines.forEachLine([&](const TPositionValues& values) {
         for (int i = 0; i < kPositionCount; ++i) {
             const std::string_view v = values[static_cast<std::size_t>(i)];
             if (v.empty()) continue;
             if (i == kPKIndex && containsKeywordDistance(v)) continue;
             folded.assign(v);
-            foldInPlace(folded);
+            foldCountedWord(folded, encoding);
             tree.add(folded, i);
         }
     });

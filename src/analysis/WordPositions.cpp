@@ -1,5 +1,7 @@
 #include "analysis/WordPositions.h"
 
+#include "engine/CharTable.h"
+
 namespace corvex {
 
 const char* positionCaption(int index) {
@@ -16,6 +18,21 @@ TPositionValues positionValues(const THitRow& row) {
     }
     v[kPKIndex] = row.primaryKeyword;
     return v;
+}
+
+void foldCountedWord(std::string& word, TTextEncoding encoding) {
+    if (encoding != TTextEncoding::ShiftJIS) {
+        foldInPlace(word);
+        return;
+    }
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const auto b = static_cast<unsigned char>(word[i]);
+        if (isLeadByte(b)) {
+            ++i;  // the trail byte belongs to the character
+        } else if (b >= 'A' && b <= 'Z') {
+            word[i] = static_cast<char>(b + 0x20);
+        }
+    }
 }
 
 }  // namespace corvex

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
+#include "common/TextCodec.h"
 #include "search/HitRow.h"
 
 namespace corvex {
@@ -41,6 +43,12 @@ using TPositionValues = std::array<std::string_view, kPositionCount>;
 // The hit-record fields Collocate5L … Collocate1L, PrimaryKeyword, Collocate1R … Collocate5R.
 // The views live as long as the row.
 TPositionValues positionValues(const THitRow& row);
+
+// Folds a value before it is counted: every byte by the system's fold table. In a Shift-JIS
+// document only the ASCII letters are folded: the table was made for Latin-1, and applied to the
+// trail byte of a double-byte character (or to a half-width katakana) it would count and show
+// another character than the text holds.
+void foldCountedWord(std::string& word, TTextEncoding encoding);
 
 // The text of a grid's group row; a value holding it is never counted.
 inline constexpr std::string_view kKeywordDistanceText = "Keyword Distance";

@@ -264,3 +264,38 @@ TEST(CollocationTable, CellTextsAndCountFormat) {
                          Case{123456, "123,456"}, Case{1234567, "1,234,567"}})
         EXPECT_EQ(formatCount(c.value), c.text);
 }
+
+TEST(CollocationTable, FoldsOnlyAsciiLettersOfAShiftJisDocument) {
+    struct Case {
+        std::string value;
+        TTextEncoding encoding;
+        std::string folded;
+    };
+    const Case cases[] = {
+        {"\x94\x4C", TTextEncoding::ShiftJIS, "\x94\x4C"},  // 猫 keeps its trail byte
+        {"\x83\x41"
+         "ABC",
+         TTextEncoding::ShiftJIS,
+         "\x83\x41"
+         "abc"},
+        {"\xC0\xDE", TTextEncoding::ShiftJIS, "\xC0\xDE"},  // half-width katakana
+        {"\x94\x4C", TTextEncoding::Latin1, "\x94\x6C"},    // the table, byte by byte
+        {"\xC0\xDE"
+         "A",
+         TTextEncoding::Latin1,
+         "\xE0\xFE"
+         "a"},
+    };
+    for (const Case& c : cases) {
+        std::string w = c.value;
+        foldCountedWord(w, c.encoding);
+        EXPECT_EQ(w, c.folded);
+    }
+    const std::vector<THitRow> rows = {line("", "\x94\x4C", "ABC"), line("", "\x94\x4C", "abc")};
+    TCollocationTable t;
+    t.fullCount(TRowLines(rows, TTextEncoding::ShiftJIS), TPositionRange::of(5), nullptr, nullptr);
+    ASSERT_EQ(t.rows().size(), 2u);
+    EXPECT_EQ(t.rows()[0].word, "abc");
+    EXPECT_EQ(t.rows()[1].word, "\x94\x4C");
+    EXPECT_EQ(t.rows()[1].counts[5], 2);
+}

@@ -91,3 +91,11 @@ TEST(PictureTable, CaptionsAndFields) {
     EXPECT_EQ(TPictureTable::fieldName(12), "PKCount");
     EXPECT_EQ(TPictureTable::fieldName(19), "4RWord");
 }
+
+TEST(PictureTable, KeepsTheCharactersOfAShiftJisDocument) {
+    const std::vector<THitRow> rows = {line("", "\x94\x4C", ""), line("", "\x94\x4C", "")};
+    TPictureTable t;
+    t.build(TRowLines(rows, TTextEncoding::ShiftJIS), 10);
+    EXPECT_EQ(t.rows()[0].cells[5].word, "\x94\x4C");
+    EXPECT_EQ(t.rows()[0].cells[5].count, 2);
+}
