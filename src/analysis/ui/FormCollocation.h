@@ -2,19 +2,166 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/Collocation.h"
+#include "analysis/CollocationColumns.h"
+#include "analysis/GridExport.h"
+#include "analysis/ui/CollocationLook.h"
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QSplitter;
+class QStackedWidget;
+class QTableView;
+class QToolBar;
+class QToolBox;
+class QToolButton;
+
 namespace corvex {
 
-// The collocation view. For now it shows its caption and an empty area; the shell resets it
-// when a document is closed.
+class TCollocationCellDelegate;
+class TCollocationLines;
+class TCollocationPictureModel;
+class TCollocationSheetModel;
+class TDataModule1;
+class TFormCollocationSettings;
+class TGridFooter;
+class TPrompter;
+
+// The collocation view: a child of the main window for the whole run. The run button opens the
+// collocation settings dialog and makes the sheet (the collocation table) or the picture (the
+// most frequent words per position) from the lines of the main result panel's grid; the
+// outlook bar on the left switches between the two grids and chooses their columns; the edit
+// menu copies and saves either grid and filters the sheet by the dictionary flags.
 class TFormCollocation : public QWidget {
     Q_OBJECT
   public:
     static constexpr const char* kCaption = "Collocation View";
+    static constexpr const char* kRunHint = "コロケーション統計実行";
+    static constexpr const char* kEditHint = "コロケーション編集メニュー";
+    static constexpr const char* kSheetListHint = "シートビューの表示切替";
+    static constexpr const char* kPictureListHint = "ピクチャービューの表示切替";
+    static constexpr const char* kMessageCaption = "corvex";
+    enum TGroup { SheetGroup = 0, PictureGroup = 1 };
 
-    explicit TFormCollocation(QWidget* parent = nullptr);
+    TFormCollocation(TDataModule1& dm, TPrompter& prompter, QWidget* parent = nullptr);
+    ~TFormCollocation() override;
 
-    // A document was closed: both views out of date, the table closed.
-    void resetOnClose() {}
+    // The lines a run counts: the main result panel's grid in the program.
+    void setLines(std::unique_ptr<TCollocationLines> lines);
+    // How the settings dialog is run (modally by default); tests answer it in place.
+    using TDialogRunner = std::function<void(TFormCollocationSettings&)>;
+    void setDialogRunner(TDialogRunner run) { m_runDialog = std::move(run); }
+
+    // A document was opened or closed: both views out of date, both tables closed.
+    void resetOnClose();
+    // Fonts and colours of the settings (read when the main window is first shown, and again
+    // whenever the settings change).
+    void applySettings();
+    // Nothing of the view's own goes to the settings at exit: the dictionary choice is written
+    // by the settings dialog as it closes.
+    void storeSettings() {}
+
+    // --- Commands ---
+    void ButtonRunClick();
+    void MenuCopySelectedLinesClick();
+    void MenuCopyAllLinesClick();
+    void MenuSaveSelectedLinesClick();
+    void MenuSaveAllLinesClick();
+    void MenuSaveAsHTMLClick();
+    void showOnly(TSheetFilter filter);
+    int activeGroup() const;
+    void setActiveGroup(int group);
+    void selectSheetItem(TSheetSide side);
+    void selectPictureItem(TPictureSide side);
+    // A click on a sheet header.
+    void sortSheetBy(int column);
+    // The grid's delete command on the active grid, after the confirmation.
+    void deleteSelectedRows();
+
+    // --- State and parts, for the shell and the tests ---
+    TCollocation& collocation() { return m_collocation; }
+    const TCollocationChoices& choices() const { return m_choices; }
+    QTableView* sheetGrid() const { return m_sheetGrid; }
+    QTableView* pictureGrid() const { return m_pictureGrid; }
+    TCollocationSheetModel* sheetModel() const { return m_sheetModel; }
+    TCollocationPictureModel* pictureModel() const { return m_pictureModel; }
+    TGridFooter* sheetFooter() const { return m_sheetFooter; }
+    TGridFooter* pictureFooter() const { return m_pictureFooter; }
+    QToolBox* outlookBar() const { return m_outlook; }
+    QListWidget* sheetList() const { return m_sheetList; }
+    QListWidget* pictureList() const { return m_pictureList; }
+    QToolButton* runButton() const { return m_runButton; }
+    QToolButton* editButton() const { return m_editButton; }
+    QMenu* editMenu() const { return m_editMenu; }
+    QStackedWidget* gridStack() const { return m_stack; }
+    // The text a copy of the active grid gives (bytes of the document's encoding); empty when
+    // the grid has no row or no selected row.
+    std::string activeGridText(bool selectedOnly) const;
+
+  protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void buildToolBar();
+    void buildOutlookBar();
+    void buildGrids();
+    void buildMenu();
+    QTableView* makeGrid(const char* name);
+    void onGroupChanged(int group);
+    void applySheetColumns();
+    void applyPictureColumns();
+    void selectFirstRow(QTableView* grid);
+    QTableView* activeGrid() const;
+    // The active grid's visible columns and rows (every row, or the selected ones in grid
+    // order); false when there is nothing to take.
+    bool snapshot(bool selectedOnly, TGridSnapshot& out) const;
+    void copyText(bool selectedOnly);
+    void saveText(bool selectedOnly);
+    void removeCloseFromSystemMenu();
+    void showError(const std::string& text);
+    TTextEncoding encoding() const;
+
+    TDataModule1& m_dm;
+    TPrompter& m_prompter;
+    std::unique_ptr<TCollocationLines> m_lines;
+    TDialogRunner m_runDialog;
+    TCollocation m_collocation;
+    TCollocationChoices m_choices;
+    TPositionRange m_pictureRange;  // the range the picture columns are shown for
+    TCollocationLook m_look;
+    bool m_closeRemoved = false;
+
+    QLabel* m_caption = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QToolButton* m_runButton = nullptr;
+    QToolButton* m_editButton = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QToolBox* m_outlook = nullptr;
+    QListWidget* m_sheetList = nullptr;
+    QListWidget* m_pictureList = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    QTableView* m_sheetGrid = nullptr;
+    QTableView* m_pictureGrid = nullptr;
+    TCollocationSheetModel* m_sheetModel = nullptr;
+    TCollocationPictureModel* m_pictureModel = nullptr;
+    TCollocationCellDelegate* m_sheetDelegate = nullptr;
+    TCollocationCellDelegate* m_pictureDelegate = nullptr;
+    TGridFooter* m_sheetFooter = nullptr;
+    TGridFooter* m_pictureFooter = nullptr;
+
+    QMenu* m_editMenu = nullptr;
+    QActionGroup* m_showGroup = nullptr;
+    std::vector<QAction*> m_showItems;  // in the order of TSheetFilter
+    QAction* m_saveAsHtml = nullptr;
 };
 
 }  // namespace corvex

@@ -28,6 +28,7 @@
 #include <exception>
 #include <system_error>
 
+#include "analysis/ui/ConcordanceGridLines.h"
 #include "analysis/ui/FormCollocation.h"
 #include "analysis/ui/MDIQueryResultPanel.h"
 #include "common/ProgramFolder.h"
@@ -417,8 +418,14 @@ void TMainForm::createPanels() {
     addPanel(TPanel::Search, m_searchPanel);
     m_queryResultPanel = new TMDIQueryResultPanel;
     addPanel(TPanel::QueryResult, m_queryResultPanel);
-    m_collocationPanel = new TFormCollocation;
+    m_collocationPanel = new TFormCollocation(m_dm, m_prompter);
+    // The collocation counts the main result grid's lines in the grid's order.
+    m_collocationPanel->setLines(
+        std::make_unique<TConcordanceGridLines>(*m_mainResultPanel->model()));
     addPanel(TPanel::Collocation, m_collocationPanel);
+    connect(this, &TMainForm::settingsLoaded, m_collocationPanel, &TFormCollocation::applySettings);
+    connect(this, &TMainForm::settingsAboutToBeWritten, m_collocationPanel,
+            &TFormCollocation::storeSettings);
 }
 
 void TMainForm::addPanel(TPanel panel, QWidget* widget) {

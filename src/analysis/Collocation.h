@@ -1,0 +1,71 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "analysis/CollocationTable.h"
+#include "analysis/PictureTable.h"
+#include "analysis/WordPositions.h"
+
+namespace corvex {
+
+class TCollocationLines;
+
+// The choices of one collocation run, kept between runs.
+struct TCollocationChoices {
+    TPositionRange sheetRange;
+    TPositionRange pictureRange;
+    int wordCount = 100;  // N of the picture, 10..1000
+    bool useInclusion = false;
+    std::string inclusionName;
+    bool useExclusion = false;
+    std::string exclusionName;
+
+    // The dictionary names a count loads: a name is used only when its box is ticked.
+    std::string inclusionInUse() const { return useInclusion ? inclusionName : std::string(); }
+    std::string exclusionInUse() const { return useExclusion ? exclusionName : std::string(); }
+};
+
+// The collocation computation of the collocation view: the collocation table (sheet) and the
+// picture table, the flags that say whether each is current for the document, and the N of the
+// picture shown.
+//
+// The sheet is counted afresh unless it is current; a current sheet only has its totals
+// recomputed for the new range. It stops being current when the document is opened or closed,
+// when it is asked for while the document has unsaved changes, when a dictionary list of the
+// settings dialog changes, and when the dictionaries of the request are not those it was
+// counted with (their flags would be stale otherwise). The picture is rebuilt only when it is not
+// current or N changed.
+class TCollocation {
+  public:
+    TCollocationTable& sheet() { return m_sheet; }
+    const TCollocationTable& sheet() const { return m_sheet; }
+    TPictureTable& picture() { return m_picture; }
+    const TPictureTable& picture() const { return m_picture; }
+
+    bool sheetValid() const { return m_sheetValid; }
+    bool pictureValid() const { return m_pictureValid; }
+    int currentWordCount() const { return m_currentN; }
+    void invalidateSheet() { m_sheetValid = false; }
+    // A document was opened or closed: neither table is current; both are closed.
+    void reset();
+
+    // "Sheet chosen". Loads the dictionaries first (EDictionaryFile before any table changes).
+    // Returns true when the lines were counted afresh.
+    bool makeSheet(const TCollocationLines& lines, const TCollocationChoices& choices,
+                   const std::filesystem::path& programFolder);
+    // "Picture chosen" with N; true when the picture was built.
+    bool makePicture(const TCollocationLines& lines, int wordCount);
+
+  private:
+    TCollocationTable m_sheet;
+    TPictureTable m_picture;
+    bool m_sheetValid = false;
+    bool m_pictureValid = false;
+    int m_currentN = 0;
+    // The dictionaries the current sheet was counted with.
+    std::string m_countedInclusion;
+    std::string m_countedExclusion;
+};
+
+}  // namespace corvex

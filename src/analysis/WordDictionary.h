@@ -1,0 +1,60 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/WordNode.h"
+
+namespace corvex {
+
+// A word-list dictionary file that cannot be read or written.
+class EDictionaryFile : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// A word-list dictionary: a plain-text file "<name>.cvd" in the folder "Dictionaries" of the
+// program folder, one word per line, each line taken byte for byte (no folding, no trimming).
+// Loaded, it is a set: a counted (folded) word is a member when some line equals it exactly, so
+// a line "The" never matches.
+class TWordDictionary {
+  public:
+    static constexpr const char* kFolderName = "Dictionaries";
+    static constexpr const char* kExtension = ".cvd";
+
+    // The folder of the dictionaries under a program folder.
+    static std::filesystem::path folder(const std::filesystem::path& programFolder);
+    // Names of the files matching "*.cvd" (any case) directly in that folder, sorted; none when
+    // the folder is missing.
+    static std::vector<std::string> names(const std::filesystem::path& programFolder);
+    // The file of a name; EDictionaryFile for a name that is not a plain file name (it would
+    // lead out of the folder).
+    static std::filesystem::path pathOf(const std::filesystem::path& programFolder,
+                                        std::string_view name);
+
+    // Lines of a text as the dictionary takes them: CR LF, LF or CR ends a line; a last line
+    // without an end counts, an end at the very end adds no empty line.
+    static std::vector<std::string> splitLines(std::string_view text);
+    // Each word followed by CR LF.
+    static std::string joinLines(const std::vector<std::string>& words);
+
+    // Replaces the set with the lines of the file; EDictionaryFile when it cannot be read
+    // (the set is then left as it was). An empty file gives an empty set.
+    void loadFile(const std::filesystem::path& path);
+    // The named dictionary of the program folder.
+    void load(const std::filesystem::path& programFolder, std::string_view name);
+    // Writes the words as a dictionary file; EDictionaryFile on failure.
+    static void save(const std::filesystem::path& path, const std::vector<std::string>& words);
+
+    bool contains(std::string_view word) const { return m_words.contains(word); }
+    std::size_t size() const { return m_words.size(); }
+    void clear() { m_words.clear(); }
+
+  private:
+    TWordNode m_words;
+};
+
+}  // namespace corvex

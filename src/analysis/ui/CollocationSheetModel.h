@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include "analysis/CollocationTable.h"
+#include "analysis/ui/CollocationLook.h"
+#include "common/TextCodec.h"
+
+namespace corvex {
+
+// The sheet grid's rows: the collocation table in the grid's order and filter. Cells carry the
+// colours of their column (the background, text and font roles); the delegate paints the
+// highlighted row over them.
+class TCollocationSheetModel : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    explicit TCollocationSheetModel(const TCollocationTable& table, QObject* parent = nullptr);
+
+    void setLook(const TCollocationLook& look);
+    void setEncoding(TTextEncoding encoding);
+    // The table, its order or its filter changed.
+    void refresh();
+    // Around a change of the table: the views let go of its rows and read them again.
+    void beginChange() { beginResetModel(); }
+    void endChange() { endResetModel(); }
+    const TCollocationRow* rowAt(int row) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  private:
+    const TCollocationLook::TPair& pairOf(const TCollocationRow& row, int column) const;
+    bool isMaximum(const TCollocationRow& row, int column) const;
+
+    const TCollocationTable& m_table;
+    TCollocationLook m_look;
+    TTextEncoding m_encoding = TTextEncoding::Latin1;
+};
+
+}  // namespace corvex

@@ -1,0 +1,22 @@
+#include "analysis/ui/ConcordanceGridLines.h"
+
+#include "concordance/ui/ConcordanceModel.h"
+
+namespace corvex {
+
+std::int64_t TConcordanceGridLines::lineCount() const {
+    return m_model.isOpen() ? m_model.hitCount() : 0;
+}
+
+void TConcordanceGridLines::forEachLine(const TVisitor& visit) const {
+    if (!m_model.isOpen()) return;
+    const int rows = m_model.rowCount();
+    for (int r = 0; r < rows; ++r)
+        if (const THitRow* hit = m_model.hit(r)) visit(positionValues(*hit));
+}
+
+TTextEncoding TConcordanceGridLines::encoding() const {
+    return m_model.encoding();
+}
+
+}  // namespace corvex

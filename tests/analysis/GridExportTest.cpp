@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "analysis/GridExport.h"
+#include "support/TempDir.h"
+
+using namespace corvex;
+
+namespace {
+
+TGridSnapshot smallGrid() {
+    TGridSnapshot g;
+    g.columns = {{"Word", false, 0xFFFFFF, 0x000000, ""}, {"Total", true, 0xC0C0C0, 0xFF, "7"}};
+    g.rows = {{"the", "4"}, {"caf\xE9 <&>", "3"}};
+    return g;
+}
+
+}  // namespace
+
+TEST(GridExport, TextHasTheCaptionsThenNumberedRowsWithCrLf) {
+    EXPECT_EQ(gridText(smallGrid()), "No\tWord\tTotal\r\n1\tthe\t4\r\n2\tcaf\xE9 <&>\t3\r\n");
+    TGridSnapshot empty;
+    EXPECT_EQ(gridText(empty), "No\r\n");
+}
+
+TEST(GridExport, HtmlIsATableWithHeaderRowsAndFooter) {
+    THtmlLook look;
+    look.title = "Collocation View";
+    look.charset = "iso-8859-1";
+    const std::string header =
+        "background-color: #B4C6CD; color: #000080; font-family: 'Verdana'; font-weight: bold";
+    const std::string expected =
+        "<html>\r\n<head>\r\n"
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">\r\n"
+        "<title>Collocation View</title>\r\n</head>\r\n<body>\r\n"
+        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" style=\"border-collapse: "
+        "collapse; border-color: #C0C0C0; font-family: 'Verdana'; font-size: 8pt\">\r\n"
+        "<tr><th style=\"" +
+        header + "\">No</th><th style=\"" + header + "\">Word</th><th style=\"" + header +
+        "\">Total</th></tr>\r\n"
+        "<tr><td style=\"" +
+        header +
+        "; text-align: center\">1</td>"
+        "<td style=\"background-color: #FFFFFF; color: #000000\">the</td>"
+        "<td style=\"background-color: #C0C0C0; color: #FF0000; text-align: right\">4</td></tr>\r\n"
+        "<tr><td style=\"" +
+        header +
+        "; text-align: center\">2</td>"
+        "<td style=\"background-color: #FFFFFF; color: #000000\">caf\xE9 &lt;&amp;&gt;</td>"
+        "<td style=\"background-color: #C0C0C0; color: #FF0000; text-align: right\">3</td></tr>\r\n"
+        "<tr><td style=\"" +
+        header +
+        "\">&nbsp;</td>"
+        "<td style=\"" +
+        header +
+        "; text-align: right\">&nbsp;</td>"
+        "<td style=\"" +
+        header +
+        "; text-align: right\">7</td></tr>\r\n"
+        "</table>\r\n</body>\r\n</html>\r\n";
+    EXPECT_EQ(gridHtml(smallGrid(), look), expected);
+}
+
+TEST(GridExport, ColoursAreWrittenAsRgb) {
+    EXPECT_EQ(htmlColor(0x00CDC6B4), "#B4C6CD");
+    EXPECT_EQ(htmlColor(255), "#FF0000");
+    EXPECT_EQ(htmlColor(0x800000), "#000080");
+}
+
+TEST(GridExport, WritesFilesAndReportsFailures) {
+    test::TTempDir dir;
+    writeBytesToFile(dir / "out.txt", "a\r\n");
+    EXPECT_EQ(test::readFile(dir / "out.txt"), "a\r\n");
+    EXPECT_THROW(writeBytesToFile(dir / "missing" / "out.txt", "a"), std::runtime_error);
+}

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/CollocationNode.h"
+#include "analysis/WordDictionary.h"
+#include "analysis/WordNode.h"
+#include "support/TempDir.h"
+
+using namespace corvex;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> wordsOf(const TWordNode& t) {
+    std::vector<std::string> out;
+    for (const auto& e : t.inOrder())
+        out.emplace_back(e.word);
+    return out;
+}
+
+}  // namespace
+
+TEST(WordNode, CountsEachWordAndWalksInUnsignedByteOrder) {
+    TWordNode t;
+    // 0xE9 (é) sorts after every ASCII byte; a proper prefix sorts first; case is not folded.
+    for (const char* w : {"the", "\xE9t\xE9", "th", "The", "the", "zoo", "", "the"})
+        t.add(w);
+    EXPECT_EQ(wordsOf(t), (std::vector<std::string>{"", "The", "th", "the", "zoo", "\xE9t\xE9"}));
+    EXPECT_EQ(t.count("the"), 3);
+    EXPECT_EQ(t.count("The"), 1);
+    EXPECT_EQ(t.count("absent"), 0);
+    EXPECT_TRUE(t.contains(""));
+    EXPECT_EQ(t.size(), 6u);
+    EXPECT_EQ(t.total(), 8);
+    t.clear();
+    EXPECT_TRUE(t.empty());
+    EXPECT_EQ(t.total(), 0);
+}
+
+TEST(CollocationNode, CountsEveryPositionAndTotalsOnlyInsideTheRange) {
+    struct Case {
+        int k;
+        int total, left, right;
+    };
+    // "of" at 5L, 2L, 1L, PK, 1R and 4R.
+    const int indexes[] = {0, 3, 4, 5, 6, 9};
+    for (const Case c : {Case{5, 6, 3, 2}, Case{4, 5, 2, 2}, Case{3, 4, 2, 1}, Case{2, 4, 2, 1},
+                         Case{1, 3, 1, 1}}) {
+        SCOPED_TRACE(c.k);
+        TCollocationNode tree(TPositionRange::of(c.k));
+        for (int i : indexes)
+            tree.add("of", i);
+        const auto* counts = tree.find("of");
+        ASSERT_NE(counts, nullptr);
+        EXPECT_EQ(counts->total, c.total);
+        EXPECT_EQ(counts->totalLeft, c.left);
+        EXPECT_EQ(counts->totalRight, c.right);
+        // Position counts do not depend on the range.
+        EXPECT_EQ(counts->positions,
+                  (std::array<std::int32_t, 11>{1, 0, 0, 1, 1, 1, 1, 0, 0, 1, 0}));
+    }
+}
+
+TEST(WordDictionary, SplitsLinesLikeATextFileAndKeepsThemUnchanged) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"the\r\nof\r\n", {"the", "of"}},
+        {"the\r\nof", {"the", "of"}},
+        {"a\nb\rc\r\n", {"a", "b", "c"}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {" the \r\nThe\t\r\n", {" the ", "The\t"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(TWordDictionary::splitLines(c.text), c.lines);
+    }
+}
+
+TEST(WordDictionary, LoadsTheFileAsASetOfExactLines) {
+    test::TTempDir home;
+    fs::create_directories(home.path() / "Dictionaries");
+    TWordDictionary::save(home.path() / "Dictionaries" / "stop.cvd",
+                          {"The", "of", " and", "caf\xE9"});
+    EXPECT_EQ(test::readFile(home.path() / "Dictionaries" / "stop.cvd"),
+              "The\r\nof\r\n and\r\ncaf\xE9\r\n");
+    TWordDictionary d;
+    d.load(home.path(), "stop.cvd");
+    EXPECT_EQ(d.size(), 4u);
+    EXPECT_TRUE(d.contains("of"));
+    EXPECT_TRUE(d.contains("caf\xE9"));
+    EXPECT_FALSE(d.contains("the"));  // lines are not folded
+    EXPECT_FALSE(d.contains("and"));  // nor trimmed
+    // An empty file gives an empty set.
+    home.write("Dictionaries/empty.cvd", "");
+    d.load(home.path(), "empty.cvd");
+    EXPECT_EQ(d.size(), 0u);
+}
+
+TEST(WordDictionary, AFileThatCannotBeReadIsAnErrorAndKeepsTheSet) {
+    test::TTempDir home;
+    home.write("Dictionaries/a.cvd", "x\r\n");
+    home.write("secret.cvd", "y\r\n");
+    TWordDictionary d;
+    d.load(home.path(), "a.cvd");
+    try {
+        d.load(home.path(), "missing.cvd");
+        FAIL() << "no error";
+    } catch (const EDictionaryFile& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Cannot open file \"", 0), 0u) << e.what();
+        EXPECT_NE(std::string(e.what()).find("missing.cvd"), std::string::npos);
+    }
+    EXPECT_TRUE(d.contains("x"));
+    // Names that would lead out of the folder are refused.
+    for (const char* bad : {"../secret.cvd", "", "..", "sub/a.cvd"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(d.load(home.path(), bad), EDictionaryFile);
+    }
+    fs::create_directories(home.path() / "Dictionaries" / "dir.cvd");
+    EXPECT_THROW(d.load(home.path(), "dir.cvd"), EDictionaryFile);
+    EXPECT_TRUE(d.contains("x"));
+}
+
+TEST(WordDictionary, ListsTheCvdFilesOfTheFolderOnly) {
+    test::TTempDir home;
+    EXPECT_TRUE(TWordDictionary::names(home.path()).empty());  // no folder yet
+    home.write("Dictionaries/stop.cvd", "");
+    home.write("Dictionaries/Names.CVD", "");
+    home.write("Dictionaries/notes.txt", "");
+    home.write("Dictionaries/.cvd", "");
+    home.write("Dictionaries/sub/deep.cvd", "");
+    fs::create_directories(home.path() / "Dictionaries" / "folder.cvd");
+    EXPECT_EQ(TWordDictionary::names(home.path()),
+              (std::vector<std::string>{"Names.CVD", "stop.cvd"}));
+}
