@@ -403,7 +403,7 @@ Qt::ItemFlags TConcordanceModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     // Only the mark and the note of a hit accept edits.
-    if (index.column() == ColMark || index.column() == ColNote) {
+    if (m_editable && (index.column() == ColMark || index.column() == ColNote)) {
         if (index.row() < m_rowCount && !isGroupRow(index.row()))
             f |= index.column() == ColMark ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     }
@@ -421,7 +421,7 @@ bool TConcordanceModel::setData(const QModelIndex& index, const QVariant& value,
 
 bool TConcordanceModel::setMark(int row, bool mark) {
     const THitRow* h = hit(row);
-    if (!h || !m_hits) return false;
+    if (!h || !m_hits || !m_editable) return false;
     const std::int64_t id = h->id;
     try {
         m_hits->setMark(id, mark);
@@ -441,7 +441,7 @@ bool TConcordanceModel::setMark(int row, bool mark) {
 
 bool TConcordanceModel::setNote(int row, const QString& note) {
     const THitRow* h = hit(row);
-    if (!h || !m_hits) return false;
+    if (!h || !m_hits || !m_editable) return false;
     const std::int64_t id = h->id;
     // Stored in the table's own encoding, so the note reads back as it was typed.
     const std::string bytes =

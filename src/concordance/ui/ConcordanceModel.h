@@ -116,6 +116,9 @@ class TConcordanceModel : public QAbstractTableModel {
     const TRowCache& cache() const { return m_cache; }
 
     // --- Edits: posted to the table at once ---
+    // Off while a search writes the table: marks and notes take no edits.
+    void setEditable(bool on) { m_editable = on; }
+    bool editable() const { return m_editable; }
     // The mark of a hit row, and its note (typed text, stored in the table's encoding). False
     // when the row is no hit or the table refused (editFailed carries its message).
     bool setMark(int row, bool mark);
@@ -167,6 +170,7 @@ class TConcordanceModel : public QAbstractTableModel {
     std::unordered_map<std::int64_t, std::string> m_filePaths;
     std::unordered_map<std::int64_t, QString> m_fileNameTexts;  // in the current format
     int m_rowCount = 0;
+    bool m_editable = true;
 };
 
 }  // namespace corvex

@@ -325,7 +325,10 @@ void TMDIMainResultPanel::connectParts() {
     connect(m_model, &TConcordanceModel::editFailed, this, [this](const QString& message) {
         m_prompter.inform(kMessageCaption, message.toStdString(), TMsgKind::Error);
     });
-    connect(m_grid, &QTableView::doubleClicked, this, [this] { tagJump(); });
+    // A double click on a mark or a note edits it; anywhere else it is the tag jump.
+    connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.column() != TCol::ColNote && index.column() != TCol::ColMark) tagJump();
+    });
     connect(m_grid, &QTableView::customContextMenuRequested, this,
             [this](const QPoint& p) { m_editMenu->popup(m_grid->viewport()->mapToGlobal(p)); });
     connect(m_splitter, &QSplitter::splitterMoved, this, [this](int pos, int) {
@@ -409,6 +412,7 @@ void TMDIMainResultPanel::openModel() {
 // --- Search driver ---
 
 void TMDIMainResultPanel::refreshWhileSearching() {
+    m_model->setEditable(false);
     if (!m_dm.hitTable().isOpen()) return;
     try {
         if (!m_model->isOpen()) {
@@ -423,6 +427,7 @@ void TMDIMainResultPanel::refreshWhileSearching() {
 }
 
 void TMDIMainResultPanel::prepareAfterSearch() {
+    m_model->setEditable(true);
     if (!m_dm.hitTable().isOpen()) return;
     try {
         if (!m_model->isOpen()) {
@@ -442,6 +447,7 @@ void TMDIMainResultPanel::prepareAfterSearch() {
 // --- Shell ---
 
 void TMDIMainResultPanel::prepareAfterOpen(std::int64_t) {
+    m_model->setEditable(true);
     resetSortKeys();
     try {
         openModel();

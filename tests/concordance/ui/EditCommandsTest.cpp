@@ -151,6 +151,13 @@ class EditCommandsTest : public QObject {
         // A group row or the concordance line takes no edit.
         QVERIFY(!(model().flags(model().index(0, TCol::ColConcordanceLine)) & Qt::ItemIsEditable));
         QCOMPARE(m_changes, 2);
+
+        // While a search writes the table, marks and notes take no edits.
+        m_panel->refreshWhileSearching();
+        QVERIFY(!(model().flags(model().index(0, TCol::ColMark)) & Qt::ItemIsUserCheckable));
+        QVERIFY(!model().setMark(0, true));
+        m_panel->prepareAfterSearch();
+        QVERIFY(model().flags(model().index(0, TCol::ColMark)) & Qt::ItemIsUserCheckable);
     }
 
     void notesAreEditedInAMemoOfFiftyCharacters() {
