@@ -421,45 +421,58 @@ bool TConcordanceModel::setData(const QModelIndex& index, const QVariant& value,
 
 bool TConcordanceModel::setMark(int row, bool mark) {
     const THitRow* h = hit(row);
-    if (!h || !m_hits || !m_editable) return false;
-    const std::int64_t id = h->id;
+    return h && writeMark(h->id, row, mark);
+}
+
+bool TConcordanceModel::setNote(int row, const QString& note) {
+    const THitRow* h = hit(row);
+    // Stored in the table's own encoding, so the note reads back as it was typed.
+    return h && writeNote(h->id, row, fromQString(note, m_encoding));
+}
+
+bool TConcordanceModel::postMark(std::int64_t id, bool mark) {
+    return writeMark(id, rowOfId(id), mark);
+}
+
+bool TConcordanceModel::postNote(std::int64_t id, const std::string& note) {
+    return writeNote(id, rowOfId(id), note);
+}
+
+bool TConcordanceModel::writeMark(std::int64_t id, std::optional<int> row, bool mark) {
+    if (!m_hits || !m_editable) return false;
     try {
         m_hits->setMark(id, mark);
     } catch (const std::exception& e) {
         emit editFailed(QString::fromStdString(e.what()));
         return false;
     }
-    if (m_inMemory) {
-        m_rows[m_order.at(static_cast<std::size_t>(row)).row].mark = mark;
-    } else {
+    if (!m_inMemory) {
         m_cache.invalidate();
+    } else if (row) {
+        m_rows[m_order.at(static_cast<std::size_t>(*row)).row].mark = mark;
     }
-    emit dataChanged(index(row, ColMark), index(row, ColMark));
+    if (row) emit dataChanged(index(*row, ColMark), index(*row, ColMark));
     emit hitEdited(ColMark);
     return true;
 }
 
-bool TConcordanceModel::setNote(int row, const QString& note) {
-    const THitRow* h = hit(row);
-    if (!h || !m_hits || !m_editable) return false;
-    const std::int64_t id = h->id;
-    // Stored in the table's own encoding, so the note reads back as it was typed.
-    const std::string bytes =
-        cutNote(fromQString(note, m_encoding), THitTable::kUserNoteSize, m_encoding);
+bool TConcordanceModel::writeNote(std::int64_t id, std::optional<int> row, std::string note) {
+    if (!m_hits || !m_editable) return false;
+    note = cutNote(std::move(note), THitTable::kUserNoteSize, m_encoding);
     try {
-        m_hits->setUserNote(id, bytes);
+        m_hits->setUserNote(id, note);
     } catch (const std::exception& e) {
         emit editFailed(QString::fromStdString(e.what()));
         return false;
     }
-    if (m_inMemory) {
-        THitRow& r = m_rows[m_order.at(static_cast<std::size_t>(row)).row];
-        r.userNote = bytes;
-        r.hasUserNote = true;
-    } else {
+    if (!m_inMemory) {
         m_cache.invalidate();
+    } else if (row) {
+        THitRow& r = m_rows[m_order.at(static_cast<std::size_t>(*row)).row];
+        r.userNote = std::move(note);
+        r.hasUserNote = true;
     }
-    emit dataChanged(index(row, 0), index(row, kColumnCount - 1));
+    if (row) emit dataChanged(index(*row, 0), index(*row, kColumnCount - 1));
     emit hitEdited(ColNote);
     return true;
 }

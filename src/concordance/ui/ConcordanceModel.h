@@ -123,6 +123,10 @@ class TConcordanceModel : public QAbstractTableModel {
     // when the row is no hit or the table refused (editFailed carries its message).
     bool setMark(int row, bool mark);
     bool setNote(int row, const QString& note);
+    // The same for a hit by its ID (another panel edits a line of this result); the note is
+    // bytes of the table.
+    bool postMark(std::int64_t id, bool mark);
+    bool postNote(std::int64_t id, const std::string& note);
     // Deletes the hits from the table and from the rows shown; the rows shown after them move
     // up. In memory, `remap` receives for every old source row its new index (-1: deleted).
     void removeHits(const std::vector<std::int64_t>& ids,
@@ -156,6 +160,8 @@ class TConcordanceModel : public QAbstractTableModel {
     void decideEncoding(TTextEncoding setting);
     QVariant cellText(const THitRow& hit, int column) const;
     QString groupText(const TRowOrder::TEntry& entry) const;
+    bool writeMark(std::int64_t id, std::optional<int> row, bool mark);
+    bool writeNote(std::int64_t id, std::optional<int> row, std::string note);
 
     THitTable* m_hits = nullptr;
     TFileInfoTable* m_files = nullptr;

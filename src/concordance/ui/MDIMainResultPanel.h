@@ -104,6 +104,11 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget {
     // Both ask "Are you sure?" first while "Con&firm Before Deletion" is ticked.
     void deleteSelectedLines();
     void deleteDuplicateLines();
+    // Lines of this result changed by another panel (the query result): posted to the table
+    // and the grid as the grid's own edits are, with the same refreshes.
+    void deleteHits(const std::vector<std::int64_t>& ids);
+    bool setHitMark(std::int64_t id, bool mark);
+    bool setHitNote(std::int64_t id, const std::string& note);
     bool confirmBeforeDeletion() const;
     void setConfirmBeforeDeletion(bool on);
     // "Note View": each row's note as a line under the row.

@@ -185,6 +185,23 @@ void TMDIMainResultPanel::deleteDuplicateLines() {
     sortByPrimaryKey();
 }
 
+void TMDIMainResultPanel::deleteHits(const std::vector<std::int64_t>& ids) {
+    if (!m_model->isOpen() || ids.empty()) return;
+    TBusyCursor busy;
+    std::optional<std::int64_t> focusId;
+    if (const THitRow* h = m_model->hit(focusedRow()))
+        if (std::find(ids.begin(), ids.end(), h->id) == ids.end()) focusId = h->id;
+    removeLines(ids, focusId, m_grid->rowAt(0));
+}
+
+bool TMDIMainResultPanel::setHitMark(std::int64_t id, bool mark) {
+    return m_model->isOpen() && m_model->postMark(id, mark);
+}
+
+bool TMDIMainResultPanel::setHitNote(std::int64_t id, const std::string& note) {
+    return m_model->isOpen() && m_model->postNote(id, note);
+}
+
 void TMDIMainResultPanel::removeLines(const std::vector<std::int64_t>& ids,
                                       std::optional<std::int64_t> focusId, int topRow) {
     std::vector<std::int64_t> remap;

@@ -298,6 +298,28 @@ class EditCommandsTest : public QObject {
         QCOMPARE(m_panel->statusText(0), QString(" Line: 1/1"));
     }
 
+    void editsFromAnotherPanelReachTheTableAndTheGrid() {
+        show();
+        m_panel->sortToolBar()->keyAction(0, TSortKey::Collocate1R)->trigger();
+        focus(*model().rowOfId(4));
+        QVERIFY(m_panel->setHitMark(3, true));
+        QCOMPARE(m_panel->statusText(1), QString(" Marked: 1"));
+        QCOMPARE(model().index(*model().rowOfId(3), TCol::ColMark).data(Qt::CheckStateRole).toInt(),
+                 int(Qt::Checked));
+        QVERIFY(m_panel->setHitNote(2, "seen"));
+        QCOMPARE(model().index(*model().rowOfId(2), TCol::ColNote).data().toString(),
+                 QString("seen"));
+        QCOMPARE(m_dm->hitTable().rows()[1].userNote, std::string("seen"));
+        m_panel->deleteHits({1, 3});
+        QCOMPARE(tableIds(), (Ids{2, 4, 5, 6}));
+        QCOMPARE(order(), (Ids{6, 2, 5, 4}));  // still by 1R: "", Ate/ate, sat
+        QCOMPARE(focusedId(), 4);
+        QCOMPARE(m_panel->statusText(1), QString(" Marked: 0"));
+        QCOMPARE(m_dm->documentInfo().entryValue("Search Result", "Number of Lines"),
+                 std::string("4"));
+        QCOMPARE(m_changes, 3);
+    }
+
     void deleteDuplicatesKeepsTheLowestIdAndTheKeys() {
         show({{"a.txt", "X cat\r\n"},
               {"b.txt", "x cat\r\n"},
