@@ -55,6 +55,15 @@ public:
     virtual std::optional<std::string> folderName(const std::string& caption,
                                                   const std::string& folder) = 0;
 
+    // The save dialog started on one of its filters (whose pattern also gives the extension a
+    // name typed without one receives). Without its own form it is the plain save dialog.
+    virtual std::optional<std::string> saveFileNameWithFilter(
+        const std::string& caption, const std::string& initialPath,
+        const std::vector<TFileFilter>& filters, std::size_t selectedFilter) {
+        (void)selectedFilter;
+        return saveFileName(caption, initialPath, filters);
+    }
+
     // An open dialog that also takes the name of a file that does not exist yet (after asking
     // whether to create it), for commands that load a file or start a new one. `defaultSuffix`
     // ("reg") is added to a name typed without one. Without its own form it is the open dialog.
@@ -145,6 +154,14 @@ public:
                                           const std::string&) override {
         return nextName(caption);
     }
+    std::optional<std::string> saveFileNameWithFilter(const std::string& caption,
+                                                      const std::string&,
+                                                      const std::vector<TFileFilter>& filters,
+                                                      std::size_t selectedFilter) override {
+        m_lastFilters = filters;
+        m_lastSelectedFilter = selectedFilter;
+        return nextName(caption);
+    }
 
     std::optional<TFontChoice> askFont(const std::string& caption, const TFontChoice& initial,
                                        const std::vector<TColorChoice>& colors) override {
@@ -161,6 +178,9 @@ public:
     }
 
     const std::vector<TAsked>& asked() const { return m_asked; }
+    // The filters and the filter chosen at start of the last save dialog that named one.
+    const std::vector<TFileFilter>& lastFilters() const { return m_lastFilters; }
+    std::size_t lastSelectedFilter() const { return m_lastSelectedFilter; }
     void clearAsked() { m_asked.clear(); }
     // The starting values the font and colour choosers were shown, in order, and the colours
     // the last font chooser offered.
@@ -192,6 +212,8 @@ private:
     std::vector<TFontChoice> m_fontsAsked;
     std::vector<std::int32_t> m_colorsAsked;
     std::vector<TColorChoice> m_colorsOffered;
+    std::vector<TFileFilter> m_lastFilters;
+    std::size_t m_lastSelectedFilter = 0;
 };
 
 }  // namespace corvex

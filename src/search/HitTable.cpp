@@ -178,6 +178,24 @@ std::vector<THitRow> THitTable::rows() {
     return out;
 }
 
+void THitTable::setMark(std::int64_t id, bool mark) {
+    auto stmt = m_db.prepare("UPDATE Result SET Mark = ? WHERE ID = ?");
+    stmt.bind(1, mark).bind(2, id).run();
+}
+
+void THitTable::setUserNote(std::int64_t id, std::string_view note) {
+    auto stmt = m_db.prepare("UPDATE Result SET UserNote = ? WHERE ID = ?");
+    stmt.bind(1, cutToField(note, kUserNoteSize)).bind(2, id).run();
+}
+
+void THitTable::deleteRows(const std::vector<std::int64_t>& ids) {
+    if (ids.empty()) return;
+    TSqliteTransaction transaction(m_db);
+    auto stmt = m_db.prepare("DELETE FROM Result WHERE ID = ?");
+    for (std::int64_t id : ids) stmt.bind(1, id).run();
+    transaction.commit();
+}
+
 // ---------------------------------------------------------------------------------------------
 
 void TFileInfoTable::create(const std::filesystem::path& folder) {

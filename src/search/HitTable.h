@@ -46,6 +46,12 @@ public:
     // All rows in ID order (tests and small tables; the grid pages through the table itself).
     std::vector<THitRow> rows();
 
+    // Edits of the result grid: a hit's mark, its note (cut to the field size), and the
+    // deletion of hits by ID in one transaction.
+    void setMark(std::int64_t id, bool mark);
+    void setUserNote(std::int64_t id, std::string_view note);
+    void deleteRows(const std::vector<std::int64_t>& ids);
+
     // Binds a row to an INSERT prepared from insertSql(), texts cut to their field sizes.
     static std::string insertSql(std::string_view table);
     static void bindRow(TSqliteStmt& stmt, const THitRow& row);

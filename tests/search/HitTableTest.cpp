@@ -128,3 +128,25 @@ TEST(HitWriter, ReportsAWriteErrorToTheSearch) {
     writer.add(sampleRow(1));
     EXPECT_THROW(writer.flush(), ESqlite);
 }
+
+TEST(HitTable, MarksNotesAndDeletionsReachTheFile) {
+    test::TTempDir dir;
+    THitTable table;
+    table.create(dir.path());
+    table.append({sampleRow(1), sampleRow(2), sampleRow(3), sampleRow(4)});
+    table.setMark(2, true);
+    table.setUserNote(3, std::string(120, 'n'));  // cut to the field's 100 bytes
+    table.deleteRows({1, 4});
+    table.deleteRows({});
+
+    THitTable again;
+    table.close();
+    again.open(dir.path());
+    const auto rows = again.rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].id, 2);
+    EXPECT_TRUE(rows[0].mark);
+    EXPECT_FALSE(rows[0].hasUserNote);
+    EXPECT_EQ(rows[1].userNote, std::string(100, 'n'));
+    EXPECT_FALSE(rows[1].mark);
+}

@@ -128,6 +128,31 @@ std::optional<std::string> TQtPrompter::saveFileName(const std::string& caption,
     return dialog.selectedFiles().front().toStdString();
 }
 
+std::optional<std::string> TQtPrompter::saveFileNameWithFilter(
+    const std::string& caption, const std::string& initialPath,
+    const std::vector<TFileFilter>& filters, std::size_t selectedFilter) {
+    QFileDialog dialog(m_parent, captionOf(caption), QString::fromStdString(initialPath),
+                       filterText(filters));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The extension follows the filter shown.
+    auto suffixOf = [&filters](std::size_t i) {
+        QString ext = i < filters.size() ? QString::fromStdString(filters[i].pattern) : QString();
+        ext.remove(QStringLiteral("*."));
+        return ext.contains('*') ? QString() : ext;
+    };
+    const QStringList names = filterText(filters).split(QStringLiteral(";;"));
+    if (selectedFilter < static_cast<std::size_t>(names.size()))
+        dialog.selectNameFilter(names[static_cast<qsizetype>(selectedFilter)]);
+    dialog.setDefaultSuffix(suffixOf(selectedFilter));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, &names, &suffixOf](const QString& filter) {
+                         dialog.setDefaultSuffix(
+                             suffixOf(static_cast<std::size_t>(names.indexOf(filter))));
+                     });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().front().toStdString();
+}
+
 std::optional<std::string> TQtPrompter::folderName(const std::string& caption,
                                                    const std::string& folder) {
     QString name = QFileDialog::getExistingDirectory(m_parent, captionOf(caption),

@@ -21,6 +21,10 @@ public:
     std::optional<std::string> saveFileName(const std::string& caption,
                                             const std::string& initialPath,
                                             const std::vector<TFileFilter>& filters) override;
+    std::optional<std::string> saveFileNameWithFilter(const std::string& caption,
+                                                      const std::string& initialPath,
+                                                      const std::vector<TFileFilter>& filters,
+                                                      std::size_t selectedFilter) override;
     std::optional<std::string> folderName(const std::string& caption,
                                           const std::string& folder) override;
     std::optional<std::string> openOrNewFileName(const std::string& caption,

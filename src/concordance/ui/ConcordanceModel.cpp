@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <unordered_set>
 
 #include "common/ui/QtText.h"
 #include "search/HitTable.h"
@@ -68,6 +69,22 @@ bool hasHighByte(std::string_view s) {
 }
 
 const std::string kEmpty;
+
+// At most `size` bytes, never ending on the lead byte of a code page 932 pair.
+std::string cutNote(std::string bytes, std::size_t size, TTextEncoding encoding) {
+    if (bytes.size() <= size) return bytes;
+    std::size_t end = 0;
+    while (end < size) {
+        const auto c = static_cast<unsigned char>(bytes[end]);
+        const bool lead = encoding == TTextEncoding::ShiftJIS &&
+                          ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC));
+        const std::size_t width = lead ? 2 : 1;
+        if (end + width > size) break;
+        end += width;
+    }
+    bytes.resize(end);
+    return bytes;
+}
 
 }  // namespace
 
@@ -354,6 +371,11 @@ QVariant TConcordanceModel::data(const QModelIndex& index, int role) const {
             const THitRow* h = hit(index.row());
             return h ? cellText(*h, column) : QVariant();
         }
+        case Qt::EditRole: {
+            if (column != ColNote) return {};
+            const THitRow* h = hit(index.row());
+            return h ? cellText(*h, column) : QVariant();
+        }
         case Qt::CheckStateRole: {
             if (column != ColMark) return {};
             const THitRow* h = hit(index.row());
@@ -379,7 +401,159 @@ QVariant TConcordanceModel::headerData(int section, Qt::Orientation orientation,
 
 Qt::ItemFlags TConcordanceModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    // Only the mark and the note of a hit accept edits.
+    if (m_editable && (index.column() == ColMark || index.column() == ColNote)) {
+        if (index.row() < m_rowCount && !isGroupRow(index.row()))
+            f |= index.column() == ColMark ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+    }
+    return f;
+}
+
+bool TConcordanceModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || index.row() >= m_rowCount) return false;
+    if (index.column() == ColMark && role == Qt::CheckStateRole)
+        return setMark(index.row(), value.toInt() == Qt::Checked);
+    if (index.column() == ColNote && role == Qt::EditRole)
+        return setNote(index.row(), value.toString());
+    return false;
+}
+
+bool TConcordanceModel::setMark(int row, bool mark) {
+    const THitRow* h = hit(row);
+    return h && writeMark(h->id, row, mark);
+}
+
+bool TConcordanceModel::setNote(int row, const QString& note) {
+    const THitRow* h = hit(row);
+    // Stored in the table's own encoding, so the note reads back as it was typed.
+    return h && writeNote(h->id, row, fromQString(note, m_encoding));
+}
+
+bool TConcordanceModel::postMark(std::int64_t id, bool mark) {
+    return writeMark(id, rowOfId(id), mark);
+}
+
+bool TConcordanceModel::postNote(std::int64_t id, const std::string& note) {
+    return writeNote(id, rowOfId(id), note);
+}
+
+bool TConcordanceModel::writeMark(std::int64_t id, std::optional<int> row, bool mark) {
+    if (!m_hits || !m_editable) return false;
+    try {
+        m_hits->setMark(id, mark);
+    } catch (const std::exception& e) {
+        emit editFailed(QString::fromStdString(e.what()));
+        return false;
+    }
+    if (!m_inMemory) {
+        m_cache.invalidate();
+    } else if (row) {
+        m_rows[m_order.at(static_cast<std::size_t>(*row)).row].mark = mark;
+    }
+    if (row) emit dataChanged(index(*row, ColMark), index(*row, ColMark));
+    emit hitEdited(ColMark);
+    return true;
+}
+
+bool TConcordanceModel::writeNote(std::int64_t id, std::optional<int> row, std::string note) {
+    if (!m_hits || !m_editable) return false;
+    note = cutNote(std::move(note), THitTable::kUserNoteSize, m_encoding);
+    try {
+        m_hits->setUserNote(id, note);
+    } catch (const std::exception& e) {
+        emit editFailed(QString::fromStdString(e.what()));
+        return false;
+    }
+    if (!m_inMemory) {
+        m_cache.invalidate();
+    } else if (row) {
+        THitRow& r = m_rows[m_order.at(static_cast<std::size_t>(*row)).row];
+        r.userNote = std::move(note);
+        r.hasUserNote = true;
+    }
+    if (row) emit dataChanged(index(*row, 0), index(*row, kColumnCount - 1));
+    emit hitEdited(ColNote);
+    return true;
+}
+
+void TConcordanceModel::removeHits(const std::vector<std::int64_t>& ids,
+                                   std::vector<std::int64_t>* remap) {
+    if (!m_hits || ids.empty()) return;
+    try {
+        m_hits->deleteRows(ids);
+    } catch (const std::exception& e) {
+        emit editFailed(QString::fromStdString(e.what()));
+        return;
+    }
+    beginResetModel();
+    if (m_inMemory) {
+        const std::unordered_set<std::int64_t> gone(ids.begin(), ids.end());
+        std::vector<std::int64_t> map(m_rows.size(), -1);
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            if (gone.count(m_rows[i].id)) continue;
+            map[i] = static_cast<std::int64_t>(kept);
+            if (kept != i) m_rows[kept] = std::move(m_rows[i]);
+            ++kept;
+        }
+        m_rows.resize(kept);
+        std::vector<std::uint32_t> order;
+        order.reserve(kept);
+        for (std::size_t i = 0; i < m_order.size(); ++i) {
+            const auto& e = m_order.at(i);
+            if (!e.group && map[e.row] >= 0)
+                order.push_back(static_cast<std::uint32_t>(map[e.row]));
+        }
+        m_order = TRowOrder::flat(std::move(order));
+        m_rowCount = static_cast<int>(m_order.size());
+        if (remap) *remap = std::move(map);
+    } else {
+        m_cache.invalidate();
+        m_rowCount = static_cast<int>(m_cache.count());
+    }
+    endResetModel();
+}
+
+std::vector<int> TConcordanceModel::markedRows() const {
+    std::vector<int> rows;
+    if (m_inMemory) {
+        for (std::size_t i = 0; i < m_order.size(); ++i) {
+            const auto& e = m_order.at(i);
+            if (!e.group && m_rows[e.row].mark) rows.push_back(static_cast<int>(i));
+        }
+    } else if (m_hits && m_hits->isOpen()) {
+        // Record positions in ID order are the rows of the streaming grid.
+        auto stmt = m_hits->db().prepare("SELECT Mark FROM Result ORDER BY ID");
+        for (int row = 0; stmt.step() && row < m_rowCount; ++row)
+            if (stmt.columnInt(0) != 0) rows.push_back(row);
+    }
+    return rows;
+}
+
+std::int64_t TConcordanceModel::markedCount() const {
+    if (m_inMemory) {
+        return std::count_if(m_rows.begin(), m_rows.end(), [](const THitRow& r) { return r.mark; });
+    }
+    if (!m_hits || !m_hits->isOpen()) return 0;
+    return m_hits->db().queryInt("SELECT COUNT(*) FROM Result WHERE Mark");
+}
+
+std::optional<int> TConcordanceModel::rowOfId(std::int64_t id) const {
+    if (m_inMemory) {
+        for (std::size_t i = 0; i < m_order.size(); ++i) {
+            const auto& e = m_order.at(i);
+            if (!e.group && m_rows[e.row].id == id) return static_cast<int>(i);
+        }
+        return std::nullopt;
+    }
+    if (!m_hits || !m_hits->isOpen()) return std::nullopt;
+    const std::string n = std::to_string(id);
+    if (m_hits->db().queryInt("SELECT COUNT(*) FROM Result WHERE ID = " + n) == 0)
+        return std::nullopt;
+    const auto row = m_hits->db().queryInt("SELECT COUNT(*) FROM Result WHERE ID < " + n);
+    if (row >= m_rowCount) return std::nullopt;
+    return static_cast<int>(row);
 }
 
 }  // namespace corvex

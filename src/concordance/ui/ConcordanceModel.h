@@ -115,6 +115,28 @@ class TConcordanceModel : public QAbstractTableModel {
 
     const TRowCache& cache() const { return m_cache; }
 
+    // --- Edits: posted to the table at once ---
+    // Off while a search writes the table: marks and notes take no edits.
+    void setEditable(bool on) { m_editable = on; }
+    bool editable() const { return m_editable; }
+    // The mark of a hit row, and its note (typed text, stored in the table's encoding). False
+    // when the row is no hit or the table refused (editFailed carries its message).
+    bool setMark(int row, bool mark);
+    bool setNote(int row, const QString& note);
+    // The same for a hit by its ID (another panel edits a line of this result); the note is
+    // bytes of the table.
+    bool postMark(std::int64_t id, bool mark);
+    bool postNote(std::int64_t id, const std::string& note);
+    // Deletes the hits from the table and from the rows shown; the rows shown after them move
+    // up. In memory, `remap` receives for every old source row its new index (-1: deleted).
+    void removeHits(const std::vector<std::int64_t>& ids,
+                    std::vector<std::int64_t>* remap = nullptr);
+    // Display rows of the marked hits, in display order.
+    std::vector<int> markedRows() const;
+    std::int64_t markedCount() const;
+    // The display row of a hit by its ID.
+    std::optional<int> rowOfId(std::int64_t id) const;
+
     // --- QAbstractTableModel ---
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -122,12 +144,24 @@ class TConcordanceModel : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    // The note editor takes at most this many characters; the column shows what is stored.
+    static constexpr int kNoteEditLength = 50;
+
+  signals:
+    // A mark or note was posted to the table (the column edited).
+    void hitEdited(int column);
+    // The table refused an edit or a deletion: its own message.
+    void editFailed(const QString& message);
 
   private:
     void loadFileNames();
     void decideEncoding(TTextEncoding setting);
     QVariant cellText(const THitRow& hit, int column) const;
     QString groupText(const TRowOrder::TEntry& entry) const;
+    bool writeMark(std::int64_t id, std::optional<int> row, bool mark);
+    bool writeNote(std::int64_t id, std::optional<int> row, std::string note);
 
     THitTable* m_hits = nullptr;
     TFileInfoTable* m_files = nullptr;
@@ -142,6 +176,7 @@ class TConcordanceModel : public QAbstractTableModel {
     std::unordered_map<std::int64_t, std::string> m_filePaths;
     std::unordered_map<std::int64_t, QString> m_fileNameTexts;  // in the current format
     int m_rowCount = 0;
+    bool m_editable = true;
 };
 
 }  // namespace corvex

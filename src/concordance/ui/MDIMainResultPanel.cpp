@@ -28,10 +28,14 @@
 #include "concordance/GridRules.h"
 #include "concordance/RowOrder.h"
 #include "concordance/RowSorter.h"
+#include "concordance/ui/BusyCursor.h"
 #include "concordance/ui/ConcordanceLineDelegate.h"
 #include "concordance/ui/ConcordanceModel.h"
 #include "concordance/ui/ContextView.h"
+#include "concordance/ui/FormContextReport.h"
 #include "concordance/ui/FormSortKey.h"
+#include "concordance/ui/NoteDelegate.h"
+#include "concordance/ui/PreviewDelegate.h"
 #include "concordance/ui/RowNumberDelegate.h"
 #include "concordance/ui/SortToolBar.h"
 #include "shell/DataModule1.h"
@@ -56,13 +60,7 @@ QFont gridFontOf(const std::string& name, int size) {
     return f;
 }
 
-// The hourglass for the length of a long grid operation.
-struct TBusy {
-    TBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusy() { QApplication::restoreOverrideCursor(); }
-    TBusy(const TBusy&) = delete;
-    TBusy& operator=(const TBusy&) = delete;
-};
+using TBusy = TBusyCursor;
 
 }  // namespace
 
@@ -90,6 +88,8 @@ TMDIMainResultPanel::TMDIMainResultPanel(TDataModule1& dm, TPrompter& prompter, 
     m_splitter->setCollapsible(0, true);
     m_splitter->setCollapsible(1, true);
     m_sortDialog = new TFormSortKey(this);
+    m_outputDialog = new TFormCopy(dm, this);
+    m_reportDialog = new TFormContextReport(this);
     buildStatusBar();
     buildMenus();
 
@@ -114,12 +114,15 @@ TMDIMainResultPanel::~TMDIMainResultPanel() = default;
 
 void TMDIMainResultPanel::buildGrid() {
     m_model = new TConcordanceModel(this);
-    m_grid = new QTableView(m_splitter);
+    m_grid = new TConcordanceGrid(m_splitter);
+    m_grid->setRangeSelectionAllowed([this] { return !m_dm.searchRunning(); });
     m_grid->setObjectName("GridMainResult");
     m_grid->setModel(m_model);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Only " Mark" and " Note" accept edits; a double click elsewhere is the tag jump.
+    m_grid->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked |
+                            QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     m_grid->setSortingEnabled(false);  // the sort keys own the order
     m_grid->setWordWrap(false);
     m_grid->setTextElideMode(Qt::ElideRight);
@@ -131,7 +134,8 @@ void TMDIMainResultPanel::buildGrid() {
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     QHeaderView* header = m_grid->horizontalHeader();
     header->setSectionsMovable(true);
-    header->setSectionsClickable(false);
+    // Clicking a header never sorts; a click on " No" selects every row.
+    header->setSectionsClickable(true);
     header->setHighlightSections(false);
     header->setStretchLastSection(true);
     header->setMinimumSectionSize(10);
@@ -142,9 +146,18 @@ void TMDIMainResultPanel::buildGrid() {
     }
     m_lineDelegate = new TConcordanceLineDelegate(*m_model, this);
     m_lineDelegate->attach(m_grid);
-    m_grid->setItemDelegateForColumn(TCol::ColConcordanceLine, m_lineDelegate);
     m_numberDelegate = new TRowNumberDelegate(*m_model, this);
-    m_grid->setItemDelegateForColumn(TCol::ColNo, m_numberDelegate);
+    m_noteDelegate = new TNoteDelegate(TConcordanceModel::kNoteEditLength, this);
+    // Every column draws through a preview delegate, which makes room for "Note View".
+    auto preview = [this](QAbstractItemDelegate* inner) {
+        auto* p = new TPreviewDelegate(*m_model, inner, this);
+        m_previews.push_back(p);
+        return p;
+    };
+    m_grid->setItemDelegate(preview(nullptr));
+    m_grid->setItemDelegateForColumn(TCol::ColNo, preview(m_numberDelegate));
+    m_grid->setItemDelegateForColumn(TCol::ColConcordanceLine, preview(m_lineDelegate));
+    m_grid->setItemDelegateForColumn(TCol::ColNote, preview(m_noteDelegate));
     applyRowHeight();
 }
 
@@ -171,32 +184,38 @@ void TMDIMainResultPanel::buildStatusBar() {
 }
 
 void TMDIMainResultPanel::buildMenus() {
-    // The edit menu: its commands belong to copying, output, reports, selection and deletion,
-    // which are not part of this panel yet, so they stand disabled.
+    // The edit menu (also the grid's right-click menu).
     m_editMenu = new QMenu(this);
     m_editMenu->setObjectName("MenuEdit");
-    auto disabled = [this](const char* text) {
+    auto item = [this](const char* text, const char* name, void (TMDIMainResultPanel::*slot)()) {
         QAction* a = m_editMenu->addAction(QString::fromLatin1(text));
-        a->setEnabled(false);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    disabled("&Copy (Default)            Ctrl-C");
-    disabled("&Save (Default)            Ctrl-S");
-    disabled("&Print (Default)            Ctrl-P");
+    item("&Copy (Default)            Ctrl-C", "MenuCopy", &TMDIMainResultPanel::copyDefault);
+    item("&Save (Default)            Ctrl-S", "MenuSave", &TMDIMainResultPanel::saveDefault);
+    item("&Print (Default)            Ctrl-P", "MenuPrint", &TMDIMainResultPanel::printDefault);
     m_editMenu->addSeparator();
-    disabled("&Output Dialog ...          Ctrl-U");
+    item("&Output Dialog ...          Ctrl-U", "MenuOutputDialog",
+         &TMDIMainResultPanel::openOutputDialog);
     m_editMenu->addSeparator();
-    disabled("Context &Report ...         Ctrl-R");
+    item("Context &Report ...         Ctrl-R", "MenuContextReport",
+         &TMDIMainResultPanel::contextReport);
     m_editMenu->addSeparator();
-    disabled("Select &Marked Lines");
-    disabled("Select &All                   Ctrl-A");
+    item("Select &Marked Lines", "MenuSelectMarkedLines", &TMDIMainResultPanel::selectMarkedLines);
+    item("Select &All                   Ctrl-A", "MenuSelectAll",
+         &TMDIMainResultPanel::selectAllLines);
     m_editMenu->addSeparator();
-    disabled("&Delete Selected Lines   Del");
-    disabled("Delete Duplicate Lines");
+    item("&Delete Selected Lines   Del", "MenuDeleteSelectedLines",
+         &TMDIMainResultPanel::deleteSelectedLines);
+    item("Delete Duplicate Lines", "MenuDeleteDuplicateLines",
+         &TMDIMainResultPanel::deleteDuplicateLines);
     m_editMenu->addSeparator();
-    QAction* confirm = disabled("Con&firm Before Deletion");
-    confirm->setCheckable(true);
-    confirm->setChecked(true);
+    m_confirmDeletion = m_editMenu->addAction(QStringLiteral("Con&firm Before Deletion"));
+    m_confirmDeletion->setObjectName("MenuConfirmBeforeDeletion");
+    m_confirmDeletion->setCheckable(true);
+    m_confirmDeletion->setChecked(true);
     m_toolBar->setEditMenu(m_editMenu);
 
     m_viewMenu = new QMenu(this);
@@ -215,8 +234,7 @@ void TMDIMainResultPanel::buildMenus() {
     m_viewHeader = check("Header", "MenuViewHeader", true);
     m_viewGridLine = check("Grid Line", "MenuViewGridLine", false);
     m_viewMenu->addSeparator();
-    QAction* noteView = check("Note View", "MenuViewNoteView", false);
-    noteView->setEnabled(false);  // the note preview comes with note editing
+    m_viewNoteView = check("Note View", "MenuViewNoteView", false);
     m_viewMenu->addSeparator();
     QAction* enlarge = m_viewMenu->addAction(QStringLiteral("Enlarge Font"));
     enlarge->setObjectName("MenuViewEnlargeFont");
@@ -262,6 +280,7 @@ void TMDIMainResultPanel::buildMenus() {
         applyHeaderVisibility();
     });
     connect(m_viewGridLine, &QAction::toggled, m_grid, &QTableView::setShowGrid);
+    connect(m_viewNoteView, &QAction::toggled, this, &TMDIMainResultPanel::setNoteView);
     connect(enlarge, &QAction::triggered, this, &TMDIMainResultPanel::enlargeFont);
     connect(shrink, &QAction::triggered, this, &TMDIMainResultPanel::shrinkFont);
     connect(m_viewGrouping, &QAction::triggered, this, &TMDIMainResultPanel::setGrouping);
@@ -296,7 +315,20 @@ void TMDIMainResultPanel::connectParts() {
         setStatusText(2, QString::fromStdString(selectedPanelText(selectedCount())));
     });
     connect(m_grid, &QTableView::clicked, this, [this] { refreshContext(); });
-    connect(m_grid, &QTableView::doubleClicked, this, [this] { tagJump(); });
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (section == TCol::ColNo) selectAllLines();
+    });
+    connect(m_model, &TConcordanceModel::hitEdited, this, [this](int column) {
+        if (column == TCol::ColMark) refreshMarkedCount();
+        tablesChanged();
+    });
+    connect(m_model, &TConcordanceModel::editFailed, this, [this](const QString& message) {
+        m_prompter.inform(kMessageCaption, message.toStdString(), TMsgKind::Error);
+    });
+    // A double click on a mark or a note edits it; anywhere else it is the tag jump.
+    connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.column() != TCol::ColNote && index.column() != TCol::ColMark) tagJump();
+    });
     connect(m_grid, &QTableView::customContextMenuRequested, this,
             [this](const QPoint& p) { m_editMenu->popup(m_grid->viewport()->mapToGlobal(p)); });
     connect(m_splitter, &QSplitter::splitterMoved, this, [this](int pos, int) {
@@ -320,9 +352,13 @@ void TMDIMainResultPanel::setStatusText(int panel, const QString& text) {
         m_panels[static_cast<std::size_t>(panel)]->setText(text);
 }
 
-void TMDIMainResultPanel::setProgress(int percent) { m_progress->setValue(percent); }
+void TMDIMainResultPanel::setProgress(int percent) {
+    m_progress->setValue(percent);
+}
 
-void TMDIMainResultPanel::setProgressVisible(bool visible) { m_progress->setVisible(visible); }
+void TMDIMainResultPanel::setProgressVisible(bool visible) {
+    m_progress->setVisible(visible);
+}
 
 QString TMDIMainResultPanel::statusText(int panel) const {
     return panel >= 0 && panel < kStatusPanels ? m_panels[static_cast<std::size_t>(panel)]->text()
@@ -340,14 +376,22 @@ bool TMDIMainResultPanel::resultShown() const {
 }
 
 std::int64_t TMDIMainResultPanel::selectedCount() const {
-    std::int64_t n = 0;
+    return static_cast<std::int64_t>(selectedRows().size());
+}
+
+std::vector<int> TMDIMainResultPanel::selectedRows() const {
+    // A row may stand in several ranges (one per run of shown columns): each counts once.
+    std::vector<int> rows;
     for (const QItemSelectionRange& r : m_grid->selectionModel()->selection())
-        n += r.height();
-    return n;
+        for (int row = r.top(); row <= r.bottom(); ++row)
+            rows.push_back(row);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
 }
 
 bool TMDIMainResultPanel::contextSuspended() const {
-    return selectedCount() >= 2;
+    return m_selectingAll || m_keySuspend || selectedCount() >= 2;
 }
 
 int TMDIMainResultPanel::focusedRow() const {
@@ -368,6 +412,7 @@ void TMDIMainResultPanel::openModel() {
 // --- Search driver ---
 
 void TMDIMainResultPanel::refreshWhileSearching() {
+    m_model->setEditable(false);
     if (!m_dm.hitTable().isOpen()) return;
     try {
         if (!m_model->isOpen()) {
@@ -382,6 +427,7 @@ void TMDIMainResultPanel::refreshWhileSearching() {
 }
 
 void TMDIMainResultPanel::prepareAfterSearch() {
+    m_model->setEditable(true);
     if (!m_dm.hitTable().isOpen()) return;
     try {
         if (!m_model->isOpen()) {
@@ -401,6 +447,7 @@ void TMDIMainResultPanel::prepareAfterSearch() {
 // --- Shell ---
 
 void TMDIMainResultPanel::prepareAfterOpen(std::int64_t) {
+    m_model->setEditable(true);
     resetSortKeys();
     try {
         openModel();
@@ -500,12 +547,9 @@ void TMDIMainResultPanel::refreshStatus() {
 
 std::int64_t TMDIMainResultPanel::refreshMarkedCount() {
     std::int64_t marked = 0;
-    if (m_model->inMemory()) {
-        for (const THitRow& r : m_model->rows())
-            marked += r.mark ? 1 : 0;
-    } else if (m_model->isOpen() && m_dm.hitTable().isOpen()) {
+    if (m_model->isOpen() && m_model->rowCount() > 0) {
         try {
-            marked = m_dm.hitTable().db().queryInt("SELECT COUNT(*) FROM Result WHERE Mark");
+            marked = m_model->markedCount();
         } catch (const std::exception&) {
             marked = 0;
         }
@@ -584,6 +628,7 @@ void TMDIMainResultPanel::applySettings() {
     m_headerVisible = s.concordanceViewMainHeaderVisible;
     applyHeaderVisibility();
     m_viewGridLine->setChecked(s.concordanceViewMainGridLineVisible);
+    m_confirmDeletion->setChecked(s.confirmBeforeDeletingMainResult);
     m_grid->setShowGrid(s.concordanceViewMainGridLineVisible);
     setKeywordPosition(isKeywordPosition(s.concordanceViewMainConcordancePosition)
                            ? s.concordanceViewMainConcordancePosition
@@ -625,6 +670,7 @@ void TMDIMainResultPanel::storeSettings() {
     s.concordanceViewMainFileNameVisible = m_viewFileName->isChecked();
     s.concordanceViewMainHeaderVisible = m_headerVisible;
     s.concordanceViewMainGridLineVisible = m_viewGridLine->isChecked();
+    s.confirmBeforeDeletingMainResult = m_confirmDeletion->isChecked();
     s.concordanceViewMainConcordancePosition = m_position;
     s.mainResultConcordanceLineWidth =
         m_grid->horizontalHeader()->sectionSize(TCol::ColConcordanceLine);
@@ -779,8 +825,13 @@ void TMDIMainResultPanel::applyHeaderVisibility() {
     m_grid->horizontalHeader()->setVisible(m_headerVisible && layoutShowsGridHeader(m_layoutMode));
 }
 
+int TMDIMainResultPanel::gridRowHeight() const {
+    return m_lineDelegate->rowHeight() +
+           (m_previews.empty() ? 0 : m_previews.front()->previewHeight());
+}
+
 void TMDIMainResultPanel::applyRowHeight() {
-    const int h = m_lineDelegate->rowHeight();
+    const int h = gridRowHeight();
     m_grid->verticalHeader()->setMinimumSectionSize(1);
     m_grid->verticalHeader()->setDefaultSectionSize(h);
 }
@@ -793,7 +844,7 @@ TPanelMetrics TMDIMainResultPanel::metrics() const {
     m.splitter = m_splitter->handleWidth();
     m.contextToolBar =
         m_context->toolBar()->isHidden() ? 0 : m_context->toolBar()->sizeHint().height();
-    m.rowHeight = m_lineDelegate->rowHeight();
+    m.rowHeight = gridRowHeight();
     return m;
 }
 
@@ -1059,6 +1110,18 @@ bool TMDIMainResultPanel::handleKey(QObject* watched, int key, Qt::KeyboardModif
         switch (key) {
             case Qt::Key_J:
                 return act([&] { tagJump(); });
+            case Qt::Key_A:
+                return act([&] { selectAllLines(); });
+            case Qt::Key_C:
+                return act([&] { copyDefault(); });
+            case Qt::Key_S:
+                return act([&] { saveDefault(); });
+            case Qt::Key_P:
+                return act([&] { printDefault(); });
+            case Qt::Key_U:
+                return act([&] { openOutputDialog(); });
+            case Qt::Key_R:
+                return act([&] { contextReport(); });
             case Qt::Key_0:
                 return act([&] { openSortDialog(); });
             case Qt::Key_1:
@@ -1076,6 +1139,14 @@ bool TMDIMainResultPanel::handleKey(QObject* watched, int key, Qt::KeyboardModif
             default:
                 break;
         }
+    }
+    if (key == Qt::Key_Delete && m == Qt::NoModifier && !inMarkBox)
+        return act([&] { deleteSelectedLines(); });
+    if ((key == Qt::Key_Home || key == Qt::Key_End) &&
+        m == (Qt::ControlModifier | Qt::ShiftModifier) && watched == m_grid) {
+        // The grid extends the selection; the context view waits for the keys' release.
+        if (run) m_keySuspend = true;
+        return false;
     }
     if (key == Qt::Key_Space && !inMarkBox) {
         if (m & Qt::ShiftModifier) return act([&] { goPrevious(); });
@@ -1095,6 +1166,18 @@ bool TMDIMainResultPanel::eventFilter(QObject* watched, QEvent* event) {
         if (handleKey(watched, key->key(), key->modifiers(), type == QEvent::KeyPress)) {
             event->accept();
             return true;
+        }
+    }
+    if (type == QEvent::KeyRelease && watched == m_grid) {
+        // After every key the focused row is selected as well.
+        const int row = focusedRow();
+        if (row >= 0)
+            m_grid->selectionModel()->select(
+                m_model->index(row, TCol::ColConcordanceLine),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (m_keySuspend && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+            m_keySuspend = false;
+            refreshContext();
         }
     }
     return QWidget::eventFilter(watched, event);

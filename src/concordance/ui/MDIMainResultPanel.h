@@ -7,10 +7,15 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "concordance/OutputText.h"
 #include "concordance/PanelLayout.h"
 #include "concordance/SortKeys.h"
+#include "concordance/ui/ConcordanceGrid.h"
+#include "concordance/ui/FormCopy.h"
 #include "shell/ViewState.h"
 
 class QAction;
@@ -18,6 +23,7 @@ class QActionGroup;
 class QLabel;
 class QMenu;
 class QModelIndex;
+class QPrinter;
 class QProgressBar;
 class QSplitter;
 class QStatusBar;
@@ -29,7 +35,10 @@ class TConcordanceLineDelegate;
 class TConcordanceModel;
 class TContextView;
 class TDataModule1;
+class TFormContextReport;
 class TFormSortKey;
+class TNoteDelegate;
+class TPreviewDelegate;
 class TPrompter;
 class TRowNumberDelegate;
 class TSortToolBar;
@@ -37,7 +46,7 @@ class TSortToolBar;
 // The main result panel: the sort tool bar, the concordance grid over Result.dat, the context
 // view under a splitter, and the status bar. It lives for the whole run; the shell shows it when
 // a search ends or a document opens and calls the operations below.
-class TMDIMainResultPanel : public QWidget {
+class TMDIMainResultPanel : public QWidget, public TOutputTarget {
     Q_OBJECT
   public:
     static constexpr const char* kCaption = "Main Result";
@@ -81,6 +90,49 @@ class TMDIMainResultPanel : public QWidget {
     void refreshStatus();
     void refreshContext();
     std::int64_t refreshMarkedCount();
+
+    // --- Marks, notes, selection and deletion ---
+    // Every edit of the hit table calls this (the shell sets its tables-changed flag).
+    void setTablesChangedHandler(std::function<void()> handler) {
+        m_tablesChanged = std::move(handler);
+    }
+    // The selected rows in display order.
+    std::vector<int> selectedRows() const;
+    // Marked rows selected, the last one focused; with none marked nothing is selected.
+    void selectMarkedLines();
+    void selectAllLines();
+    // Both ask "Are you sure?" first while "Con&firm Before Deletion" is ticked.
+    void deleteSelectedLines();
+    void deleteDuplicateLines();
+    // Lines of this result changed by another panel (the query result): posted to the table
+    // and the grid as the grid's own edits are, with the same refreshes.
+    void deleteHits(const std::vector<std::int64_t>& ids);
+    bool setHitMark(std::int64_t id, bool mark);
+    bool setHitNote(std::int64_t id, const std::string& note);
+    bool confirmBeforeDeletion() const;
+    void setConfirmBeforeDeletion(bool on);
+    // "Note View": each row's note as a line under the row.
+    void setNoteView(bool on);
+    bool noteView() const;
+
+    // --- Copy, save and print ---
+    // The default format's commands (Ctrl+C, Ctrl+S, Ctrl+P); an unknown format does nothing.
+    void copyDefault();
+    void saveDefault();
+    void printDefault();
+    void openOutputDialog();
+    // TOutputTarget
+    void setSerialNumbers(bool on) override { m_serialNumbers = on; }
+    bool serialNumbers() const { return m_serialNumbers; }
+    void runOutput(TAction action, TOutputVariant variant) override;
+    // The text the selected lines go out as.
+    std::string outputBytes(TOutputStyle style) const;
+    // Prepares the printer (the print dialog); false cancels the print.
+    using TPrinterSetup = std::function<bool(QPrinter& printer, QWidget* parent)>;
+    void setPrinterSetup(TPrinterSetup setup) { m_printerSetup = std::move(setup); }
+
+    // --- Context report ---
+    void contextReport();
 
     // --- Settings (read when the main window first shows, stored before they are written) ---
     void applySettings();
@@ -135,6 +187,10 @@ class TMDIMainResultPanel : public QWidget {
     TSortToolBar* sortToolBar() const { return m_toolBar; }
     TContextView* contextView() const { return m_context; }
     TFormSortKey* sortDialog() const { return m_sortDialog; }
+    TFormCopy* outputDialog() const { return m_outputDialog; }
+    TFormContextReport* contextReportDialog() const { return m_reportDialog; }
+    // An edit menu item by its object name ("MenuCopy", "MenuDeleteSelectedLines", ...).
+    QAction* editAction(const char* name) const;
     QSplitter* splitter() const { return m_splitter; }
     QMenu* viewMenu() const { return m_viewMenu; }
     QMenu* editMenu() const { return m_editMenu; }
@@ -160,6 +216,16 @@ class TMDIMainResultPanel : public QWidget {
     bool resultShown() const;
     bool contextSuspended() const;
     std::int64_t selectedCount() const;
+    void tablesChanged();
+    bool askDeletion();
+    // Deletes hits, keeps the remembered top row and focuses the remembered hit.
+    void removeLines(const std::vector<std::int64_t>& ids, std::optional<std::int64_t> focusId,
+                     int topRow);
+    void runDefault(TAction action);
+    void saveOutput(const std::string& bytes);
+    void printOutput(const std::string& bytes);
+    void applyPreviewHeight();
+    int gridRowHeight() const;
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void moveFocusTo(int row);
     void focusRow(int row);
@@ -189,15 +255,24 @@ class TMDIMainResultPanel : public QWidget {
     int m_splitGridHeight = 0;  // the grid's height the last time the panel was split
     bool m_applyingLayout = false;
     TLauncher m_launcher;
+    std::function<void()> m_tablesChanged;
+    TPrinterSetup m_printerSetup;
+    bool m_serialNumbers = false;
+    bool m_selectingAll = false;
+    bool m_keySuspend = false;  // Ctrl+Shift+Home/End held
 
     TSortToolBar* m_toolBar = nullptr;
     QSplitter* m_splitter = nullptr;
-    QTableView* m_grid = nullptr;
+    TConcordanceGrid* m_grid = nullptr;
     TConcordanceModel* m_model = nullptr;
     TConcordanceLineDelegate* m_lineDelegate = nullptr;
     TRowNumberDelegate* m_numberDelegate = nullptr;
+    TNoteDelegate* m_noteDelegate = nullptr;
+    std::vector<TPreviewDelegate*> m_previews;
     TContextView* m_context = nullptr;
     TFormSortKey* m_sortDialog = nullptr;
+    TFormCopy* m_outputDialog = nullptr;
+    TFormContextReport* m_reportDialog = nullptr;
     QStatusBar* m_statusBar = nullptr;
     std::array<QLabel*, kStatusPanels> m_panels{};
     QProgressBar* m_progress = nullptr;
@@ -210,6 +285,8 @@ class TMDIMainResultPanel : public QWidget {
     QAction* m_viewHeader = nullptr;
     QAction* m_viewGridLine = nullptr;
     QAction* m_viewGrouping = nullptr;
+    QAction* m_viewNoteView = nullptr;
+    QAction* m_confirmDeletion = nullptr;
     std::array<QAction*, 3> m_fileNameFormats{};
     std::array<QAction*, 2> m_positionSteps{};
 };

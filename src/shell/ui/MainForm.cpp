@@ -409,6 +409,8 @@ void TMainForm::createPanels() {
             &TMDIMainResultPanel::applySettings);
     connect(this, &TMainForm::settingsAboutToBeWritten, m_mainResultPanel,
             &TMDIMainResultPanel::storeSettings);
+    // Marks, notes and deletions change the tables the next save writes.
+    m_mainResultPanel->setTablesChangedHandler([this] { m_commands->markTablesChanged(); });
     connect(m_mainResultPanel, &TMDIMainResultPanel::mainStatusText, this,
             [this](const QString& t) {
                 m_hintPanel->setText(t);

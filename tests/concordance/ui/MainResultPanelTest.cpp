@@ -377,6 +377,7 @@ class MainResultPanelTest : public QObject {
         s.concordanceViewMainConcordancePosition = 70;
         s.concordanceLineFontSize = 9;
         s.mainResultConcordanceLineWidth = 500;
+        s.confirmBeforeDeletingMainResult = false;
         m_panel->applySettings();
         QVERIFY(!m_panel->grid()->isColumnHidden(TCol::ColMark));
         QCOMPARE(m_panel->keywordPosition(), 70);
@@ -394,9 +395,22 @@ class MainResultPanelTest : public QObject {
         QCOMPARE(m_panel->lineDelegate()->gridFont().pointSize(), 8);
         QCOMPARE(m_panel->grid()->verticalHeader()->defaultSectionSize(),
                  m_panel->lineDelegate()->rowHeight());
-        // The edit menu's commands stand disabled.
-        for (QAction* a : m_panel->editMenu()->actions())
-            QVERIFY(a->isSeparator() || !a->isEnabled());
+        // The edit menu in its order, every command enabled; the confirm item from the settings.
+        QStringList items;
+        for (QAction* a : m_panel->editMenu()->actions()) {
+            items << (a->isSeparator() ? QString("-") : a->text());
+            QVERIFY(a->isEnabled());
+        }
+        QCOMPARE(items, (QStringList{"&Copy (Default)            Ctrl-C",
+                                     "&Save (Default)            Ctrl-S",
+                                     "&Print (Default)            Ctrl-P", "-",
+                                     "&Output Dialog ...          Ctrl-U", "-",
+                                     "Context &Report ...         Ctrl-R", "-",
+                                     "Select &Marked Lines", "Select &All                   Ctrl-A",
+                                     "-", "&Delete Selected Lines   Del", "Delete Duplicate Lines",
+                                     "-", "Con&firm Before Deletion"}));
+        QVERIFY(!m_panel->confirmBeforeDeletion());
+        m_panel->editAction("MenuConfirmBeforeDeletion")->trigger();
 
         m_panel->storeSettings();
         QCOMPARE(s.concordanceViewMainNoteVisible, true);
@@ -404,6 +418,7 @@ class MainResultPanelTest : public QObject {
         QCOMPARE(s.concordanceViewMainFileNameVisible, false);
         QCOMPARE(s.concordanceViewMainConcordancePosition, 70);
         QCOMPARE(s.concordanceLineFontSize, 8);
+        QCOMPARE(s.confirmBeforeDeletingMainResult, true);
     }
 };
 

@@ -1,0 +1,63 @@
+#include "concordance/ui/ConcordanceGrid.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+
+namespace corvex {
+
+TConcordanceGrid::TConcordanceGrid(QWidget* parent) : QTableView(parent) {}
+
+void TConcordanceGrid::mousePressEvent(QMouseEvent* event) {
+    QTableView::mousePressEvent(event);
+    m_anchor = -1;
+    if (event->button() != Qt::LeftButton || (m_allowed && !m_allowed())) return;
+    const QModelIndex current = currentIndex();
+    if (current.isValid()) m_anchor = current.row();
+}
+
+void TConcordanceGrid::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton) || m_anchor < 0 || !model() ||
+        state() == QAbstractItemView::EditingState) {
+        QTableView::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    const QRect area = viewport()->rect();
+    if (p.x() < area.left() || p.x() > area.right()) return;
+    const int focused = currentIndex().isValid() ? currentIndex().row() : m_anchor;
+    int target = -1;
+    if (p.y() < area.top()) {
+        target = focused - 1;
+    } else if (p.y() > area.bottom()) {
+        target = focused + 1;
+    } else {
+        target = rowAt(p.y());
+    }
+    if (target < 0 || target >= model()->rowCount()) return;
+    selectRange(m_anchor, target);
+}
+
+void TConcordanceGrid::mouseReleaseEvent(QMouseEvent* event) {
+    QTableView::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton) m_anchor = -1;
+}
+
+void TConcordanceGrid::selectRange(int anchor, int target) {
+    QAbstractItemModel* m = model();
+    if (!m || anchor < 0 || target < 0 || anchor >= m->rowCount() || target >= m->rowCount())
+        return;
+    QItemSelectionModel* sm = selectionModel();
+    const int lastColumn = m->columnCount() - 1;
+    const bool anchorSelected = sm->isRowSelected(anchor, {});
+    QItemSelection range(m->index(std::min(anchor, target), 0),
+                         m->index(std::max(anchor, target), lastColumn));
+    if (!anchorSelected)
+        range.merge(QItemSelection(m->index(anchor, 0), m->index(anchor, lastColumn)),
+                    QItemSelectionModel::Deselect);
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    sm->select(range, QItemSelectionModel::ClearAndSelect);
+    sm->setCurrentIndex(m->index(target, column), QItemSelectionModel::NoUpdate);
+    scrollTo(m->index(target, column));
+}
+
+}  // namespace corvex

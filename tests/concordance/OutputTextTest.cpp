@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "concordance/OutputText.h"
+
+using namespace corvex;
+
+namespace {
+
+// A stored line with `left` ending at byte 99 and `right` (the keyword first) from byte 100.
+std::string storedLine(const std::string& left, const std::string& right) {
+    return std::string(99 - left.size(), ' ') + left + right;
+}
+
+std::string build(int format, const std::vector<TOutputHit>& hits, int column = 40, int length = 80,
+                  TFileNameFormat names = TFileNameFormat::NameOnly) {
+    TOutputText out(*outputStyleOfFormat(format), column, length, names);
+    for (const TOutputHit& h : hits)
+        out.add(h);
+    return out.text();
+}
+
+}  // namespace
+
+TEST(OutputText, KwicPutsTheKeywordAtTheOutputColumn) {
+    // 60 bytes of left context, then the keyword and a long right context.
+    const std::string line =
+        storedLine(std::string(39, 'l') + " the ", "cat" + std::string(118, 'r'));
+    ASSERT_EQ(line.size(), 220u);
+    const std::string_view k = TOutputText::kwic(line, 40, 80);
+    ASSERT_EQ(k.size(), 80u);
+    EXPECT_EQ(k.substr(39, 3), "cat");  // column 40, 1-based
+    EXPECT_EQ(k.substr(34, 5), " the ");
+    // Column 100: the line from its first byte; column 10: 9 bytes of left context.
+    EXPECT_EQ(TOutputText::kwic(line, 100, 120).substr(99, 3), "cat");
+    EXPECT_EQ(TOutputText::kwic(line, 10, 80).substr(9, 3), "cat");
+    // A line shorter than 101 - C + W gives a shorter kwic; one ending before it gives none.
+    EXPECT_EQ(TOutputText::kwic(storedLine("a ", "cat"), 40, 80), std::string(37, ' ') + "a cat");
+    EXPECT_EQ(TOutputText::kwic(std::string(50, ' '), 40, 80), "");
+}
+
+TEST(OutputText, EveryFormatOnTwoLines) {
+    const std::string a = storedLine("the ", "cat sat");
+    const std::string b = storedLine("my ", "cat ate");
+    const std::vector<TOutputHit> hits = {{a, "/c/corpus01.txt", 15}, {b, "/c/more/b", 3}};
+    const std::string ka = std::string(35, ' ') + "the cat sat";  // 46 bytes
+    const std::string kb = std::string(36, ' ') + "my cat ate";   // 46 bytes
+    const std::string pad(80 - 46, ' ');
+    const std::string pad2(80 - 48, ' ');  // with the serial prefix "n\t"
+    struct {
+        int format;
+        std::string text;
+    } cases[] = {
+        {0, ka + "\r\n" + kb + "\r\n"},
+        {1, "/c/corpus01.txt(15): \r\n" + ka + "\r\n/c/more/b(3): \r\n" + kb + "\r\n"},
+        {2, ka + pad + "\tcorpus01 (15)\r\n" + kb + pad + "\tb (3)\r\n"},
+        {3, "1\t" + ka + "\r\n2\t" + kb + "\r\n"},
+        {4, "/c/corpus01.txt(15): \r\n1\t" + ka + "\r\n/c/more/b(3): \r\n2\t" + kb + "\r\n"},
+        {5, "1\t" + ka + pad2 + "\tcorpus01 (15)\r\n2\t" + kb + pad2 + "\tb (3)\r\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(build(c.format, hits), c.text) << "format " << c.format;
+}
+
+TEST(OutputText, FileColumnFollowsTheFileNameFormat) {
+    const std::string line = storedLine("the ", "cat");
+    const std::vector<TOutputHit> hit = {{line, "/c/corpus01.txt", 15}};
+    const std::string s = std::string(35, ' ') + "the cat" + std::string(80 - 42, ' ');
+    EXPECT_EQ(build(2, hit, 40, 80, TFileNameFormat::FullPath), s + "\t/c/corpus01.txt (15)\r\n");
+    EXPECT_EQ(build(2, hit, 40, 80, TFileNameFormat::FileName), s + "\tcorpus01.txt (15)\r\n");
+    // A line already longer than W gets no padding; the file tag keeps the full path.
+    EXPECT_EQ(build(2, hit, 40, 60, TFileNameFormat::NameOnly).size(),
+              std::string(s.substr(0, 42) + std::string(18, ' ') + "\tcorpus01 (15)\r\n").size());
+    EXPECT_EQ(build(1, hit, 40, 80, TFileNameFormat::NameOnly).substr(0, 21),
+              "/c/corpus01.txt(15): ");
+}
+
+TEST(OutputText, OutOfRangeColumnAndLengthTakeTheirDefaults) {
+    const std::string line = storedLine(std::string(99, 'x'), std::string(121, 'y'));
+    EXPECT_EQ(build(0, {{line, "", 1}}, 5, 80), build(0, {{line, "", 1}}, 40, 80));
+    EXPECT_EQ(build(0, {{line, "", 1}}, 40, 250), build(0, {{line, "", 1}}, 40, 80));
+    EXPECT_EQ(build(0, {{line, "", 1}}, 100, 220).size(), 220u + 2u);
+}
+
+TEST(OutputText, FormatNumbersAndCaptions) {
+    EXPECT_FALSE(outputStyleOfFormat(7));
+    EXPECT_FALSE(outputStyleOfFormat(-1));
+    for (int f = 0; f < kOutputFormatCount; ++f)
+        EXPECT_EQ(outputFormatOf(*outputStyleOfFormat(f)), f);
+    EXPECT_EQ((*outputStyleOfFormat(4)), (TOutputStyle{TOutputVariant::FileTag, true}));
+    EXPECT_STREQ(outputFormatCaption(4), "Concordance Line + File Tag ");
+    EXPECT_STREQ(outputFormatCaption(0), "Concordance Line Only");
+
+    TOutputText text(TOutputStyle{}, 40, 80, TFileNameFormat::NameOnly);
+    text.add({storedLine("a ", "b"), "", 1});
+    text.add({storedLine("c ", "d"), "", 2});
+    EXPECT_EQ(text.lines(), (std::vector<std::string>{std::string(37, ' ') + "a b",
+                                                      std::string(37, ' ') + "c d"}));
+}
+
+TEST(OutputText, DialogChoiceTicksTheBoxWhileSelectedIsDefault) {
+    TOutputFormatChoice c(2, 2);
+    EXPECT_TRUE(c.useAsDefault());
+    c.select(4);
+    EXPECT_FALSE(c.useAsDefault());
+    c.setUseAsDefault(false);  // unticking changes nothing
+    EXPECT_EQ(c.defaultFormat(), 2);
+    c.setUseAsDefault(true);
+    EXPECT_EQ(c.defaultFormat(), 4);
+    EXPECT_TRUE(c.useAsDefault());
+    c.select(0);
+    EXPECT_FALSE(c.useAsDefault());
+    // A stored selection out of range starts at the first format.
+    EXPECT_EQ(TOutputFormatChoice(9, 1).selected(), 0);
+}
