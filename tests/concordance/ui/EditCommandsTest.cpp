@@ -330,18 +330,18 @@ class EditCommandsTest : public QObject {
         const Ids sorted = order();
         m_prompter->pushAnswer(TAnswer::Yes);
         action("MenuDeleteDuplicateLines")->trigger();
-        // "X", "x", "X" are no byte-equal neighbours in line order: all stay. Of the two
-        // identical lines from d.txt and e.txt the later hit goes.
-        QCOMPARE(tableIds(), (Ids{1, 2, 3, 4}));
+        // Every byte-identical copy but the first goes: of "X", "x", "X" (one tie of the folded
+        // collation) the second "X", and the later of the two lines of d.txt and e.txt.
+        QCOMPARE(tableIds(), (Ids{1, 2, 4}));
         // The keys are those of before, and the lines sorted by them.
         QCOMPARE(m_panel->sortKeys().key(0), TSortKey::Collocate1L);
         Ids expected;
         for (std::int64_t id : sorted)
-            if (id != 5) expected.push_back(id);
+            if (id != 3 && id != 5) expected.push_back(id);
         QCOMPARE(order(), expected);
         QCOMPARE(m_changes, 1);
         QCOMPARE(m_dm->documentInfo().entryValue("Search Result", "Number of Lines"),
-                 std::string("4"));
+                 std::string("3"));
     }
 };
 
