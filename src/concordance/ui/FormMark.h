@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/TextCodec.h"
+#include "common/ui/CommandGuard.h"
 #include "concordance/MarkToggles.h"
 
 class QCheckBox;
@@ -77,6 +78,7 @@ class TFormMark : public QDialog {
 
     std::filesystem::path m_conceptFolder;
     TPrompter& m_prompter;
+    TCommandGuard m_guard;
     std::function<int(std::string_view)> m_columnOf;
     TTextEncoding m_encoding = TTextEncoding::Auto;
     QPointer<TRegexPopupMenu> m_regexMenu;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/ui/CommandGuard.h"
+#include "common/ui/SettingsSubscriber.h"
 #include "concordance/OutputText.h"
 #include "concordance/PanelLayout.h"
 #include "concordance/SortKeys.h"
@@ -46,7 +48,7 @@ class TSortToolBar;
 // The main result panel: the sort tool bar, the concordance grid over Result.dat, the context
 // view under a splitter, and the status bar. It lives for the whole run; the shell shows it when
 // a search ends or a document opens and calls the operations below.
-class TMDIMainResultPanel : public QWidget, public TOutputTarget {
+class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettingsSubscriber {
     Q_OBJECT
   public:
     static constexpr const char* kCaption = "Main Result";
@@ -135,8 +137,8 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget {
     void contextReport();
 
     // --- Settings (read when the main window first shows, stored before they are written) ---
-    void applySettings();
-    void storeSettings();
+    void applySettings() override;
+    void storeSettings() override;
 
     // --- Sorting ---
     const TSortKeys& sortKeys() const { return m_keys; }
@@ -199,6 +201,8 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget {
   signals:
     // A text for the main window's status panel 0 ("Now Sorting ...", ...).
     void mainStatusText(const QString& text);
+    // Lines of the result were deleted from the hit table (by this panel or another).
+    void linesDeleted();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -218,8 +222,9 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget {
     std::int64_t selectedCount() const;
     void tablesChanged();
     bool askDeletion();
-    // Deletes hits, keeps the remembered top row and focuses the remembered hit.
-    void removeLines(const std::vector<std::int64_t>& ids, std::optional<std::int64_t> focusId,
+    // Deletes hits, keeps the remembered top row and focuses the remembered hit; false when
+    // nothing was deleted.
+    bool removeLines(const std::vector<std::int64_t>& ids, std::optional<std::int64_t> focusId,
                      int topRow);
     void runDefault(TAction action);
     void saveOutput(const std::string& bytes);
@@ -243,6 +248,8 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget {
 
     TDataModule1& m_dm;
     TPrompter& m_prompter;
+    // Every command of the panel's menus, tool bar, keys and context view runs through it.
+    TCommandGuard m_guard;
     TSortKeys m_keys;
     std::vector<std::uint32_t> m_sortedOrder;  // the last sort's order of the in-memory rows
     bool m_grouping = false;

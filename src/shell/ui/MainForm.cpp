@@ -33,6 +33,7 @@
 #include "analysis/ui/MDIQueryResultPanel.h"
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
+#include "common/ui/SettingsSubscriber.h"
 #include "concordance/ui/MDIMainResultPanel.h"
 #include "search/ui/MDISearchPanel.h"
 #include "shell/Archiver.h"
@@ -104,11 +105,16 @@ class TMainForm::TToolTipFilter : public QObject {
 };
 
 TMainForm::TMainForm(TDataModule1& dm, TPrompter& prompter, QWidget* parent)
-    : QMainWindow(parent), m_dm(dm), m_prompter(prompter) {
+    : QMainWindow(parent), m_dm(dm), m_prompter(prompter), m_guard(prompter) {
     initCorvexResources();
     setObjectName("MainForm");
     // The crow of the program's picture; the panels show it in their title bars too.
     setWindowIcon(QIcon(corvexPicture().copy(300, 80, 120, 120)));
+    // A command that failed half-way leaves no hourglass and no frozen window behind.
+    m_guard.setAfterFailure([this] {
+        setBusy(false);
+        lockUpdates(false);
+    });
     m_commands = std::make_unique<TDocumentCommands>(dm, *this, prompter);
     m_progressSink = std::make_unique<TProgressSink>(m_progress);
     m_toolTipFilter = std::make_unique<TToolTipFilter>(m_showHints);
@@ -165,7 +171,7 @@ QAction* TMainForm::addMenuItem(QMenu* menu, const QString& caption, const QStri
     QAction* a = menu->addAction(caption);
     a->setStatusTip(hint);
     if (!shortcut.isEmpty()) a->setShortcut(shortcut);
-    connect(a, &QAction::triggered, this, slot);
+    connect(a, &QAction::triggered, this, m_guard.slot(this, slot));
     return a;
 }
 
@@ -285,7 +291,7 @@ QToolButton* TMainForm::addToolButton(QToolBar* bar, const QString& caption, con
     b->setFixedWidth(width);
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setAutoRaise(true);
-    connect(b, &QToolButton::clicked, this, slot);
+    connect(b, &QToolButton::clicked, this, m_guard.slot(this, slot));
     return b;
 }
 
@@ -405,10 +411,7 @@ void TMainForm::createPanels() {
     // The order of the start-up: main result, search, query result, collocation.
     m_mainResultPanel = new TMDIMainResultPanel(m_dm, m_prompter);
     addPanel(TPanel::MainResult, m_mainResultPanel);
-    connect(this, &TMainForm::settingsLoaded, m_mainResultPanel,
-            &TMDIMainResultPanel::applySettings);
-    connect(this, &TMainForm::settingsAboutToBeWritten, m_mainResultPanel,
-            &TMDIMainResultPanel::storeSettings);
+    addSettingsSubscriber(m_mainResultPanel);
     // Marks, notes and deletions change the tables the next save writes.
     m_mainResultPanel->setTablesChangedHandler([this] { m_commands->markTablesChanged(); });
     connect(m_mainResultPanel, &TMDIMainResultPanel::mainStatusText, this,
@@ -425,9 +428,13 @@ void TMainForm::createPanels() {
     m_collocationPanel->setLines(
         std::make_unique<TConcordanceGridLines>(*m_mainResultPanel->model()));
     addPanel(TPanel::Collocation, m_collocationPanel);
-    connect(this, &TMainForm::settingsLoaded, m_collocationPanel, &TFormCollocation::applySettings);
-    connect(this, &TMainForm::settingsAboutToBeWritten, m_collocationPanel,
-            &TFormCollocation::storeSettings);
+    addSettingsSubscriber(m_collocationPanel);
+    connect(m_mainResultPanel, &TMDIMainResultPanel::linesDeleted, m_collocationPanel,
+            &TFormCollocation::linesDeleted);
+}
+
+void TMainForm::addSettingsSubscriber(TSettingsSubscriber* panel) {
+    if (panel) m_settingsSubscribers.push_back(panel);
 }
 
 void TMainForm::addPanel(TPanel panel, QWidget* widget) {
@@ -689,7 +696,8 @@ void TMainForm::refreshRecentMenu() {
                               MenuFile);
         a->setObjectName(QStringLiteral("MenuRecent%1").arg(i));
         a->setStatusTip(QString::fromStdString(m_dm.displayPath(path)));
-        connect(a, &QAction::triggered, this, [this, path] { m_commands->openRecent(path); });
+        connect(a, &QAction::triggered, this,
+                [this, path] { m_guard.run([&] { m_commands->openRecent(path); }); });
         MenuFile->insertAction(MenuExitSeparator, a);
         m_recentItems.push_back(a);
     }
@@ -721,7 +729,7 @@ void TMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!m_shown) {
         m_shown = true;
-        firstShow();
+        m_guard.run([this] { firstShow(); });
     }
 }
 
@@ -737,6 +745,8 @@ void TMainForm::firstShow() {
     m_mainToolBar->setVisible(m_toolBarVisible && !m_searching);
     setShowHints(s.showHint);
     refreshRecentMenu();
+    for (TSettingsSubscriber* panel : m_settingsSubscribers)
+        panel->applySettings();
     emit settingsLoaded();
 
     // The regular-expression menus live in RegHelp; a folder that cannot be made is no error.
@@ -748,7 +758,8 @@ void TMainForm::firstShow() {
     hidePanel(TPanel::QueryResult);
     hidePanel(TPanel::Collocation);
 
-    if (m_commands->openOnStart()) QTimer::singleShot(0, this, &TMainForm::MenuOpenClick);
+    if (m_commands->openOnStart())
+        QTimer::singleShot(0, this, m_guard.slot(this, &TMainForm::MenuOpenClick));
 }
 
 TWindowState TMainForm::windowStateForSettings() {
@@ -763,13 +774,21 @@ TWindowState TMainForm::windowStateForSettings() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    if (!m_commands->queryClose()) {
+    // A close query that fails keeps the program, and its document, running.
+    bool mayClose = false;
+    m_guard.run([&] { mayClose = m_commands->queryClose(); });
+    if (!mayClose) {
         event->ignore();
         return;
     }
-    emit settingsAboutToBeWritten();
-    m_dm.settings().toolBarVisible = m_toolBarVisible;
-    m_dm.shutdown(windowStateForSettings());
+    // The program ends whatever the writing of its settings says.
+    m_guard.run([&] {
+        for (TSettingsSubscriber* panel : m_settingsSubscribers)
+            panel->storeSettings();
+        emit settingsAboutToBeWritten();
+        m_dm.settings().toolBarVisible = m_toolBarVisible;
+        m_dm.shutdown(windowStateForSettings());
+    });
     if (m_help) m_help->close();
     event->accept();
 }
@@ -782,7 +801,9 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         event->ignore();
         const auto panel = static_cast<TPanel>(sub->property("corvexPanel").toInt());
         if (panel == TPanel::Search) {
-            if (m_commands->state() == TShellState::SearchSetup) m_commands->closeDocument();
+            m_guard.run([this] {
+                if (m_commands->state() == TShellState::SearchSetup) m_commands->closeDocument();
+            });
         } else {
             sub->showMinimized();
         }

@@ -5,7 +5,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
@@ -15,6 +18,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "analysis/ui/CollocationPictureModel.h"
+#include "analysis/ui/CollocationSheetModel.h"
+#include "analysis/ui/FormCollocation.h"
+#include "analysis/ui/FormCollocationSettings.h"
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
 #include "concordance/ui/MDIMainResultPanel.h"
@@ -423,6 +430,52 @@ class MainFormTest : public QObject {
         QVERIFY(sub(TPanel::MainResult)->isVisible());
         QVERIFY(sub(TPanel::MainResult)->isMaximized());
         QCOMPARE(captionText(), QString("corvex 0.1 - other.cvx"));
+    }
+
+    // Lines deleted in the main result make the collocation view count again at its next run,
+    // also after the deletion was saved (when the document no longer shows a change).
+    void deletedLinesAreCountedAgainByTheCollocationView() {
+        const fs::path doc = makeDocument("colloc.cvx", 4);
+        start(QString::fromStdString(doc.string()));
+        QTRY_COMPARE(commands().state(), TShellState::ResultShown);
+        TFormCollocation* view = m_form->collocationPanel();
+        bool sheet = true;
+        view->setDialogRunner([&](TFormCollocationSettings& d) {
+            d.show();
+            if (sheet) {
+                d.tree()->setCurrentItem(d.tree()->topLevelItem(0));
+                d.sheetButton()->click();
+            } else {
+                d.tree()->setCurrentItem(d.tree()->topLevelItem(2));
+                d.wordCountBox()->setValue(10);
+                d.pictureButton()->click();
+            }
+        });
+        auto keywordCount = [&] {
+            return view->sheetModel()->index(0, TCollocationTable::ColTotal).data().toString();
+        };
+        view->ButtonRunClick();
+        sheet = false;
+        view->ButtonRunClick();
+        QCOMPARE(keywordCount(), QString("4"));
+        QVERIFY(view->collocation().sheetValid() && view->collocation().pictureValid());
+
+        TMDIMainResultPanel* panel = m_form->mainResultPanel();
+        panel->grid()->selectRow(0);
+        m_prompter->pushAnswer(TAnswer::Yes);
+        panel->editAction("MenuDeleteSelectedLines")->trigger();
+        QCOMPARE(panel->lineCount(), 3);
+        QVERIFY(!view->collocation().sheetValid());
+        QVERIFY(!view->collocation().pictureValid());
+        QVERIFY(commands().save());
+        QVERIFY(!m_dm->document().tablesChanged());
+        sheet = true;
+        view->ButtonRunClick();
+        QCOMPARE(keywordCount(), QString("3"));
+        sheet = false;
+        view->ButtonRunClick();  // the same N as before
+        QCOMPARE(view->pictureModel()->index(0, TPictureTable::countColumn(5)).data().toString(),
+                 QString("3"));
     }
 
     void fileInfoDialogFromTheMenu() {
