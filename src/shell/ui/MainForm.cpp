@@ -81,7 +81,8 @@ class TMainForm::TProgressSink : public TArchiveProgress {
     }
     void archiveProgress(int percent) override {
         m_bar->setValue(percent);
-        QCoreApplication::processEvents();
+        // The window repaints; nothing the user clicks or types runs inside the archive.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     void archiveEnd() override {
         m_bar->hide();
@@ -582,6 +583,21 @@ void TMainForm::resetCollocation() {
 void TMainForm::applyCommandStates(TShellState state) {
     const auto cs = commandStates(state);
     if (!cs) return;
+    // Outside Archiving the recent entries, the window switch and "E&xit" are always open.
+    const bool open = !cs->frozen;
+    for (QAction* a : m_recentItems)
+        a->setEnabled(open);
+    for (QToolButton* b : {ButtonMain, ButtonQuery, ButtonCollocation})
+        b->setEnabled(open);
+    MenuExit->setEnabled(open);
+    if (cs->frozen) {
+        for (QAction* a : {MenuNewSearch, MenuOpen, MenuClose, MenuSave, MenuSaveAs,
+                           MenuCVXFileInfo, MenuMainResult, MenuQuery, MenuCollocation})
+            a->setEnabled(false);
+        for (QToolButton* b : {ButtonNew, ButtonOpen, ButtonClose})
+            b->setEnabled(false);
+        return;
+    }
     MenuNewSearch->setEnabled(cs->newSearch);
     ButtonNew->setEnabled(cs->newSearch);
     MenuOpen->setEnabled(cs->open);
@@ -643,7 +659,8 @@ void TMainForm::setBusy(bool busy) {
 }
 
 void TMainForm::processEvents() {
-    QCoreApplication::processEvents();
+    // The window repaints; the user's clicks and keys wait until the command has ended.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TMainForm::lockUpdates(bool locked) {
@@ -698,6 +715,7 @@ void TMainForm::refreshRecentMenu() {
         a->setStatusTip(QString::fromStdString(m_dm.displayPath(path)));
         connect(a, &QAction::triggered, this,
                 [this, path] { m_guard.run([&] { m_commands->openRecent(path); }); });
+        a->setEnabled(!m_commands || m_commands->state() != TShellState::Archiving);
         MenuFile->insertAction(MenuExitSeparator, a);
         m_recentItems.push_back(a);
     }

@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -289,6 +290,48 @@ class MainFormTest : public QObject {
             QVERIFY(!sub(p)->isVisible());
         QCOMPARE(m_form->mainResultPanel()->statusText(3), QString(TDocumentCommands::kNowClosing));
         QVERIFY(fs::is_empty(m_dm->runFolder().runFolder()));
+    }
+
+    // While a document is unpacked or packed the document commands are disabled, and a command
+    // queued meanwhile (a click) does nothing inside the archive.
+    void documentCommandsWaitForTheArchive() {
+        const fs::path doc = makeDocument("busy.cvx", 30);
+        start();
+        QStringList enabledInside;
+        int reports = 0;
+        // What a queued click would run if it were let in while events run inside the archive.
+        const auto connection = connect(m_form->progressBar(), &QProgressBar::valueChanged, [&] {
+            if (commands().state() != TShellState::Archiving) return;
+            ++reports;
+            for (const char* n : {"MenuNewSearch", "MenuOpen", "MenuClose", "MenuSaveAs",
+                                  "MenuCVXFileInfo", "MenuMainResult", "MenuExit"})
+                if (action(n)->isEnabled()) enabledInside << n;
+            for (const char* n : {"ButtonNew", "ButtonOpen", "ButtonClose", "ButtonMain"})
+                if (button(n)->isEnabled()) enabledInside << n;
+            action("MenuClose")->trigger();
+            button("ButtonNew")->click();
+            if (m_form->close()) enabledInside << "closed";
+        });
+        m_prompter->pushFileName(doc.string());
+        action("MenuOpen")->trigger();
+        QVERIFY(reports > 0);
+        QCOMPARE(enabledInside, QStringList());
+        QCOMPARE(commands().state(), TShellState::ResultShown);
+        QCOMPARE(m_form->mainResultPanel()->lineCount(), 30);
+        QVERIFY(action("MenuClose")->isEnabled());
+        QVERIFY(m_form->isVisible());
+
+        reports = 0;
+        m_prompter->pushFileName((home() / "copy.cvx").string());
+        action("MenuSaveAs")->trigger();
+        QVERIFY(reports > 0);
+        QCOMPARE(enabledInside, QStringList());
+        QCOMPARE(commands().state(), TShellState::ResultShown);
+        QCOMPARE(captionText(), QString("corvex 0.1 - copy.cvx"));
+        QVERIFY(m_form->isVisible());
+        QCOMPARE(asked(), QStringList({"", ""}));  // the two file dialogs, no question
+        QVERIFY(fs::is_regular_file(home() / "copy.cvx"));
+        disconnect(connection);
     }
 
     void panelsAreNeverClosed() {
