@@ -22,6 +22,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 #include "common/Prompter.h"
 #include "concordance/ContextBlock.h"
 #include "concordance/EditorCommand.h"
@@ -137,7 +140,8 @@ void TMDIMainResultPanel::buildGrid() {
     // Clicking a header never sorts; a click on " No" selects every row.
     header->setSectionsClickable(true);
     header->setHighlightSections(false);
-    header->setStretchLastSection(true);
+    // The concordance column, not the last one, takes the width the others leave.
+    header->setStretchLastSection(false);
     header->setMinimumSectionSize(10);
     for (int c = 0; c < TConcordanceModel::kColumnCount; ++c) {
         const auto& info = TConcordanceModel::columnInfo(c);
@@ -146,6 +150,10 @@ void TMDIMainResultPanel::buildGrid() {
     }
     m_lineDelegate = new TConcordanceLineDelegate(*m_model, this);
     m_lineDelegate->attach(m_grid);
+    m_grid->viewport()->installEventFilter(this);
+    connect(header, &QHeaderView::sectionResized, this, [this](int section) {
+        if (section != TCol::ColConcordanceLine) fitConcordanceColumn();
+    });
     m_numberDelegate = new TRowNumberDelegate(*m_model, this);
     m_noteDelegate = new TNoteDelegate(TConcordanceModel::kNoteEditLength, this);
     // Every column draws through a preview delegate, which makes room for "Note View".
@@ -663,9 +671,6 @@ void TMDIMainResultPanel::applySettings() {
     setKeywordPosition(isKeywordPosition(s.concordanceViewMainConcordancePosition)
                            ? s.concordanceViewMainConcordancePosition
                            : kDefaultKeywordPosition);
-    if (s.mainResultConcordanceLineWidth > 0)
-        m_grid->horizontalHeader()->resizeSection(TCol::ColConcordanceLine,
-                                                  s.mainResultConcordanceLineWidth);
     m_storedSplitTop = s.mainResultHorizontalSplitterTop;
     for (std::size_t i = 0; i < kSortLanguageCount; ++i)
         if (s.defaultLanguage == sortLanguageText(static_cast<TSortLanguage>(i)))
@@ -689,6 +694,7 @@ void TMDIMainResultPanel::applySettings() {
         m_context->setToolBarPosition(TContextView::TToolBarPosition::Hide);
     }
     refreshKeyButtons();
+    fitConcordanceColumn();
     m_grid->viewport()->update();
 }
 
@@ -852,6 +858,25 @@ void TMDIMainResultPanel::setColumnShown(int column, bool shown) {
     if (shown && m_grid->horizontalHeader()->sectionSize(column) < 10)
         m_grid->horizontalHeader()->resizeSection(column,
                                                   TConcordanceModel::columnInfo(column).width);
+    fitConcordanceColumn();
+}
+
+int TMDIMainResultPanel::minimumConcordanceWidth() const {
+    // The keyword's column and some right context, in the grid font, with the cell's insets.
+    const qreal columns = m_position + kRightContextShown;
+    return static_cast<int>(std::ceil(columns * m_lineDelegate->columnWidth())) + 4;
+}
+
+void TMDIMainResultPanel::fitConcordanceColumn() {
+    if (!m_lineDelegate) return;
+    const QHeaderView* header = m_grid->horizontalHeader();
+    int others = 0;
+    for (int c = 0; c < TConcordanceModel::kColumnCount; ++c)
+        if (c != TCol::ColConcordanceLine && !m_grid->isColumnHidden(c))
+            others += header->sectionSize(c);
+    const int width = std::max(m_grid->viewport()->width() - others, minimumConcordanceWidth());
+    if (header->sectionSize(TCol::ColConcordanceLine) != width)
+        m_grid->horizontalHeader()->resizeSection(TCol::ColConcordanceLine, width);
 }
 
 void TMDIMainResultPanel::applyHeaderVisibility() {
@@ -973,6 +998,7 @@ void TMDIMainResultPanel::setKeywordPosition(int position) {
         m_toolBar->positionBox()->setValue(position);
     }
     m_lineDelegate->setKeywordPosition(position);
+    fitConcordanceColumn();
     m_grid->viewport()->update();
 }
 
@@ -988,6 +1014,7 @@ void TMDIMainResultPanel::enlargeFont() {
     m_lineDelegate->setGridFont(f);
     m_grid->setFont(f);
     applyRowHeight();
+    fitConcordanceColumn();
     m_grid->viewport()->update();
 }
 
@@ -997,6 +1024,7 @@ void TMDIMainResultPanel::shrinkFont() {
     m_lineDelegate->setGridFont(f);
     m_grid->setFont(f);
     applyRowHeight();
+    fitConcordanceColumn();
     m_grid->viewport()->update();
 }
 
@@ -1201,6 +1229,7 @@ bool TMDIMainResultPanel::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    if (type == QEvent::Resize && watched == m_grid->viewport()) fitConcordanceColumn();
     if (type == QEvent::KeyRelease && watched == m_grid) {
         // After every key the focused row is selected as well.
         const int row = focusedRow();

@@ -54,6 +54,8 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     static constexpr const char* kCaption = "Main Result";
     static constexpr const char* kTarget = "MainResult";
     static constexpr int kStatusPanels = 4;
+    // Columns of right context the concordance column always has room for.
+    static constexpr int kRightContextShown = 20;
 
     TMDIMainResultPanel(TDataModule1& dm, TPrompter& prompter, QWidget* parent = nullptr);
     ~TMDIMainResultPanel() override;
@@ -242,6 +244,11 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     void applyLayout(TLayoutMode mode);
     void applyHeaderVisibility();
     void setColumnShown(int column, bool shown);
+    // The concordance column takes the grid's width that the other shown columns leave, but
+    // never less than the keyword's column and kRightContextShown columns after it in the grid
+    // font (a window too narrow for that scrolls sideways).
+    void fitConcordanceColumn();
+    int minimumConcordanceWidth() const;
     void showMainStatus(const QString& text);
     int splitterTotal() const;
     TPanelMetrics metrics() const;

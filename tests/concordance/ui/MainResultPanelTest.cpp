@@ -154,6 +154,49 @@ class MainResultPanelTest : public QObject {
         QCOMPARE(background, 0);
     }
 
+    // The concordance column takes the width the window gives it; with a larger font it keeps
+    // room for the keyword and the context after it, and the grid scrolls sideways instead.
+    void theConcordanceColumnTakesTheWindowsWidth() {
+        showCats();
+        QTableView* grid = m_panel->grid();
+        QHeaderView* header = grid->horizontalHeader();
+        auto othersWidth = [&] {
+            int w = 0;
+            for (int c = 0; c < TConcordanceModel::kColumnCount; ++c)
+                if (c != TCol::ColConcordanceLine && !grid->isColumnHidden(c))
+                    w += header->sectionSize(c);
+            return w;
+        };
+        auto fills = [&] {
+            return header->sectionSize(TCol::ColConcordanceLine) + othersWidth() ==
+                   grid->viewport()->width();
+        };
+        QVERIFY(!grid->isColumnHidden(TCol::ColFileName));
+        QVERIFY(fills());
+        QCOMPARE(header->sectionSize(TCol::ColFileName), 159);
+        const int before = header->sectionSize(TCol::ColConcordanceLine);
+        m_panel->resize(1300, 600);
+        QTRY_VERIFY(header->sectionSize(TCol::ColConcordanceLine) > before);
+        QVERIFY(fills());
+        QCOMPARE(header->sectionSize(TCol::ColFileName), 159);        // the rest is not its
+        m_panel->findChild<QAction*>("MenuViewFileName")->trigger();  // hidden: more room
+        QVERIFY(fills());
+        m_panel->findChild<QAction*>("MenuViewFileName")->trigger();
+        QVERIFY(fills());
+
+        // A large font: the keyword's column and 20 more stay inside the column.
+        m_panel->resize(700, 600);
+        for (int i = 0; i < 8; ++i)
+            m_panel->findChild<QAction*>("MenuViewEnlargeFont")->trigger();
+        const qreal cw = m_panel->lineDelegate()->columnWidth();
+        QVERIFY(header->sectionSize(TCol::ColConcordanceLine) >= (40 + 20) * cw);
+        QVERIFY(header->sectionSize(TCol::ColConcordanceLine) + othersWidth() >
+                grid->viewport()->width());
+        // Further right, the minimum follows the keyword.
+        m_panel->setKeywordPosition(100);
+        QVERIFY(header->sectionSize(TCol::ColConcordanceLine) >= (100 + 20) * cw);
+    }
+
     void afterASearchTheGridStreams() {
         showCats();
         QCOMPARE(m_panel->windowTitle(), QString("Main Result"));
@@ -439,7 +482,8 @@ class MainResultPanelTest : public QObject {
         m_panel->applySettings();
         QVERIFY(!m_panel->grid()->isColumnHidden(TCol::ColMark));
         QCOMPARE(m_panel->keywordPosition(), 70);
-        QCOMPARE(m_panel->grid()->horizontalHeader()->sectionSize(TCol::ColConcordanceLine), 500);
+        // The window decides the concordance column's width, not a stored narrower one.
+        QVERIFY(m_panel->grid()->horizontalHeader()->sectionSize(TCol::ColConcordanceLine) > 500);
         m_panel->findChild<QAction*>("MenuViewFileName")->trigger();
         QVERIFY(m_panel->grid()->isColumnHidden(TCol::ColFileName));
 
