@@ -508,6 +508,8 @@ void TMainForm::showSearchPanel() {
         sub->showMaximized();
         m_mdi->setActiveSubWindow(sub);
     }
+    // Typing goes into the keyword at once, not to the tool bar button that was pressed.
+    if (m_searchPanel) m_searchPanel->focusPrimaryKeyword();
 }
 
 void TMainForm::showMainResult() {

@@ -1,6 +1,8 @@
 #include <QAction>
+#include <QComboBox>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -26,6 +28,8 @@
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
 #include "concordance/ui/MDIMainResultPanel.h"
+#include "search/ui/MDISearchPanel.h"
+#include "shell/CorpusTable.h"
 #include "shell/DataModule1.h"
 #include "shell/DocumentFixture.h"
 #include "shell/IniFile.h"
@@ -332,6 +336,39 @@ class MainFormTest : public QObject {
         QCOMPARE(asked(), QStringList({"", ""}));  // the two file dialogs, no question
         QVERIFY(fs::is_regular_file(home() / "copy.cvx"));
         disconnect(connection);
+    }
+
+    // After New Search the keyword box has the focus; the corpus keys work wherever the focus
+    // is while the search panel is shown, and do nothing while it is hidden.
+    void newSearchFocusesTheKeywordAndTheCorpusKeysWorkAnywhere() {
+        {
+            TCorpusTable table;
+            table.rows()[0].fileFolderName = (home() / "corpus" / "*.txt").string();
+            table.save(home() / "corpus.inf");
+        }
+        start();
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        QToolButton* f1 = m_form->searchPanel()->corpusButton(0);
+        QVERIFY(f1->isEnabled());
+        QTest::keyClick(button("ButtonOpen"), Qt::Key_F1);  // no search panel: nothing
+        QVERIFY(!f1->isChecked());
+
+        button("ButtonNew")->setFocus();
+        QTest::mouseClick(button("ButtonNew"), Qt::LeftButton);
+        QCOMPARE(commands().state(), TShellState::SearchSetup);
+        auto* primary = m_form->searchPanel()->findChild<QComboBox*>("ComboBoxPrimaryKeyword");
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(primary));
+        QTest::keyClicks(QApplication::focusWidget(), "cat");
+        QCOMPARE(primary->currentText(), QString("cat"));
+
+        // F1 with the focus on the main tool bar and on the panel's frame.
+        button("ButtonOpen")->setFocus();
+        QTest::keyClick(button("ButtonOpen"), Qt::Key_F1);
+        QVERIFY(f1->isChecked());
+        sub(TPanel::Search)->setFocus();
+        QTest::keyClick(sub(TPanel::Search), Qt::Key_F1);
+        QVERIFY(!f1->isChecked());
     }
 
     void panelsAreNeverClosed() {
