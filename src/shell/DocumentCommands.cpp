@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "common/Prompter.h"
+#include "concordance/GridRules.h"
 #include "shell/DataModule1.h"
 #include "shell/ShellView.h"
 #include "shell/ViewState.h"
@@ -137,7 +138,7 @@ bool TDocumentCommands::load(const fs::path& path) {
     doc.setResultsAvailable(true);
     m_view.setCloseEnabled(true);
     const std::int64_t lines = m_dm.hitTable().recordCount();
-    m_view.setResultStatus(0, "Line: " + std::to_string(lines));
+    m_view.setResultStatus(0, openedLinePanelText(lines));
     m_view.minimizePanel(TPanel::QueryResult);
     m_view.minimizePanel(TPanel::Collocation);
     m_view.showMainResult();

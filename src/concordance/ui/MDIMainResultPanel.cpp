@@ -179,7 +179,7 @@ void TMDIMainResultPanel::buildStatusBar() {
         auto* label =
             new QLabel(QString::fromLatin1(initial[static_cast<std::size_t>(i)]), m_statusBar);
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        if (i < 3) label->setFixedWidth(150);
+        if (i < 3) label->setFixedWidth(kPanelWidth);
         m_statusBar->addWidget(label, i == 3 ? 1 : 0);
         m_panels[static_cast<std::size_t>(i)] = label;
     }
@@ -396,6 +396,10 @@ void TMDIMainResultPanel::setProgress(int percent) {
 
 void TMDIMainResultPanel::setProgressVisible(bool visible) {
     m_progress->setVisible(visible);
+}
+
+void TMDIMainResultPanel::setScanning(bool on) {
+    m_panels[2]->setFixedWidth(on ? kScanningFilePanelWidth : kPanelWidth);
 }
 
 QString TMDIMainResultPanel::statusText(int panel) const {

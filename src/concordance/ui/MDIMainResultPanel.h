@@ -54,6 +54,8 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     static constexpr const char* kCaption = "Main Result";
     static constexpr const char* kTarget = "MainResult";
     static constexpr int kStatusPanels = 4;
+    static constexpr int kPanelWidth = 150;
+    static constexpr int kScanningFilePanelWidth = 200;
     // Columns of right context the concordance column always has room for.
     static constexpr int kRightContextShown = 20;
 
@@ -66,6 +68,9 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     // The progress gauge of a running search (and of the context report), hidden at start.
     void setProgress(int percent);
     void setProgressVisible(bool visible);
+    // While a search scans its files the third panel (" File: n/m (p%)") is 200 pixels wide,
+    // else 150.
+    void setScanning(bool on);
     QProgressBar* progressBar() const { return m_progress; }
 
     // --- Called by the search driver ---

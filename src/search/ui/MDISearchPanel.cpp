@@ -125,6 +125,7 @@ class TMDISearchPanel::TWindowObserver : public TSearchObserver {
         if (!m_gauge) {
             m_result->setProgress(0);
             m_result->setProgressVisible(true);
+            m_result->setScanning(true);
             m_gauge = true;
         }
         m_result->setProgress(percent);
@@ -145,6 +146,7 @@ class TMDISearchPanel::TWindowObserver : public TSearchObserver {
         if (!m_result) return;
         m_result->setProgressVisible(false);
         m_result->setProgress(0);
+        m_result->setScanning(false);
         status(2, " Selected: 0");
         status(3, "");
     }
