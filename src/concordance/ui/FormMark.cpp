@@ -115,10 +115,6 @@ TFormMark::TFormMark(std::filesystem::path conceptFolder, TPrompter& prompter, Q
     refreshToggles();
 }
 
-void TFormMark::setRegexMenu(TRegexPopupMenu* menu) {
-    m_regexMenu = menu;
-}
-
 void TFormMark::refreshToggles() {
     for (std::size_t i = 0; i < TMarkToggles::kPositions; ++i)
         showState(m_positions[i], m_toggles.position(i));
@@ -147,11 +143,12 @@ void TFormMark::markClicked() {
 }
 
 bool TFormMark::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_word && m_regexMenu) {
-        if (event->type() == QEvent::FocusIn) m_regexMenu->setTarget(m_word);
+    TRegexPopupMenu* menu = watched == m_word && m_regexMenu ? m_regexMenu() : nullptr;
+    if (menu) {
+        if (event->type() == QEvent::FocusIn) menu->setTarget(m_word);
         if (event->type() == QEvent::ContextMenu) {
-            m_regexMenu->setTarget(m_word);
-            m_regexMenu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+            menu->setTarget(m_word);
+            menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
             return true;
         }
     }

@@ -34,6 +34,7 @@
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
 #include "common/ui/SettingsSubscriber.h"
+#include "concordance/ui/FormMark.h"
 #include "concordance/ui/MDIMainResultPanel.h"
 #include "search/ui/MDISearchPanel.h"
 #include "shell/Archiver.h"
@@ -44,6 +45,7 @@
 #include "shell/ui/Artwork.h"
 #include "shell/ui/FormCVXFileInfo.h"
 #include "shell/ui/GradientCaption.h"
+#include "shell/ui/RegexPopupMenu.h"
 
 // Resources of a static library must be pulled in by name, from the global namespace.
 static void initCorvexResources() {
@@ -464,6 +466,15 @@ void TMainForm::setCorpusFileSettingsDialog(TDialogRunner run) {
 void TMainForm::setRegexMenuDesigner(TDialogRunner run) {
     m_regexDesigner = std::move(run);
     MenuRegularExpressionMenuDesigner->setEnabled(static_cast<bool>(m_regexDesigner));
+}
+
+std::unique_ptr<TFormMark> TMainForm::makeMarkWordsDialog(QWidget* parent) {
+    auto dialog = std::make_unique<TFormMark>(m_dm.programFolder(), m_prompter, parent);
+    dialog->setTypedEncoding(m_dm.textEncoding());
+    dialog->setRegexMenu([this]() -> TRegexPopupMenu* {
+        return m_searchPanel ? m_searchPanel->regexMenu() : nullptr;
+    });
+    return dialog;
 }
 
 TArchiveProgress* TMainForm::archiveProgress() const {

@@ -29,6 +29,7 @@ namespace corvex {
 class TArchiveProgress;
 class TDataModule1;
 class TFormCollocation;
+class TFormMark;
 class TFormCVXFileInfo;
 class TGradientCaption;
 class TMDIMainResultPanel;
@@ -90,6 +91,10 @@ class TMainForm : public QMainWindow, public TShellView {
     void setSettingsDialog(TDialogRunner run);
     void setCorpusFileSettingsDialog(TDialogRunner run);
     void setRegexMenuDesigner(TDialogRunner run);
+
+    // The Mark Words dialog as a result panel opens it: the program's concept dictionary, the
+    // typed text's encoding, and the search panel's regular-expression menu on its word box.
+    std::unique_ptr<TFormMark> makeMarkWordsDialog(QWidget* parent);
 
     // The help window on a page: a context number, or 0 for the contents.
     void showHelp(int context);

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include "analysis/ui/FormCollocationSettings.h"
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
+#include "concordance/ui/FormMark.h"
 #include "concordance/ui/MDIMainResultPanel.h"
 #include "search/ui/MDISearchPanel.h"
 #include "shell/CorpusTable.h"
@@ -36,6 +38,7 @@
 #include "shell/ui/FormCVXFileInfo.h"
 #include "shell/ui/GradientCaption.h"
 #include "shell/ui/MainForm.h"
+#include "shell/ui/RegexPopupMenu.h"
 #include "support/TempDir.h"
 
 using namespace corvex;
@@ -369,6 +372,28 @@ class MainFormTest : public QObject {
         sub(TPanel::Search)->setFocus();
         QTest::keyClick(sub(TPanel::Search), Qt::Key_F1);
         QVERIFY(!f1->isChecked());
+    }
+
+    // The Mark Words dialog's word box has the search panel's regular-expression menu as its
+    // pop-up menu; a chosen pattern goes into the box at the caret.
+    void theMarkWordsDialogHasTheRegularExpressionMenu() {
+        start();
+        TRegexPopupMenu* menu = m_form->searchPanel()->regexMenu();
+        QVERIFY(menu);
+        menu->build({TMenuItemDesc{"Any word", "\\w+", 1, "Mnu1", {}}});
+        auto dialog = m_form->makeMarkWordsDialog(m_form.get());
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QLineEdit* word = dialog->wordBox();
+        QTest::keyClicks(word, "cat ");
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                word->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(word, &click);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->target(), static_cast<QWidget*>(word));
+        menu->findChild<QAction*>("Mnu1")->trigger();
+        menu->hide();
+        QCOMPARE(word->text(), QString("cat \\w+"));
     }
 
     void panelsAreNeverClosed() {
