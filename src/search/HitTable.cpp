@@ -67,16 +67,18 @@ const std::vector<std::string>& THitTable::fieldNames() {
     return names;
 }
 
-std::string THitTable::schema(std::string_view table) {
-    std::string sql = "CREATE TABLE " + sqlIdentifier(table) + " (";
-    bool first = true;
+std::string THitTable::columnDefinitions(bool idIsKey) {
+    std::string sql;
     for (const auto& f : hitFields()) {
-        if (!first) sql += ", ";
-        first = false;
-        sql += std::string(f.name) + " " + f.type;
+        if (!sql.empty()) sql += ", ";
+        const bool id = std::string_view(f.name) == "ID";
+        sql += std::string(f.name) + " " + (id && !idIsKey ? "INTEGER NOT NULL" : f.type);
     }
-    sql += ")";
     return sql;
+}
+
+std::string THitTable::schema(std::string_view table) {
+    return "CREATE TABLE " + sqlIdentifier(table) + " (" + columnDefinitions() + ")";
 }
 
 std::string THitTable::insertSql(std::string_view table) {

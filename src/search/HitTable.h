@@ -28,6 +28,9 @@ public:
 
     // The CREATE TABLE statement for a table of this field list under `table`.
     static std::string schema(std::string_view table);
+    // The field definitions in order, comma-separated; with idIsKey false, ID is an ordinary
+    // required integer (for a table whose rows are keyed otherwise).
+    static std::string columnDefinitions(bool idIsKey = true);
     // The field names in order.
     static const std::vector<std::string>& fieldNames();
 
