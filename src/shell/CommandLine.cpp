@@ -21,6 +21,7 @@
 #include "shell/Archiver.h"
 #include "shell/DataModule1.h"
 #include "shell/DocumentInfo.h"
+#include "shell/QueryCommand.h"
 
 namespace corvex {
 
@@ -30,6 +31,10 @@ const char* kUsage =
     "usage: corvex-cli search [options] KEYWORD CORPUS\n"
     "       corvex-cli info FILE.cvx\n"
     "       corvex-cli members FILE.cvx\n"
+    "       corvex-cli query (--words W1,W2,... --positions P1,P2,... |\n"
+    "                         --pattern \"W1 W2 ...\" --positions FROM..TO |\n"
+    "                         --definition FILE) [--format kwic|tsv] [--utf8]\n"
+    "                        [--save OUT.cvx] FILE.cvx\n"
     "       corvex-cli --help\n"
     "\n"
     "search: finds KEYWORD (a pattern of corvex's dialect, searched as a word) in the corpus\n"
@@ -57,6 +62,12 @@ const char* kUsage =
     "      --count                 print only the number of hits\n"
     "      --save FILE.cvx         also save the result as a CVX document\n"
     "      --home DIR              program folder (settings, concept dictionary)\n"
+    "\n"
+    "query: selects lines of a saved document by a keyword query and prints them as search\n"
+    "prints hits. --words: lines whose folded word at one of the positions (5L..1L, PK,\n"
+    "1R..5R) is one of the words; --pattern: lines whose folded words at FROM..TO are the\n"
+    "pattern's words; --definition: a query definition text (Query.ttt). --save writes the\n"
+    "lines as a CVX document of their own.\n"
     "\n"
     "Exit status: 0 hits found, 1 nothing found, 2 bad input or an error.\n";
 
@@ -406,6 +417,7 @@ int corvexCli(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (command == "search") return runSearch(rest, out, err, errIsTerminal);
     if (command == "info") return runInfo(rest, out, err, false);
     if (command == "members") return runInfo(rest, out, err, true);
+    if (command == "query") return runQueryCommand(rest, out, err);
     err << "corvex-cli: unknown command " << command << "\n" << kUsage;
     return 2;
 }

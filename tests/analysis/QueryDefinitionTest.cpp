@@ -50,7 +50,7 @@ TEST(ItemQuery, DoubleClickAfterAWordCountWritesOneWordGroup) {
     EXPECT_EQ(t.ids(), (std::vector<std::int64_t>{3, 4, 7}));
 
     // The matched words are marked at the first position that holds them.
-    const std::vector<TMarkWord> marks = {{3, k1L, -4}, {4, k1R, 105}, {7, k1R, 105}};
+    const std::vector<TMarkWord> marks = {{3, k1L, -4}, {4, k1R, 5}, {7, k1R, 5}};
     EXPECT_EQ(t.query.wordMarks().rows(), marks);
     EXPECT_EQ(t.query.markPositions(), (std::vector<TMarkPosition>{{k1L, "Collocate1LStartPos"},
                                                                    {k1R, "Collocate1RStartPos"}}));

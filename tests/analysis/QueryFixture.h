@@ -15,7 +15,8 @@
 
 namespace corvex::testing {
 
-// A 220-byte concordance line of spaces with words at byte offsets (the keyword at 100).
+// A 220-byte concordance line of spaces with words at 0-based byte offsets (the keyword at
+// 99, byte 100 counted from 1).
 inline std::string concordanceLine(const std::vector<std::pair<int, std::string>>& words) {
     std::string line(220, ' ');
     for (const auto& [at, w] : words)
@@ -37,9 +38,9 @@ inline THitRow queryRow(std::int64_t id, std::vector<std::string> left, std::str
         r.collocateR[i] = right[i] == "-" ? "" : right[i];
     for (std::size_t i = 0; i < 5; ++i) {
         r.collocateLStartPos[i] = -static_cast<std::int64_t>(4 * (i + 1));
-        r.collocateRStartPos[i] = 100 + static_cast<std::int64_t>(5 * (i + 1));
+        r.collocateRStartPos[i] = static_cast<std::int64_t>(5 * (i + 1));
     }
-    r.concordanceLine = concordanceLine({{100, r.primaryKeyword}});
+    r.concordanceLine = concordanceLine({{99, r.primaryKeyword}});
     return r;
 }
 
@@ -73,11 +74,11 @@ inline std::vector<THitRow> queryRows() {
         rows[i].wordCountBetweenKeywords = distances[i];
     rows[0].secondaryKeyword = "mat";
     rows[2].secondaryKeyword = "Mat";
-    // The character windows of the concordance line: left 60 is bytes 39..98, left 30 bytes
-    // 69..98, right 30 bytes 99..128, right 60 bytes 99..158.
-    rows[0].concordanceLine = concordanceLine({{50, "zebra"}, {100, "cat"}, {140, "tiger"}});
-    rows[1].concordanceLine = concordanceLine({{80, "Zebra"}, {100, "Cat"}, {110, "tiger"}});
-    rows[2].concordanceLine = concordanceLine({{35, "zebra"}, {100, "cat"}, {160, "tiger"}});
+    // The character windows of the concordance line, as 0-based offsets: left 60 is 39..98,
+    // left 30 69..98, right 30 99..128, right 60 99..158.
+    rows[0].concordanceLine = concordanceLine({{50, "zebra"}, {99, "cat"}, {140, "tiger"}});
+    rows[1].concordanceLine = concordanceLine({{80, "Zebra"}, {99, "Cat"}, {110, "tiger"}});
+    rows[2].concordanceLine = concordanceLine({{35, "zebra"}, {99, "cat"}, {160, "tiger"}});
     return rows;
 }
 
