@@ -12,6 +12,9 @@
 
 #include "search/HitRow.h"
 #include "search/HitTable.h"
+#include "shell/Archiver.h"
+#include "shell/DocumentInfo.h"
+#include "support/TempDir.h"
 
 namespace corvex::testing {
 
@@ -89,6 +92,25 @@ inline void writeQueryRows(const std::filesystem::path& folder,
     t.create(folder);
     t.append(rows);
     t.close();
+}
+
+// A document of the fixture's lines, as a search saves it: Result.dat, FileInfo.dat (the file
+// row has ID 2) and file.inf.
+inline void writeQueryDocument(const std::filesystem::path& document) {
+    test::TTempDir run;
+    writeQueryRows(run.path());
+    TFileInfoTable files;
+    files.create(run.path());
+    files.appendHeading("Direct", "/corpus/*.txt", false);
+    files.appendFile("/corpus/a.txt", 100, false);
+    files.close();
+    TDocumentInfo info;
+    info.setEntry("Search Result", "Number of Lines", std::to_string(queryRows().size()));
+    info.setEntry("Search Result", "CVX File Name", document.filename().string());
+    info.save(run / "file.inf");
+    TArchiver a;
+    a.open(document);
+    a.addFiles({run / "Result.dat", run / "FileInfo.dat", run / "file.inf"});
 }
 
 }  // namespace corvex::testing

@@ -27,22 +27,7 @@ struct TQueryDocument {
     test::TTempDir home, folder;
     std::filesystem::path doc = folder / "lines.cvx";
 
-    TQueryDocument() {
-        test::TTempDir run;
-        corvex::testing::writeQueryRows(run.path());
-        TFileInfoTable files;
-        files.create(run.path());
-        files.appendHeading("Direct", "/corpus/*.txt", false);
-        files.appendFile("/corpus/a.txt", 100, false);
-        files.close();
-        TDocumentInfo info;
-        info.setEntry("Search Result", "Number of Lines", "12");
-        info.setEntry("Search Result", "CVX File Name", "lines.cvx");
-        info.save(run / "file.inf");
-        TArchiver a;
-        a.open(doc);
-        a.addFiles({run / "Result.dat", run / "FileInfo.dat", run / "file.inf"});
-    }
+    TQueryDocument() { corvex::testing::writeQueryDocument(doc); }
 
     TRun cli(std::vector<std::string> args) {
         args.insert(args.begin(), "query");
