@@ -27,6 +27,8 @@ void TKeywordQuery::writeRunFile(const char* name, const std::string& bytes) con
 }
 
 std::int64_t TKeywordQuery::run() {
+    // Without a run folder the files would land in the current folder.
+    if (m_runFolder.empty()) throw EKeywordQuery("There is no search result to query.");
     TQueryConcepts concepts(m_expander);
     const TQuerySql sql = TQuerySql::build(m_definition, concepts);
     writeRunFile(kSqlFile, sql.listing());
