@@ -13,16 +13,16 @@ void TCountTable::close() {
     m_display.clear();
 }
 
-void TCountTable::fill(const TWordNode& tree, const TWordSets* sets) {
+void TCountTable::fill(TWordNode& tree, const TWordSets* sets) {
     std::vector<TCountRow> rows;
     rows.reserve(tree.size());
-    for (const TWordNode::TEntry& e : tree.inOrder()) {
+    for (TWordNode::TOwnedEntry& e : tree.takeInOrder()) {
         TCountRow r;
-        r.pattern = std::string(e.word);
+        r.pattern = std::move(e.word);
         r.count = e.count;
         if (sets) {
-            r.excluded = sets->isExcluded(e.word);
-            r.included = sets->isIncluded(e.word);
+            r.excluded = sets->isExcluded(r.pattern);
+            r.included = sets->isIncluded(r.pattern);
         }
         rows.push_back(std::move(r));
     }

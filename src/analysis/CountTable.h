@@ -69,8 +69,9 @@ class TCountTable {
 
   protected:
     // Opens the table with one row per word of the tree in ascending byte order, flags from
-    // the sets (none when `sets` is null), then shows it in the current grid order.
-    void fill(const TWordNode& tree, const TWordSets* sets);
+    // the sets (none when `sets` is null), then shows it in the current grid order. The words
+    // are moved out of the tree.
+    void fill(TWordNode& tree, const TWordSets* sets);
     // The grid shows the rows again in its order and filter.
     void applyView();
     // The derived table's filter.
