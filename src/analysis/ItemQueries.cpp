@@ -63,4 +63,11 @@ void addGroup(TQueryDefinition& definition, TQueryRow group) {
     definition.root().rows.push_back(std::move(group));
 }
 
+std::vector<std::string> markedItems(const TAggregateTable& table) {
+    std::vector<std::string> items;
+    for (std::size_t i = 0; i < table.display().size(); ++i)
+        if (table.displayRow(i).check) items.push_back(table.displayRow(i).pattern);
+    return items;
+}
+
 }  // namespace corvex

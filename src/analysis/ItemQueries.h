@@ -4,19 +4,11 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/AggregateTable.h"
 #include "analysis/QueryDefinition.h"
 #include "common/TextCodec.h"
 
 namespace corvex {
-
-// What a query built from items of the aggregate table needs to know of the last count.
-enum class TCountKind { None, Word, Pattern };
-struct TLastCount {
-    TCountKind kind = TCountKind::None;
-    // The count's positions (0..10 for 5L..5R) in position order: the chosen positions of a
-    // word count, From..To of a pattern count.
-    std::vector<int> positions;
-};
 
 // Queries made from counted items. A word query tests each counted position with InList and
 // the value (the items in double quotes); its group links the conditions by "any". A pattern
@@ -44,5 +36,8 @@ void addGroup(TQueryDefinition& definition, TQueryRow group);
 
 // The words of a pattern: split at single spaces.
 std::vector<std::string> patternWords(std::string_view pattern);
+
+// The items of the aggregate table whose tick is set, in the order its grid shows them.
+std::vector<std::string> markedItems(const TAggregateTable& table);
 
 }  // namespace corvex

@@ -37,17 +37,17 @@ std::int64_t TKeywordQuery::run() {
     return m_table.recordCount();
 }
 
-std::int64_t TKeywordQuery::queryFromItem(const TLastCount& count, const std::string& item) {
-    if (count.kind == TCountKind::None || count.positions.empty()) return -1;
+std::int64_t TKeywordQuery::queryFromItem(const TCountRequest& count, const std::string& item) {
+    if (count.positions.empty()) return -1;
     m_queryExists = false;
     if (count.kind == TCountKind::Word) return buildWordQuery(count.positions, {item});
     return buildPatternQuery(count.positions, item);
 }
 
-std::int64_t TKeywordQuery::queryFromMarkedItems(const TLastCount& count,
+std::int64_t TKeywordQuery::queryFromMarkedItems(const TCountRequest& count,
                                                  const std::vector<std::string>& markedItems,
                                                  const std::string& focusedItem, bool add) {
-    if (markedItems.empty() || count.kind == TCountKind::None || count.positions.empty()) return -1;
+    if (markedItems.empty() || count.positions.empty()) return -1;
     m_queryExists = add;
     if (count.kind == TCountKind::Word) return buildWordQuery(count.positions, markedItems);
     return buildPatternQuery(count.positions, focusedItem);

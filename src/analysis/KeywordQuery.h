@@ -53,14 +53,14 @@ class TKeywordQuery {
     std::int64_t run();
     TQueryTable& table() { return m_table; }
 
-    // A double click on an item: a new word query (the folded item) or pattern query (the
-    // item), run at once. Nothing happens before a count.
-    std::int64_t queryFromItem(const TLastCount& count, const std::string& item);
+    // A double click on an item of the aggregate table after the count `count`: a new word
+    // query (the folded item) or pattern query (the item), run at once.
+    std::int64_t queryFromItem(const TCountRequest& count, const std::string& item);
     // "New Query with Marked Items" (add false) and "Add Marked Items to Query" (add true): the
-    // marked items in table order make a word query, or the focused item a pattern query; with
+    // marked items (markedItems) make a word query, or the focused item a pattern query; with
     // `add` the group is added to the builder's query. Nothing happens when no item is marked
     // (returns -1).
-    std::int64_t queryFromMarkedItems(const TLastCount& count,
+    std::int64_t queryFromMarkedItems(const TCountRequest& count,
                                       const std::vector<std::string>& markedItems,
                                       const std::string& focusedItem, bool add);
 

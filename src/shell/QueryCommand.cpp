@@ -15,6 +15,8 @@
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
 #include "common/TextCodec.h"
+#include "concordance/RowSorter.h"
+#include "concordance/SortSource.h"
 #include "search/ConceptExpander.h"
 #include "search/HitOutput.h"
 #include "shell/Archiver.h"
@@ -163,21 +165,6 @@ std::string parsePositions(const TQueryArgs& q, std::vector<int>& positions) {
     return "";
 }
 
-// The document's encoding under Auto, from its keywords, as `search` chooses its output's.
-TTextEncoding documentEncoding(TTextEncoding setting, THitTable& hits) {
-    if (setting != TTextEncoding::Auto) return setting;
-    int sjis = 0, other = 0;
-    auto stmt = hits.db().prepare("SELECT PrimaryKeyword FROM Result");
-    while (stmt.step()) {
-        const std::string_view keyword = stmt.columnView(0);
-        if (std::none_of(keyword.begin(), keyword.end(),
-                         [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
-            continue;
-        (looksLikeShiftJis(keyword) ? sjis : other) += 1;
-    }
-    return sjis > other ? TTextEncoding::ShiftJIS : TTextEncoding::Latin1;
-}
-
 }  // namespace
 
 int runQueryCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -246,7 +233,9 @@ int runQueryCommand(const std::vector<std::string>& args, std::ostream& out, std
             for (const auto& f : dm.fileInfoTable().rows())
                 if (f.ifFile) paths[f.id] = f.fileName;
         }
-        const TTextEncoding encoding = documentEncoding(dm.textEncoding(), dm.hitTable());
+        // The encoding the counts fold and show the document's words in.
+        const TTextEncoding encoding =
+            sortEncoding(dm.textEncoding(), THitRowSource(dm.hitTable().rows()));
 
         TConceptExpander expander(dm.programFolder(), prompter);
         query.setRunFolder(dm.runFolder().runFolder());
@@ -257,7 +246,7 @@ int runQueryCommand(const std::vector<std::string>& args, std::ostream& out, std
             std::vector<std::string> words;
             for (const auto& w : q.words)
                 words.push_back(utf8ToBytes(w, dm.textEncoding()));
-            lines = query.queryFromMarkedItems({TCountKind::Word, positions}, words, "", false);
+            lines = query.queryFromMarkedItems({TCountKind::Word, positions, {}}, words, "", false);
         } else if (q.hasPattern) {
             std::string pattern = utf8ToBytes(q.pattern, dm.textEncoding());
             foldCountedWord(pattern, encoding);
@@ -267,7 +256,7 @@ int runQueryCommand(const std::vector<std::string>& args, std::ostream& out, std
                     << " spans " << positions.size() << " position(s)\n";
                 return 2;
             }
-            lines = query.queryFromItem({TCountKind::Pattern, positions}, pattern);
+            lines = query.queryFromItem({TCountKind::Pattern, positions, {}}, pattern);
         } else {
             query.setDefinition(definition);
             lines = query.run();

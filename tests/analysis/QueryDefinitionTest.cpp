@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "analysis/CollocationLines.h"
 #include "analysis/KeywordQuery.h"
 #include "analysis/QueryDefinition.h"
 #include "analysis/QueryFixture.h"
@@ -33,7 +34,7 @@ struct TItems {
 
 TEST(ItemQuery, DoubleClickAfterAWordCountWritesOneWordGroup) {
     TItems t;
-    const TLastCount words{TCountKind::Word, {k1L, k1R}};
+    const TCountRequest words{TCountKind::Word, {k1L, k1R}, {}};
     EXPECT_EQ(t.query.queryFromItem(words, "Cat"), 3);
     const std::string expected = kHeader +
                                  "[Row]\r\nRowType=1\r\nLinkType=1\r\nRowCount=1\r\n\r\n"
@@ -58,7 +59,7 @@ TEST(ItemQuery, DoubleClickAfterAWordCountWritesOneWordGroup) {
 
 TEST(ItemQuery, AddingMarkedItemsTwiceGivesThreeGroups) {
     TItems t;
-    const TLastCount words{TCountKind::Word, {k1L}};
+    const TCountRequest words{TCountKind::Word, {k1L}, {}};
     t.query.queryFromItem(words, "the");
     t.query.queryFromMarkedItems(words, {"in", "A"}, "in", true);
     EXPECT_EQ(t.query.queryFromMarkedItems(words, {"then"}, "then", true), 6);
@@ -85,9 +86,33 @@ TEST(ItemQuery, AddingMarkedItemsTwiceGivesThreeGroups) {
     EXPECT_EQ(t.query.definition().root().rows.size(), 1u);
 }
 
+// The query-support menu over a real word count: the ticked items in the grid's order.
+TEST(ItemQuery, MarkedItemsOfTheAggregateTableMakeTheQuery) {
+    TItems t;
+    const auto rows = corvex::testing::queryRows();
+    const TRowLines lines(rows);
+    TAggregateTable aggregate;
+    const TCountRequest request{TCountKind::Word, {k1L}, {}};
+    ASSERT_TRUE(aggregate.run(request, lines, t.run.path()));
+    // 1L: the 3 times (The folded), x 3 times, then the words met once.
+    auto tick = [&](const std::string& item) {
+        for (std::size_t i = 0; i < aggregate.display().size(); ++i)
+            if (aggregate.displayRow(i).pattern == item) return aggregate.setCheck(i, true);
+        return false;
+    };
+    ASSERT_TRUE(tick("in"));
+    ASSERT_TRUE(tick("the"));
+    EXPECT_EQ(markedItems(aggregate), (std::vector<std::string>{"the", "in"}));
+    EXPECT_EQ(t.query.queryFromMarkedItems(request, markedItems(aggregate), "", false), 4);
+    EXPECT_EQ(t.query.definition().root().rows[0].rows[0].value1, "\"the\", \"in\"");
+    EXPECT_EQ(t.ids(), (std::vector<std::int64_t>{1, 4, 5, 7}));
+    // A double click on the grid's first row.
+    EXPECT_EQ(t.query.queryFromItem(request, aggregate.displayRow(0).pattern), 3);
+}
+
 TEST(ItemQuery, PatternOverOneLeftToTheKeywordTestsEachWord) {
     TItems t;
-    const TLastCount patterns{TCountKind::Pattern, {k1L, kPK}};
+    const TCountRequest patterns{TCountKind::Pattern, {k1L, kPK}, {}};
     EXPECT_EQ(t.query.queryFromItem(patterns, "in the"), 1);
     EXPECT_EQ(t.query.definition().text(),
               kHeader +

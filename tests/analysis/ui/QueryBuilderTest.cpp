@@ -245,7 +245,7 @@ void QueryBuilderTest::bracketsAreNeverEmpty() {
     QVERIFY(!b->definition().hasConditions());
 
     // The clear-query button empties the builder and clears the query-exists flag.
-    h.query.queryFromItem({TCountKind::Word, {4}}, "the");
+    h.query.queryFromItem({TCountKind::Word, {4}, {}}, "the");
     h.pane->showQuery();
     QCOMPARE(b->rowCount(), 3);
     QVERIFY(h.query.queryExists());
