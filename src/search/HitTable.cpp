@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "common/Utf8.h"
+
 namespace corvex {
 
 namespace {
@@ -224,22 +226,10 @@ void TFileInfoTable::close() {
 
 std::string_view cutPathToField(std::string_view path, std::size_t size) {
     if (path.size() <= size) return path;
-    auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(path[i]); };
-    // Valid UTF-8 only: other names are bytes of another encoding, cut where the field ends.
-    for (std::size_t i = 0; i < path.size();) {
-        const std::uint8_t b = byte(i);
-        const std::size_t n = b < 0x80                ? 1
-                              : b >= 0xC2 && b < 0xE0 ? 2
-                              : b >= 0xE0 && b < 0xF0 ? 3
-                              : b >= 0xF0 && b < 0xF5 ? 4
-                                                      : 0;
-        if (n == 0 || i + n > path.size()) return path.substr(0, size);
-        for (std::size_t k = 1; k < n; ++k)
-            if ((byte(i + k) & 0xC0) != 0x80) return path.substr(0, size);
-        i += n;
-    }
+    // Only a UTF-8 name is cut at a character: other names are bytes of another encoding.
+    if (!isUtf8(path)) return path.substr(0, size);
     std::size_t cut = size;
-    while (cut > 0 && (byte(cut) & 0xC0) == 0x80)
+    while (cut > 0 && (static_cast<std::uint8_t>(path[cut]) & 0xC0) == 0x80)
         --cut;
     return path.substr(0, cut);
 }

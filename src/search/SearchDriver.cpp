@@ -283,7 +283,9 @@ TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
                 try {
                     scanner.scan(file.path);
                 } catch (const EGrepCancel&) {
-                    break;  // the file's row stays as listed
+                    // The file's row stays as listed; its hits so far are kept.
+                    if (scanner.hitCount() > 0) out.filesWithHits.push_back(file);
+                    break;
                 } catch (const EFileNotFound& e) {
                     ++out.filesUnreadable;
                     out.problems.push_back({file.path, e.what(), false});

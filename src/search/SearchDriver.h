@@ -67,7 +67,8 @@ struct TSearchOutcome {
     std::int64_t lastFileNo = 0;
     std::string lastFile;
     bool lastFileDone = false;
-    // The files that gave hits, with their whole paths (FileName keeps what its field holds).
+    // The files that gave hits, with their whole paths (FileName keeps what its field holds);
+    // a file the scan stopped in counts when it gave hits before.
     std::vector<TListedFile> filesWithHits;
 };
 

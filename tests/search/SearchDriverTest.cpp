@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 
 #include "engine/CharTable.h"
@@ -12,6 +9,7 @@
 #include "shell/CorpusTable.h"
 #include "shell/DataModule1.h"
 #include "shell/DocumentInfo.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 using namespace corvex;
@@ -280,21 +278,7 @@ TEST(SearchDriver, WriteErrorFailsTheSearch) {
     TRecorder rec;
     TSearchOutcome out;
     {
-        struct TFileSizeLimit {
-            rlimit before{};
-            void (*handler)(int) = nullptr;
-            TFileSizeLimit() {
-                ::getrlimit(RLIMIT_FSIZE, &before);
-                handler = std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
-                rlimit small = before;
-                small.rlim_cur = 1 << 20;
-                ::setrlimit(RLIMIT_FSIZE, &small);
-            }
-            ~TFileSizeLimit() {
-                ::setrlimit(RLIMIT_FSIZE, &before);
-                std::signal(SIGXFSZ, handler);
-            }
-        } limit;
+        test::TFileSizeLimit limit(1 << 20);
         out = f.driver.run(TSearchFixture::request("cat", corpus.file("many.txt")), {}, rec);
     }
     EXPECT_EQ(out.end, TSearchOutcome::TEnd::Failed);
