@@ -381,6 +381,7 @@ class MDISearchPanelTest : public QObject {
         QVERIFY(!child<QToolBar>("ToolBarSearch")->isVisible());
         // The result says it was stopped, and after which file, on screen and in its
         // information.
+        QTest::qWait(200);
         const std::string stopped = "Stopped after file 2 of 12: " + (folder / "f101.txt").string();
         QCOMPARE(result()->statusText(3), QString::fromStdString(" " + stopped));
         QCOMPARE(m_dm->documentInfo().entryValue("Search Result", "Incomplete"), stopped);
