@@ -20,6 +20,7 @@
 #include "search/SearchDriver.h"
 #include "search/SearchRequest.h"
 #include "shell/Archiver.h"
+#include "shell/CountCommand.h"
 #include "shell/DataModule1.h"
 #include "shell/DocumentInfo.h"
 
@@ -442,12 +443,14 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     const std::string& command = plain[0];
     const std::vector<std::string> rest(plain.begin() + 1, plain.end());
     if (command == "--help" || command == "-h" || command == "help") {
-        out << kUsage;
+        out << kUsage << "\n" << countCommandsUsage();
         return 0;
     }
     if (command == "search") return runSearch(rest, out, err, errIsTerminal);
     if (command == "info") return runInfo(rest, out, err, false);
     if (command == "members") return runInfo(rest, out, err, true);
+    if (command == "count") return runCountCommand(rest, out, err);
+    if (command == "collocation") return runCollocationCommand(rest, out, err);
     err << "corvex-cli: unknown command " << command << "\n" << kUsage;
     return 2;
 }
