@@ -252,6 +252,7 @@ TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
         hits.create(folder);
     } catch (const std::exception& e) {
         m_scanner = nullptr;
+        m_samplingRequested = false;
         observer.scanEnded();
         out.end = TSearchOutcome::TEnd::Failed;
         out.message = e.what();
