@@ -60,7 +60,8 @@ const char* kUsage =
     "      --save FILE.cvx         also save the result as a CVX document\n"
     "      --home DIR              program folder (settings, concept dictionary)\n"
     "\n"
-    "Exit status: 0 hits found, 1 nothing found, 2 bad input or an error.\n";
+    "Exit status: 0 hits found, 1 nothing found, 2 bad input or an error (the reason is\n"
+    "printed). Texts are UTF-8; files and folders that cannot be read are named.\n";
 
 // Messages of the search go to the error stream; questions get their first (default) answer,
 // and a failing archive member is skipped.
