@@ -9,7 +9,7 @@ namespace corvex::test {
 // While it lives, no file of this process may grow past `bytes`: a write beyond fails with
 // EFBIG, as a write to a full disk fails, without filling a disk.
 class TFileSizeLimit {
-public:
+  public:
     explicit TFileSizeLimit(rlim_t bytes) {
         ::getrlimit(RLIMIT_FSIZE, &m_before);
         m_handler = std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of the process
@@ -24,7 +24,7 @@ public:
     TFileSizeLimit(const TFileSizeLimit&) = delete;
     TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
 
-private:
+  private:
     rlimit m_before{};
     void (*m_handler)(int) = nullptr;
 };
