@@ -12,6 +12,10 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "analysis/WordTally.h"
 #include "common/TextCodec.h"
 #include "engine/CharTable.h"
@@ -20,9 +24,38 @@ namespace corvex {
 
 namespace {
 
+// Bit i set when p[i] is a word byte, for i < length (at most 64); the other bits are 0.
+std::uint64_t wordMask(const std::uint8_t* p, std::size_t length) {
+    std::uint64_t mask = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Digits, A-Z, the grave accent and a-z, and 0xC0-0xFF but for 0xD7 and 0xF7: each range
+    // by one signed compare after moving its low end to -128.
+    for (; i + 16 <= length; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        auto range = [&v](int lo, int hi) {
+            const __m128i moved = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - lo)));
+            return _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(-128 + hi - lo + 1)));
+        };
+        const __m128i word = _mm_or_si128(_mm_or_si128(range(0x30, 0x39), range(0x41, 0x5A)),
+                                          _mm_or_si128(range(0x60, 0x7A), range(0xC0, 0xFF)));
+        const __m128i notWord =
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xD7))),
+                         _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xF7))));
+        const auto bits =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_andnot_si128(notWord, word)));
+        mask |= static_cast<std::uint64_t>(bits) << i;
+    }
+#endif
+    for (; i < length; ++i)
+        mask |= static_cast<std::uint64_t>(isWordChar(p[i])) << i;
+    return mask;
+}
+
 // The words of a file, block by block. A word still open at the end of a block waits in
 // `m_pending` (at most kMaxWordBytes of it) for the next block; the rest of a longer word is
-// skipped.
+// skipped. Words are counted in batches: a batch is hashed and its slots prefetched before the
+// first word of it is looked up, so the cache misses of a batch overlap instead of queueing.
 class TWordScan {
   public:
     explicit TWordScan(TWordTally& tally) : m_tally(tally) {}
@@ -39,20 +72,42 @@ class TWordScan {
             m_pending.clear();
             m_inWord = false;
         }
-        while (true) {
-            while (p < end && !isWordChar(*p))
-                ++p;
-            if (p == end) return;
-            const std::uint8_t* start = p;
-            while (p < end && isWordChar(*p))
-                ++p;
-            if (p == end) {
-                m_inWord = true;
-                keepPending(start, p);
-                return;
+        // Word starts and ends come from a mask of the word bytes, 64 at a time, so the loop
+        // branches per word instead of per byte. The byte before `p` is no word byte here.
+        const std::uint8_t* start = p;
+        bool inWord = false;
+        std::uint64_t carry = 0;  // the last byte of the previous 64 is a word byte
+        for (const std::uint8_t* base = p; base < end; base += 64) {
+            const auto length = static_cast<std::size_t>(std::min<std::ptrdiff_t>(64, end - base));
+            const std::uint64_t mask = wordMask(base, length);
+            const std::uint64_t previous = (mask << 1) | carry;
+            std::uint64_t starts = mask & ~previous;
+            // Bits past the block are 0, which is no word end: the word goes on in the next.
+            std::uint64_t ends = ~mask & previous;
+            if (length < 64) ends &= (std::uint64_t{1} << length) - 1;
+            carry = mask >> 63;
+            while (true) {
+                if (!inWord) {
+                    if (starts == 0) break;
+                    start = base + __builtin_ctzll(starts);
+                    starts &= starts - 1;
+                    inWord = true;
+                } else {
+                    if (ends == 0) break;
+                    const std::string_view w = word(start, base + __builtin_ctzll(ends));
+                    ends &= ends - 1;
+                    inWord = false;
+                    m_batch[m_batchSize] = {w, TWordTally::hash(w)};
+                    if (++m_batchSize == kBatch) flush();
+                }
             }
-            m_tally.add(word(start, p));
         }
+        if (inWord) {
+            m_inWord = true;
+            keepPending(start, end);
+        }
+        // The batch points into the block, which the next read overwrites.
+        flush();
     }
 
     // The end of the file ends an open word.
@@ -63,6 +118,19 @@ class TWordScan {
     }
 
   private:
+    static constexpr std::size_t kBatch = 16;
+    struct TWord {
+        std::string_view word;
+        std::uint64_t hash;
+    };
+
+    void flush() {
+        for (std::size_t i = 0; i < m_batchSize; ++i)
+            m_tally.prefetch(m_batch[i].hash);
+        for (std::size_t i = 0; i < m_batchSize; ++i)
+            m_tally.add(m_batch[i].word, m_batch[i].hash, 1);
+        m_batchSize = 0;
+    }
     static std::string_view word(const std::uint8_t* start, const std::uint8_t* end) {
         const auto length =
             std::min(static_cast<std::size_t>(end - start), TCorpusWordList::kMaxWordBytes);
@@ -77,13 +145,22 @@ class TWordScan {
     TWordTally& m_tally;
     std::string m_pending;
     bool m_inWord = false;
+    TWord m_batch[kBatch];
+    std::size_t m_batchSize = 0;
 };
 
 bool hasHighByte(const char* p, std::size_t n) {
-    unsigned char any = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        any |= static_cast<unsigned char>(p[i]);
-    return any >= 0x80;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    __m128i any = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16)
+        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+    if (_mm_movemask_epi8(any) != 0) return true;
+#endif
+    unsigned char rest = 0;
+    for (; i < n; ++i)
+        rest |= static_cast<unsigned char>(p[i]);
+    return rest >= 0x80;
 }
 
 // What one worker gathers besides its tally.

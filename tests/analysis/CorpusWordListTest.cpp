@@ -18,6 +18,7 @@
 #include "analysis/WordListBuilder.h"
 #include "analysis/WordListFile.h"
 #include "analysis/WordTally.h"
+#include "engine/CharTable.h"
 #include "search/HitTable.h"
 #include "support/TempDir.h"
 
@@ -48,16 +49,34 @@ TCounts countText(std::string_view text) {
     return countsOf(tally);
 }
 
-// Text of made-up words with Latin-1 letters, digits and every kind of separator.
+// Text of runs of bytes, each run from a few letters or from every byte value, so word and
+// separator bytes of every kind meet at every offset of the pass's 64-byte steps.
 std::string randomText(std::mt19937& rng, std::size_t size) {
-    static const std::string kWordBytes = "abcdeXYZ09`\xe9\xc0\xff";
-    static const std::string kOther = " ,.-'\r\n\t\x00\xd7\x80";
+    static const std::string kLetters = "abcdeXYZ";
     std::string text;
     while (text.size() < size) {
-        const std::string& from = rng() % 3 == 0 ? kOther : kWordBytes;
-        text += from[rng() % from.size()];
+        const bool anyByte = rng() % 2 == 0;
+        for (std::size_t n = 1 + rng() % 6; n > 0; --n)
+            text += anyByte ? static_cast<char>(rng() & 0xFF) : kLetters[rng() % kLetters.size()];
     }
     return text;
+}
+
+// The words of a text, one byte at a time by the character table: the reference the pass's
+// word splitting is compared with.
+TCounts naiveWords(std::string_view text) {
+    TCounts out;
+    std::string word;
+    for (char c : text) {
+        if (isWordChar(c)) {
+            word += c;
+        } else if (!word.empty()) {
+            ++out[word];
+            word.clear();
+        }
+    }
+    if (!word.empty()) ++out[word];
+    return out;
 }
 
 }  // namespace
@@ -145,16 +164,18 @@ TEST(WordListBuilder, BlockBoundariesAndThreadsChangeNoCount) {
     for (int f = 0; f < 6; ++f) {
         const std::string text = randomText(rng, 500 + f * 300);
         paths.push_back(dir.write("f" + std::to_string(f) + ".txt", text).string());
-        for (const auto& [w, n] : countText(text))
+        for (const auto& [w, n] : naiveWords(text))
             expected[w] += n;
+        EXPECT_EQ(countText(text), naiveWords(text));
     }
     // The first file again: a file listed twice is counted twice.
     paths.push_back(paths.front());
-    for (const auto& [w, n] : countText(readFile(paths.front())))
+    for (const auto& [w, n] : naiveWords(readFile(paths.front())))
         expected[w] += n;
 
     for (int threads : {1, 3}) {
-        for (std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+        for (std::size_t block :
+             {std::size_t{1}, std::size_t{7}, std::size_t{100}, std::size_t{4096}}) {
             SCOPED_TRACE("threads " + std::to_string(threads) + " block " + std::to_string(block));
             TWordListBuilder builder(threads);
             builder.setBlockSize(block);
