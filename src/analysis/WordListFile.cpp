@@ -79,7 +79,7 @@ bool TStampedWordList::isCurrentFor(const std::vector<std::string>& paths) const
     return true;
 }
 
-void TWordListFile::write(const std::filesystem::path& file, const TStampedWordList& stamped) {
+std::string TWordListFile::serialize(const TStampedWordList& stamped) {
     TWriter w;
     w.bytes(std::string_view(kSignature, sizeof kSignature));
     w.number<std::int32_t>(kVersion);
@@ -102,12 +102,16 @@ void TWordListFile::write(const std::filesystem::path& file, const TStampedWordL
         w.bytes(word);
         w.number<std::int64_t>(e.count);
     }
+    return w.text();
+}
 
+void TWordListFile::write(const std::filesystem::path& file, const TStampedWordList& stamped) {
+    const std::string bytes = serialize(stamped);
     std::filesystem::path temp = file;
     temp += ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(w.text().data(), static_cast<std::streamsize>(w.text().size()));
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.close();
         if (!out) {
             std::error_code ec;
@@ -127,6 +131,10 @@ std::optional<TStampedWordList> TWordListFile::read(const std::filesystem::path&
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
     const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return parse(data);
+}
+
+std::optional<TStampedWordList> TWordListFile::parse(std::string_view data) {
     TReader r(data);
 
     std::string_view signature;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/CorpusWordList.h"
@@ -57,6 +58,10 @@ class TWordListFile {
     static void write(const std::filesystem::path& file, const TStampedWordList& list);
     // Nothing when the file is missing or is no valid list.
     static std::optional<TStampedWordList> read(const std::filesystem::path& file);
+
+    // The bytes of the file, and the list they hold (nothing when they hold none).
+    static std::string serialize(const TStampedWordList& list);
+    static std::optional<TStampedWordList> parse(std::string_view bytes);
 };
 
 }  // namespace corvex
