@@ -24,6 +24,7 @@
 #include "shell/DataModule1.h"
 #include "shell/DocumentInfo.h"
 #include "shell/QueryCommand.h"
+#include "shell/WordListCommand.h"
 
 namespace corvex {
 
@@ -455,15 +456,16 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     const std::string& command = plain[0];
     const std::vector<std::string> rest(plain.begin() + 1, plain.end());
     if (command == "--help" || command == "-h" || command == "help") {
-        out << kUsage << "\n" << countCommandsUsage();
+        out << kUsage << "\n" << countCommandsUsage() << "\n" << wordListUsage();
         return 0;
     }
     if (command == "search") return runSearch(rest, out, err, errIsTerminal);
     if (command == "info") return runInfo(rest, out, err, false);
     if (command == "members") return runInfo(rest, out, err, true);
     if (command == "count") return runCountCommand(rest, out, err);
-    if (command == "collocation") return runCollocationCommand(rest, out, err);
+    if (command == "collocation") return runCollocationCommand(rest, out, err, errIsTerminal);
     if (command == "query") return runQueryCommand(rest, out, err);
+    if (command == "wordlist") return runWordListCommand(rest, out, err, errIsTerminal);
     err << "corvex-cli: unknown command " << command << "\n" << kUsage;
     return 2;
 }
