@@ -73,8 +73,14 @@ std::size_t TLineSegmenter::pieceEnd(std::size_t start) const {
     const std::size_t size = m_utf8.size();
     if (size - start <= kMaxPiece) return size;
     const std::size_t limit = start + kMaxPiece;
-    for (std::size_t i = limit; i > start + kMaxPiece / 2; --i)
-        if (m_utf8[i - 1] == ' ' || m_utf8[i - 1] == '\t') return i;
+    // Cut after white space or an ideographic comma or full stop in the last half of the
+    // piece, else at a character boundary.
+    for (std::size_t i = limit; i > start + kMaxPiece / 2; --i) {
+        const char c = m_utf8[i - 1];
+        if (c == ' ' || c == '\t') return i;
+        if (i - start >= 3 && m_utf8.compare(i - 3, 3, "\xE3\x80\x82") == 0) return i;  // 。
+        if (i - start >= 3 && m_utf8.compare(i - 3, 3, "\xE3\x80\x81") == 0) return i;  // 、
+    }
     std::size_t i = limit;
     while (i > start + 1 && isUtf8Continuation(m_utf8[i]))
         --i;

@@ -26,9 +26,9 @@ class TLineSegmenter {
     // Appends the segmented form of `text` (any number of lines) to `out`.
     void append(std::string_view text, std::string& out);
 
-    // Longest run of UTF-8 that MeCab parses at once. A longer line is parsed in pieces cut at
-    // white space where there is some, so a word can only be split in a line that runs on for
-    // this long without any (MeCab keeps word lengths in 16 bits).
+    // Longest run of UTF-8 that MeCab parses at once (MeCab keeps word lengths in 16 bits). A
+    // longer line is parsed in pieces cut at white space or after an ideographic comma or full
+    // stop, so a word is only split in a line that runs on this long without any.
     static constexpr std::size_t kMaxPiece = 32 * 1024;
 
   private:
