@@ -94,6 +94,10 @@ class TMDISearchPanel : public QWidget {
 
     bool searching() const { return m_searching; }
 
+    // Puts a folder and mask ("folder/*.txt") into the file box and ticks "File to Search", as
+    // the folder button does.
+    void setFileToSearch(const std::string& pathWithMask);
+
   public slots:
     void ButtonGoClick();
     void ButtonHelpClick();
