@@ -853,6 +853,11 @@ void TMDISearchPanel::ButtonFolderClick() {
     m_fileToSearch->setChecked(true);
 }
 
+void TMDISearchPanel::setFileToSearch(const std::string& pathWithMask) {
+    m_fileBox->setEditText(shownPath(pathWithMask));
+    m_fileToSearch->setChecked(true);
+}
+
 void TMDISearchPanel::ButtonHelpClick() {
     showHelp(kHelpSearchPanel);
 }

@@ -99,6 +99,10 @@ class TMDISearchPanel : public QWidget {
     // A search started here is running (on its thread).
     bool searching() const;
 
+    // Puts a folder and mask ("folder/*.txt") into the file box and ticks "File to Search", as
+    // the folder button does.
+    void setFileToSearch(const std::string& pathWithMask);
+
   public slots:
     void ButtonGoClick();
     void ButtonHelpClick();

@@ -37,6 +37,7 @@
 #include "concordance/ui/FormMark.h"
 #include "concordance/ui/MDIMainResultPanel.h"
 #include "search/ui/MDISearchPanel.h"
+#include "segment/ui/FormSegment.h"
 #include "shell/Archiver.h"
 #include "shell/DataModule1.h"
 #include "shell/IniFile.h"
@@ -244,6 +245,11 @@ void TMainForm::buildMenus() {
     MenuCalculator =
         named(addMenuItem(MenuTools, "&Calculator", "電卓の起動", &TMainForm::MenuCalculatorClick),
               "MenuCalculator");
+    MenuTools->addSeparator();
+    MenuSegmentJapaneseText =
+        named(addMenuItem(MenuTools, "Segment Japanese Text ...", "日本語テキストの分かち書き",
+                          &TMainForm::MenuSegmentJapaneseTextClick),
+              "MenuSegmentJapaneseText");
     // The dialogs of these commands are installed by their owners.
     MenuSettings->setEnabled(false);
     MenuCorpusFileSettings->setEnabled(false);
@@ -915,6 +921,15 @@ void TMainForm::MenuCalculatorClick() {
     const auto calc = findCalculator();
     if (!calc || !QProcess::startDetached(QFile::decodeName(calc->string().c_str()), {}))
         inform(kCantExecuteCalc);
+}
+
+void TMainForm::MenuSegmentJapaneseTextClick() {
+    TFormSegment form(m_prompter, m_dm.textEncoding(), this);
+    form.setSearchOffer([this](const std::string& pathWithMask) {
+        m_searchPanel->setFileToSearch(pathWithMask);
+        m_commands->newSearch();
+    });
+    form.exec();
 }
 
 void TMainForm::MenuEditorClick() {

@@ -152,6 +152,7 @@ class TMainForm : public QMainWindow, public TShellView {
     void MenuConceptDictionaryEditorClick();
     void MenuEditorClick();
     void MenuCalculatorClick();
+    void MenuSegmentJapaneseTextClick();
     void MenuMainResultClick();
     void MenuQueryClick();
     void MenuCollocationClick();
@@ -228,6 +229,7 @@ class TMainForm : public QMainWindow, public TShellView {
     QAction* MenuConceptDictionaryEditor = nullptr;
     QAction* MenuEditor = nullptr;
     QAction* MenuCalculator = nullptr;
+    QAction* MenuSegmentJapaneseText = nullptr;
     QActionGroup* m_windowsGroup = nullptr;
     QAction* MenuMainResult = nullptr;
     QAction* MenuQuery = nullptr;
