@@ -224,6 +224,7 @@ std::string parseSearch(const std::vector<std::string>& args, TCliSearch& s) {
         proximityPosition(r.proximityFrom) > proximityPosition(r.proximityTo))
         return "--from must not be right of --to";
     // What the user types is UTF-8 on this platform; the search wants corpus bytes.
+    r.textEncoding = typedEncoding(positional[0], TTextEncoding::Auto);
     r.primaryText = utf8ToBytes(positional[0], TTextEncoding::Auto);
     r.primaryExcludedText = utf8ToBytes(r.primaryExcludedText, TTextEncoding::Auto);
     r.secondaryText = utf8ToBytes(r.secondaryText, TTextEncoding::Auto);
@@ -284,7 +285,7 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
     } cleanup{dm};
 
     try {
-        TConceptExpander expander(dm.programFolder(), prompter);
+        TConceptExpander expander(dm.programFolder(), prompter, s.request.textEncoding);
         prepareTexts(s.request, [&](const std::string& t) { return expander.expand(t); });
     } catch (const ECptDicTranslator&) {
         return 2;  // its message is out already

@@ -871,6 +871,7 @@ void TMDISearchPanel::showError(const std::string& text) {
 TSearchRequest TMDISearchPanel::request() const {
     TSearchRequest r;
     r.primaryText = typed(m_primary->currentText());
+    r.textEncoding = typedEncoding(m_primary->currentText().toStdString(), m_dm.textEncoding());
     r.primaryCaseInsensitive = m_primaryCase->isChecked();
     r.primaryIgnoreAccent = m_primaryAccent->isChecked();
     r.primaryExcludedOn = m_primaryExclude->isChecked();
@@ -928,7 +929,7 @@ void TMDISearchPanel::runSearch(bool sampling) {
     if (m_searching || m_dm.searchRunning() || m_primary->currentText().isEmpty()) return;
     TSearchRequest r = request();
     try {
-        TConceptExpander expander(m_dm.programFolder(), m_prompter);
+        TConceptExpander expander(m_dm.programFolder(), m_prompter, r.textEncoding);
         prepareTexts(r, [&](const std::string& text) { return expander.expand(text); });
     } catch (const ECptDicTranslator&) {
         return;  // its message has been shown; the panel keeps its contents
