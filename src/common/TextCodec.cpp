@@ -237,16 +237,24 @@ TTextEncoding typedEncoding(std::string_view utf8, TTextEncoding setting) {
     return allLatin1(decodeUtf8(utf8)) ? TTextEncoding::Latin1 : TTextEncoding::ShiftJIS;
 }
 
+namespace {
+
+TTextEncoding typedEncodingOf(const std::vector<UChar32>& chars, TTextEncoding setting,
+                              TTextEncoding body) {
+    if (setting != TTextEncoding::Auto) return setting;
+    if (body != TTextEncoding::Auto && allRepresentable(chars, body)) return body;
+    return allLatin1(chars) ? TTextEncoding::Latin1 : TTextEncoding::ShiftJIS;
+}
+
+}  // namespace
+
 std::string typedToBytes(std::string_view utf8, TTextEncoding setting, TTextEncoding body) {
     const std::vector<UChar32> chars = decodeUtf8(utf8);
-    TTextEncoding e = setting;
-    if (e == TTextEncoding::Auto) {
-        if (body != TTextEncoding::Auto && allRepresentable(chars, body))
-            e = body;
-        else
-            e = allLatin1(chars) ? TTextEncoding::Latin1 : TTextEncoding::ShiftJIS;
-    }
-    return encodeChars(chars, e, TUnmappable::Question);
+    return encodeChars(chars, typedEncodingOf(chars, setting, body), TUnmappable::Question);
+}
+
+TTextEncoding typedEncoding(std::string_view utf8, TTextEncoding setting, TTextEncoding body) {
+    return typedEncodingOf(decodeUtf8(utf8), setting, body);
 }
 
 bool representable(std::string_view utf8, TTextEncoding e) {

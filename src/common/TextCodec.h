@@ -74,6 +74,8 @@ TTextEncoding typedEncoding(std::string_view utf8, TTextEncoding setting);
 // character of it ("±" typed beside Japanese text stays readable there), else the Auto rule of
 // utf8ToBytes.
 std::string typedToBytes(std::string_view utf8, TTextEncoding setting, TTextEncoding body);
+// The encoding typedToBytes uses for the text (Latin1 or ShiftJIS).
+TTextEncoding typedEncoding(std::string_view utf8, TTextEncoding setting, TTextEncoding body);
 
 // True when every character of the UTF-8 text has bytes in the encoding (Latin1 or ShiftJIS).
 bool representable(std::string_view utf8, TTextEncoding e);
