@@ -321,7 +321,15 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
         const TTextEncoding enc = outputEncoding(dm.textEncoding(), rows);
         if (s.format == "tsv") out << tsvHeader() << "\n";
         for (const auto& row : rows) {
-            std::string line = s.format == "tsv" ? tsvLine(row, paths[row.fileId]) : kwicLine(row);
+            if (s.format == "tsv" && s.utf8) {
+                // The path is a file-system name, already UTF-8: only the corpus text is
+                // decoded.
+                out << bytesToUtf8(tsvLine(row, ""), enc)
+                    << tsvText(pathToUtf8(paths[row.fileId], enc)) << "\n";
+                continue;
+            }
+            std::string line =
+                s.format == "tsv" ? tsvLine(row, paths[row.fileId]) : kwicLine(row, 40, 80, enc);
             out << (s.utf8 ? bytesToUtf8(line, enc) : line) << "\n";
         }
     }
