@@ -5,25 +5,19 @@
 
 #include "analysis/CollocationTable.h"
 #include "analysis/PictureTable.h"
+#include "analysis/WordDictionary.h"
 #include "analysis/WordPositions.h"
 
 namespace corvex {
 
 class TCollocationLines;
 
-// The choices of one collocation run, kept between runs.
-struct TCollocationChoices {
+// The choices of one collocation run, kept between runs: the dictionaries of the sheet, the two
+// ranges and N.
+struct TCollocationChoices : TDictionaryChoice {
     TPositionRange sheetRange;
     TPositionRange pictureRange;
     int wordCount = 100;  // N of the picture, 10..1000
-    bool useInclusion = false;
-    std::string inclusionName;
-    bool useExclusion = false;
-    std::string exclusionName;
-
-    // The dictionary names a count loads: a name is used only when its box is ticked.
-    std::string inclusionInUse() const { return useInclusion ? inclusionName : std::string(); }
-    std::string exclusionInUse() const { return useExclusion ? exclusionName : std::string(); }
 };
 
 // The collocation computation of the collocation view: the collocation table (sheet) and the

@@ -261,18 +261,6 @@ bool representable(std::string_view utf8, TTextEncoding e) {
     return allRepresentable(decodeUtf8(utf8), e);
 }
 
-bool isUtf8(std::string_view s) {
-    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-    int32_t i = 0;
-    const auto n = static_cast<int32_t>(s.size());
-    while (i < n) {
-        UChar32 c;
-        U8_NEXT(p, i, n, c);
-        if (c < 0) return false;
-    }
-    return true;
-}
-
 std::string pathToUtf8(std::string_view nativePath, TTextEncoding e) {
     if (isUtf8(nativePath)) return std::string(nativePath);
     return bytesToUtf8(nativePath, e);

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/Utf8.h"  // IWYU pragma: export
+
 namespace corvex {
 
 // Corpus bytes and settings texts are code page 932 or Latin-1; windows and terminals want
@@ -79,9 +81,6 @@ TTextEncoding typedEncoding(std::string_view utf8, TTextEncoding setting, TTextE
 
 // True when every character of the UTF-8 text has bytes in the encoding (Latin1 or ShiftJIS).
 bool representable(std::string_view utf8, TTextEncoding e);
-
-// True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
-bool isUtf8(std::string_view bytes);
 
 // File-system names are UTF-8 on this system; a name that is not (one carried over from a file
 // of code page 932) is read by the encoding. The screen form:

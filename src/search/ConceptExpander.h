@@ -29,6 +29,10 @@ public:
 // name. Messages show the name in that encoding.
 class TConceptExpander {
 public:
+    // A reference: "@" and a name of 0-9, A-Z, a-z, the single bytes C0-FF, apostrophe and
+    // hyphen, for the double-byte string matcher (a Shift-JIS character ends the name).
+    static constexpr const char* kReferencePattern = "@[0-9A-Za-z\xC0-\xFF'-]+";
+
     // Expansions larger than this stop with a message instead of exhausting the memory
     // (concepts that refer to each other several times can double at every level).
     static constexpr std::size_t kMaxExpandedSize = 1 << 20;
@@ -38,7 +42,9 @@ public:
 
     std::string expand(const std::string& text);
 
-private:
+    TTextEncoding textEncoding() const { return m_encoding; }
+
+  private:
     std::filesystem::path m_folder;
     TPrompter& m_prompter;
     TTextEncoding m_encoding;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "common/Prompter.h"
+#include "common/Utf8.h"
 #include "shell/IniFile.h"
 
 namespace corvex {

@@ -33,7 +33,11 @@ void TDocumentCommands::setState(TShellState state) {
 }
 
 void TDocumentCommands::setStartDocument(const fs::path& path) {
-    m_startDocument = path;
+    // Made absolute against the folder the program was started in: the recent list must name
+    // the document from anywhere.
+    std::error_code ec;
+    m_startDocument = fs::absolute(path, ec);
+    if (ec) m_startDocument = path;
     m_openOnStart = true;
 }
 

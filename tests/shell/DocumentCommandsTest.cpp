@@ -379,6 +379,23 @@ TEST_F(DocumentCommands, StartArgumentIsOpenedOnceWithoutTheDialog) {
     EXPECT_EQ(prompter.asked()[0].caption, "Open");
 }
 
+// "corvex rel.cvx": the recent list keeps the document's whole path, so it opens from anywhere.
+TEST_F(DocumentCommands, RelativeStartArgumentEntersTheRecentListAbsolute) {
+    const fs::path doc = document("start.cvx", 2);
+    {
+        struct TBackHome {
+            fs::path cwd = fs::current_path();
+            ~TBackHome() { fs::current_path(cwd); }
+        } backHome;
+        fs::current_path(doc.parent_path());
+        commands->setStartDocument("start.cvx");
+    }
+    ASSERT_TRUE(commands->open());
+    ASSERT_FALSE(dm->recentList().items().empty());
+    EXPECT_EQ(dm->recentList().items().front(), doc.string());
+    EXPECT_EQ(dm->document().path(), doc);
+}
+
 TEST_F(DocumentCommands, SearchStatesAndTheCloseQuery) {
     commands->newSearch();
     EXPECT_EQ(commands->state(), TShellState::SearchSetup);

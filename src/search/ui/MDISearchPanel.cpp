@@ -1014,24 +1014,37 @@ void TMDISearchPanel::finishSearch(const TSearchOutcome& outcome) {
         showError(outcome.message);
         return;
     }
-    if (outcome.end == TSearchOutcome::TEnd::Failed) showError(outcome.message);
+    // A search that stopped or failed says so and where; its rows are what it kept.
+    const std::string incomplete =
+        incompleteSearchText(outcome, m_dm.displayPath(outcome.lastFile));
+    const bool failed = outcome.end == TSearchOutcome::TEnd::Failed;
+    if (failed) showError(incomplete);
 
     // The result is shown (the search tool bar goes) before the sound and any message.
     commands.searchFinished();
     if (result) {
         result->prepareAfterSearch();
         result->setStatusText(0, QString::fromStdString(lineStatusText(outcome.hits)));
+        if (!incomplete.empty())
+            result->setStatusText(3, QLatin1Char(' ') + QString::fromStdString(incomplete));
     }
     playSound();
+    if (!outcome.problems.empty()) {
+        constexpr std::size_t kShown = 20;
+        std::string text;
+        for (std::size_t i = 0; i < outcome.problems.size() && i < kShown; ++i) {
+            const TCorpusProblem& p = outcome.problems[i];
+            text += (i ? "\n" : "") + corpusProblemText(p, m_dm.displayPath(p.path));
+        }
+        if (outcome.problems.size() > kShown)
+            text += "\n... and " + std::to_string(outcome.problems.size() - kShown) + " more";
+        m_prompter.inform(kMessageCaption, text, TMsgKind::Warning);
+    }
     if (outcome.hits == 0) {
-        m_prompter.inform(kMessageCaption, kNothingFound, TMsgKind::Information);
+        // A failed search has not found "nothing": its error box has said what happened.
+        if (!failed) m_prompter.inform(kMessageCaption, kNothingFound, TMsgKind::Information);
         commands.searchFoundNothing();
     }
-    if (outcome.filesUnreadable > 0)
-        m_prompter.inform(kMessageCaption,
-                          std::to_string(outcome.filesUnreadable) +
-                              " file(s) could not be read and were skipped.",
-                          TMsgKind::Warning);
 }
 
 void TMDISearchPanel::playSound() {

@@ -312,9 +312,12 @@ void TFormRegularExpressionAutoFill::storeDefaultName(bool writeNow) {
 
 void TFormRegularExpressionAutoFill::ButtonCloseClick() {
     postPendingEdit(m_tree);
-    // A menu opened and left alone is written nowhere, and stays what it was.
+    // A menu opened and left alone is written nowhere, and the default stays what it was.
     if (!m_design.closeMakesDefault()) {
         QDialog::accept();
+        const auto path = regexMenuFilePath(m_design.regHelpFolder(),
+                                            m_settings.defaultRegularExpressionMenuFileName);
+        emit regexMenuClosed(path ? QString::fromStdString(path->string()) : QString());
         return;
     }
     if (m_design.closeSavesMenu()) {

@@ -55,8 +55,8 @@ class TFormRegularExpressionAutoFill : public QDialog {
     void reject() override;  // Esc and the window's close button run "&Close"
 
   signals:
-    // The menu was saved into RegHelp and made the default (its full path): the search panel
-    // rebuilds its pop-up menu from it.
+    // The designer closed (by "&Close", Esc or the close button): the search panel rebuilds its
+    // pop-up menu from the default menu, whose full path this is ("" for none).
     void regexMenuClosed(const QString& menuPath);
 
   protected:

@@ -126,7 +126,8 @@ class FormRegularExpressionAutoFillTest : public QObject {
         QVERIFY(!fs::exists(regHelp() / "noname.reg"));
         QCOMPARE(m_settings.defaultRegularExpressionMenuFileName, std::string("(Not Assigned)"));
         QCOMPARE(storedDefaultName(), std::string(""));
-        QCOMPARE(closed.count(), 0);
+        QCOMPARE(closed.count(), 1);  // the search panel rebuilds its menu all the same
+        QCOMPARE(closed[0][0].toString(), QString());
 
         // With an edit, closing saves the menu and makes it the default.
         openForm();

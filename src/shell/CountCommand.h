@@ -1,0 +1,20 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace corvex {
+
+// corvex-cli count: the word, pattern and frequency counts of a saved document, as TSV.
+// corvex-cli collocation: its collocation sheet or picture table, as TSV.
+// `args` are the arguments after the command name (--home is taken before). Exit status: 0 with
+// rows, 1 when nothing was counted, 2 on bad input (with the reason on `err`).
+int runCountCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int runCollocationCommand(const std::vector<std::string>& args, std::ostream& out,
+                          std::ostream& err);
+
+// The usage lines of both commands.
+const char* countCommandsUsage();
+
+}  // namespace corvex
