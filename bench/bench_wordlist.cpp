@@ -30,45 +30,12 @@
 #include "analysis/WordListBuilder.h"
 #include "engine/CharTable.h"
 #include "support/BenchCorpus.h"
+#include "support/SmallFilesCorpus.h"
 
 using namespace corvex;
 using namespace corvex::bench;
 
 namespace {
-
-constexpr int kWordListFiles = 16000;
-constexpr std::size_t kWordListFileBytes = 14063;  // 16,000 files: 225 MB
-constexpr const char* kWordListVersion = "wordlist-v2";
-
-fs::path wordListFolder() {
-    return fs::temp_directory_path() / "corvex-bench-wordlist";
-}
-
-std::vector<std::string> ensureWordListCorpus() {
-    const fs::path folder = wordListFolder();
-    std::vector<std::string> files;
-    for (int f = 0; f < kWordListFiles; ++f) {
-        char name[40];
-        std::snprintf(name, sizeof name, "d%02d/t%05d.txt", f / 1000, f);
-        files.push_back((folder / name).string());
-    }
-    if (fs::exists(folder / kWordListVersion)) return files;
-    std::printf("generating %d files of %zu bytes in %s ...\n", kWordListFiles, kWordListFileBytes,
-                folder.string().c_str());
-    std::fflush(stdout);
-    fs::remove_all(folder);
-    TWordSource words;
-    for (const std::string& path : files) {
-        fs::create_directories(fs::path(path).parent_path());
-        // Every file ends with a line end, so the reference's one stream of all files joins no
-        // word across files.
-        const std::string text = makeText(words, kWordListFileBytes - 2) + "\r\n";
-        std::ofstream(path, std::ios::binary)
-            .write(text.data(), static_cast<std::streamsize>(text.size()));
-    }
-    std::ofstream(folder / kWordListVersion) << "done\n";
-    return files;
-}
 
 using TCounts = std::map<std::string, std::int64_t>;
 

@@ -14,6 +14,13 @@ if ! dpkg-query -W -f='${Status}' manpages-ja 2>/dev/null | grep -q 'ok installe
       DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
         manpages-ja >/dev/null; }
 fi
+# ripgrep: the mark the many-small-files benchmark compares with on every core.
+if ! command -v rg >/dev/null; then
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends ripgrep \
+    >/dev/null || echo "ripgrep could not be installed: bench_files runs without it" >&2
+fi
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVEX_BUILD_TESTS=OFF \
   -DCORVEX_BUILD_UI=OFF >/dev/null
 cmake --build build-release -j2 >/dev/null

@@ -78,6 +78,7 @@ void TLingScan::scan(const std::string& fileName) {
         ~TFileScope() {
             scan.m_secondarySearch.finish();
             scan.m_excluded.reset();
+            if (scan.m_buffer) scan.m_buffer->close();
         }
     } scope{*this};
 
@@ -88,7 +89,9 @@ void TLingScan::scan(const std::string& fileName) {
     options.cancel = &m_cancel;
     options.progressTick = m_progressTick;
     options.skipKeepsBlockStarts = m_secondarySearch.active();
-    TLingBufferTxtFile buffer(fileName, options);
+    if (!m_buffer) m_buffer = std::make_unique<TLingBufferTxtFile>();
+    TLingBufferTxtFile& buffer = *m_buffer;
+    buffer.open(fileName, options);
     if (!m_primary.ExcludedString.empty()) {
         auto matcher = std::make_unique<TLingAWKStr>();
         matcher->setPattern(m_primary.CaseInsensitive ? fold(m_primary.ExcludedString)

@@ -70,6 +70,8 @@ class TLingScan : public TLingRegularExpression {
 
     TLingScan();
     ~TLingScan() override;
+    TLingScan(const TLingScan&) = delete;
+    TLingScan& operator=(const TLingScan&) = delete;
 
     TPrimaryKeyword& primaryKeyword() { return m_primary; }
     const TPrimaryKeyword& primaryKeyword() const { return m_primary; }
@@ -157,6 +159,9 @@ class TLingScan : public TLingRegularExpression {
     // Per file, only when its excluded string is not empty.
     std::unique_ptr<TLingAWKStr> m_excluded;
     TMatchInfo m_info;
+    // One window for every file: a corpus of many small files pays for its allocation and
+    // clearing once, not per file.
+    std::unique_ptr<TLingBufferTxtFile> m_buffer;
 
     // Chosen once per pattern and folding.
     TScanPrefilter m_prefilter;

@@ -6,6 +6,8 @@
 
 namespace corvex {
 
+struct TMatchInfo;
+
 // One row of the hit table Result.dat, field for field. Texts are bytes of the corpus; the
 // table cuts them to their field sizes when they are written.
 struct THitRow {
@@ -40,5 +42,9 @@ struct TFileRow {
     std::int64_t hitCount = 0;
     bool scanBlockSentence = false;
 };
+
+// Fills every field of a row from a scanner's match record (a reused row keeps nothing of
+// its last use).
+void fillHitRow(THitRow& row, const TMatchInfo& match, std::int64_t id, std::int64_t fileId);
 
 }  // namespace corvex

@@ -261,6 +261,13 @@ std::int64_t TFileInfoTable::appendFile(std::string_view fullPath, std::int64_t 
     return appendRow(true, fullPath, size, sentence);
 }
 
+std::int64_t TFileInfoTable::appendCopy(const TFileRow& row) {
+    const std::int64_t id =
+        appendRow(row.ifFile, row.fileName, row.fileSize, row.scanBlockSentence);
+    if (row.hitCount != 0) setHitCount(id, row.hitCount);
+    return id;
+}
+
 void TFileInfoTable::setHitCount(std::int64_t id, std::int64_t hitCount) {
     auto stmt = m_db.prepare("UPDATE FileInfo SET HitCount = ? WHERE ID = ?");
     stmt.bind(1, hitCount).bind(2, id);

@@ -88,6 +88,8 @@ public:
     std::int64_t appendHeading(std::string_view label, std::string_view pathWithMask,
                                bool sentence);
     std::int64_t appendFile(std::string_view fullPath, std::int64_t size, bool sentence);
+    // A row read from another table, its HitCount kept; the ID is the new one.
+    std::int64_t appendCopy(const TFileRow& row);
     void setHitCount(std::int64_t id, std::int64_t hitCount);
     void deleteRow(std::int64_t id);
     std::vector<TFileRow> rows();

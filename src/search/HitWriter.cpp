@@ -1,12 +1,31 @@
 #include "search/HitWriter.h"
 
+#include <optional>
+
 #include "common/Sqlite.h"
 #include "search/HitTable.h"
 
 namespace corvex {
 
-THitWriter::THitWriter(const std::filesystem::path& resultFile) : m_file(resultFile) {
-    m_batch.resize(kBatchRows);
+namespace {
+
+// Exclusive locking mode takes effect at the next lock; normal mode lets the locks go at the
+// next access of the file.
+void lockExclusively(TSqliteDb& db) {
+    db.exec("PRAGMA locking_mode=EXCLUSIVE");
+}
+
+void unlock(TSqliteDb& db) {
+    db.exec("PRAGMA locking_mode=NORMAL");
+    db.queryInt("SELECT COUNT(*) FROM sqlite_master");
+}
+
+}  // namespace
+
+THitWriter::THitWriter(const std::filesystem::path& resultFile,
+                       const std::filesystem::path& fileInfoFile)
+    : m_file(resultFile), m_fileInfo(fileInfoFile) {
+    m_batch.rows.resize(kBatchRows);
     m_thread = std::thread([this] { run(); });
 }
 
@@ -19,41 +38,52 @@ THitWriter::~THitWriter() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-THitRow& THitWriter::next() { return m_batch[m_filled]; }
-
-void THitWriter::add() {
-    ++m_filled;
-    ++m_added;
-    if (m_filled == m_batch.size()) pushBatch();
+THitRow& THitWriter::next() {
+    return m_batch.rows[m_batch.filled];
 }
 
-void THitWriter::pushBatch() {
-    if (m_filled == 0) return;
-    std::vector<THitRow> full;
+void THitWriter::add() {
+    ++m_batch.filled;
+    ++m_added;
+    if (m_batch.filled == m_batch.rows.size()) pushBatch(false);
+}
+
+void THitWriter::fileScanned(std::int64_t rowId, std::int64_t hitCount) {
+    m_batch.files.push_back({rowId, hitCount});
+    if (m_batch.files.size() >= kBatchFiles) pushBatch(false);
+}
+
+void THitWriter::pushBatch(bool release) {
+    if (m_batch.filled == 0 && m_batch.files.empty() && !release) return;
     {
         std::unique_lock lock(m_mutex);
         m_cv.wait(lock, [this] { return m_queue.size() < kMaxQueuedBatches || m_error; });
         if (m_error) {
-            m_filled = 0;
+            m_batch.filled = 0;
+            m_batch.files.clear();
             std::rethrow_exception(m_error);
         }
-        m_batch.resize(m_filled);
-        full.swap(m_batch);
-        m_queue.push_back(std::move(full));
+        m_batch.release = release;
+        m_queue.push_back(std::move(m_batch));
+        m_batch = TBatch{};
         if (!m_spare.empty()) {
             m_batch = std::move(m_spare.back());
             m_spare.pop_back();
         }
     }
     m_cv.notify_all();
-    m_batch.resize(kBatchRows);
-    m_filled = 0;
+    m_batch.rows.resize(kBatchRows);
+    m_batch.filled = 0;
+    m_batch.files.clear();
+    m_batch.release = false;
 }
 
-void THitWriter::sendPending() { pushBatch(); }
+void THitWriter::sendPending() {
+    pushBatch(true);
+}
 
 void THitWriter::flush() {
-    pushBatch();
+    pushBatch(false);
     std::unique_lock lock(m_mutex);
     m_cv.wait(lock, [this] { return (m_queue.empty() && !m_busy) || m_error; });
     if (m_error) std::rethrow_exception(m_error);
@@ -61,19 +91,30 @@ void THitWriter::flush() {
 
 void THitWriter::run() {
     TSqliteDb db;
-    TSqliteStmt insert;
+    TSqliteDb filesDb;
+    TSqliteStmt insert, setHitCount, deleteFile;
+    const bool withFiles = !m_fileInfo.empty();
     try {
         db.open(m_file, TSqliteDb::TOpen::ReadWrite);
         THitTable::useFastWrites(db);
+        lockExclusively(db);
         insert = db.prepare(THitTable::insertSql(THitTable::kTableName));
+        if (withFiles) {
+            filesDb.open(m_fileInfo, TSqliteDb::TOpen::ReadWrite);
+            THitTable::useFastWrites(filesDb);
+            lockExclusively(filesDb);
+            setHitCount = filesDb.prepare("UPDATE FileInfo SET HitCount = ? WHERE ID = ?");
+            deleteFile = filesDb.prepare("DELETE FROM FileInfo WHERE ID = ?");
+        }
     } catch (...) {
         std::lock_guard lock(m_mutex);
         m_error = std::current_exception();
         m_cv.notify_all();
         return;
     }
+    bool unlocked = false;
     for (;;) {
-        std::vector<THitRow> batch;
+        TBatch batch;
         {
             std::unique_lock lock(m_mutex);
             m_cv.wait(lock, [this] { return !m_queue.empty() || m_stop; });
@@ -84,12 +125,35 @@ void THitWriter::run() {
         }
         m_cv.notify_all();
         try {
-            TSqliteTransaction tx(db);
-            for (const auto& row : batch) {
-                THitTable::bindRow(insert, row);
-                insert.run();
+            if (unlocked) {
+                lockExclusively(db);
+                if (withFiles) lockExclusively(filesDb);
+                unlocked = false;
             }
-            tx.commit();
+            if (batch.filled > 0) {
+                TSqliteTransaction tx(db);
+                for (std::size_t i = 0; i < batch.filled; ++i) {
+                    THitTable::bindRow(insert, batch.rows[i]);
+                    insert.run();
+                }
+                tx.commit();
+            }
+            if (!batch.files.empty()) {
+                if (!withFiles) throw std::logic_error("THitWriter: no file table to write");
+                TSqliteTransaction tx(filesDb);
+                for (const TFileOutcome& f : batch.files) {
+                    if (f.hitCount > 0)
+                        setHitCount.bind(1, f.hitCount).bind(2, f.rowId).run();
+                    else
+                        deleteFile.bind(1, f.rowId).run();
+                }
+                tx.commit();
+            }
+            if (batch.release) {
+                unlock(db);
+                if (withFiles) unlock(filesDb);
+                unlocked = true;
+            }
         } catch (...) {
             std::lock_guard lock(m_mutex);
             m_error = std::current_exception();

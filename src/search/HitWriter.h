@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <filesystem>
@@ -13,18 +14,26 @@
 
 namespace corvex {
 
-// Writes hit rows into Result.dat on a thread of its own, so that a search scans the next
-// bytes while SQLite stores the last hits. Rows travel in batches; each batch is committed in
-// one transaction, so the rows found so far become visible to readers batch by batch. At most
-// a few batches wait in the queue: a scan that outruns the disk waits instead of filling the
-// memory.
+// Writes hit rows into Result.dat, and what became of each scanned file into FileInfo.dat, on a
+// thread of its own, so that a search scans the next bytes while SQLite stores the last hits.
+// Rows and file outcomes travel in batches; each batch is committed in one transaction per
+// table, so a corpus of many small files costs a few transactions, not one per file, and the
+// rows found so far become visible to readers batch by batch. At most a few batches wait in the
+// queue: a scan that outruns the disk waits instead of filling the memory.
+//
+// The tables are the search's own while it runs: the writer holds them in exclusive locking
+// mode (no file locking or journal look-up per transaction) and lets go of the locks only when
+// the display asks for the rows found so far (sendPending), so that the grid can read them.
 class THitWriter {
 public:
     static constexpr std::size_t kBatchRows = 4096;
+    static constexpr std::size_t kBatchFiles = 4096;
     static constexpr std::size_t kMaxQueuedBatches = 8;
 
-    // Opens its own connection to the (already created) hit table file.
-    explicit THitWriter(const std::filesystem::path& resultFile);
+    // Opens its own connection to the (already created) hit table file and, when given, to
+    // the (already created) file table.
+    explicit THitWriter(const std::filesystem::path& resultFile,
+                        const std::filesystem::path& fileInfoFile = {});
     ~THitWriter();
     THitWriter(const THitWriter&) = delete;
     THitWriter& operator=(const THitWriter&) = delete;
@@ -38,25 +47,41 @@ public:
         add();
     }
 
-    // Sends the partial batch now (the display wants the rows found so far).
+    // A scanned file's outcome for FileInfo.dat: a file with hits keeps its row with its
+    // HitCount, a file without loses its row. Needs the file table.
+    void fileScanned(std::int64_t rowId, std::int64_t hitCount);
+
+    // Sends the partial batch now and lets go of the locks once it is stored (the display
+    // wants the rows found so far).
     void sendPending();
     // Writes everything handed over and waits until it is committed. Rethrows a write error.
     void flush();
     std::size_t rowsAdded() const { return m_added; }
 
 private:
+  struct TFileOutcome {
+      std::int64_t rowId;
+      std::int64_t hitCount;
+  };
+  struct TBatch {
+      std::vector<THitRow> rows;
+      std::size_t filled = 0;
+      std::vector<TFileOutcome> files;
+      bool release = false;  // unlock the tables after storing it
+  };
+
     void run();
-    void pushBatch();
+    void pushBatch(bool release);
 
     std::filesystem::path m_file;
-    std::vector<THitRow> m_batch;
-    std::size_t m_filled = 0;
+    std::filesystem::path m_fileInfo;
+    TBatch m_batch;
     std::size_t m_added = 0;
 
     std::mutex m_mutex;
     std::condition_variable m_cv;
-    std::deque<std::vector<THitRow>> m_queue;
-    std::vector<std::vector<THitRow>> m_spare;  // emptied batches for reuse
+    std::deque<TBatch> m_queue;
+    std::vector<TBatch> m_spare;  // emptied batches for reuse
     bool m_busy = false;
     bool m_stop = false;
     std::exception_ptr m_error;

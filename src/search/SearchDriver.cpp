@@ -1,6 +1,9 @@
 #include "search/SearchDriver.h"
 
+#include <algorithm>
 #include <exception>
+#include <memory>
+#include <thread>
 
 #include "concordance/RandomSampling.h"
 #include "engine/CharTable.h"
@@ -11,6 +14,7 @@
 #include "search/CorpusListing.h"
 #include "search/HitTable.h"
 #include "search/HitWriter.h"
+#include "search/ScanPool.h"
 #include "shell/CorpusTable.h"
 
 namespace corvex {
@@ -21,36 +25,6 @@ namespace {
 // each 98 KB of text) far more often than a window can show.
 constexpr auto kProgressInterval = std::chrono::milliseconds(30);
 
-void copyWord(std::string& to, std::string_view from) {
-    to.assign(from.data(), from.size());
-}
-
-void fillRow(THitRow& r, const TMatchInfo& m, std::int64_t id, std::int64_t fileId) {
-    r.id = id;
-    r.mark = false;
-    copyWord(r.concordanceLine, m.ConcordanceLine);
-    r.fileId = fileId;
-    r.lineNo = m.LineNo64;
-    r.filePos = 0;
-    copyWord(r.primaryKeyword, m.PrimaryKeyword);
-    r.primaryKeywordBytePos = m.PrimaryKeywordBytePos64;
-    copyWord(r.secondaryKeyword, m.SecondaryKeyword);
-    r.secondaryKeywordPos = m.SecondaryKeywordPos;
-    r.secondaryKeywordLinePos = m.SecondaryKeywordLinePos;
-    r.wordCountBetweenKeywords = m.WordCountBetweenKeywords;
-    r.hasUserNote = false;
-    r.userNote.clear();
-    for (int n = 1; n <= kCollocatesPerSide; ++n) {
-        const auto i = static_cast<std::size_t>(n - 1);
-        copyWord(r.collocateL[i], m.collocateL(n));
-        r.collocateLStartPos[i] = m.collocateLStartPos(n);
-        copyWord(r.collocateR[i], m.collocateR(n));
-        r.collocateRStartPos[i] = m.collocateRStartPos(n);
-    }
-    r.corpusNo = 0;
-    copyWord(r.pkRightDelimiters, m.PKRightDelimiters);
-}
-
 std::vector<TCorpusSet> setsOf(const TSearchRequest& request,
                                const std::vector<TCorpusRow>& corpusRows) {
     if (!request.directMode) return corpusSetsOf(corpusRows);
@@ -59,6 +33,13 @@ std::vector<TCorpusSet> setsOf(const TSearchRequest& request,
 }
 
 }  // namespace
+
+int workerCount(int asked, std::size_t files) {
+    int n = asked;
+    if (n <= 0) n = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return static_cast<int>(
+        std::min<std::size_t>(static_cast<std::size_t>(n), std::max<std::size_t>(files, 1)));
+}
 
 std::string incompleteSearchText(const TSearchOutcome& o, const std::string& shownPath) {
     std::string what;
@@ -180,13 +161,49 @@ void TSearchDriver::tick() {
 void TSearchDriver::onHit(TMatchInfo& info) {
     if (m_scanner->cancelled()) return;
     ++m_hits;
-    fillRow(m_writer->next(), info, m_hits, m_fileRowId);
+    fillHitRow(m_writer->next(), info, m_hits, m_fileRowId);
     m_writer->add();
     if (m_limitOn && (m_hits >= m_maxHits || m_maxHits < 0)) {
         m_limitReached = true;
         m_scanner->cancel();
     }
     tick();
+}
+
+bool TSearchDriver::scanHere(TLingScan& scanner, const TListedFile& file, TSearchOutcome& out) {
+    scanner.setScanBlock(file.sentence ? TScanBlock::sbSentence : TScanBlock::sbLine);
+    m_fileRowId = file.rowId;
+    try {
+        scanner.scan(file.path);
+    } catch (const EGrepCancel&) {
+        // The file's row stays as listed; its hits so far are kept.
+        if (scanner.hitCount() > 0) out.filesWithHits.push_back(file);
+        return false;
+    } catch (const EFileNotFound& e) {
+        ++out.filesUnreadable;
+        out.problems.push_back({file.path, e.what(), false});
+    }
+    m_writer->fileScanned(file.rowId, scanner.hitCount());
+    if (scanner.hitCount() > 0) out.filesWithHits.push_back(file);
+    return true;
+}
+
+bool TSearchDriver::storeScanned(TFileScan& scanned, const TListedFile& file, TSearchOutcome& out) {
+    if (scanned.cancelled || scanned.error) return false;
+    const auto count = static_cast<std::int64_t>(scanned.hits.size());
+    if (m_limitOn && count > 0 && (m_hits + count >= m_maxHits || m_maxHits < 0)) return false;
+    for (THitRow& row : scanned.hits) {
+        row.id = ++m_hits;
+        m_writer->add(std::move(row));
+        tick();
+    }
+    if (scanned.unreadable) {
+        ++out.filesUnreadable;
+        out.problems.push_back({file.path, scanned.reason, false});
+    }
+    m_writer->fileScanned(file.rowId, scanned.hitCount);
+    if (scanned.hitCount > 0) out.filesWithHits.push_back(file);
+    return true;
 }
 
 TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
@@ -257,10 +274,19 @@ TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
         return out;
     }
 
+    // The driver's connection to the file table goes: the writer holds the table from here on.
+    files.close();
+
     // The scan, by the paths listed (a row keeps only what its field holds of a path).
     {
-        THitWriter writer(folder / THitTable::kFileName);
+        THitWriter writer(folder / THitTable::kFileName, folder / TFileInfoTable::kFileName);
         m_writer = &writer;
+        const int workers = workerCount(context.threads, totals.files.size());
+        std::unique_ptr<TScanPool> pool;
+        if (workers > 1)
+            pool = std::make_unique<TScanPool>(
+                totals.files, workers, [&request](TLingScan& s) { configure(s, request); },
+                m_cancelRequested);
         std::int64_t fileNo = 0;
         std::int64_t sumKiB = 0;
         try {
@@ -275,30 +301,25 @@ TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
                 out.lastFileNo = fileNo;
                 out.lastFile = file.path;
                 out.lastFileDone = false;
-                scanner.setScanBlock(file.sentence ? TScanBlock::sbSentence : TScanBlock::sbLine);
-                m_fileRowId = file.rowId;
-                try {
-                    scanner.scan(file.path);
-                } catch (const EGrepCancel&) {
-                    // The file's row stays as listed; its hits so far are kept.
-                    if (scanner.hitCount() > 0) out.filesWithHits.push_back(file);
-                    break;
-                } catch (const EFileNotFound& e) {
-                    ++out.filesUnreadable;
-                    out.problems.push_back({file.path, e.what(), false});
+                // A worker's result is stored as it stands unless the file is one a one-by-one
+                // scan would have ended in (the hit limit inside it, a Stop, a failure): that
+                // file is scanned here again, as the one-by-one scan does it.
+                if (pool) {
+                    TFileScan& scanned = pool->take(static_cast<std::size_t>(fileNo - 1));
+                    if (storeScanned(scanned, file, out)) {
+                        out.lastFileDone = true;
+                        continue;
+                    }
                 }
-                if (scanner.hitCount() > 0) {
-                    files.setHitCount(file.rowId, scanner.hitCount());
-                    out.filesWithHits.push_back(file);
-                } else {
-                    files.deleteRow(file.rowId);
-                }
+                if (!scanHere(scanner, file, out)) break;
                 out.lastFileDone = true;
             }
+            pool.reset();
             writer.flush();
         } catch (const std::exception& e) {
             out.end = TSearchOutcome::TEnd::Failed;
             out.message = e.what();
+            pool.reset();
             try {
                 writer.flush();
             } catch (const std::exception&) {

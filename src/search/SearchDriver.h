@@ -18,6 +18,7 @@ class TLingScan;
 class THitWriter;
 struct TCorpusRow;
 struct TFileRow;
+struct TFileScan;
 struct TMatchInfo;
 
 // What a search shows while it runs; the window and the command line each implement it. The
@@ -54,7 +55,12 @@ struct TSearchContext {
     std::string excludedExtensions;                   // ExtentionsToExclude
     std::chrono::milliseconds refreshInterval{2000};  // DisplayRefreshInterval
     bool randomSampling = false;  // the result is offered for a random sample ("&Random Sampling")
+    int threads = 0;              // scanning workers; 0: one per core
 };
+
+// The workers a search of `files` files uses when `asked` are asked for (0: one per core): at
+// least one, never more than there are files.
+int workerCount(int asked, std::size_t files);
 
 struct TSearchOutcome {
     enum class TEnd {
@@ -92,10 +98,15 @@ struct TSearchOutcome {
 // sees it.
 std::string incompleteSearchText(const TSearchOutcome& outcome, const std::string& shownPath);
 
-// The search: lists the corpus files into FileInfo.dat, scans them one by one and stores every
-// hit as a row of Result.dat. It runs on the caller's thread, which may be any thread: it uses
-// connections of its own to the two tables and touches nothing else that is shared, and the
-// rows are written on a thread of their own. Another thread stops it with cancel().
+// The search: lists the corpus files into FileInfo.dat, scans them and stores every hit as a row
+// of Result.dat. It runs on the caller's thread, which may be any thread: it uses connections of
+// its own to the two tables and touches nothing else that is shared, and the rows are written on
+// a thread of their own. Another thread stops it with cancel().
+//
+// With more than one worker the files are scanned side by side (TScanPool), and their hits are
+// stored file by file in listing order, each file's hits after those of the files before it:
+// the tables, the progress calls, the hit limit and Stop come out as with one worker, which
+// scans the files one by one on this thread.
 class TSearchDriver : public TSearchControl {
   public:
     TSearchDriver() = default;
@@ -117,6 +128,12 @@ class TSearchDriver : public TSearchControl {
 
   private:
     void onHit(TMatchInfo& info);
+    // One file scanned on the search's thread; false when the scan ends in it (Stop, the hit
+    // limit).
+    bool scanHere(TLingScan& scanner, const TListedFile& file, TSearchOutcome& out);
+    // A worker's result stored as the one-by-one scan would have stored it; false when the
+    // file must be scanned here instead.
+    bool storeScanned(TFileScan& scanned, const TListedFile& file, TSearchOutcome& out);
     void tick();
 
     TLingScan* m_scanner = nullptr;

@@ -23,6 +23,7 @@
 #include "shell/CountCommand.h"
 #include "shell/DataModule1.h"
 #include "shell/DocumentInfo.h"
+#include "shell/MergeCommand.h"
 #include "shell/QueryCommand.h"
 #include "shell/SearchDescription.h"
 #include "shell/SegmentCommand.h"
@@ -41,6 +42,7 @@ const char* kUsage =
     "                         --definition FILE) [--format kwic|tsv] [--utf8]\n"
     "                        [--save OUT.cvx] FILE.cvx\n"
     "       corvex-cli segment [--threads N] [--mask M] [--subfolders] SOURCE DEST\n"
+    "       corvex-cli merge OUT.cvx IN.cvx...\n"
     "       corvex-cli --help\n"
     "\n"
     "search: finds KEYWORD (a pattern of corvex's dialect, searched as a word) in the corpus\n"
@@ -67,6 +69,9 @@ const char* kUsage =
     "      --utf8                  convert output text to UTF-8\n"
     "      --count                 print only the number of hits\n"
     "      --save FILE.cvx         also save the result as a CVX document\n"
+    "      --threads N             workers scanning files side by side (default: the\n"
+    "                              SearchThreads setting, 0 = one per core); the result is\n"
+    "                              the same with any number\n"
     "      --home DIR              program folder (settings, concept dictionary)\n"
     "\n"
     "query: selects lines of a saved document by a keyword query and prints them as search\n"
@@ -145,6 +150,7 @@ struct TCliSearch {
     bool utf8 = false;
     bool countOnly = false;
     std::string saveTo;
+    int threads = -1;  // -1: the SearchThreads setting
 };
 
 bool parseInt(const std::string& text, int lo, int hi, int& value) {
@@ -234,6 +240,8 @@ std::string parseSearch(const std::vector<std::string>& args, TCliSearch& s) {
                 return "--format takes kwic or tsv";
         } else if (a == "--utf8") {
             s.utf8 = true;
+        } else if (a == "--threads") {
+            if (!value(v) || !parseInt(v, 0, 256, s.threads)) return "--threads takes 0 to 256";
         } else if (a == "--count") {
             s.countOnly = true;
         } else if (a == "--save") {
@@ -356,7 +364,9 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
     TSearchDriver driver;
     TConsoleObserver observer(err, errIsTerminal);
-    TSearchOutcome outcome = driver.run(s.request, {}, searchContext(dm, false), observer);
+    TSearchContext context = searchContext(dm, false);
+    if (s.threads >= 0) context.threads = s.threads;
+    TSearchOutcome outcome = driver.run(s.request, {}, context, observer);
     takeSearchResult(dm, s.request, {}, outcome);
     if (outcome.end == TSearchOutcome::TEnd::PatternError) {
         err << outcome.message;
@@ -478,8 +488,11 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     const std::string& command = plain[0];
     const std::vector<std::string> rest(plain.begin() + 1, plain.end());
     if (command == "--help" || command == "-h" || command == "help") {
-        out << kUsage << "\n" << countCommandsUsage() << "\n" << wordListUsage() << "\n"
-            << segmentCommandUsage();
+        out << kUsage << "\n"
+            << countCommandsUsage() << "\n"
+            << wordListUsage() << "\n"
+            << segmentCommandUsage() << "\n"
+            << mergeCommandUsage();
         return 0;
     }
     if (command == "search") return runSearch(rest, out, err, errIsTerminal);
@@ -490,6 +503,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (command == "query") return runQueryCommand(rest, out, err);
     if (command == "wordlist") return runWordListCommand(rest, out, err, errIsTerminal);
     if (command == "segment") return runSegmentCommand(rest, out, err, errIsTerminal);
+    if (command == "merge") return runMergeCommand(rest, out, err);
     err << "corvex-cli: unknown command " << command << "\n" << kUsage;
     return 2;
 }

@@ -28,6 +28,7 @@
 #include "shell/Archiver.h"
 #include "shell/RegManager.h"
 #include "shell/ScratchFolder.h"
+#include "shell/SearchDocument.h"
 #include "shell/WordListCommand.h"
 
 namespace corvex {
@@ -133,50 +134,14 @@ void checkDictionaries(const TDictionaryChoice& choice) {
     }
 }
 
-// The hit rows of a saved document and the encoding its texts are shown in.
-struct TDocumentRows {
-    std::vector<THitRow> rows;
-    TTextEncoding encoding = TTextEncoding::Latin1;
-};
+using TDocumentRows = TSearchDocument;
 
-// `alsoRead` is called with the folder of the unpacked members, while it exists, and the rows.
-using TAlsoRead = std::function<void(const fs::path&, const std::vector<THitRow>&)>;
 TDocumentRows readDocument(const std::string& document, const TAlsoRead& alsoRead = {}) {
-    if (document.empty()) throw EBadInput("a FILE.cvx is needed");
-    std::error_code ec;
-    if (!fs::is_regular_file(document, ec)) throw EBadInput("no such document: " + document);
-    TDocumentRows d;
     try {
-        TScratchFolder scratch;
-        TArchiver archive;
-        archive.open(document, TArchiver::TOpenMode::OpenExisting);
-        archive.extractAll(scratch.path());
-        archive.close();
-        if (!fs::is_regular_file(scratch.path() / THitTable::kFileName, ec))
-            throw EBadInput(document + " holds no search result (" + THitTable::kFileName +
-                            " is missing)");
-        THitTable table;
-        table.open(scratch.path());
-        // The fields are read by their place, so a table of other fields is no result.
-        std::vector<std::string> columns;
-        auto info = table.db().prepare("PRAGMA table_info(Result)");
-        while (info.step())
-            columns.push_back(info.columnText(1));
-        if (columns != THitTable::fieldNames())
-            throw EBadInput(document + " holds no search result (" + THitTable::kFileName +
-                            " has other fields)");
-        d.rows = table.rows();
-        table.close();
-        if (alsoRead) alsoRead(scratch.path(), d.rows);
-    } catch (const EBadInput&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw EBadInput(document + ": " + e.what());
+        return readSearchDocument(document, alsoRead);
+    } catch (const EBadDocument& e) {
+        throw EBadInput(e.what());
     }
-    const std::string setting =
-        TRegManager::corvexIni(programFolder() / "corvex.ini").item("TextEncoding").readString();
-    d.encoding = sortEncoding(textEncodingFromName(setting), THitRowSource(d.rows));
-    return d;
 }
 
 // Writes the TSV lines; texts as corpus bytes or as UTF-8.

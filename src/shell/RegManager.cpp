@@ -42,6 +42,8 @@ std::vector<TRegItem> corvexIniItems() {
         same(S, "FileNameHistory", "", T::List),
         same(S, "DisplayRefreshInterval", "2", T::Int, TIntBounds{1, kIntMax, 2}),
         same(S, "MaxHitCount", "1000", T::Int, TIntBounds{1, 99999, 1000}),
+        // The workers that scan corpus files side by side; 0: one per core.
+        same(S, "SearchThreads", "0", T::Int, TIntBounds{0, 256, 0}),
         same(S, "PlayWAVFile", "False", T::Bool),
         same(S, "WAVFile", "", T::Str),
         same(S, "SaveFilePanelSettings", "False", T::Bool),

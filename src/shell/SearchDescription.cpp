@@ -89,6 +89,7 @@ TSearchContext searchContext(const TDataModule1& dm, bool randomSampling) {
     c.refreshInterval = std::chrono::milliseconds(
         static_cast<std::int64_t>(dm.settings().displayRefreshInterval) * 1000);
     c.randomSampling = randomSampling;
+    c.threads = dm.settings().searchThreads;
     return c;
 }
 

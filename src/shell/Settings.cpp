@@ -28,6 +28,7 @@ const std::map<std::string, TField>& fields() {
         {"FileNameHistory", &TSettings::fileNameHistory},
         {"DisplayRefreshInterval", &TSettings::displayRefreshInterval},
         {"MaxHitCount", &TSettings::maxHitCount},
+        {"SearchThreads", &TSettings::searchThreads},
         {"PlayWAVFile", &TSettings::playWAVFile},
         {"WAVFile", &TSettings::wavFile},
         {"SaveFilePanelSettings", &TSettings::saveFilePanelSettings},
@@ -300,7 +301,7 @@ std::vector<std::string> TSettings::writeAllItemNames(TWindowState state) const 
     append(n, {"DefaultLanguage", "ExtentionsToExclude", "DefaultRegularExpressionMenuFileName",
                "PrimaryKeywordHistory", "PrimaryKeywordExcludedStringHistory",
                "SecondaryKeywordHistory", "SecondaryKeywordExcludedStringHistory",
-               "FileNameHistory", "DisplayRefreshInterval", "MaxHitCount"});
+               "FileNameHistory", "DisplayRefreshInterval", "MaxHitCount", "SearchThreads"});
     if (saveFilePanelSettings)
         append(n, {"IfCheckFiletoSearch", "FiletoSearch", "IncludeSubfolders", "IfLimitHitCount",
                    "RandomizeCorpusScanOrder"});

@@ -26,6 +26,7 @@ struct TSettings {
     std::vector<std::string> secondaryKeywordExcludedStringHistory;
     std::vector<std::string> fileNameHistory;
     std::int32_t displayRefreshInterval = 2;
+    std::int32_t searchThreads = 0;  // 0: one scanning worker per core
     std::int32_t maxHitCount = 1000;
     bool playWAVFile = false;
     std::string wavFile;

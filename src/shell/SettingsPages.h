@@ -80,6 +80,7 @@ class TSettingsPages {
 
     // Spin ranges.
     static constexpr int kRefreshIntervalMin = 1, kRefreshIntervalMax = 600;
+    static constexpr int kSearchThreadsMax = 256;  // 0 means one per core
     static constexpr int kCopyPositionMin = 10, kCopyPositionMax = 100;
     static constexpr int kMruMin = 5, kMruMax = 10;
     static constexpr int kLineSpaceMin = 16, kLineSpaceMax = 60;

@@ -255,6 +255,20 @@ QWidget* TFormSettings::buildSearchPage() {
         });
     });
 
+    m_searchThreads = named(new QSpinBox(page), "SpinEditSearchThreads");
+    m_searchThreads->setRange(0, TSettingsPages::kSearchThreadsMax);
+    m_searchThreads->setSpecialValueText(QStringLiteral("Every core"));
+    auto* threadsLabel = new QLabel(QStringLiteral("Search &Threads"), page);
+    threadsLabel->setBuddy(m_searchThreads);
+    form->addRow(threadsLabel, m_searchThreads);
+    connect(m_searchThreads, &QSpinBox::valueChanged, this, [this](int v) {
+        if (m_loading) return;
+        // Read when the next search starts, like the interval.
+        change(TApply::Nothing, [&] {
+            m_pages.setInteger(&S::searchThreads, "SearchThreads", v, TWriteWhen::AtExit);
+        });
+    });
+
     m_language = named(new QComboBox(page), "ComboBoxDefaultLanguage");
     for (const char* l : TSettingsPages::kLanguages)
         m_language->addItem(QString::fromLatin1(l));
@@ -890,6 +904,7 @@ void TFormSettings::loadControls() {
     m_language->setCurrentIndex(m_language->findText(QString::fromStdString(s.defaultLanguage)));
     m_extensions->setPlainText(shownText(s.extentionsToExclude));
     m_refreshInterval->setValue(s.displayRefreshInterval);
+    m_searchThreads->setValue(s.searchThreads);
     m_playWav->setChecked(s.playWAVFile);
     m_wavFile->setEnabled(s.playWAVFile);
     m_wavButton->setEnabled(s.playWAVFile);

@@ -157,6 +157,7 @@ class TFormSettings : public QDialog {
     // Search
     QPlainTextEdit* m_extensions = nullptr;
     QSpinBox* m_refreshInterval = nullptr;
+    QSpinBox* m_searchThreads = nullptr;
     QComboBox* m_language = nullptr;
     QComboBox* m_regexMenu = nullptr;
     std::vector<std::string> m_regexMenuNames;

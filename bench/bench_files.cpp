@@ -1,0 +1,231 @@
+// Searches over many small files: 225 MB of English-like text in 16,000 files of about 14 KB
+// (the corpus of bench_wordlist), whole searches through the search driver (listing, scan, both
+// tables written), each against its reference measured in the same run, page cache warm:
+//   (1) a rare as-word word on one thread   against `grep -r -c -w -F` (goal: at least as fast)
+//   (2) "the" on every core                 against one thread (goal: >= 1.6 times, tables
+//                                            identical)
+//   (3) "the" storing rows                  against a bare SQLite insert loop of the same rows
+//                                            (goal: >= 0.8 times its rows/s)
+// Also shown, where installed: `rg -c -w -F` on every core, the mark to approach. The load
+// average is printed at the start and the end: the machine may be shared.
+// Run: scripts/bench.sh bench_files (or build-release/bench/bench_files).
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/Sqlite.h"
+#include "search/HitTable.h"
+#include "search/SearchDriver.h"
+#include "search/SearchRequest.h"
+#include "shell/DataModule1.h"
+#include "shell/SearchDescription.h"
+#include "support/BenchCorpus.h"
+#include "support/SmallFilesCorpus.h"
+
+using namespace corvex;
+using namespace corvex::bench;
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+std::string loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string a, b, c;
+    in >> a >> b >> c;
+    return a + " " + b + " " + c;
+}
+
+struct TSearchRun {
+    double seconds = 0;
+    std::int64_t hits = 0;
+    std::vector<std::string> rows;  // Result and FileInfo rows, when kept
+};
+
+std::vector<std::string> tableRows(const fs::path& file, const char* sql) {
+    TSqliteDb db(file, TSqliteDb::TOpen::ReadWrite);
+    std::vector<std::string> rows;
+    auto select = db.prepare(sql);
+    while (select.step())
+        rows.push_back(select.columnText(0));
+    return rows;
+}
+
+TSearchRun search(const fs::path& home, const fs::path& corpus, const char* word, int threads,
+                  bool keepRows) {
+    TDataModule1 dm(home);
+    dm.prepareFolders();
+    TSearchDriver driver;
+    TSearchRequest r;
+    r.primaryText = r.primaryExpanded = word;
+    r.primaryCaseInsensitive = true;
+    r.directPath = corpus.string();
+    r.includeSubfolders = true;
+    TSearchObserver quiet;
+    TSearchContext context = searchContext(dm, false);
+    context.threads = threads;
+    const auto start = TClock::now();
+    const TSearchOutcome out = driver.run(r, {}, context, quiet);
+    TSearchRun run{seconds(TClock::now() - start), out.hits, {}};
+    if (keepRows) {
+        const fs::path folder = dm.runFolder().runFolder();
+        std::string all;
+        for (const auto& c : THitTable::fieldNames())
+            all += (all.empty() ? "quote(" : " || '|' || quote(") + c + ")";
+        run.rows = tableRows(folder / THitTable::kFileName,
+                             ("SELECT " + all + " FROM Result ORDER BY ID").c_str());
+        for (auto& f : tableRows(folder / TFileInfoTable::kFileName,
+                                 "SELECT ID || '|' || ifFile || '|' || FileName || '|' || "
+                                 "FileSize || '|' || HitCount || '|' || ScanBlockSentence "
+                                 "FROM FileInfo ORDER BY ID"))
+            run.rows.push_back(std::move(f));
+    }
+    dm.closeTables();
+    dm.clearRunFolder();
+    return run;
+}
+
+TSearchRun bestSearch(int times, const fs::path& home, const fs::path& corpus, const char* word,
+                      int threads) {
+    TSearchRun best;
+    for (int i = 0; i < times; ++i) {
+        TSearchRun r = search(home, corpus, word, threads, false);
+        if (i == 0 || r.seconds < best.seconds) best = std::move(r);
+    }
+    return best;
+}
+
+struct TToolRun {
+    double seconds = 1e30;
+    long long count = 0;
+    bool ran = false;
+};
+
+// A counting tool over the folder; the count is the sum of its per-file counts.
+TToolRun runTool(const std::string& command, int times) {
+    TToolRun best;
+    for (int i = 0; i < times; ++i) {
+        const auto start = TClock::now();
+        FILE* p = ::popen(command.c_str(), "r");
+        if (!p) return best;
+        long long sum = 0;
+        char line[4096];
+        while (std::fgets(line, sizeof line, p)) {
+            const std::string l(line);
+            const auto colon = l.rfind(':');
+            sum += std::atoll(l.c_str() + (colon == std::string::npos ? 0 : colon + 1));
+        }
+        const int status = ::pclose(p);
+        const double s = seconds(TClock::now() - start);
+        if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) > 1) return best;
+        best.ran = true;
+        best.count = sum;
+        best.seconds = std::min(best.seconds, s);
+    }
+    return best;
+}
+
+}  // namespace
+
+int main() {
+    const std::vector<std::string> files = ensureWordListCorpus();
+    const fs::path corpus = wordListFolder();
+    const fs::path work = fs::temp_directory_path() / "corvex-bench-files";
+    fs::remove_all(work);
+    fs::create_directories(work / "home");
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    std::printf("%d files, %.0f MB, %u cores; load average at the start: %s\n", kWordListFiles,
+                static_cast<double>(kWordListFiles) * kWordListFileBytes / 1e6, cores,
+                loadAverage().c_str());
+    plainRead(files);
+    const double mb = static_cast<double>(kWordListFiles) * kWordListFileBytes / 1e6;
+    const std::string dir = "'" + corpus.string() + "'";
+
+    // (1) The rare word, one thread, against grep.
+    const TSearchRun rare = bestSearch(3, work / "home", corpus, kRare, 1);
+    const TToolRun grep = runTool(
+        "LC_ALL=C grep -r -c -w -F -e " + std::string(kRare) + " " + dir + " --include='*.txt'", 3);
+    const TToolRun grepI = runTool(
+        "LC_ALL=C grep -r -c -w -F -i -e " + std::string(kRare) + " " + dir + " --include='*.txt'",
+        3);
+    std::printf(
+        "(1) rare \"%s\", one thread: %.3f s (%.0f MB/s, %lld hits); grep -r -c -w -F %.3f s "
+        "(%lld lines; with -i %.3f s): ratio %.2f (goal >= 1.0) %s\n",
+        kRare, rare.seconds, mb / rare.seconds, static_cast<long long>(rare.hits), grep.seconds,
+        grep.count, grepI.seconds, grep.seconds / rare.seconds,
+        grep.seconds / rare.seconds >= 1.0 ? "met" : "NOT MET");
+    const TToolRun rg = runTool("rg -c -w -F -i -e " + std::string(kRare) + " " + dir, 3);
+    const TToolRun rgCase = runTool("rg -c -w -F -e " + std::string(kRare) + " " + dir, 3);
+    if (rg.ran) {
+        const TSearchRun rareAll = bestSearch(3, work / "home", corpus, kRare, 0);
+        std::printf(
+            "    rg -c -w -F on every core %.3f s (%lld lines; with -i %.3f s); corvex on every "
+            "core %.3f s: ratio %.2f\n",
+            rgCase.seconds, rgCase.count, rg.seconds, rareAll.seconds,
+            rgCase.seconds / rareAll.seconds);
+    } else {
+        std::printf("    rg: not installed\n");
+    }
+
+    // (2) "the" on every core against one thread, tables compared.
+    const TSearchRun one = search(work / "home", corpus, kFrequent, 1, true);
+    const TSearchRun all = search(work / "home", corpus, kFrequent, 0, true);
+    const bool same = one.rows == all.rows;
+    const TSearchRun oneBest = bestSearch(2, work / "home", corpus, kFrequent, 1);
+    const TSearchRun allBest = bestSearch(2, work / "home", corpus, kFrequent, 0);
+    const double speedup = oneBest.seconds / allBest.seconds;
+    std::printf(
+        "(2) \"%s\" (%lld hits): one thread %.2f s, every core %.2f s: %.2f times (goal >= 1.6) "
+        "%s; tables %s\n",
+        kFrequent, static_cast<long long>(one.hits), oneBest.seconds, allBest.seconds, speedup,
+        speedup >= 1.6 ? "met" : "NOT MET", same ? "identical" : "DIFFERENT");
+
+    // (3) Storing: the search's rows per second against a bare insert loop of the same rows.
+    {
+        const fs::path bare = work / "bare.dat";
+        TSqliteDb db(bare, TSqliteDb::TOpen::Create);
+        THitTable::useFastWrites(db);
+        db.exec(THitTable::schema("Result"));
+        std::vector<THitRow> rows;
+        {
+            TDataModule1 dm(work / "home");
+            dm.prepareFolders();
+            TSearchDriver driver;
+            TSearchRequest r;
+            r.primaryText = r.primaryExpanded = kFrequent;
+            r.primaryCaseInsensitive = true;
+            r.directPath = corpus.string();
+            r.includeSubfolders = true;
+            TSearchObserver quiet;
+            driver.run(r, {}, searchContext(dm, false), quiet);
+            THitTable t;
+            t.open(dm.runFolder().runFolder());
+            rows = t.rows();
+            t.close();
+            dm.closeTables();
+            dm.clearRunFolder();
+        }
+        const auto start = TClock::now();
+        db.begin();
+        auto insert = db.prepare(THitTable::insertSql("Result"));
+        for (const auto& row : rows) {
+            THitTable::bindRow(insert, row);
+            insert.run();
+        }
+        db.commit();
+        const double bareSeconds = seconds(TClock::now() - start);
+        const double bareRate = static_cast<double>(rows.size()) / bareSeconds;
+        const double searchRate = static_cast<double>(allBest.hits) / allBest.seconds;
+        std::printf(
+            "(3) storing: the whole search %.0f rows/s (every core), a bare insert loop %.0f "
+            "rows/s: ratio %.2f (goal >= 0.8) %s\n",
+            searchRate, bareRate, searchRate / bareRate,
+            searchRate / bareRate >= 0.8 ? "met" : "NOT MET");
+    }
+    std::printf("load average at the end: %s\n", loadAverage().c_str());
+    fs::remove_all(work);
+    return 0;
+}

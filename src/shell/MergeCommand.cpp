@@ -1,0 +1,228 @@
+#include "shell/MergeCommand.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <system_error>
+
+#include "common/ProgramFolder.h"
+#include "common/TextCodec.h"
+#include "common/Utf8.h"
+#include "search/HitTable.h"
+#include "shell/Archiver.h"
+#include "shell/DocumentInfo.h"
+#include "shell/RegManager.h"
+#include "shell/ScratchFolder.h"
+#include "shell/SearchDescription.h"
+#include "shell/SearchDocument.h"
+
+namespace corvex {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kUsage =
+    "merge: joins the documents of one search made over parts of a corpus into one document,\n"
+    "in the order given: hit IDs and file IDs numbered anew, each part's heading rows kept,\n"
+    "the document information's line count updated and every part's corpora listed.\n"
+    "  corvex-cli merge [--home DIR] OUT.cvx IN.cvx...\n"
+    "Exit status of merge: 0 written, 1 no part holds a line (nothing written), 2 bad input.\n";
+
+// One part as read: its hit rows, its file rows and its document information.
+struct TPart {
+    std::string path;
+    std::vector<THitRow> hits;
+    std::vector<TFileRow> files;
+    TDocumentInfo info;
+};
+
+const std::vector<std::string> kFileFields = {"ID",       "ifFile",   "FileName",
+                                              "FileSize", "HitCount", "ScanBlockSentence"};
+
+TPart readPart(const std::string& document) {
+    TPart part;
+    part.path = document;
+    auto doc =
+        readSearchDocument(document, [&](const fs::path& folder, const std::vector<THitRow>&) {
+            std::error_code ec;
+            if (!fs::is_regular_file(folder / TFileInfoTable::kFileName, ec))
+                throw EBadDocument(document + " holds no search result (" +
+                                   TFileInfoTable::kFileName + " is missing)");
+            TFileInfoTable files;
+            files.open(folder);
+            std::vector<std::string> columns;
+            auto info = files.db().prepare("PRAGMA table_info(FileInfo)");
+            while (info.step())
+                columns.push_back(info.columnText(1));
+            info = TSqliteStmt();
+            if (columns != kFileFields)
+                throw EBadDocument(document + " holds no search result (" +
+                                   TFileInfoTable::kFileName + " has other fields)");
+            part.files = files.rows();
+            files.close();
+            // A document saved without its information still merges; the template stands in.
+            if (fs::is_regular_file(folder / "file.inf", ec)) part.info.load(folder / "file.inf");
+        });
+    part.hits = std::move(doc.rows);
+    return part;
+}
+
+TTreeNode* sectionNode(TTree& tree, std::string_view name) {
+    for (TTreeNode& n : tree)
+        if (n.value(0) == name) return &n;
+    return nullptr;
+}
+
+// What a part's information says of the search itself; parts of one search say the same.
+std::string searchOf(TDocumentInfo& info) {
+    std::string text;
+    for (const char* name : {"Primary Keyword", "Secondary Keyword"}) {
+        if (const TTreeNode* s = sectionNode(info.tree(), name)) {
+            text += s->value(1) + "\n";
+            for (const TTreeNode& c : s->children)
+                text += c.value(0) + "=" + c.value(1) + "\n";
+        }
+    }
+    return text;
+}
+
+// The first part's information, with the lines of all, every part's corpora and every part's
+// note of an incomplete search.
+TDocumentInfo mergedInfo(std::vector<TPart>& parts, std::int64_t lines,
+                         const std::string& cvxName) {
+    TDocumentInfo info = parts.front().info;
+    info.setEntry("Search Result", "Number of Lines", std::to_string(lines));
+    info.setEntry("Search Result", "CVX File Name", cvxName);
+    TTreeNode* result = sectionNode(info.tree(), "Search Result");
+    TTreeNode* corpora = sectionNode(info.tree(), "Corpora");
+    if (result)
+        std::erase_if(result->children,
+                      [](const TTreeNode& n) { return n.value(0) == kIncompleteEntry; });
+    if (corpora) corpora->children.clear();
+    for (TPart& p : parts) {
+        if (TTreeNode* s = sectionNode(p.info.tree(), "Search Result"); s && result)
+            for (const TTreeNode& c : s->children)
+                if (c.value(0) == kIncompleteEntry) result->children.push_back(c);
+        if (TTreeNode* s = sectionNode(p.info.tree(), "Corpora"); s && corpora)
+            for (const TTreeNode& c : s->children)
+                corpora->children.push_back(c);
+    }
+    return info;
+}
+
+// Removes a file when it goes out of scope unless released.
+struct TRemoveOnExit {
+    fs::path path;
+    ~TRemoveOnExit() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove(path, ec);
+    }
+};
+
+}  // namespace
+
+const char* mergeCommandUsage() {
+    return kUsage;
+}
+
+int runMergeCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    (void)out;
+    std::vector<std::string> positional;
+    for (const auto& a : args) {
+        if (a.size() > 1 && a[0] == '-') {
+            err << "corvex-cli: unknown option " << a << "\n";
+            return 2;
+        }
+        positional.push_back(a);
+    }
+    if (positional.size() < 2) {
+        err << "corvex-cli: merge needs OUT.cvx and at least one IN.cvx\n";
+        return 2;
+    }
+    const fs::path target = positional.front();
+    std::vector<TPart> parts;
+    try {
+        for (std::size_t i = 1; i < positional.size(); ++i)
+            parts.push_back(readPart(positional[i]));
+    } catch (const EBadDocument& e) {
+        err << "corvex-cli: " << e.what() << "\n";
+        return 2;
+    }
+    const std::string search = searchOf(parts.front().info);
+    for (std::size_t i = 1; i < parts.size(); ++i)
+        if (searchOf(parts[i].info) != search)
+            err << "corvex-cli: warning: " << parts[i].path << " was made by another search than "
+                << parts.front().path << "\n";
+
+    std::int64_t lines = 0;
+    for (const auto& p : parts)
+        lines += static_cast<std::int64_t>(p.hits.size());
+    if (lines == 0) {
+        err << "Nothing Found.\n";
+        return 1;
+    }
+
+    TScratchFolder scratch("corvex-merge");
+    {
+        TFileInfoTable files;
+        files.create(scratch.path());
+        THitTable hits;
+        hits.create(scratch.path());
+        std::int64_t id = 0;
+        for (TPart& p : parts) {
+            std::map<std::int64_t, std::int64_t> newId;
+            files.beginBatch();
+            for (const TFileRow& f : p.files)
+                newId[f.id] = files.appendCopy(f);
+            files.commitBatch();
+            for (THitRow& h : p.hits) {
+                const auto found = newId.find(h.fileId);
+                if (found == newId.end()) {
+                    err << "corvex-cli: " << p.path << ": line " << h.id << " names file "
+                        << h.fileId << ", which its " << TFileInfoTable::kFileName
+                        << " does not hold\n";
+                    return 2;
+                }
+                h.id = ++id;
+                h.fileId = found->second;
+            }
+            hits.append(p.hits);
+            p.hits.clear();
+            p.hits.shrink_to_fit();
+        }
+    }
+
+    // The information's texts are bytes of the display encoding, as a search writes them.
+    const std::string setting =
+        TRegManager::corvexIni(programFolder() / "corvex.ini").item("TextEncoding").readString();
+    const std::string name = target.filename().string();
+    const std::string cvxName =
+        isUtf8(name) ? utf8ToBytes(name, textEncodingFromName(setting)) : name;
+    mergedInfo(parts, lines, cvxName).save(scratch.path() / "file.inf");
+
+    // Written beside the target and renamed over it: the target is a whole document or the
+    // one it was (it may be one of the parts).
+    const fs::path temporary = target.parent_path() / (target.filename().string() + ".merging-" +
+                                                       std::to_string(::getpid()));
+    TRemoveOnExit cleanup{temporary};
+    try {
+        std::error_code ec;
+        fs::remove(temporary, ec);
+        TArchiver archive;
+        archive.open(temporary);
+        archive.addFiles({scratch.path() / THitTable::kFileName,
+                          scratch.path() / TFileInfoTable::kFileName, scratch.path() / "file.inf"});
+        archive.close();
+        fs::rename(temporary, target);
+        cleanup.path.clear();
+    } catch (const std::exception& e) {
+        err << "corvex-cli: can't write " << target.string() << ": " << e.what() << "\n";
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace corvex

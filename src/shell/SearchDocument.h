@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/TextCodec.h"
+#include "search/HitRow.h"
+
+namespace corvex {
+
+// A saved document that cannot be read as a search result: the reason, naming the document.
+class EBadDocument : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The hit rows of a saved document and the encoding its texts are shown in.
+struct TSearchDocument {
+    std::vector<THitRow> rows;
+    TTextEncoding encoding = TTextEncoding::Latin1;
+};
+
+// Called with the folder of the unpacked members, while it exists, and the rows.
+using TAlsoRead = std::function<void(const std::filesystem::path&, const std::vector<THitRow>&)>;
+
+// Reads a saved document (outside input) with every check: an archive that opens, a
+// Result.dat with the hit table's fields in their order. Anything else is EBadDocument with
+// the reason; so is whatever `alsoRead` throws.
+TSearchDocument readSearchDocument(const std::string& document, const TAlsoRead& alsoRead = {});
+
+}  // namespace corvex

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "common/Sqlite.h"
+#include "search/HitTable.h"
+#include "search/SearchDriver.h"
+#include "shell/DataModule1.h"
+#include "shell/SearchDescription.h"
+#include "support/TempDir.h"
+
+using namespace corvex;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Many small files and a few that need more than one window: some without the word, one
+// empty, words in varied cases, sentences over line ends.
+void writeCorpus(const fs::path& folder) {
+    static const char* words[] = {"the", "sat", "on", "a",   "mat.", "dog", "ran",  "and",
+                                  "of",  "to",  "is", "it!", "mill", "Cat", "cat,", "CAT"};
+    std::mt19937 gen(42);
+    fs::create_directories(folder);
+    for (int f = 0; f < 150; ++f) {
+        std::string text;
+        const std::size_t size = f % 50 == 7 ? 120000 : 200 + gen() % 2000;
+        // One word in about 60 is a cat, none in every fourth file.
+        const bool withCats = f % 4 != 1;
+        while (text.size() < size) {
+            const auto draw = gen() % 260;
+            const char* w = words[draw < 256 ? draw % 13 : 13 + draw % 3];
+            if (!withCats && draw >= 256) continue;
+            text += w;
+            text += gen() % 9 == 0 ? "\r\n" : " ";
+        }
+        if (f == 30) text.clear();
+        char name[32];
+        std::snprintf(name, sizeof name, "f%03d.txt", f);
+        std::ofstream(folder / name, std::ios::binary) << text;
+    }
+}
+
+// Every row of a table, each value with its type, in ID order.
+std::vector<std::string> dump(const fs::path& file, const std::string& table) {
+    TSqliteDb db;
+    db.open(file, TSqliteDb::TOpen::ReadWrite);
+    std::string columns;
+    auto info = db.prepare("PRAGMA table_info(" + table + ")");
+    while (info.step())
+        columns += std::string(columns.empty() ? "" : " || '|' || ") + "typeof(" +
+                   info.columnText(1) + ") || ':' || quote(" + info.columnText(1) + ")";
+    info = TSqliteStmt();
+    std::vector<std::string> rows;
+    auto select = db.prepare("SELECT " + columns + " FROM " + table + " ORDER BY ID");
+    while (select.step())
+        rows.push_back(select.columnText(0));
+    return rows;
+}
+
+// What a search leaves and says: its two tables, its outcome and its progress calls.
+struct TRun {
+    std::vector<std::string> hits, files, progress;
+    std::string outcome;
+};
+
+struct TProgress : TSearchObserver {
+    std::vector<std::string> calls;
+    std::int64_t stopAtFile = 0;
+    TSearchDriver* driver = nullptr;
+    void fileStarted(std::int64_t fileNo, std::int64_t fileCount, int percent,
+                     const std::string& path) override {
+        calls.push_back(std::to_string(fileNo) + "/" + std::to_string(fileCount) + " " +
+                        std::to_string(percent) + "% " + fs::path(path).filename().string());
+        if (fileNo == stopAtFile) driver->cancel();
+    }
+};
+
+TRun search(const TSearchRequest& request, int threads, std::int64_t stopAfter = -1) {
+    test::TTempDir home;
+    TDataModule1 dm(home.path());
+    dm.prepareFolders();
+    TSearchDriver driver;
+    TProgress progress;
+    progress.driver = &driver;
+    // Stop after the Nth file: the request comes as file N+1 is about to start.
+    if (stopAfter >= 0) progress.stopAtFile = stopAfter + 1;
+    TSearchContext context = searchContext(dm, false);
+    context.threads = threads;
+    const TSearchOutcome out = driver.run(request, {}, context, progress);
+    TRun r;
+    const fs::path folder = dm.runFolder().runFolder();
+    r.hits = dump(folder / THitTable::kFileName, "Result");
+    r.files = dump(folder / TFileInfoTable::kFileName, "FileInfo");
+    r.progress = progress.calls;
+    r.outcome = std::to_string(static_cast<int>(out.end)) + " hits " + std::to_string(out.hits) +
+                " last " + std::to_string(out.lastFileNo) + (out.lastFileDone ? " done " : " in ") +
+                fs::path(out.lastFile).filename().string() + " with hits";
+    for (const auto& f : out.filesWithHits)
+        r.outcome += " " + std::to_string(f.rowId);
+    r.outcome += " problems " + std::to_string(out.problems.size());
+    return r;
+}
+
+void expectSame(const TRun& one, const TRun& many, const std::string& what) {
+    EXPECT_EQ(many.outcome, one.outcome) << what;
+    EXPECT_EQ(many.progress, one.progress) << what;
+    ASSERT_EQ(many.hits.size(), one.hits.size()) << what;
+    EXPECT_TRUE(many.hits == one.hits) << what;
+    EXPECT_EQ(many.files, one.files) << what;
+}
+
+}  // namespace
+
+// The tables, the outcome and the progress of a search are the same with one worker and with
+// many, whole, under a hit limit (inside a file, at a file's last hit) and with Stop.
+TEST(ParallelSearch, ManyWorkersGiveTheTablesOfOne) {
+    test::TTempDir corpus;
+    writeCorpus(corpus.path());
+    TSearchRequest plain;
+    plain.primaryText = plain.primaryExpanded = "cat";
+    plain.primaryCaseInsensitive = true;
+    plain.directPath = corpus.path().string();
+    TSearchRequest secondary = plain;
+    secondary.secondaryText = secondary.secondaryExpanded = "dog";
+    secondary.secondaryCaseInsensitive = true;
+    secondary.scanBlock = TScanBlock::sbSentence;
+
+    for (const auto& [name, request] : {std::pair{"cat", plain}, std::pair{"cat+dog", secondary}}) {
+        const TRun one = search(request, 1);
+        ASSERT_GT(one.hits.size(), 500u) << name;
+        ASSERT_GT(one.files.size(), 50u) << name;
+        for (int threads : {2, 3, 8})
+            expectSame(one, search(request, threads),
+                       std::string(name) + " threads " + std::to_string(threads));
+
+        // Limits: the first hit, inside a file, the last hit of the third file with hits, and
+        // more than there are.
+        // A FileInfo row is "type:ID|type:ifFile|type:FileName|type:FileSize|type:HitCount|...".
+        const auto hitCountOf = [](const std::string& row) {
+            std::size_t p = 0;
+            for (int i = 0; i < 4; ++i)
+                p = row.find('|', p) + 1;
+            return std::stoll(row.substr(row.find(':', p) + 1));
+        };
+        std::int64_t third = 0;
+        for (std::size_t i = 1, seen = 0; i < one.files.size() && seen < 3; ++i)
+            if (const auto n = hitCountOf(one.files[i]); n > 0) third += n, ++seen;
+        ASSERT_GT(third, 7) << name;
+        for (std::int64_t limit : std::initializer_list<std::int64_t>{1, 7, third, 99999}) {
+            TSearchRequest limited = request;
+            limited.limitOn = true;
+            limited.maxHitCount = static_cast<int>(limit);
+            const TRun limitedOne = search(limited, 1);
+            expectSame(limitedOne, search(limited, 2),
+                       std::string(name) + " limit " + std::to_string(limit));
+        }
+        for (std::int64_t stopAfter : {0, 1, 40, 149}) {
+            const TRun stoppedOne = search(request, 1, stopAfter);
+            expectSame(stoppedOne, search(request, 3, stopAfter),
+                       std::string(name) + " stop after " + std::to_string(stopAfter));
+        }
+    }
+}
