@@ -28,12 +28,12 @@
 #include <exception>
 #include <system_error>
 
-#include "analysis/ui/ConcordanceGridLines.h"
 #include "analysis/ui/FormCollocation.h"
 #include "analysis/ui/MDIQueryResultPanel.h"
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
 #include "common/ui/SettingsSubscriber.h"
+#include "concordance/ui/ConcordanceGridLines.h"
 #include "concordance/ui/FormMark.h"
 #include "concordance/ui/MDIMainResultPanel.h"
 #include "search/ui/MDISearchPanel.h"
