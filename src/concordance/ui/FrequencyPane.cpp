@@ -118,7 +118,7 @@ TFrequencyPane::TFrequencyPane(TMDIMainResultPanel& panel, TDataModule1& dm, TPr
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_strip);
+    layout->addWidget(m_strip, 0, Qt::AlignTop);
     layout->addWidget(m_grid, 1);
     layout->addWidget(m_footer);
 
@@ -134,6 +134,8 @@ TFrequencyPane::TFrequencyPane(TMDIMainResultPanel& panel, TDataModule1& dm, TPr
 
     splitter->insertWidget(0, this);
     splitter->setStretchFactor(0, 0);
+    // The splitter's first layout gives the pane the width of its size hint.
+    splitter->installEventFilter(this);
     connect(splitter, &QSplitter::splitterMoved, this, [this] {
         if (!m_shown || m_placing) return;
         m_width = this->splitter()->sizes().value(0);
@@ -210,15 +212,21 @@ void TFrequencyPane::applyShown() {
     } else {
         setFixedWidth(kCollapsedWidth);
     }
-    if (QSplitter* s = splitter(); s && s->count() > 1) {
-        s->handle(1)->setEnabled(m_shown);
-        int total = 0;
-        for (int size : s->sizes())
-            total += size;
-        total = std::max(total, s->width() - s->handleWidth());
-        const int width = m_shown ? m_width : kCollapsedWidth;
-        s->setSizes({width, std::max(total - width, 1)});
-    }
+    m_placing = false;
+    place();
+}
+
+void TFrequencyPane::place() {
+    QSplitter* s = splitter();
+    if (!s || s->count() < 2) return;
+    m_placing = true;
+    s->handle(1)->setEnabled(m_shown);
+    int total = 0;
+    for (int size : s->sizes())
+        total += size;
+    total = std::max(total, s->width() - s->handleWidth());
+    const int width = m_shown ? m_width : kCollapsedWidth;
+    s->setSizes({width, std::max(total - width, 1)});
     m_placing = false;
 }
 
@@ -355,6 +363,7 @@ void TFrequencyPane::deleteSelectedEntries() {
 
 bool TFrequencyPane::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (watched == splitter() && type == QEvent::Show) place();
     if (watched == m_grid && (type == QEvent::KeyPress || type == QEvent::ShortcutOverride)) {
         auto* key = static_cast<QKeyEvent*>(event);
         const Qt::KeyboardModifiers m =

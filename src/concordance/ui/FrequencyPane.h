@@ -110,6 +110,8 @@ class TFrequencyPane : public QWidget {
   private:
     void buildMenu();
     void applyShown();
+    // The splitter's sizes: the pane at its width, the grid the rest.
+    void place();
     void selectEntry(int row);
     void copyText(const std::string& bytes);
     TDictionaryChoice dictionaries() const;
