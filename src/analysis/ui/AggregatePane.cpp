@@ -80,9 +80,11 @@ TAggregatePane::TAggregatePane(TDataModule1& dm, TPrompter& prompter, QWidget* p
     header->setHighlightSections(false);
     header->setSortIndicatorShown(true);
     header->setSortIndicator(TCol::ColCount, Qt::DescendingOrder);
-    header->setStretchLastSection(true);
+    // The item column takes what the others leave.
+    header->setStretchLastSection(false);
     header->resizeSection(TCol::ColCheck, 24);
-    header->resizeSection(TCol::ColPattern, 160);
+    header->resizeSection(TCol::ColCount, 80);
+    header->setSectionResizeMode(TCol::ColPattern, QHeaderView::Stretch);
     m_delegate = new TFrequencyCellDelegate(this);
     m_grid->setItemDelegate(m_delegate);
     m_grid->installEventFilter(this);

@@ -93,9 +93,11 @@ TFrequencyPane::TFrequencyPane(TMDIMainResultPanel& panel, TDataModule1& dm, TPr
     header->setHighlightSections(false);
     header->setSortIndicatorShown(true);
     header->setSortIndicator(TCol::ColCount, Qt::DescendingOrder);
-    header->setStretchLastSection(true);
+    // The word column takes what the count column leaves, so both stay in the pane's width.
+    header->setStretchLastSection(false);
     header->resizeSection(TCol::ColPattern, kWordWidth);
     header->resizeSection(TCol::ColCount, kCountWidth);
+    header->setSectionResizeMode(TCol::ColPattern, QHeaderView::Stretch);
     m_delegate = new TFrequencyCellDelegate(this);
     m_grid->setItemDelegate(m_delegate);
     m_grid->installEventFilter(this);
