@@ -254,7 +254,13 @@ void TAggregatePane::setMaximized(bool on) {
 
 // --- The count ---
 
+void TAggregatePane::setCountEnabled(bool on) {
+    m_countEnabled = on;
+    m_countButton->setEnabled(on);
+}
+
 void TAggregatePane::runCount() {
+    if (!m_countEnabled) return;
     TFormAggregate dialog(m_dm, m_prompter, this);
     m_runDialog(dialog);
     if (dialog.outcome() == TFormAggregate::TOutcome::Cancelled) return;

@@ -64,6 +64,9 @@ class TAggregatePane : public QWidget {
     // A document was opened or closed: the table closed.
     void reset();
     void applySettings(const TSettings& s);
+    // Off while the lines a count reads are written by a search or packed: the count button is
+    // disabled and a count is refused.
+    void setCountEnabled(bool on);
     // Maximised the pane shows its grid; restored only its buttons.
     void setMaximized(bool on);
     bool isMaximized() const { return m_maximized; }
@@ -126,6 +129,7 @@ class TAggregatePane : public QWidget {
     TAggregateTable m_table;
     TCountRequest m_request;
     bool m_maximized = true;
+    bool m_countEnabled = true;
 
     QWidget* m_buttons = nullptr;
     QToolButton* m_countButton = nullptr;

@@ -63,6 +63,10 @@ void TFormWordCount::setLines(std::unique_ptr<TCollocationLines> lines) {
     m_pane->setLines(std::move(lines));
 }
 
+void TFormWordCount::setCountEnabled(bool on) {
+    m_pane->setCountEnabled(on);
+}
+
 void TFormWordCount::countWords() {
     show();
     raise();

@@ -32,6 +32,8 @@ class TFormWordCount : public QWidget, public TSettingsSubscriber {
 
     // The lines the counts read: the main result panel's grid.
     void setLines(std::unique_ptr<TCollocationLines> lines);
+    // Off while the main result's lines are written by a search or packed.
+    void setCountEnabled(bool on);
     // Shows the window and opens the Count Words dialog.
     void countWords();
     // A document was opened or closed: no counts, no query.

@@ -170,7 +170,9 @@ void TFrequencyPane::buildMenu() {
     m_menu->addSeparator();
     QAction* count = m_menu->addAction(QStringLiteral("Count Words ..."));
     count->setObjectName("MenuCountWords");
-    connect(count, &QAction::triggered, this, &TFrequencyPane::countWordsRequested);
+    connect(count, &QAction::triggered, this, [this] {
+        if (m_commandsEnabled) emit countWordsRequested();
+    });
 }
 
 QAction* TFrequencyPane::action(const char* name) const {
@@ -254,9 +256,19 @@ void TFrequencyPane::applySettings(const TSettings& s) {
     m_grid->viewport()->update();
 }
 
+void TFrequencyPane::setCommandsEnabled(bool on) {
+    const bool was = m_commandsEnabled;
+    m_commandsEnabled = on;
+    for (const char* name : {"MenuSelectAssociated", "MenuCountWords"})
+        action(name)->setEnabled(on);
+    if (on && !was && m_shown && m_panel.sortKeys().key(0) != TSortKey::OccurrenceOrder)
+        refreshFrequency(false);
+}
+
 // --- RefreshFrequency ---
 
 void TFrequencyPane::refreshFrequency(bool force) {
+    if (!m_commandsEnabled) return;
     const TSortKey primary = m_panel.sortKeys().key(0);
     const auto needed = m_table.refreshNeeded(*m_lines, primary, force);
     if (needed == TFrequencyTable::TRefresh::Nothing) return;
@@ -313,6 +325,7 @@ void TFrequencyPane::copyAllItems() {
 }
 
 void TFrequencyPane::activateEntry(int row) {
+    if (!m_commandsEnabled) return;
     const auto field = frequencyField(frequencyCode(m_panel.sortKeys().key(0)));
     if (!field || row < 0 || row >= m_model->rowCount()) return;
     const std::string word = m_table.displayRow(static_cast<std::size_t>(row)).pattern;
@@ -322,6 +335,7 @@ void TFrequencyPane::activateEntry(int row) {
 }
 
 void TFrequencyPane::selectAssociatedLines() {
+    if (!m_commandsEnabled) return;
     const auto field = frequencyField(frequencyCode(m_panel.sortKeys().key(0)));
     if (!field || m_table.display().empty()) return;
     std::vector<std::string> words;

@@ -75,6 +75,12 @@ class TFrequencyPane : public QWidget {
     // Fonts and colours (FrequencyView…) and the shown width.
     void applySettings(const TSettings& s);
 
+    // Off while the panel's lines are written by a search or packed: the pane does not count,
+    // does not lead to lines, and "Count Words ..." is refused. Back on, a shown pane counts
+    // what the primary key names now.
+    void setCommandsEnabled(bool on);
+    bool commandsEnabled() const { return m_commandsEnabled; }
+
     // --- Commands ---
     void searchWord();
     void copySelectedItems();
@@ -125,6 +131,7 @@ class TFrequencyPane : public QWidget {
     std::function<TDictionaryChoice()> m_dictionaries;
     TFrequencyTable m_table;
     bool m_shown = false;
+    bool m_commandsEnabled = true;
     int m_width = 200;
     bool m_placing = false;
 

@@ -429,6 +429,7 @@ void TMDIMainResultPanel::setCommandsEnabled(bool on) {
         m_toolBar->keyButton(level)->setEnabled(on);
     m_toolBar->sortButton()->setEnabled(on);
     refreshKeyButtons();
+    m_frequency->setCommandsEnabled(on);
 }
 
 bool TMDIMainResultPanel::resultShown() const {

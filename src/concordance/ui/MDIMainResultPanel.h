@@ -76,7 +76,8 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
 
     // --- Called by the main window's state ---
     // Off while a search writes the table or a document is packed: sorts, edits, deletions,
-    // outputs and range selections are refused and their commands disabled.
+    // outputs, range selections and the frequency pane's counts are refused and their commands
+    // disabled.
     void setCommandsEnabled(bool on);
     bool commandsEnabled() const { return m_commandsEnabled; }
 

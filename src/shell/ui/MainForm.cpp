@@ -626,6 +626,7 @@ void TMainForm::applyCommandStates(TShellState state) {
     // The result panels take no sort, edit or deletion while their table is being written or
     // packed.
     if (m_mainResultPanel) m_mainResultPanel->setCommandsEnabled(cs.documentCommands);
+    if (m_wordCount) m_wordCount->setCountEnabled(cs.documentCommands);
     if (cs.frozen) {
         for (QAction* a : {MenuNewSearch, MenuOpen, MenuClose, MenuSave, MenuSaveAs,
                            MenuCVXFileInfo, MenuMainResult, MenuQuery, MenuCollocation})

@@ -383,6 +383,37 @@ class FrequencyPaneTest : public QObject {
         QCOMPARE(entries()->model()->rowCount(), 0);
     }
 
+    // While the panel's commands are off (a search writing the lines, a document being packed)
+    // the pane neither counts nor leads to lines, and "Count Words ..." is refused; back on, the
+    // shown pane counts what the key names.
+    void nothingCountsWhileThePanelsCommandsAreOff() {
+        showAt();
+        chooseKey(TSortKey::Collocate1R);
+        QSignalSpy countWords(&pane(), &TFrequencyPane::countWordsRequested);
+        m_panel->setCommandsEnabled(false);
+        ctrlF(m_panel->grid());
+        QVERIFY(pane().isShown());
+        QCOMPARE(caption(), QStringLiteral("Pattern"));
+        QCOMPARE(entries()->model()->rowCount(), 0);
+        for (const char* name : {"MenuSelectAssociated", "MenuCountWords"})
+            QVERIFY2(!pane().action(name)->isEnabled(), name);
+        pane().action("MenuCountWords")->trigger();
+        QCOMPARE(countWords.count(), 0);
+
+        m_panel->setCommandsEnabled(true);
+        QCOMPARE(caption(), QStringLiteral("1R"));
+        QCOMPARE(entries()->model()->rowCount(), 4);
+        pane().action("MenuCountWords")->trigger();
+        QCOMPARE(countWords.count(), 1);
+
+        // Off again with the entries shown: a double click leaves the lines as they are.
+        m_panel->grid()->setCurrentIndex(lines().index(0, TCol::ColConcordanceLine));
+        const int before = m_panel->focusedRow();
+        m_panel->setCommandsEnabled(false);
+        doubleClickEntry("the");
+        QCOMPARE(m_panel->focusedRow(), before);
+    }
+
     // The fonts and colours of the settings: the word and count cells in their own, a selected
     // row in bold in the highlight colours.
     void cellsTakeTheSettingsLook() {
