@@ -9,6 +9,8 @@
 // Also shown, where installed: `rg -c -w -F` on every core, the mark to approach. The load
 // average is printed at the start and the end: the machine may be shared.
 // Run: scripts/bench.sh bench_files (or build-release/bench/bench_files).
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -39,8 +41,18 @@ std::string loadAverage() {
     return a + " " + b + " " + c;
 }
 
+// User and system time so far of this process (RUSAGE_SELF, every thread) or of its waited-for
+// children (RUSAGE_CHILDREN): a loaded machine distorts it less than the wall time.
+double cpuSeconds(int who) {
+    rusage u{};
+    ::getrusage(who, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 struct TSearchRun {
     double seconds = 0;
+    double cpu = 0;
     std::int64_t hits = 0;
     std::vector<std::string> rows;  // Result and FileInfo rows, when kept
 };
@@ -62,14 +74,15 @@ TSearchRun search(const fs::path& home, const fs::path& corpus, const char* word
     TSearchRequest r;
     r.primaryText = r.primaryExpanded = word;
     r.primaryCaseInsensitive = true;
-    r.directPath = corpus.string();
+    r.directPath = (corpus / "*.txt").string();
     r.includeSubfolders = true;
     TSearchObserver quiet;
     TSearchContext context = searchContext(dm, false);
     context.threads = threads;
+    const double cpu = cpuSeconds(RUSAGE_SELF);
     const auto start = TClock::now();
     const TSearchOutcome out = driver.run(r, {}, context, quiet);
-    TSearchRun run{seconds(TClock::now() - start), out.hits, {}};
+    TSearchRun run{seconds(TClock::now() - start), cpuSeconds(RUSAGE_SELF) - cpu, out.hits, {}};
     if (keepRows) {
         const fs::path folder = dm.runFolder().runFolder();
         std::string all;
@@ -100,6 +113,7 @@ TSearchRun bestSearch(int times, const fs::path& home, const fs::path& corpus, c
 
 struct TToolRun {
     double seconds = 1e30;
+    double cpu = 1e30;
     long long count = 0;
     bool ran = false;
 };
@@ -108,6 +122,7 @@ struct TToolRun {
 TToolRun runTool(const std::string& command, int times) {
     TToolRun best;
     for (int i = 0; i < times; ++i) {
+        const double cpu = cpuSeconds(RUSAGE_CHILDREN);
         const auto start = TClock::now();
         FILE* p = ::popen(command.c_str(), "r");
         if (!p) return best;
@@ -124,6 +139,7 @@ TToolRun runTool(const std::string& command, int times) {
         best.ran = true;
         best.count = sum;
         best.seconds = std::min(best.seconds, s);
+        best.cpu = std::min(best.cpu, cpuSeconds(RUSAGE_CHILDREN) - cpu);
     }
     return best;
 }
@@ -153,12 +169,14 @@ int main() {
         3);
     std::printf(
         "(1) rare \"%s\", one thread: %.3f s (%.0f MB/s, %lld hits); grep -r -c -w -F %.3f s "
-        "(%lld lines; with -i %.3f s): ratio %.2f (goal >= 1.0) %s\n",
+        "(%lld lines; with -i %.3f s): ratio %.2f (goal >= 1.0) %s\n"
+        "    processor time: corvex %.3f s, grep %.3f s: ratio %.2f\n",
         kRare, rare.seconds, mb / rare.seconds, static_cast<long long>(rare.hits), grep.seconds,
         grep.count, grepI.seconds, grep.seconds / rare.seconds,
-        grep.seconds / rare.seconds >= 1.0 ? "met" : "NOT MET");
-    const TToolRun rg = runTool("rg -c -w -F -i -e " + std::string(kRare) + " " + dir, 3);
-    const TToolRun rgCase = runTool("rg -c -w -F -e " + std::string(kRare) + " " + dir, 3);
+        grep.seconds / rare.seconds >= 1.0 ? "met" : "NOT MET", rare.cpu, grep.cpu,
+        grep.cpu / rare.cpu);
+    const TToolRun rg = runTool("rg -c -w -F -i -g '*.txt' -e " + std::string(kRare) + " " + dir, 3);
+    const TToolRun rgCase = runTool("rg -c -w -F -g '*.txt' -e " + std::string(kRare) + " " + dir, 3);
     if (rg.ran) {
         const TSearchRun rareAll = bestSearch(3, work / "home", corpus, kRare, 0);
         std::printf(
@@ -182,6 +200,8 @@ int main() {
         "%s; tables %s\n",
         kFrequent, static_cast<long long>(one.hits), oneBest.seconds, allBest.seconds, speedup,
         speedup >= 1.6 ? "met" : "NOT MET", same ? "identical" : "DIFFERENT");
+    std::printf("    processor time: one thread %.2f s, every core %.2f s\n", oneBest.cpu,
+                allBest.cpu);
 
     // (3) Storing: the search's rows per second against a bare insert loop of the same rows.
     {
@@ -197,7 +217,7 @@ int main() {
             TSearchRequest r;
             r.primaryText = r.primaryExpanded = kFrequent;
             r.primaryCaseInsensitive = true;
-            r.directPath = corpus.string();
+            r.directPath = (corpus / "*.txt").string();
             r.includeSubfolders = true;
             TSearchObserver quiet;
             driver.run(r, {}, searchContext(dm, false), quiet);

@@ -24,6 +24,7 @@ struct TSearchFixture {
     test::TTempDir home;
     TDataModule1 dm{home.path()};
     TSearchDriver driver;
+    int threads = -1;  // -1: the setting
 
     TSearchFixture() { dm.prepareFolders(); }
 
@@ -32,7 +33,9 @@ struct TSearchFixture {
                        TSearchObserver& observer, bool sampling = false) {
         dm.hitTable().close();
         dm.fileInfoTable().close();
-        auto out = driver.run(r, rows, searchContext(dm, sampling), observer);
+        TSearchContext context = searchContext(dm, sampling);
+        if (threads >= 0) context.threads = threads;
+        auto out = driver.run(r, rows, context, observer);
         takeSearchResult(dm, r, rows, out);
         return out;
     }
@@ -183,6 +186,9 @@ TEST(SearchDriver, UnreadableFoldersAndFilesAreNamed) {
     const std::string base = corpus.path().string();
     {
         TSearchFixture f;
+        // The file goes while the first is scanned: a worker could have read it already, the
+        // one-by-one scan finds it gone.
+        f.threads = 1;
         auto r = TSearchFixture::request("cat", base + "/*.txt");
         TRecorder rec;
         rec.onFile = [&](std::int64_t fileNo) {
@@ -308,6 +314,7 @@ TEST(SearchDriver, WriteErrorFailsTheSearch) {
 
 TEST(SearchDriver, AFileThatVanishesIsSkipped) {
     TSearchFixture f;
+    f.threads = 1;  // workers may have read the file before it goes
     test::TTempDir corpus;
     corpus.write("a.txt", "one cat\n");
     corpus.write("b.txt", "two cat\n");
