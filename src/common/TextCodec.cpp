@@ -4,8 +4,11 @@
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
+
+#include "common/Utf8.h"
 
 namespace corvex {
 
@@ -42,6 +45,7 @@ bool isLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && 
 TTextEncoding textEncodingFromName(std::string_view name) {
     if (name == "Shift_JIS") return TTextEncoding::ShiftJIS;
     if (name == "Latin-1") return TTextEncoding::Latin1;
+    if (name == "UTF-8") return TTextEncoding::Utf8;
     return TTextEncoding::Auto;
 }
 
@@ -49,6 +53,7 @@ const char* textEncodingName(TTextEncoding e) {
     switch (e) {
         case TTextEncoding::ShiftJIS: return "Shift_JIS";
         case TTextEncoding::Latin1: return "Latin-1";
+        case TTextEncoding::Utf8: return "UTF-8";
         default: return "Auto";
     }
 }
@@ -68,6 +73,26 @@ bool looksLikeShiftJis(std::string_view bytes) {
     return sawDouble;
 }
 
+bool looksLikeUtf8(std::string_view bytes, bool truncated) {
+    bool multiByte = false;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        const int n = utf8SequenceAt(reinterpret_cast<const std::uint8_t*>(bytes.data()) + i,
+                                     bytes.size() - i);
+        // A character that the end of a sample cut off is no fault of the text.
+        if (n < 0 && truncated) return multiByte;
+        if (n <= 0) return false;
+        multiByte = true;
+        i += static_cast<std::size_t>(n);
+    }
+    return multiByte;
+}
+
 TTextEncoding displayEncoding(TTextEncoding setting, std::string_view sample) {
     if (setting != TTextEncoding::Auto) return setting;
     return looksLikeShiftJis(sample) ? TTextEncoding::ShiftJIS : TTextEncoding::Latin1;
@@ -77,6 +102,19 @@ std::string bytesToUtf8(std::string_view bytes, TTextEncoding e) {
     e = displayEncoding(e, bytes);
     std::string out;
     out.reserve(bytes.size() * 2);
+    if (e == TTextEncoding::Utf8) {
+        for (std::size_t i = 0; i < bytes.size();) {
+            const TUtf8Char c = decodeUtf8(bytes, i);
+            if (c.length == 1 && static_cast<unsigned char>(bytes[i]) == kInvalidByteStandIn)
+                appendUtf8(out, kReplacementChar);
+            else if (c.length == 1 && c.cp != static_cast<unsigned char>(bytes[i]))
+                appendUtf8(out, kReplacementChar);
+            else
+                out.append(bytes.substr(i, static_cast<std::size_t>(c.length)));
+            i += static_cast<std::size_t>(c.length);
+        }
+        return out;
+    }
     if (e == TTextEncoding::Latin1) {
         for (char ch : bytes) appendUtf8(out, static_cast<unsigned char>(ch));
         return out;
@@ -117,6 +155,11 @@ std::string utf8ToBytes(std::string_view utf8, TTextEncoding e) {
     }
     if (e == TTextEncoding::Auto) e = allLatin1 ? TTextEncoding::Latin1 : TTextEncoding::ShiftJIS;
     std::string out;
+    if (e == TTextEncoding::Utf8) {
+        for (UChar32 c : chars)
+            corvex::appendUtf8(out, static_cast<char32_t>(c));
+        return out;
+    }
     if (e == TTextEncoding::Latin1) {
         for (UChar32 c : chars) out.push_back(c <= 0xFF ? static_cast<char>(c) : '?');
         return out;

@@ -5,11 +5,12 @@
 
 namespace corvex {
 
-// Corpus bytes and settings texts are code page 932 or Latin-1; windows and terminals want
-// Unicode. This is the one place where bytes become UTF-8 and back.
-enum class TTextEncoding { Auto, ShiftJIS, Latin1 };
+// Corpus bytes and settings texts are code page 932 or Latin-1, or UTF-8 for a UTF-8 corpus;
+// windows and terminals want Unicode. This is the one place where bytes become UTF-8 and back.
+enum class TTextEncoding { Auto, ShiftJIS, Latin1, Utf8 };
 
-// "Auto", "Shift_JIS" or "Latin-1" (the Others/TextEncoding setting); anything else is Auto.
+// "Auto", "Shift_JIS", "Latin-1" or "UTF-8" (the Others/TextEncoding setting); anything else is
+// Auto.
 TTextEncoding textEncodingFromName(std::string_view name);
 const char* textEncodingName(TTextEncoding e);
 
@@ -17,12 +18,18 @@ const char* textEncodingName(TTextEncoding e);
 // character.
 bool looksLikeShiftJis(std::string_view bytes);
 
+// True when the bytes are well-formed UTF-8 and hold at least one multi-byte character. With
+// `truncated`, a character cut by the end of the bytes (a sample's end) does not count against
+// them.
+bool looksLikeUtf8(std::string_view bytes, bool truncated = false);
+
 // The encoding to show bytes with: Auto picks Shift-JIS when the sample looks like it,
 // else Latin-1.
 TTextEncoding displayEncoding(TTextEncoding setting, std::string_view sample);
 
 // Bytes to UTF-8. Under Auto the bytes themselves are the sample. Invalid code page 932
-// sequences become U+FFFD.
+// sequences become U+FFFD. Under Utf8 the bytes are UTF-8 already: bytes of no character and
+// the stand-in a UTF-8 search reads them as (SUB) become U+FFFD.
 std::string bytesToUtf8(std::string_view bytes, TTextEncoding e);
 
 // UTF-8 typed by the user to bytes. Under Auto: Latin-1 when every character has a Latin-1

@@ -1,6 +1,7 @@
 #include "search/SearchDescription.h"
 
 #include "engine/CharTable.h"
+#include "engine/UnicodeTables.h"
 #include "search/SearchRequest.h"
 #include "shell/CorpusTable.h"
 #include "shell/DocumentInfo.h"
@@ -25,7 +26,8 @@ std::string directionText(const TSearchRequest& r) {
 }  // namespace
 
 std::string describedPrimaryText(const TSearchRequest& r) {
-    return r.primaryCaseInsensitive ? fold(r.primaryText) : r.primaryText;
+    if (!r.primaryCaseInsensitive) return r.primaryText;
+    return r.encoding == TTextEncoding::Utf8 ? foldUtf8(r.primaryText) : fold(r.primaryText);
 }
 
 void describeSearch(TDocumentInfo& info, const TSearchRequest& r, const std::string& language,
@@ -36,7 +38,11 @@ void describeSearch(TDocumentInfo& info, const TSearchRequest& r, const std::str
     info.setEntry("Search Result", "Number of Lines", std::to_string(hitRows));
     info.setSectionValue("Language", language);
 
-    info.setEntry("Primary Keyword", "Search String", describedPrimaryText(r));
+    // The texts of a UTF-8 search become bytes of the document information as paths do.
+    const auto text = [&](const std::string& t) {
+        return r.encoding == TTextEncoding::Utf8 && pathBytes ? pathBytes(t) : t;
+    };
+    info.setEntry("Primary Keyword", "Search String", text(describedPrimaryText(r)));
     info.setEntry("Primary Keyword", "As Word", "Yes");
     info.setEntry("Primary Keyword", "Case Insensitive", yesNo(r.primaryCaseInsensitive));
 
@@ -44,7 +50,7 @@ void describeSearch(TDocumentInfo& info, const TSearchRequest& r, const std::str
         info.setSectionValue("Secondary Keyword", "(Not Assigned)");
     } else {
         info.setSectionValue("Secondary Keyword", "");
-        info.setEntry("Secondary Keyword", "Search String", r.secondaryText);
+        info.setEntry("Secondary Keyword", "Search String", text(r.secondaryText));
         info.setEntry("Secondary Keyword", "As Word", "Yes");
         info.setEntry("Secondary Keyword", "Case Insensitive", yesNo(r.secondaryCaseInsensitive));
         info.setEntry("Secondary Keyword", "NOT Search", yesNo(r.notSearch));

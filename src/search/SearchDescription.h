@@ -26,8 +26,15 @@ void describeSearch(TDocumentInfo& info, const TSearchRequest& request, const st
 
 // The entry of "Search Result" that a search which did not finish gets: how and where it ended.
 inline constexpr const char* kIncompleteEntry = "Incomplete";
+// The entries of "Search Result" of a UTF-8 search: "UTF-8", and the number of its files that
+// held bytes of no UTF-8 character (only when there were any). A document whose description
+// has the first is shown and analysed as UTF-8 text.
+inline constexpr const char* kTextEncodingEntry = "Text Encoding";
+inline constexpr const char* kNotUtf8Entry = "Files Not Valid UTF-8";
 
-// The primary keyword as the description shows it: folded when the search ignored case.
+// The primary keyword as the description shows it: folded when the search ignored case. The
+// texts of a UTF-8 search go into the description through pathBytes, which makes them bytes of
+// the document information like a path.
 std::string describedPrimaryText(const TSearchRequest& request);
 
 }  // namespace corvex

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/TextCodec.h"
 #include "engine/SecondaryKeyword.h"
 
 namespace corvex {
@@ -11,6 +12,11 @@ namespace corvex {
 // What the search panel holds when "&Go" is pressed. Texts are bytes (the panel converts what
 // the user typed); the *Expanded texts are filled by prepareTexts().
 struct TSearchRequest {
+    // The encoding of the texts and of the corpus. Utf8: a UTF-8 search (the texts are UTF-8;
+    // see configureUtf8 in the search driver); any other value: the bytes are Latin-1 or code
+    // page 932 and searched byte by byte.
+    TTextEncoding encoding = TTextEncoding::Auto;
+
     std::string primaryText;
     std::string primaryExpanded;
     bool primaryCaseInsensitive = true;
@@ -61,11 +67,17 @@ std::string secondaryWordPattern(std::string_view expanded);
 // "^" + text + "$": an excluded string is tested against the whole trimmed hit.
 std::string excludedPattern(std::string_view expanded);
 
+// The same wrappers for a UTF-8 search around a keyword already translated to bytes
+// (TUtf8Pattern): the delimiter is any character that is not a word character.
+std::string primaryWordPatternUtf8(std::string_view translated);
+std::string secondaryWordPatternUtf8(std::string_view translated);
+
 // "25L".."1L" and "1R".."25R" to -25..-1 and 1..25; anything else is 0.
 int proximityPosition(std::string_view text);
 
 // Fills the *Expanded texts: concept expansion through `expand` (which throws to stop the
-// search) and accent alternatives for the keywords when asked.
+// search) and accent alternatives for the keywords when asked (a UTF-8 search ignores accents
+// when its patterns are translated instead).
 using TExpandFunction = std::function<std::string(const std::string&)>;
 void prepareTexts(TSearchRequest& request, const TExpandFunction& expand);
 
