@@ -4,7 +4,6 @@
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -71,26 +70,6 @@ bool looksLikeShiftJis(std::string_view bytes) {
         ++i;
     }
     return sawDouble;
-}
-
-bool looksLikeUtf8(std::string_view bytes, bool truncated) {
-    bool multiByte = false;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        const int n = utf8SequenceAt(reinterpret_cast<const std::uint8_t*>(bytes.data()) + i,
-                                     bytes.size() - i);
-        // A character that the end of a sample cut off is no fault of the text.
-        if (n < 0 && truncated) return multiByte;
-        if (n <= 0) return false;
-        multiByte = true;
-        i += static_cast<std::size_t>(n);
-    }
-    return multiByte;
 }
 
 TTextEncoding displayEncoding(TTextEncoding setting, std::string_view sample) {

@@ -18,10 +18,6 @@ const char* textEncodingName(TTextEncoding e);
 // character.
 bool looksLikeShiftJis(std::string_view bytes);
 
-// True when the bytes are well-formed UTF-8 and hold at least one multi-byte character. With
-// `truncated`, a character cut by the end of the bytes (a sample's end) does not count against
-// them.
-bool looksLikeUtf8(std::string_view bytes, bool truncated = false);
 
 // The encoding to show bytes with: Auto picks Shift-JIS when the sample looks like it,
 // else Latin-1.

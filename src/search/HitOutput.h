@@ -3,14 +3,17 @@
 #include <string>
 #include <string_view>
 
+#include "common/TextCodec.h"
 #include "search/HitRow.h"
 
 namespace corvex {
 
 // A hit as one line of the command line's output, without the line end.
 
-// The concordance line cut to `width` bytes with the keyword at 1-based column `column`.
-std::string kwicLine(const THitRow& row, int column = 40, int width = 80);
+// The concordance line cut to `width` bytes with the keyword at 1-based column `column`. A UTF-8
+// line (`encoding`) is cut to `width` columns instead (utf8KwicColumns).
+std::string kwicLine(const THitRow& row, int column = 40, int width = 80,
+                     TTextEncoding encoding = TTextEncoding::Latin1);
 
 // The field names of the hit table and "FilePath", tab-separated.
 std::string tsvHeader();

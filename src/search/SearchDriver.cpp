@@ -69,8 +69,11 @@ std::vector<TCorpusSet> setsOf(const TSearchRequest& request,
 
 std::string notUtf8Text(std::int64_t files) {
     if (files <= 0) return "";
-    return std::to_string(files) + (files == 1 ? " file is" : " files are") +
-           " not valid UTF-8: their invalid bytes were read as delimiters";
+    return files == 1 ? std::string("1 file is not valid UTF-8: its invalid bytes were read as "
+                                    "delimiters")
+                      : std::to_string(files) +
+                            " files are not valid UTF-8: their invalid bytes were read as "
+                            "delimiters";
 }
 
 std::string incompleteSearchText(const TSearchOutcome& o, const std::string& shownPath) {

@@ -74,8 +74,8 @@ struct TSearchOutcome {
     std::int64_t filesNotUtf8 = 0;
 };
 
-// "2 files are not valid UTF-8: their invalid bytes were read as delimiters" (or "1 file is
-// ..."); "" when there is none.
+// "2 files are not valid UTF-8: their invalid bytes were read as delimiters" ("1 file is not
+// valid UTF-8: its invalid bytes ..."); "" when there is none.
 std::string notUtf8Text(std::int64_t files);
 
 // What the status bar and the document information say of a search that did not finish:

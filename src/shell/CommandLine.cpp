@@ -60,6 +60,10 @@ const char* kUsage =
     "      --format kwic|tsv       kwic: the keyword at column 40, 80 columns wide;\n"
     "                              tsv: a header line of the field names, then every field\n"
     "                              of each hit row, plus the file's path\n"
+    "      --encoding latin-1|shift-jis|utf-8\n"
+    "                              the corpus's encoding (default: the TextEncoding\n"
+    "                              setting; Auto takes UTF-8 for a corpus whose files are\n"
+    "                              UTF-8 with characters beyond ASCII)\n"
     "      --utf8                  convert output text to UTF-8\n"
     "      --count                 print only the number of hits\n"
     "      --save FILE.cvx         also save the result as a CVX document\n"
@@ -137,6 +141,8 @@ private:
 
 struct TCliSearch {
     TSearchRequest request;
+    bool encodingGiven = false;
+    TTextEncoding encoding = TTextEncoding::Auto;
     std::string format = "kwic";
     bool utf8 = false;
     bool countOnly = false;
@@ -221,6 +227,13 @@ std::string parseSearch(const std::vector<std::string>& args, TCliSearch& s) {
         } else if (a == "--format") {
             if (!value(s.format) || (s.format != "kwic" && s.format != "tsv"))
                 return "--format takes kwic or tsv";
+        } else if (a == "--encoding") {
+            if (!value(v)) return "--encoding needs a value";
+            if (v == "latin-1") s.encoding = TTextEncoding::Latin1;
+            else if (v == "shift-jis") s.encoding = TTextEncoding::ShiftJIS;
+            else if (v == "utf-8") s.encoding = TTextEncoding::Utf8;
+            else return "--encoding takes latin-1, shift-jis or utf-8";
+            s.encodingGiven = true;
         } else if (a == "--utf8") {
             s.utf8 = true;
         } else if (a == "--count") {
@@ -253,8 +266,10 @@ std::string parseSearch(const std::vector<std::string>& args, TCliSearch& s) {
     return "";
 }
 
-// The typed texts become corpus bytes by the TextEncoding setting, as in the window.
+// The typed texts become corpus bytes by the TextEncoding setting, as in the window; a UTF-8
+// search takes them as they are.
 void typedTextsToBytes(TSearchRequest& r, TTextEncoding encoding) {
+    if (encoding == TTextEncoding::Utf8) return;
     for (std::string* text :
          {&r.primaryText, &r.primaryExcludedText, &r.secondaryText, &r.secondaryExcludedText})
         *text = utf8ToBytes(*text, encoding);
@@ -318,7 +333,12 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
     dm.setPrompter(&prompter);
     dm.prepareFolders();
     dm.readAllSettings();
-    typedTextsToBytes(s.request, dm.textEncoding());
+    const TTextEncoding setting = s.encodingGiven ? s.encoding : dm.textEncoding();
+    s.request.encoding = decideSearchEncoding(
+        setting, {TCorpusSet{"Direct", s.request.directPath, s.request.includeSubfolders, false}},
+        dm.settings().extentionsToExclude);
+    typedTextsToBytes(s.request, s.request.encoding == TTextEncoding::Utf8 ? s.request.encoding
+                                                                           : setting);
     // The run folder goes when the command ends; the tables live on only in a saved document.
     struct TCleanup {
         TDataModule1& dm;
@@ -351,6 +371,7 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     for (const auto& problem : outcome.problems)
         err << corpusProblemText(problem, problem.path) << "\n";
+    if (outcome.filesNotUtf8 > 0) err << "corvex-cli: " << notUtf8Text(outcome.filesNotUtf8) << "\n";
     if (outcome.end == TSearchOutcome::TEnd::Failed) {
         // The rows kept are not the result: nothing is printed or saved as if it were.
         err << "corvex-cli: the search failed: " << incompleteSearchText(outcome, outcome.lastFile)
@@ -370,10 +391,13 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
         for (const auto& f : outcome.filesWithHits)
             paths[f.rowId] = f.path;
         auto rows = dm.hitTable().rows();
-        const TTextEncoding enc = outputEncoding(dm.textEncoding(), rows);
+        const TTextEncoding enc = s.request.encoding == TTextEncoding::Utf8
+                                      ? TTextEncoding::Utf8
+                                      : outputEncoding(setting, rows);
         if (s.format == "tsv") out << tsvHeader() << "\n";
         for (const auto& row : rows) {
-            std::string line = s.format == "tsv" ? tsvLine(row, paths[row.fileId]) : kwicLine(row);
+            std::string line =
+                s.format == "tsv" ? tsvLine(row, paths[row.fileId]) : kwicLine(row, 40, 80, enc);
             out << (s.utf8 ? bytesToUtf8(line, enc) : line) << "\n";
         }
     }

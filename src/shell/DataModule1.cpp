@@ -5,6 +5,7 @@
 
 #include "common/Prompter.h"
 #include "common/Utf8.h"
+#include "search/SearchDescription.h"
 #include "shell/IniFile.h"
 
 namespace corvex {
@@ -43,6 +44,12 @@ void TDataModule1::writeAllSettings(TWindowState windowState) {
     } catch (const EIniFile& e) {
         report(e.what());
     }
+}
+
+TTextEncoding TDataModule1::resultEncoding() const {
+    if (m_documentInfo.entryValue("Search Result", kTextEncodingEntry) == "UTF-8")
+        return TTextEncoding::Utf8;
+    return textEncoding();
 }
 
 std::string TDataModule1::displayText(std::string_view bytes) const {

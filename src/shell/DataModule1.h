@@ -59,6 +59,10 @@ class TDataModule1 {
     void writeAllSettings(TWindowState windowState);
     // The display rule of TextEncoding.
     TTextEncoding textEncoding() const { return textEncodingFromName(m_settings.textEncoding); }
+    // The encoding of the current result's bytes: Utf8 for the result of a UTF-8 search (its
+    // document information says so), else the display rule of TextEncoding. What the result
+    // shows, sorts, counts and exports, and what the user types to find in it, goes by this.
+    TTextEncoding resultEncoding() const;
     // Bytes of a table, of file.inf or of corvex.ini as UTF-8 for the screen.
     std::string displayText(std::string_view bytes) const;
     // A path as UTF-8 for the screen: file-system names are UTF-8 here; a name that is not

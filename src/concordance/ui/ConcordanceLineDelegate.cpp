@@ -10,6 +10,7 @@
 
 #include "concordance/LineDrawing.h"
 #include "concordance/ui/ConcordanceModel.h"
+#include "engine/MatchInfo.h"
 #include "search/HitRow.h"
 
 namespace corvex {
@@ -69,8 +70,13 @@ void TConcordanceLineDelegate::clearCache() {
 
 void TConcordanceLineDelegate::layout(std::string_view bytes, bool bold, TGlyphText& out) const {
     out.runs.clear();
-    out.columns = static_cast<int>(bytes.size());
-    splitByteText(bytes, m_model.encoding(), m_chars);
+    out.columns = static_cast<int>(splitByteText(bytes, m_model.encoding(), m_chars));
+    out.hitColumn = out.columns;
+    for (const TByteChar& c : m_chars)
+        if (c.start >= kKeywordColumn - 1) {
+            out.hitColumn = static_cast<int>(c.column);
+            break;
+        }
     const std::array<QRawFont, 2>& fonts = bold ? m_bold : m_regular;
     std::array<QList<quint32>, 2> glyphs;
     std::array<QList<QPointF>, 2> positions;
@@ -99,7 +105,7 @@ void TConcordanceLineDelegate::layout(std::string_view bytes, bool bold, TGlyphT
         }
         if (glyph == 0 && fonts[0].isValid()) slot = 0;  // the grid font's box for the unknown
         glyphs[slot].append(glyph);
-        positions[slot].append(QPointF(c.start * m_cellWidth, m_ascent));
+        positions[slot].append(QPointF(c.column * m_cellWidth, m_ascent));
     }
     for (std::size_t f = 0; f < fonts.size(); ++f) {
         if (glyphs[f].isEmpty() || !fonts[f].isValid()) continue;
@@ -169,7 +175,8 @@ void TConcordanceLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
         return;
     }
     const TRowGlyphs& g = glyphs(*hit);
-    const TLineDrawing d = concordanceLineDrawing(*hit, m_position, m_keys);
+    const TLineDrawing d =
+        concordanceLineDrawing(*hit, m_position, m_keys, true, m_model.encoding());
     const qreal left = r.left() + TLineDrawing::kTextInset;
     const qreal top = r.top() + TLineDrawing::kTextInset;
 
@@ -177,7 +184,10 @@ void TConcordanceLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     if (selected && m_highlightPen.color() != option.palette.highlightedText().color())
         m_highlightPen = QPen(option.palette.highlightedText().color());
     p->setPen(selected ? m_highlightPen : m_textPen);
-    const QPointF origin(left - static_cast<qreal>(d.firstByte) * m_cellWidth, top);
+    // The keyword's column, hitColumn of the line, lands at P − 1 (in Latin-1 and Shift-JIS
+    // text that is byte 101 − P).
+    const QPointF origin(left - static_cast<qreal>(g.line.hitColumn - d.keywordCell) * m_cellWidth,
+                         top);
     for (const QGlyphRun& run : g.line.runs)
         p->drawGlyphRun(origin, run);
     // The bold words stand on the grid's own background even in a selected row, so that their

@@ -30,7 +30,9 @@ struct THitRow;
 // keyword in bold in its colour at column P, the sort keys' collocates in theirs, the secondary
 // keyword underline and the focus rectangle. Every character stands at the column of its first
 // byte in the fixed-pitch grid font, so a Shift-JIS pair always fills two columns whatever
-// width the fallback font gives its glyph.
+// width the fallback font gives its glyph. UTF-8 lines are laid out by characters instead: a
+// wide character takes two columns, a combining mark none, and the line is placed so that its
+// byte 100 (the keyword's first) lands at column P.
 //
 // A row's glyphs (line, keyword, the ten collocates) are laid out once and cached by hit ID;
 // the rows about to be painted are prepared before the viewport paints, so paint() itself only
@@ -78,7 +80,8 @@ class TConcordanceLineDelegate : public QStyledItemDelegate {
   private:
     struct TGlyphText {
         std::vector<QGlyphRun> runs;
-        int columns = 0;  // bytes: the columns the text fills
+        int columns = 0;     // the columns the text fills (in Latin-1 and Shift-JIS, its bytes)
+        int hitColumn = 0;   // a concordance line: the column of its byte 100, the keyword's
     };
     struct TRowGlyphs {
         TGlyphText line;

@@ -321,7 +321,7 @@ void TContextView::showBlock(TContextBlock block, TTextEncoding encoding) {
     const QString markString = m_markBox->currentText();
     m_marks = markString.isEmpty()
                   ? std::vector<TSpan>{}
-                  : m_marker->markSpans(fromQString(markString, m_typedEncoding), m_block.text);
+                  : m_marker->markSpans(fromQString(markString, typedEncoding()), m_block.text);
 
     // Rebuilt while frozen: the new text shows only with its highlights and its scroll.
     m_text->setUpdatesEnabled(false);

@@ -404,7 +404,7 @@ std::int64_t TMDIMainResultPanel::lineCount() const {
 }
 
 void TMDIMainResultPanel::openModel() {
-    m_model->openStreaming(m_dm.hitTable(), m_dm.fileInfoTable(), m_dm.textEncoding());
+    m_model->openStreaming(m_dm.hitTable(), m_dm.fileInfoTable(), m_dm.resultEncoding());
     m_sortedOrder.clear();
     m_grid->clearSpans();
 }
