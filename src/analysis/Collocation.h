@@ -29,7 +29,7 @@ struct TCollocationChoices : TDictionaryChoice {
 // when it is asked for while the document has unsaved changes, when a dictionary list of the
 // settings dialog changes, and when the dictionaries of the request are not those it was
 // counted with (their flags would be stale otherwise). The picture is rebuilt only when it is not
-// current or N changed.
+// current or N changed. Deleting lines of the result makes neither current.
 class TCollocation {
   public:
     TCollocationTable& sheet() { return m_sheet; }
@@ -41,6 +41,12 @@ class TCollocation {
     bool pictureValid() const { return m_pictureValid; }
     int currentWordCount() const { return m_currentN; }
     void invalidateSheet() { m_sheetValid = false; }
+    // Lines of the result were deleted: neither table counts the lines as they now stand; both
+    // stay shown until the next run makes them again.
+    void invalidate() {
+        m_sheetValid = false;
+        m_pictureValid = false;
+    }
     // A document was opened or closed: neither table is current; both are closed.
     void reset();
 

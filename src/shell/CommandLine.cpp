@@ -24,6 +24,8 @@
 #include "shell/DataModule1.h"
 #include "shell/DocumentInfo.h"
 #include "shell/QueryCommand.h"
+#include "shell/WordListCommand.h"
+#include "shell/SegmentCommand.h"
 
 namespace corvex {
 
@@ -37,6 +39,7 @@ const char* kUsage =
     "                         --pattern \"W1 W2 ...\" --positions FROM..TO |\n"
     "                         --definition FILE) [--format kwic|tsv] [--utf8]\n"
     "                        [--save OUT.cvx] FILE.cvx\n"
+    "       corvex-cli segment [--threads N] [--mask M] [--subfolders] SOURCE DEST\n"
     "       corvex-cli --help\n"
     "\n"
     "search: finds KEYWORD (a pattern of corvex's dialect, searched as a word) in the corpus\n"
@@ -479,15 +482,18 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     const std::string& command = plain[0];
     const std::vector<std::string> rest(plain.begin() + 1, plain.end());
     if (command == "--help" || command == "-h" || command == "help") {
-        out << kUsage << "\n" << countCommandsUsage();
+        out << kUsage << "\n" << countCommandsUsage() << "\n" << wordListUsage() << "\n"
+            << segmentCommandUsage();
         return 0;
     }
     if (command == "search") return runSearch(rest, out, err, errIsTerminal);
     if (command == "info") return runInfo(rest, out, err, false);
     if (command == "members") return runInfo(rest, out, err, true);
     if (command == "count") return runCountCommand(rest, out, err);
-    if (command == "collocation") return runCollocationCommand(rest, out, err);
+    if (command == "collocation") return runCollocationCommand(rest, out, err, errIsTerminal);
     if (command == "query") return runQueryCommand(rest, out, err);
+    if (command == "wordlist") return runWordListCommand(rest, out, err, errIsTerminal);
+    if (command == "segment") return runSegmentCommand(rest, out, err, errIsTerminal);
     err << "corvex-cli: unknown command " << command << "\n" << kUsage;
     return 2;
 }

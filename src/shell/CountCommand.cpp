@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string_view>
 
 #include "analysis/AggregateTable.h"
+#include "analysis/AssociationMeasures.h"
 #include "analysis/CollocationLines.h"
+#include "analysis/CollocationMeasures.h"
 #include "analysis/CollocationTable.h"
 #include "analysis/FrequencyField.h"
 #include "analysis/FrequencyTable.h"
@@ -23,6 +27,8 @@
 #include "search/HitTable.h"
 #include "shell/Archiver.h"
 #include "shell/RegManager.h"
+#include "shell/ScratchFolder.h"
+#include "shell/WordListCommand.h"
 
 namespace corvex {
 
@@ -46,9 +52,14 @@ const char* kUsage =
     "collocation: the collocation sheet of a saved document (TSV, in Word order), or its\n"
     "picture table.\n"
     "  corvex-cli collocation [--home DIR] [--range K] [--include NAME.cvd]\n"
-    "                         [--exclude NAME.cvd] [--picture N] [--utf8] FILE.cvx\n"
+    "                         [--exclude NAME.cvd] [--picture N] [--measures [--threads N]]\n"
+    "                         [--utf8] FILE.cvx\n"
     "      --range K              sheet range K: 1..5 (default 5, \"Collocate 5L - 5R\")\n"
     "      --picture N            the picture table of N rows (10..1000) instead of the sheet\n"
+    "      --measures             the sheet with each word's corpus frequency and its MI, MI3,\n"
+    "                             T-score, log-likelihood and logDice with the keyword over the\n"
+    "                             range (from the corpus word list: see wordlist)\n"
+    "      --threads N            threads reading the corpus files (default: one per core)\n"
     "\n"
     "Exit status of count and collocation: 0 rows printed, 1 nothing counted, 2 bad input.\n";
 
@@ -128,29 +139,9 @@ struct TDocumentRows {
     TTextEncoding encoding = TTextEncoding::Latin1;
 };
 
-// A private folder for the unpacked members, removed with everything in it.
-class TScratchFolder {
-  public:
-    TScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "corvex-count-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw EBadInput("cannot make a temporary folder in " +
-                            fs::temp_directory_path().string());
-        m_path = pattern;
-    }
-    ~TScratchFolder() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    TScratchFolder(const TScratchFolder&) = delete;
-    TScratchFolder& operator=(const TScratchFolder&) = delete;
-    const fs::path& path() const { return m_path; }
-
-  private:
-    fs::path m_path;
-};
-
-TDocumentRows readDocument(const std::string& document) {
+// `alsoRead` is called with the folder of the unpacked members, while it exists, and the rows.
+using TAlsoRead = std::function<void(const fs::path&, const std::vector<THitRow>&)>;
+TDocumentRows readDocument(const std::string& document, const TAlsoRead& alsoRead = {}) {
     if (document.empty()) throw EBadInput("a FILE.cvx is needed");
     std::error_code ec;
     if (!fs::is_regular_file(document, ec)) throw EBadInput("no such document: " + document);
@@ -176,6 +167,7 @@ TDocumentRows readDocument(const std::string& document) {
                             " has other fields)");
         d.rows = table.rows();
         table.close();
+        if (alsoRead) alsoRead(scratch.path(), d.rows);
     } catch (const EBadInput&) {
         throw;
     } catch (const std::exception& e) {
@@ -357,15 +349,26 @@ int runCountCommand(const std::vector<std::string>& args, std::ostream& out, std
 }
 
 int runCollocationCommand(const std::vector<std::string>& args, std::ostream& out,
-                          std::ostream& err) {
+                          std::ostream& err, bool errIsTerminal) {
     try {
         TCommonOptions common;
         int range = 5;
         bool rangeGiven = false;
         int picture = 0;
+        bool measures = false;
+        int threads = 0;
         for (std::size_t i = 0; i < args.size(); ++i) {
             const std::string& a = args[i];
-            if (a == "--range" || a == "--picture") {
+            if (a == "--measures") {
+                measures = true;
+            } else if (a == "--threads") {
+                if (i + 1 >= args.size()) throw EBadInput(a + " needs a number");
+                try {
+                    threads = parseThreadCount(args[++i]);
+                } catch (const std::invalid_argument& e) {
+                    throw EBadInput(e.what());
+                }
+            } else if (a == "--range" || a == "--picture") {
                 if (i + 1 >= args.size()) throw EBadInput(a + " needs a number");
                 if (a == "--range") {
                     range = boundedNumber(a, args[++i], 1, 5);
@@ -384,9 +387,22 @@ int runCollocationCommand(const std::vector<std::string>& args, std::ostream& ou
                 "sheet)");
         if (picture > 0 && rangeGiven)
             throw EBadInput("--range is the sheet's; the picture shows every position");
+        if (picture > 0 && measures)
+            throw EBadInput("--measures goes with the sheet, not with the picture");
+        if (threads > 0 && !measures)
+            throw EBadInput("--threads goes with --measures (it reads the corpus files)");
         if (common.document.empty()) throw EBadInput("collocation needs a FILE.cvx");
         checkDictionaries(common.dictionaries);
-        const TDocumentRows doc = readDocument(common.document);
+        // The measures need the corpus word list, which the document keeps or the corpus gives.
+        std::optional<TCorpusWordList> corpusWords;
+        TAlsoRead readWords;
+        if (measures)
+            readWords = [&](const fs::path& folder, const std::vector<THitRow>& rows) {
+                if (rows.empty()) return;
+                corpusWords =
+                    documentWordList(folder, common.document, threads, err, errIsTerminal);
+            };
+        const TDocumentRows doc = readDocument(common.document, readWords);
         const TRowLines lines(doc.rows, doc.encoding);
         TTsvWriter tsv(out, common.utf8, doc.encoding);
 
@@ -425,12 +441,20 @@ int runCollocationCommand(const std::vector<std::string>& args, std::ostream& ou
             err << "Nothing Found.\n";
             return 1;
         }
+        TCollocationMeasures association;
+        if (corpusWords)
+            association.compute(sheet, lines.lineCount(), corpusWords->folded(doc.encoding));
         tsv.text("Word");
         for (int i = 0; i < kPositionCount; ++i)
             tsv.text(positionCaption(i));
         for (const char* name : {"TotalLeft", "TotalRight", "Total", "ifExcludedWord",
                                  "ifIncludedWord", "LeftMax", "RightMax"})
             tsv.text(name);
+        if (measures) {
+            tsv.text("CorpusFrequency");
+            for (int m = 0; m < kMeasureCount; ++m)
+                tsv.text(measureFieldName(static_cast<TMeasure>(m)));
+        }
         tsv.end();
         for (const TCollocationRow& row : sheet.rows()) {
             tsv.text(row.word);
@@ -443,6 +467,13 @@ int runCollocationCommand(const std::vector<std::string>& args, std::ostream& ou
             tsv.flag(row.included);
             tsv.number(row.leftMax);
             tsv.number(row.rightMax);
+            if (measures) {
+                const TCollocationMeasures::TRowMeasures* m = association.find(row.id);
+                tsv.number(m != nullptr ? m->corpusFrequency : 0);
+                for (int k = 0; k < kMeasureCount; ++k)
+                    tsv.text(m != nullptr ? formatMeasure(m->scores[static_cast<TMeasure>(k)])
+                                          : std::string());
+            }
             tsv.end();
         }
         return 0;

@@ -11,8 +11,10 @@ namespace corvex {
 // `args` are the arguments after the command name (--home is taken before). Exit status: 0 with
 // rows, 1 when nothing was counted, 2 on bad input (with the reason on `err`).
 int runCountCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// With --measures the sheet gets the association measures as extra columns; the corpus word list
+// they need is made on demand (a progress bar on `err` when it is a terminal).
 int runCollocationCommand(const std::vector<std::string>& args, std::ostream& out,
-                          std::ostream& err);
+                          std::ostream& err, bool errIsTerminal = false);
 
 // The usage lines of both commands.
 const char* countCommandsUsage();

@@ -1,5 +1,6 @@
 #include "shell/DataModule1.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -32,7 +33,8 @@ void TDataModule1::report(const std::string& text) {
 
 void TDataModule1::readAllSettings() {
     m_settings.readAll(m_registry);
-    m_recentList.setMaximum(static_cast<std::size_t>(m_settings.mruListMaximum));
+    // A negative maximum (a hand edit) keeps no entries rather than unboundedly many.
+    m_recentList.setMaximum(static_cast<std::size_t>(std::max(m_settings.mruListMaximum, 0)));
     m_recentList.loadStored(m_settings.mruList);
 }
 

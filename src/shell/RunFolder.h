@@ -14,9 +14,11 @@ class TRegManager;
 // current document, and the document commands' packing and unpacking of that folder.
 class TRunFolder {
   public:
-    // The members of a full save, in order.
-    static constexpr std::array<const char*, 6> kMembers = {
-        "Result.dat", "Result.idx", "FileInfo.dat", "FileInfo.idx", "file.inf", "state.ini"};
+    // The members of a full save, in order. The corpus word list (WordList.bin) comes last,
+    // when one was made; a document without it opens as any other.
+    static constexpr std::array<const char*, 7> kMembers = {
+        "Result.dat", "Result.idx", "FileInfo.dat", "FileInfo.idx",
+        "file.inf",   "state.ini",  "WordList.bin"};
     static constexpr const char* kInfoFile = "file.inf";
     static constexpr const char* kStateFile = "state.ini";
 
@@ -37,7 +39,7 @@ class TRunFolder {
     // At exit: deletes state.ini and removes the run folder when it is then empty.
     void removeAtExit() const;
 
-    // Adds the six members (the missing ones skipped) to the archive at the path, creating it
+    // Adds the members (the missing ones skipped) to the archive at the path, creating it
     // when missing; all of them are added or, on failure, none (EArchiver).
     void packFull(const std::filesystem::path& document,
                   TArchiveProgress* progress = nullptr) const;

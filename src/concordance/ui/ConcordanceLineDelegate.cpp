@@ -77,6 +77,9 @@ void TConcordanceLineDelegate::layout(std::string_view bytes, bool bold, TGlyphT
             out.hitColumn = static_cast<int>(c.column);
             break;
         }
+    out.starts.assign(static_cast<std::size_t>(out.columns), 0);
+    for (const TByteChar& c : m_chars)
+        if (c.column < out.starts.size()) out.starts[c.column] = 1;
     const std::array<QRawFont, 2>& fonts = bold ? m_bold : m_regular;
     std::array<QList<quint32>, 2> glyphs;
     std::array<QList<QPointF>, 2> positions;
@@ -186,13 +189,21 @@ void TConcordanceLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     p->setPen(selected ? m_highlightPen : m_textPen);
     // The keyword's column, hitColumn of the line, lands at P − 1 (in Latin-1 and Shift-JIS
     // text that is byte 101 − P).
-    const QPointF origin(left - static_cast<qreal>(g.line.hitColumn - d.keywordCell) * m_cellWidth,
-                         top);
+    const int firstColumn = g.line.hitColumn - d.keywordCell;
+    const QPointF origin(left - static_cast<qreal>(firstColumn) * m_cellWidth, top);
+    // Nothing of the characters before the first shown column: the text is clipped at the inset,
+    // and one column more where the first shown column is the second half of a pair or of a wide
+    // character.
+    qreal textLeft = left;
+    if (firstColumn > 0 && static_cast<std::size_t>(firstColumn) < g.line.starts.size() &&
+        !g.line.starts[static_cast<std::size_t>(firstColumn)])
+        textLeft += m_cellWidth;
+    p->setClipRect(QRectF(textLeft, r.top(), r.right() + 1 - textLeft, r.height()));
     for (const QGlyphRun& run : g.line.runs)
         p->drawGlyphRun(origin, run);
-    // The bold words stand on the grid's own background even in a selected row, so that their
-    // colours stay readable on the highlight.
-    const QBrush& wordBackground = m_backgroundBrush;
+    p->setClipRect(r);
+    // The bold words stand on the row's own background: the highlight in a selected row.
+    const QBrush& wordBackground = background;
     drawBold(p, left + d.keywordCell * m_cellWidth, top, g.keyword, wordBackground, m_keywordPen);
 
     // 3, 4: the primary key's collocate, the secondary keyword underline, then the other keys.

@@ -34,6 +34,10 @@ struct THitRow;
 // wide character takes two columns, a combining mark none, and the line is placed so that its
 // byte 100 (the keyword's first) lands at column P.
 //
+// A selected row is drawn on the highlight colour across the whole cell, the bold words too. A
+// character whose first byte lies left of the shown part leaves its columns empty, so no sliver
+// of it shows at the cell's left edge.
+//
 // A row's glyphs (line, keyword, the ten collocates) are laid out once and cached by hit ID;
 // the rows about to be painted are prepared before the viewport paints, so paint() itself only
 // looks them up and draws.
@@ -80,8 +84,11 @@ class TConcordanceLineDelegate : public QStyledItemDelegate {
   private:
     struct TGlyphText {
         std::vector<QGlyphRun> runs;
-        int columns = 0;     // the columns the text fills (in Latin-1 and Shift-JIS, its bytes)
-        int hitColumn = 0;   // a concordance line: the column of its byte 100, the keyword's
+        int columns = 0;    // the columns the text fills (in Latin-1 and Shift-JIS, its bytes)
+        int hitColumn = 0;  // a concordance line: the column of its byte 100, the keyword's
+        // Per column: 1 where a character begins (the second column of a pair or of a wide
+        // character holds 0).
+        std::vector<std::uint8_t> starts;
     };
     struct TRowGlyphs {
         TGlyphText line;

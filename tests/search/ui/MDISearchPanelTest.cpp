@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -358,10 +359,14 @@ class MDISearchPanelTest : public QObject {
         QTimer stopper;
         QStringList seen;
         bool gaugeShown = false;
+        // The third panel is widened while the files are scanned.
+        auto* filePanel = result()->findChild<QLabel*>("StatusPanel2");
+        int filePanelWidth = 0;
         connect(&stopper, &QTimer::timeout, this, [&] {
             const QString file = result()->statusText(2);
             if (!seen.contains(file)) seen << file;
             gaugeShown |= result()->progressBar()->isVisible();
+            if (file.startsWith(" File: ")) filePanelWidth = filePanel->minimumWidth();
             if (file.startsWith(" File: 3/12")) {
                 stopper.stop();
                 QVERIFY(child<QToolBar>("ToolBarSearch")->isVisible());
@@ -377,6 +382,8 @@ class MDISearchPanelTest : public QObject {
         QCOMPARE(result()->statusText(0), QString(" Line: 4000"));
         QVERIFY(seen.contains(" File: 1/12  (8%)"));
         QVERIFY(gaugeShown);
+        QCOMPARE(filePanelWidth, 200);
+        QCOMPARE(filePanel->minimumWidth(), 150);
         QVERIFY(!result()->progressBar()->isVisible());
         QVERIFY(!child<QToolBar>("ToolBarSearch")->isVisible());
         // The result says it was stopped, and after which file, on screen and in its
