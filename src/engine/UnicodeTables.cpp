@@ -101,6 +101,14 @@ char32_t baseLetter(char32_t cp) {
     return static_cast<char32_t>(base);
 }
 
+char32_t composePair(char32_t base, char32_t mark) {
+    UErrorCode err = U_ZERO_ERROR;
+    static const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(err);
+    if (!nfc) return 0;
+    const UChar32 c = nfc->composePair(static_cast<UChar32>(base), static_cast<UChar32>(mark));
+    return c < 0 ? 0 : static_cast<char32_t>(c);
+}
+
 int columns(char32_t cp) {
     if (cp < 0x300) return 1;
     const auto mask = U_MASK(u_charType(static_cast<UChar32>(cp)));

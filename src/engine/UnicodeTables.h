@@ -30,6 +30,10 @@ constexpr bool isWordJoiner(char32_t cp) {
     return cp == '\'' || cp == '-' || cp == 0x2019 || cp == 0x2010 || cp == 0x2011;
 }
 
+// The canonical composition of a character and a mark that follows it (e and U+0301 give é), or
+// 0 when there is none.
+char32_t composePair(char32_t base, char32_t mark);
+
 // Every code point whose simple case folding equals that of cp, cp included, ascending.
 std::vector<char32_t> caseOrbit(char32_t cp);
 // Every letter whose base letter equals that of cp (under case folding of both when

@@ -5,6 +5,7 @@
 #include "search/SearchRequest.h"
 #include "shell/CorpusTable.h"
 #include "shell/DocumentInfo.h"
+#include "shell/RunFolder.h"
 
 namespace corvex {
 
@@ -24,6 +25,24 @@ std::string directionText(const TSearchRequest& r) {
 }
 
 }  // namespace
+
+TTextEncoding describedEncoding(const TDocumentInfo& info, TTextEncoding otherwise) {
+    return info.entryValue("Search Result", kTextEncodingEntry) == "UTF-8" ? TTextEncoding::Utf8
+                                                                          : otherwise;
+}
+
+TTextEncoding describedEncoding(const std::filesystem::path& folder, TTextEncoding otherwise) {
+    std::error_code ec;
+    const std::filesystem::path file = folder / TRunFolder::kInfoFile;
+    if (!std::filesystem::is_regular_file(file, ec)) return otherwise;
+    try {
+        TDocumentInfo info;
+        info.load(file);
+        return describedEncoding(info, otherwise);
+    } catch (const std::exception&) {
+        return otherwise;
+    }
+}
 
 std::string describedPrimaryText(const TSearchRequest& r) {
     if (!r.primaryCaseInsensitive) return r.primaryText;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/TextCodec.h"
 
 namespace corvex {
 
@@ -31,6 +34,13 @@ inline constexpr const char* kIncompleteEntry = "Incomplete";
 // has the first is shown and analysed as UTF-8 text.
 inline constexpr const char* kTextEncodingEntry = "Text Encoding";
 inline constexpr const char* kNotUtf8Entry = "Files Not Valid UTF-8";
+
+// The encoding of the result the description belongs to: Utf8 for a UTF-8 search, else
+// `otherwise` (the TextEncoding setting).
+TTextEncoding describedEncoding(const TDocumentInfo& info, TTextEncoding otherwise);
+// The same for the result in `folder` (a run folder or an unpacked document) by its file.inf;
+// `otherwise` when it has none or it cannot be read.
+TTextEncoding describedEncoding(const std::filesystem::path& folder, TTextEncoding otherwise);
 
 // The primary keyword as the description shows it: folded when the search ignored case. The
 // texts of a UTF-8 search go into the description through pathBytes, which makes them bytes of

@@ -49,9 +49,7 @@ void TDataModule1::writeAllSettings(TWindowState windowState) {
 }
 
 TTextEncoding TDataModule1::resultEncoding() const {
-    if (m_documentInfo.entryValue("Search Result", kTextEncodingEntry) == "UTF-8")
-        return TTextEncoding::Utf8;
-    return textEncoding();
+    return describedEncoding(m_documentInfo, textEncoding());
 }
 
 std::string TDataModule1::displayText(std::string_view bytes) const {

@@ -17,6 +17,7 @@
 #include "common/TextCodec.h"
 #include "concordance/RowSorter.h"
 #include "concordance/SortSource.h"
+#include "search/SearchDescription.h"
 #include "search/ConceptExpander.h"
 #include "search/HitOutput.h"
 #include "shell/Archiver.h"
@@ -234,8 +235,9 @@ int runQueryCommand(const std::vector<std::string>& args, std::ostream& out, std
                 if (f.ifFile) paths[f.id] = f.fileName;
         }
         // The encoding the counts fold and show the document's words in.
-        const TTextEncoding encoding =
-            sortEncoding(dm.textEncoding(), THitRowSource(dm.hitTable().rows()));
+        const TTextEncoding encoding = sortEncoding(
+            describedEncoding(dm.runFolder().runFolder(), dm.textEncoding()),
+            THitRowSource(dm.hitTable().rows()));
 
         TConceptExpander expander(dm.programFolder(), prompter);
         query.setRunFolder(dm.runFolder().runFolder());
@@ -270,7 +272,7 @@ int runQueryCommand(const std::vector<std::string>& args, std::ostream& out, std
         if (q.format == "tsv") out << tsvHeader() << "\n";
         for (const auto& r : rows) {
             const std::string line =
-                q.format == "tsv" ? tsvLine(r.hit, paths[r.hit.fileId]) : kwicLine(r.hit);
+                q.format == "tsv" ? tsvLine(r.hit, paths[r.hit.fileId]) : kwicLine(r.hit, 40, 80, encoding);
             out << (q.utf8 ? bytesToUtf8(line, encoding) : line) << "\n";
         }
         if (!q.saveTo.empty()) {

@@ -37,8 +37,22 @@ std::uint32_t splitByteText(std::string_view bytes, TTextEncoding encoding,
             const bool invalid = (c.length == 1 && c.cp == kReplacementChar) ||
                                  c.cp == static_cast<char32_t>(kInvalidByteStandIn);
             const char32_t ch = invalid ? kReplacementChar : c.cp;
-            out.push_back({i, static_cast<std::uint32_t>(c.length), ch, column});
-            column += invalid ? 1u : static_cast<std::uint32_t>(unicode::columns(ch));
+            const int columns = invalid ? 1 : unicode::columns(ch);
+            // A mark that composes with the character before it is shown as the one composed
+            // character (e and U+0301 as é); another stays in the column of that character.
+            if (columns == 0 && !out.empty()) {
+                TByteChar& base = out.back();
+                const char32_t composed = unicode::composePair(base.ch, ch);
+                if (composed != 0 && base.start + base.length == i) {
+                    base.ch = composed;
+                    base.length += static_cast<std::uint32_t>(c.length);
+                } else {
+                    out.push_back({i, static_cast<std::uint32_t>(c.length), ch, base.column});
+                }
+            } else {
+                out.push_back({i, static_cast<std::uint32_t>(c.length), ch, column});
+            }
+            column += static_cast<std::uint32_t>(columns);
             i += static_cast<std::uint32_t>(c.length);
         }
         return column;

@@ -26,7 +26,9 @@ struct TByteChar {
 // Splits byte text into characters under a display encoding (ShiftJIS, Latin1 or Utf8; Auto is
 // taken as Latin1). A Shift-JIS lead byte forms a pair only with a valid trail byte; a lone or
 // broken lead byte is one character shown as U+FFFD, as is a UTF-8 byte of no character and
-// the stand-in a UTF-8 search reads such a byte as. `out` is cleared and refilled, so a caller
+// the stand-in a UTF-8 search reads such a byte as; a UTF-8 mark that composes with the
+// character before it joins it (one character of both their bytes). `out` is cleared and
+// refilled, so a caller
 // that keeps it allocates only while it grows. Returns the columns the text takes.
 std::uint32_t splitByteText(std::string_view bytes, TTextEncoding encoding,
                             std::vector<TByteChar>& out);

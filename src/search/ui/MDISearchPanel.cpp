@@ -32,6 +32,7 @@
 #include "concordance/ui/MDIMainResultPanel.h"
 #include "engine/LingScan.h"
 #include "search/ConceptExpander.h"
+#include "search/CorpusListing.h"
 #include "search/SearchDriver.h"
 #include "search/SearchSetup.h"
 #include "search/ui/FormRandomSampling.h"
@@ -948,9 +949,41 @@ void TMDISearchPanel::MenuRandomSamplingClick() {
     runSearch(true);
 }
 
+std::array<bool, 36> TMDISearchPanel::pressedCorpusButtons() const {
+    std::array<bool, 36> pressed{};
+    for (int slot = 0; slot < kCorpusSlots; ++slot) {
+        const QToolButton* b = m_corpusButtons[std::size_t(slot)];
+        pressed[std::size_t(slot)] = b->isEnabled() && b->isChecked();
+    }
+    return pressed;
+}
+
+TTextEncoding TMDISearchPanel::searchEncoding(const TSearchRequest& r) const {
+    std::vector<TCorpusSet> sets;
+    if (r.directMode) {
+        sets.push_back({"Direct", r.directPath, r.includeSubfolders, false});
+    } else {
+        // The rows as the search will select them, without touching the table's own.
+        std::vector<TCorpusRow> rows = m_dm.corpusTable().rows();
+        std::mt19937 random(0);
+        sets = corpusSetsOf(drawCorpusScanOrder(rows, pressedCorpusButtons(), false, random));
+    }
+    return decideSearchEncoding(m_dm.textEncoding(), sets, m_dm.settings().extentionsToExclude);
+}
+
 void TMDISearchPanel::runSearch(bool sampling) {
     if (m_searching || m_dm.searchRunning() || m_primary->currentText().isEmpty()) return;
     TSearchRequest r = request();
+    // The histories keep the texts as the settings store them; a UTF-8 search takes them as
+    // typed.
+    const TSearchRequest typedRequest = r;
+    r.encoding = searchEncoding(r);
+    if (r.encoding == TTextEncoding::Utf8) {
+        r.primaryText = m_primary->currentText().toStdString();
+        r.primaryExcludedText = m_primaryExcluded->currentText().toStdString();
+        r.secondaryText = m_secondary->currentText().toStdString();
+        r.secondaryExcludedText = m_secondaryExcluded->currentText().toStdString();
+    }
     try {
         TConceptExpander expander(m_dm.programFolder(), m_prompter);
         prepareTexts(r, [&](const std::string& text) { return expander.expand(text); });
@@ -960,7 +993,7 @@ void TMDISearchPanel::runSearch(bool sampling) {
         showError(e.what());
         return;
     }
-    updateSearchHistories(m_dm.settings(), r);
+    updateSearchHistories(m_dm.settings(), typedRequest);
     fillHistories();
     // A keyword that does not compile is reported over the panel, before the window changes.
     try {
@@ -985,14 +1018,9 @@ void TMDISearchPanel::runSearch(bool sampling) {
 
     std::vector<TCorpusRow> scanOrder;
     if (!r.directMode) {
-        std::array<bool, 36> pressed{};
-        for (int slot = 0; slot < kCorpusSlots; ++slot) {
-            const QToolButton* b = m_corpusButtons[std::size_t(slot)];
-            pressed[std::size_t(slot)] = b->isEnabled() && b->isChecked();
-        }
         std::mt19937 random = clockSeededRandom();
-        scanOrder =
-            drawCorpusScanOrder(m_dm.corpusTable().rows(), pressed, r.randomizeCorpusOrder, random);
+        scanOrder = drawCorpusScanOrder(m_dm.corpusTable().rows(), pressedCorpusButtons(),
+                                        r.randomizeCorpusOrder, random);
     }
 
     search.setRandomSamplingRequested(sampling);
@@ -1042,7 +1070,7 @@ void TMDISearchPanel::finishSearch(const TSearchOutcome& outcome) {
             result->setStatusText(3, QLatin1Char(' ') + QString::fromStdString(incomplete));
     }
     playSound();
-    if (!outcome.problems.empty()) {
+    if (!outcome.problems.empty() || outcome.filesNotUtf8 > 0) {
         constexpr std::size_t kShown = 20;
         std::string text;
         for (std::size_t i = 0; i < outcome.problems.size() && i < kShown; ++i) {
@@ -1051,6 +1079,8 @@ void TMDISearchPanel::finishSearch(const TSearchOutcome& outcome) {
         }
         if (outcome.problems.size() > kShown)
             text += "\n... and " + std::to_string(outcome.problems.size() - kShown) + " more";
+        if (outcome.filesNotUtf8 > 0)
+            text += (text.empty() ? "" : "\n") + notUtf8Text(outcome.filesNotUtf8);
         m_prompter.inform(kMessageCaption, text, TMsgKind::Warning);
     }
     if (outcome.hits == 0) {

@@ -135,6 +135,10 @@ class TMDISearchPanel : public QWidget {
 
     TSearchDriver& driver();
     void runSearch(bool sampling);
+    // The corpus buttons that select a corpus setting (enabled and pressed), by slot.
+    std::array<bool, 36> pressedCorpusButtons() const;
+    // The encoding the request's corpus is read in (decideSearchEncoding).
+    TTextEncoding searchEncoding(const TSearchRequest& request) const;
     void finishSearch(const TSearchOutcome& outcome);
     void playSound();
     std::optional<std::int64_t> chooseSampleSize(std::int64_t hits);
