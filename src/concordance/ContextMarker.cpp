@@ -6,6 +6,8 @@
 #include "common/Prompter.h"
 #include "engine/CharTable.h"
 #include "engine/StringMatcher.h"
+#include "engine/UnicodeTables.h"
+#include "engine/Utf8Pattern.h"
 #include "search/ConceptExpander.h"
 
 namespace corvex {
@@ -18,6 +20,7 @@ const std::string kBoundaryClass = "[^0-9A-Za-z\\xC0-\\xFF]";
 // a search inside a line that does not start at the line's head.
 class TMarkMatcher final : public TStringMatcher {
   public:
+    using TStringMatcher::TStringMatcher;
     std::optional<TSpan> find(std::string_view text, bool atLineHead) const {
         const TFound f = search(text, atLineHead);
         if (!f.found()) return std::nullopt;
@@ -25,27 +28,50 @@ class TMarkMatcher final : public TStringMatcher {
     }
 };
 
-std::size_t charLength(std::string_view text, std::size_t i) {
-    return isLeadByte(text[i]) && i + 1 < text.size() ? 2 : 1;
+TStringMatcher::TReading readingOf(TTextEncoding e) {
+    return e == TTextEncoding::Latin1 || e == TTextEncoding::Utf8
+               ? TStringMatcher::TReading::SingleByte
+               : TStringMatcher::TReading::DoubleByte;
 }
 
-// The start of the last character of text[from, to).
-std::size_t lastCharStart(std::string_view text, std::size_t from, std::size_t to) {
-    std::size_t last = from;
-    for (std::size_t i = from; i < to; i += charLength(text, i))
-        last = i;
-    return last;
-}
+// How the bytes of one text read: its character lengths and its fold. UTF-8 text is not folded
+// here: its patterns are translated case-insensitive.
+struct TCharReading {
+    bool singleByte;
+    bool utf8 = false;
 
-// A character the boundary class matches: any double-byte character, and every single byte
-// but digits, letters, 0xC0-0xFF, NUL, LF and CR.
-bool isBoundaryChar(std::string_view text, std::size_t i) {
-    if (charLength(text, i) == 2) return true;
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b == 0 || b == '\n' || b == '\r') return false;
-    return !((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
-             b >= 0xC0);
-}
+    std::size_t length(std::string_view text, std::size_t i) const {
+        if (utf8) return static_cast<std::size_t>(decodeUtf8(text, i).length);
+        return !singleByte && isLeadByte(text[i]) && i + 1 < text.size() ? 2 : 1;
+    }
+    // The start of the last character of text[from, to).
+    std::size_t lastStart(std::string_view text, std::size_t from, std::size_t to) const {
+        std::size_t last = from;
+        for (std::size_t i = from; i < to; i += length(text, i))
+            last = i;
+        return last;
+    }
+    // A character the boundary class matches: any double-byte character, and every single
+    // byte but digits, letters, 0xC0-0xFF, NUL, LF and CR.
+    bool isBoundary(std::string_view text, std::size_t i) const {
+        if (utf8) {
+            const char32_t c = decodeUtf8(text, i).cp;
+            return c != 0 && c != '\n' && c != '\r' && !unicode::isWord(c);
+        }
+        if (length(text, i) == 2) return true;
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b == 0 || b == '\n' || b == '\r') return false;
+        return !((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
+                 b >= 0xC0);
+    }
+    void fold(std::string& text) const {
+        if (utf8) return;
+        if (singleByte)
+            foldInPlace(text);
+        else
+            foldShiftJisInPlace(text);
+    }
+};
 
 bool matchesWhole(const TStringMatcher& m, std::string_view text) {
     const TMatch r = m.match(text);
@@ -81,15 +107,30 @@ std::string TContextMarker::searchPattern(std::string_view markString) const {
         // A missing dictionary fails the expansion like a missing name.
         try {
             TNullPrompter silent;
-            pattern = TConceptExpander(m_conceptFolder, silent).expand(pattern);
+            pattern = TConceptExpander(m_conceptFolder, silent, m_encoding).expand(pattern);
         } catch (const std::exception&) {
             return {};
         }
     }
     if (pattern.empty()) return {};
-    if (m_caseInsensitive) foldInPlace(pattern);
+    if (m_encoding == TTextEncoding::Utf8) {
+        try {
+            return TUtf8Pattern::translate(pattern, {m_caseInsensitive, false});
+        } catch (const std::exception&) {
+            return {};  // a pattern the user is still typing
+        }
+    }
+    if (m_caseInsensitive) TCharReading{m_encoding == TTextEncoding::Latin1}.fold(pattern);
     return pattern;
 }
+
+struct TContextMarker::TUtf8Matchers {
+    std::string pattern;
+    bool asWord = false;
+    TMarkMatcher search{TStringMatcher::TReading::SingleByte};
+    TStringMatcher afterLeading{TStringMatcher::TReading::SingleByte};
+    TStringMatcher whole{TStringMatcher::TReading::SingleByte};
+};
 
 std::vector<TSpan> TContextMarker::markSpans(std::string_view markString,
                                              std::string_view displayText) const {
@@ -97,28 +138,54 @@ std::vector<TSpan> TContextMarker::markSpans(std::string_view markString,
     const std::string pattern = searchPattern(markString);
     if (pattern.empty()) return marks;
 
-    TMarkMatcher search;
-    TStringMatcher afterLeading;  // the pattern right after a leading boundary byte
-    TStringMatcher whole;         // the pattern over a whole core
-    try {
+    const bool utf8 = m_encoding == TTextEncoding::Utf8;
+    const TCharReading reading{m_encoding == TTextEncoding::Latin1 || utf8, utf8};
+    const std::string& boundary = utf8 ? TUtf8Pattern::delimiterFactor() : kBoundaryClass;
+    auto compile = [&](TStringMatcher& search, TStringMatcher& afterLeading,
+                       TStringMatcher& whole) {
         if (m_asWord) {
-            search.setRegExp("(^|" + kBoundaryClass + ")(" + pattern + ")(" + kBoundaryClass +
-                             "|$)");
-            afterLeading.setRegExp("^(" + pattern + ")(" + kBoundaryClass + "|$)");
+            search.setRegExp("(^|" + boundary + ")(" + pattern + ")(" + boundary + "|$)");
+            afterLeading.setRegExp("^(" + pattern + ")(" + boundary + "|$)");
             whole.setRegExp("^(" + pattern + ")$");
         } else {
             search.setRegExp(pattern);
         }
+    };
+    TMarkMatcher ownSearch(readingOf(m_encoding));
+    // The pattern right after a leading boundary byte, and over a whole core.
+    TStringMatcher ownAfterLeading(readingOf(m_encoding));
+    TStringMatcher ownWhole(readingOf(m_encoding));
+    TMarkMatcher* searchMatcher = &ownSearch;
+    TStringMatcher* afterLeadingMatcher = &ownAfterLeading;
+    TStringMatcher* wholeMatcher = &ownWhole;
+    try {
+        if (utf8) {
+            if (!m_utf8 || m_utf8->pattern != pattern || m_utf8->asWord != m_asWord) {
+                auto made = std::make_shared<TUtf8Matchers>();
+                compile(made->search, made->afterLeading, made->whole);
+                made->pattern = pattern;
+                made->asWord = m_asWord;
+                m_utf8 = std::move(made);
+            }
+            searchMatcher = &m_utf8->search;
+            afterLeadingMatcher = &m_utf8->afterLeading;
+            wholeMatcher = &m_utf8->whole;
+        } else {
+            compile(ownSearch, ownAfterLeading, ownWhole);
+        }
     } catch (const std::exception&) {
         return marks;  // a pattern the user is still typing
     }
+    TMarkMatcher& search = *searchMatcher;
+    TStringMatcher& afterLeading = *afterLeadingMatcher;
+    TStringMatcher& whole = *wholeMatcher;
 
     std::string folded;
     for (const TSpan& lineSpan : splitLines(displayText)) {
         std::string_view line = displayText.substr(lineSpan.start, lineSpan.length);
         if (m_caseInsensitive) {
             folded.assign(line);
-            foldInPlace(folded);
+            reading.fold(folded);
             line = folded;
         }
         std::size_t from = 0;
@@ -129,13 +196,13 @@ std::vector<TSpan> TContextMarker::markSpans(std::string_view markString,
             std::size_t end = begin + found->length;
             const std::size_t matchBegin = begin;
             if (m_asWord && begin < end) {
-                const std::size_t lead = charLength(line, begin);
-                if (isBoundaryChar(line, begin) && begin + lead <= end &&
+                const std::size_t lead = reading.length(line, begin);
+                if (reading.isBoundary(line, begin) && begin + lead <= end &&
                     afterLeading.match(line.substr(begin + lead)).position == 1)
                     begin += lead;
                 if (begin < end) {
-                    const std::size_t last = lastCharStart(line, begin, end);
-                    if (isBoundaryChar(line, last) && last > begin &&
+                    const std::size_t last = reading.lastStart(line, begin, end);
+                    if (reading.isBoundary(line, last) && last > begin &&
                         matchesWhole(whole, line.substr(begin, last - begin)))
                         end = last;
                 }
@@ -144,9 +211,10 @@ std::vector<TSpan> TContextMarker::markSpans(std::string_view markString,
             // The next search starts on the match's last character; it always moves on.
             const std::size_t matchEnd = matchBegin + found->length;
             std::size_t next =
-                matchEnd > matchBegin ? lastCharStart(line, matchBegin, matchEnd) : matchBegin;
+                matchEnd > matchBegin ? reading.lastStart(line, matchBegin, matchEnd) : matchBegin;
             if (next <= matchBegin)
-                next = matchBegin + (matchBegin < line.size() ? charLength(line, matchBegin) : 1);
+                next =
+                    matchBegin + (matchBegin < line.size() ? reading.length(line, matchBegin) : 1);
             from = next;
         }
     }

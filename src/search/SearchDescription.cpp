@@ -46,7 +46,9 @@ TTextEncoding describedEncoding(const std::filesystem::path& folder, TTextEncodi
 
 std::string describedPrimaryText(const TSearchRequest& r) {
     if (!r.primaryCaseInsensitive) return r.primaryText;
-    return r.encoding == TTextEncoding::Utf8 ? foldUtf8(r.primaryText) : fold(r.primaryText);
+    if (r.textEncoding == TTextEncoding::Utf8) return foldUtf8(r.primaryText);
+    return r.textEncoding == TTextEncoding::ShiftJIS ? foldShiftJis(r.primaryText)
+                                                     : fold(r.primaryText);
 }
 
 void describeSearch(TDocumentInfo& info, const TSearchRequest& r, const std::string& language,
@@ -59,7 +61,7 @@ void describeSearch(TDocumentInfo& info, const TSearchRequest& r, const std::str
 
     // The texts of a UTF-8 search become bytes of the document information as paths do.
     const auto text = [&](const std::string& t) {
-        return r.encoding == TTextEncoding::Utf8 && pathBytes ? pathBytes(t) : t;
+        return r.textEncoding == TTextEncoding::Utf8 && pathBytes ? pathBytes(t) : t;
     };
     info.setEntry("Primary Keyword", "Search String", text(describedPrimaryText(r)));
     info.setEntry("Primary Keyword", "As Word", "Yes");

@@ -203,7 +203,7 @@ void configureUtf8(TLingScan& scanner, const TSearchRequest& r) {
 
 void TSearchDriver::configure(TLingScan& scanner, const TSearchRequest& r) {
     scanner.setRightCollocateMode(r.afterFirstWordOfPK ? 0 : 1);
-    if (r.encoding == TTextEncoding::Utf8) {
+    if (r.textEncoding == TTextEncoding::Utf8) {
         configureUtf8(scanner, r);
         configureSecondaryRange(scanner.secondaryKeyword(), r);
         return;
@@ -414,7 +414,7 @@ TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
     const std::string incomplete = incompleteSearchText(out, infoBytes(out.lastFile));
     if (!incomplete.empty())
         m_dm.documentInfo().addEntry("Search Result", kIncompleteEntry, incomplete);
-    if (request.encoding == TTextEncoding::Utf8) {
+    if (request.textEncoding == TTextEncoding::Utf8) {
         m_dm.documentInfo().addEntry("Search Result", kTextEncodingEntry, "UTF-8");
         if (out.filesNotUtf8 > 0)
             m_dm.documentInfo().addEntry("Search Result", kNotUtf8Entry,

@@ -95,7 +95,7 @@ int proximityPosition(std::string_view text) {
 }
 
 void prepareTexts(TSearchRequest& r, const TExpandFunction& expand) {
-    const bool bytes = r.encoding != TTextEncoding::Utf8;
+    const bool bytes = r.textEncoding != TTextEncoding::Utf8;
     r.primaryExpanded = expand(r.primaryText);
     if (r.primaryIgnoreAccent && bytes) r.primaryExpanded = accentAlternatives(r.primaryExpanded);
     r.primaryExcludedExpanded.clear();

@@ -12,10 +12,6 @@ namespace corvex {
 // What the search panel holds when "&Go" is pressed. Texts are bytes (the panel converts what
 // the user typed); the *Expanded texts are filled by prepareTexts().
 struct TSearchRequest {
-    // The encoding of the texts and of the corpus. Utf8: a UTF-8 search (the texts are UTF-8;
-    // see configureUtf8 in the search driver); any other value: the bytes are Latin-1 or code
-    // page 932 and searched byte by byte.
-    TTextEncoding encoding = TTextEncoding::Auto;
 
     std::string primaryText;
     std::string primaryExpanded;
@@ -52,6 +48,12 @@ struct TSearchRequest {
     std::string directPath;  // folder plus file mask
     bool includeSubfolders = false;
     bool randomizeCorpusOrder = false;
+
+    // The encoding the typed keyword became (Latin1 or ShiftJIS): how the texts' bytes read
+    // where a character matters (concept names, the case fold of the search description).
+    // Utf8: a UTF-8 search, whose texts are UTF-8 and whose corpus is read as UTF-8 (see
+    // TSearchDriver::configure); the others search the corpus byte by byte.
+    TTextEncoding textEncoding = TTextEncoding::Latin1;
 };
 
 // The delimiter class every keyword is wrapped in, as the system writes it.

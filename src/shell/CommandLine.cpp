@@ -272,7 +272,7 @@ std::string parseSearch(const std::vector<std::string>& args, TCliSearch& s) {
 // The typed texts become corpus bytes by the TextEncoding setting, as in the window; a UTF-8
 // search takes them as they are.
 void typedTextsToBytes(TSearchRequest& r, TTextEncoding encoding) {
-    if (encoding == TTextEncoding::Utf8) return;
+    r.textEncoding = typedEncoding(r.primaryText, encoding);
     for (std::string* text :
          {&r.primaryText, &r.primaryExcludedText, &r.secondaryText, &r.secondaryExcludedText})
         *text = utf8ToBytes(*text, encoding);
@@ -337,11 +337,12 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
     dm.prepareFolders();
     dm.readAllSettings();
     const TTextEncoding setting = s.encodingGiven ? s.encoding : dm.textEncoding();
-    s.request.encoding = decideSearchEncoding(
+    // A UTF-8 corpus is searched as UTF-8 (its typed texts as they are); any other by the
+    // setting's rule for typed text.
+    const TTextEncoding corpus = decideSearchEncoding(
         setting, {TCorpusSet{"Direct", s.request.directPath, s.request.includeSubfolders, false}},
         dm.settings().extentionsToExclude);
-    typedTextsToBytes(s.request, s.request.encoding == TTextEncoding::Utf8 ? s.request.encoding
-                                                                           : setting);
+    typedTextsToBytes(s.request, corpus == TTextEncoding::Utf8 ? corpus : setting);
     // The run folder goes when the command ends; the tables live on only in a saved document.
     struct TCleanup {
         TDataModule1& dm;
@@ -354,7 +355,7 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
     } cleanup{dm};
 
     try {
-        TConceptExpander expander(dm.programFolder(), prompter);
+        TConceptExpander expander(dm.programFolder(), prompter, s.request.textEncoding);
         prepareTexts(s.request, [&](const std::string& t) { return expander.expand(t); });
     } catch (const ECptDicTranslator&) {
         return 2;  // its message is out already
@@ -394,11 +395,18 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
         for (const auto& f : outcome.filesWithHits)
             paths[f.rowId] = f.path;
         auto rows = dm.hitTable().rows();
-        const TTextEncoding enc = s.request.encoding == TTextEncoding::Utf8
+        const TTextEncoding enc = s.request.textEncoding == TTextEncoding::Utf8
                                       ? TTextEncoding::Utf8
                                       : outputEncoding(setting, rows);
         if (s.format == "tsv") out << tsvHeader() << "\n";
         for (const auto& row : rows) {
+            if (s.format == "tsv" && s.utf8) {
+                // The path is a file-system name, already UTF-8: only the corpus text is
+                // decoded.
+                out << bytesToUtf8(tsvLine(row, ""), enc)
+                    << tsvText(pathToUtf8(paths[row.fileId], enc)) << "\n";
+                continue;
+            }
             std::string line =
                 s.format == "tsv" ? tsvLine(row, paths[row.fileId]) : kwicLine(row, 40, 80, enc);
             out << (s.utf8 ? bytesToUtf8(line, enc) : line) << "\n";

@@ -239,7 +239,7 @@ int runQueryCommand(const std::vector<std::string>& args, std::ostream& out, std
             describedEncoding(dm.runFolder().runFolder(), dm.textEncoding()),
             THitRowSource(dm.hitTable().rows()));
 
-        TConceptExpander expander(dm.programFolder(), prompter);
+        TConceptExpander expander(dm.programFolder(), prompter, encoding);
         query.setRunFolder(dm.runFolder().runFolder());
         query.setEncoding(encoding);
         query.setConceptExpander(&expander);

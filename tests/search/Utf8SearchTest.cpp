@@ -23,7 +23,7 @@ const std::string kCafe = std::string(CORVEX_FIXTURES) + "/corpus/utf8/cafe.txt"
 
 TSearchRequest utf8Request(const std::string& keyword) {
     TSearchRequest r;
-    r.encoding = TTextEncoding::Utf8;
+    r.textEncoding = TTextEncoding::Utf8;
     r.primaryText = keyword;
     r.primaryCaseInsensitive = true;
     r.scanBlock = TScanBlock::sbLine;

@@ -66,11 +66,6 @@ class TContextView : public QWidget {
     TToolBarPosition toolBarPosition() const { return m_toolBarPosition; }
     // How the mark box's text becomes bytes (the TextEncoding setting).
     void setTypedEncoding(TTextEncoding encoding) { m_typedEncoding = encoding; }
-    // What typed text becomes: the shown text's own encoding when it is UTF-8, else the
-    // typed-text rule.
-    TTextEncoding typedEncoding() const {
-        return m_encoding == TTextEncoding::Utf8 ? m_encoding : m_typedEncoding;
-    }
 
     // Shows a block: text, highlights, marks, then the caret on the keyword with the keyword's
     // line near the middle, all without an intermediate repaint.

@@ -702,7 +702,14 @@ void TMDISearchPanel::storeSettings() {
 
 void TMDISearchPanel::fillHistories() {
     const TSettings& s = m_dm.settings();
-    const TTextEncoding enc = m_dm.textEncoding();
+    // The keyword histories are one body of text: one encoding shows them all.
+    TEncodingVote vote;
+    for (const auto* history :
+         {&s.primaryKeywordHistory, &s.primaryKeywordExcludedStringHistory,
+          &s.secondaryKeywordHistory, &s.secondaryKeywordExcludedStringHistory})
+        for (const std::string& item : *history)
+            vote.add(item);
+    const TTextEncoding enc = vote.decide(m_dm.textEncoding());
     auto fill = [](QComboBox* box, const std::vector<std::string>& items, auto&& shown) {
         const QString text = box->currentText();
         const QSignalBlocker block(box);
@@ -723,6 +730,8 @@ void TMDISearchPanel::fillHistories() {
 
 void TMDISearchPanel::refreshCorpusButtons() {
     const auto& rows = m_dm.corpusTable().rows();
+    // One encoding for every caption, decided from the whole table.
+    const TTextEncoding shownEncoding = m_dm.corpusTable().shownEncoding(m_dm.textEncoding());
     for (int slot = 0; slot < kCorpusSlots; ++slot) {
         QToolButton* b = m_corpusButtons[std::size_t(slot)];
         const std::string key = TCorpusTable::slotName(std::size_t(slot));
@@ -737,8 +746,9 @@ void TMDISearchPanel::refreshCorpusButtons() {
         }
         // Captions and folders as the screen shows them; "&" is no accelerator here.
         TCorpusRow shown = *row;
-        shown.buttonCaption = m_dm.displayText(row->buttonCaption);
-        if (row->fileFolderName) shown.fileFolderName = m_dm.displayPath(*row->fileFolderName);
+        shown.buttonCaption = bytesToUtf8(row->buttonCaption, shownEncoding);
+        if (row->fileFolderName)
+            shown.fileFolderName = pathToUtf8(*row->fileFolderName, shownEncoding);
         QString caption = QString::fromStdString(shown.buttonCaption);
         caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
         b->setText(caption);
@@ -896,6 +906,7 @@ void TMDISearchPanel::showError(const std::string& text) {
 TSearchRequest TMDISearchPanel::request() const {
     TSearchRequest r;
     r.primaryText = typed(m_primary->currentText());
+    r.textEncoding = typedEncoding(m_primary->currentText().toStdString(), m_dm.textEncoding());
     r.primaryCaseInsensitive = m_primaryCase->isChecked();
     r.primaryIgnoreAccent = m_primaryAccent->isChecked();
     r.primaryExcludedOn = m_primaryExclude->isChecked();
@@ -977,15 +988,15 @@ void TMDISearchPanel::runSearch(bool sampling) {
     // The histories keep the texts as the settings store them; a UTF-8 search takes them as
     // typed.
     const TSearchRequest typedRequest = r;
-    r.encoding = searchEncoding(r);
-    if (r.encoding == TTextEncoding::Utf8) {
+    if (searchEncoding(r) == TTextEncoding::Utf8) {
+        r.textEncoding = TTextEncoding::Utf8;
         r.primaryText = m_primary->currentText().toStdString();
         r.primaryExcludedText = m_primaryExcluded->currentText().toStdString();
         r.secondaryText = m_secondary->currentText().toStdString();
         r.secondaryExcludedText = m_secondaryExcluded->currentText().toStdString();
     }
     try {
-        TConceptExpander expander(m_dm.programFolder(), m_prompter);
+        TConceptExpander expander(m_dm.programFolder(), m_prompter, r.textEncoding);
         prepareTexts(r, [&](const std::string& text) { return expander.expand(text); });
     } catch (const ECptDicTranslator&) {
         return;  // its message has been shown; the panel keeps its contents
