@@ -683,7 +683,9 @@ void TFormCollocation::MenuSaveAsHTMLClick() {
     if (!name) return;
     THtmlLook look;
     look.title = kCaption;
-    look.charset = encoding() == TTextEncoding::ShiftJIS ? "shift_jis" : "iso-8859-1";
+    look.charset = encoding() == TTextEncoding::ShiftJIS ? "shift_jis"
+                   : encoding() == TTextEncoding::Utf8   ? "utf-8"
+                                                         : "iso-8859-1";
     const QFont& font = activeGrid() == m_sheetGrid ? m_look.sheetFont : m_look.pictureFont;
     look.fontName = font.family().toStdString();
     look.fontSize = font.pointSize();
