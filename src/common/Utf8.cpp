@@ -105,34 +105,68 @@ std::string_view utf8Prefix(std::string_view text, std::size_t size) {
     return text.substr(0, utf8CharStart(text, size));
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// Masks of sixteen bytes: every byte above 0x7F, the continuation bytes 80-BF, and the lead
+// bytes C2-DF of two-byte characters (as signed bytes: below -64, and -62..-33).
+struct TByteMasks {
+    std::uint64_t high, cont, lead;
+};
+
+inline TByteMasks byteMasks(const std::uint8_t* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i lead =
+        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-63)), _mm_cmplt_epi8(v, _mm_set1_epi8(-32)));
+    return {static_cast<std::uint64_t>(_mm_movemask_epi8(v)),
+            static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(-64)))),
+            static_cast<std::uint64_t>(_mm_movemask_epi8(lead))};
+}
+
+}  // namespace
+#endif
+
 std::size_t replaceInvalidUtf8(std::uint8_t* p, std::size_t n, bool more, std::size_t& replaced) {
     std::size_t i = 0;
     while (i < n) {
+        std::size_t scalarEnd = n;
 #if defined(__SSE2__)
-        // Most corpus text is ASCII with a character above it now and then: jump to the next.
-        while (i + 16 <= n) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
-            if (high != 0) {
-                i += static_cast<std::size_t>(__builtin_ctz(high));
-                break;
+        // Most corpus text is ASCII with now and then a two-byte character (an accented Latin
+        // letter, Greek, Cyrillic): it is checked 64 bytes a step without a branch per block.
+        // A step that finds anything else (a longer character, a broken one) is walked
+        // character by character.
+        // Every byte above 0x7F must be a lead byte C2-DF or the continuation byte right
+        // after one; `pending` carries a lead byte at the end of one step into the next.
+        std::uint64_t pending = 0;
+        while (i + 64 <= n) {
+            std::uint64_t high = 0, cont = 0, lead = 0;
+            for (int k = 0; k < 4; ++k) {
+                const TByteMasks m = byteMasks(p + i + 16 * k);
+                high |= m.high << (16 * k);
+                cont |= m.cont << (16 * k);
+                lead |= m.lead << (16 * k);
             }
-            i += 16;
+            if ((((cont | lead) ^ high) | (cont ^ ((lead << 1) | pending))) != 0) break;
+            pending = lead >> 63;
+            i += 64;
         }
-        if (i >= n) break;
+        i -= pending;  // the walk starts at the lead byte whose continuation was not checked
+        if (i + 64 <= n) scalarEnd = i + 64;
 #endif
-        if (p[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        const int length = utf8SequenceAt(p + i, n - i);
-        if (length > 0) {
-            i += static_cast<std::size_t>(length);
-        } else if (length < 0 && more) {
-            return i;
-        } else {
-            p[i++] = kInvalidByteStandIn;
-            ++replaced;
+        while (i < scalarEnd) {
+            if (p[i] < 0x80) {
+                ++i;
+                continue;
+            }
+            const int length = utf8SequenceAt(p + i, n - i);
+            if (length > 0) {
+                i += static_cast<std::size_t>(length);
+            } else if (length < 0 && more) {
+                return i;
+            } else {
+                p[i++] = kInvalidByteStandIn;
+                ++replaced;
+            }
         }
     }
     return n;

@@ -56,7 +56,7 @@ inline constexpr std::uint8_t kInvalidByteStandIn = 0x1A;
 // kInvalidByteStandIn, one byte for one byte. When `more` is true the text goes on after n, so a
 // sequence begun in the last three bytes and not yet complete is left as it is: the return value
 // is then where checking stopped (the start of that sequence), else n. `replaced` grows by the
-// number of bytes replaced. Sixteen bytes a step over ASCII.
+// number of bytes replaced. 64 bytes a step over ASCII and two-byte characters.
 std::size_t replaceInvalidUtf8(std::uint8_t* p, std::size_t n, bool more, std::size_t& replaced);
 
 }  // namespace corvex
