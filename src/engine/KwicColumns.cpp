@@ -25,10 +25,10 @@ std::vector<TCell> cellsOf(std::string_view text) {
         const bool invalid = c.length == 1 && c.cp == kReplacementChar;
         const int columns = invalid ? 1 : unicode::columns(c.cp);
         const std::string_view bytes = text.substr(i, static_cast<std::size_t>(c.length));
-        if (columns == 0 && !cells.empty() && cells.back().text.data() + cells.back().text.size() ==
-                                                  bytes.data()) {
-            cells.back().text = std::string_view(cells.back().text.data(),
-                                                 cells.back().text.size() + bytes.size());
+        if (columns == 0 && !cells.empty() &&
+            cells.back().text.data() + cells.back().text.size() == bytes.data()) {
+            cells.back().text =
+                std::string_view(cells.back().text.data(), cells.back().text.size() + bytes.size());
         } else {
             cells.push_back({bytes, columns});
         }

@@ -106,7 +106,7 @@ void TLingScan::scan(const std::string& fileName) {
     options.utf8 = m_utf8;
     options.scanBlock = m_secondary.ScanBlock;
     options.cancel = &m_cancel;
-    options.processEvents = m_processEvents;
+    options.progressTick = m_progressTick;
     options.skipKeepsBlockStarts = m_secondarySearch.active();
     TLingBufferTxtFile buffer(fileName, options);
     // What the file held of invalid bytes, however its scan ends.

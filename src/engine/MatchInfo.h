@@ -61,7 +61,7 @@ struct TMatchInfo {
 // Fills every field but the secondary ones for the hit of hitLength bytes that ends at the
 // buffer's cursor (by fillConcordanceUtf8() when the buffer reads UTF-8). hitLength counts window
 // bytes (cursor - start + 1), so a CR LF pair inside the hit, which readNext() returns as one code,
-// counts two. Lets pending events run first and raises EGrepCancel when the cancel flag is set.
+// counts two. Runs the progress tick first and raises EGrepCancel when the cancel flag is set.
 // rightCollocateMode 0: right collocates start after the hit's first word; 1: after the word
 // holding its last byte.
 void fillMatchInfo(TMatchInfo& info, const TLingBufferTxtFile& buffer, int hitLength,

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/Utf8.h"
 #include "engine/CharTable.h"
 #include "engine/FindFile.h"
-#include "common/Utf8.h"
 #include "search/HitTable.h"
 #include "shell/CorpusTable.h"
 
@@ -83,10 +83,10 @@ std::vector<TCorpusSet> corpusSetsOf(const std::vector<TCorpusRow>& rows) {
     return sets;
 }
 
-void forEachCorpusFile(const TCorpusSet& set, std::string_view excluded, TProcessEvents events,
-                       const std::function<bool(const std::string&, std::int64_t)>& onFile,
-                       const std::function<void(const std::string&, const std::string&)>&
-                           onFolderError) {
+void forEachCorpusFile(
+    const TCorpusSet& set, std::string_view excluded, TProgressTick events,
+    const std::function<bool(const std::string&, std::int64_t)>& onFile,
+    const std::function<void(const std::string&, const std::string&)>& onFolderError) {
     std::string folder, mask;
     splitPathMask(absoluteCorpusPath(set.pathWithMask), folder, mask);
     TFindFile find;
@@ -96,7 +96,7 @@ void forEachCorpusFile(const TCorpusSet& set, std::string_view excluded, TProces
     find.setSearchSubDir(set.subfolders);
     find.setConditions(
         {TFindCondition::fcHidden, TFindCondition::fcSystem, TFindCondition::fcDirectory});
-    find.setProcessEvents(events);
+    find.setProgressTick(events);
     if (onFolderError) find.setOnFolderError(onFolderError);
     find.setOnFind(
         [&](TFindFile&, const TFindFileEntry& e, bool& stop, const std::string& current) {
@@ -182,7 +182,7 @@ TTextEncoding decideSearchEncoding(TTextEncoding setting, const std::vector<TCor
 }
 
 TListingTotals listCorpusFiles(const std::vector<TCorpusSet>& sets, std::string_view excluded,
-                               TFileInfoTable& table, TProcessEvents events,
+                               TFileInfoTable& table, TProgressTick events,
                                const std::atomic<bool>* cancel) {
     TListingTotals totals;
     table.beginBatch();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/TextCodec.h"
-#include "engine/ProcessEvents.h"
+#include "engine/ProgressTick.h"
 
 namespace corvex {
 
@@ -46,7 +46,7 @@ std::string corpusProblemText(const TCorpusProblem& problem, const std::string& 
 
 struct TListingTotals {
     std::int64_t fileCount = 0;
-    std::int64_t totalKiB = 0;  // sum of (size div 1024); the gauge treats 0 as 1
+    std::int64_t totalKiB = 0;             // sum of (size div 1024); the gauge treats 0 as 1
     std::vector<TListedFile> files;        // in listing order
     std::vector<TCorpusProblem> problems;  // folders that could not be listed
 };
@@ -70,10 +70,10 @@ std::vector<TCorpusSet> corpusSetsOf(const std::vector<TCorpusRow>& rowsInScanOr
 // Calls onFile(path, size) for every file of the set (its folder and mask made absolute, excluded
 // extensions skipped), in the order of the listing; onFile returns false to stop. Folders that
 // cannot be listed go to onFolderError(path, reason).
-void forEachCorpusFile(const TCorpusSet& set, std::string_view excluded, TProcessEvents events,
-                       const std::function<bool(const std::string&, std::int64_t)>& onFile,
-                       const std::function<void(const std::string&, const std::string&)>&
-                           onFolderError = {});
+void forEachCorpusFile(
+    const TCorpusSet& set, std::string_view excluded, TProgressTick events,
+    const std::function<bool(const std::string&, std::int64_t)>& onFile,
+    const std::function<void(const std::string&, const std::string&)>& onFolderError = {});
 
 // The encoding a search reads its corpus in. A setting other than Auto is taken as it is. Under
 // Auto, Utf8 when the files sampled (the first kEncodingSampleBytes of each of the first
@@ -92,7 +92,7 @@ TTextEncoding decideSearchEncoding(TTextEncoding setting, const std::vector<TCor
 // made absolute first, so the rows name the files wherever the document is opened later.
 // Stops early when *cancel becomes true.
 TListingTotals listCorpusFiles(const std::vector<TCorpusSet>& sets, std::string_view excluded,
-                               TFileInfoTable& table, TProcessEvents events,
+                               TFileInfoTable& table, TProgressTick events,
                                const std::atomic<bool>* cancel = nullptr);
 
 // round(sum / total × 100) with a total of 0 taken as 1.

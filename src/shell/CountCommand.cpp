@@ -24,11 +24,11 @@
 #include "common/TextCodec.h"
 #include "concordance/RowSorter.h"
 #include "concordance/SortSource.h"
-#include "search/SearchDescription.h"
 #include "search/HitTable.h"
 #include "shell/Archiver.h"
 #include "shell/RegManager.h"
 #include "shell/ScratchFolder.h"
+#include "shell/SearchDescription.h"
 #include "shell/WordListCommand.h"
 
 namespace corvex {

@@ -17,12 +17,12 @@
 #include "common/TextCodec.h"
 #include "concordance/RowSorter.h"
 #include "concordance/SortSource.h"
-#include "search/SearchDescription.h"
 #include "search/ConceptExpander.h"
 #include "search/HitOutput.h"
 #include "shell/Archiver.h"
 #include "shell/DataModule1.h"
 #include "shell/QueryDocument.h"
+#include "shell/SearchDescription.h"
 
 namespace corvex {
 
@@ -235,9 +235,9 @@ int runQueryCommand(const std::vector<std::string>& args, std::ostream& out, std
                 if (f.ifFile) paths[f.id] = f.fileName;
         }
         // The encoding the counts fold and show the document's words in.
-        const TTextEncoding encoding = sortEncoding(
-            describedEncoding(dm.runFolder().runFolder(), dm.textEncoding()),
-            THitRowSource(dm.hitTable().rows()));
+        const TTextEncoding encoding =
+            sortEncoding(describedEncoding(dm.runFolder().runFolder(), dm.textEncoding()),
+                         THitRowSource(dm.hitTable().rows()));
 
         TConceptExpander expander(dm.programFolder(), prompter, encoding);
         query.setRunFolder(dm.runFolder().runFolder());
@@ -271,8 +271,8 @@ int runQueryCommand(const std::vector<std::string>& args, std::ostream& out, std
         const auto rows = query.table().rows();
         if (q.format == "tsv") out << tsvHeader() << "\n";
         for (const auto& r : rows) {
-            const std::string line =
-                q.format == "tsv" ? tsvLine(r.hit, paths[r.hit.fileId]) : kwicLine(r.hit, 40, 80, encoding);
+            const std::string line = q.format == "tsv" ? tsvLine(r.hit, paths[r.hit.fileId])
+                                                       : kwicLine(r.hit, 40, 80, encoding);
             out << (q.utf8 ? bytesToUtf8(line, encoding) : line) << "\n";
         }
         if (!q.saveTo.empty()) {

@@ -15,12 +15,12 @@
 #include "concordance/SortSource.h"
 #include "engine/CharTable.h"
 #include "engine/FindFile.h"
-#include "search/SearchDescription.h"
 #include "search/CorpusListing.h"
 #include "search/HitTable.h"
 #include "shell/Archiver.h"
 #include "shell/RegManager.h"
 #include "shell/ScratchFolder.h"
+#include "shell/SearchDescription.h"
 
 namespace corvex {
 
