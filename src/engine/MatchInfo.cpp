@@ -394,6 +394,7 @@ struct TWindowChar {
 };
 
 TWindowChar charAt(const std::uint8_t* w, int p, int dataEnd) {
+    if (w[p] < 0x80) return {w[p], 1};  // most of any line, without the decoder's call
     const TUtf8Char c = decodeUtf8(w + p, static_cast<std::size_t>(dataEnd + 1 - p));
     return {c.cp, c.length};
 }
@@ -406,12 +407,19 @@ int charStartBack(const std::uint8_t* w, int q, int low) {
     return s;
 }
 
+// The word rule with ASCII answered here: its word characters are the letters and digits.
+bool isWordCode(char32_t cp) {
+    if (cp < 0x80) return (cp >= '0' && cp <= '9') || ((cp | 0x20) >= 'a' && (cp | 0x20) <= 'z');
+    return unicode::isWord(cp);
+}
+
 bool wordCharAt(const std::uint8_t* w, int p, int dataEnd) {
-    return unicode::isWord(charAt(w, p, dataEnd).cp);
+    return isWordCode(charAt(w, p, dataEnd).cp);
 }
 
 // Grid columns of a character of the line; a byte of no character shows as U+FFFD.
 int columnsOf(const TWindowChar& c) {
+    if (c.cp < 0x300) return 1;  // every character below the combining marks takes one
     return c.length == 1 && c.cp == kReplacementChar ? 1 : unicode::columns(c.cp);
 }
 
@@ -556,7 +564,7 @@ void fillConcordanceUtf8(TMatchInfo& info, const char* window, int hitStart, int
             int p = from;
             while (p < dataEnd) {
                 const TWindowChar c = charAt(w, p, dataEnd);
-                if (unicode::isWord(c.cp) != word) return p;
+                if (isWordCode(c.cp) != word) return p;
                 p += c.length;
             }
             return dataEnd;
