@@ -3,6 +3,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace corvex {
 
@@ -105,54 +108,88 @@ std::string_view utf8Prefix(std::string_view text, std::size_t size) {
     return text.substr(0, utf8CharStart(text, size));
 }
 
-#if defined(__SSE2__)
 namespace {
 
-// Masks of sixteen bytes: every byte above 0x7F, the continuation bytes 80-BF, and the lead
-// bytes C2-DF of two-byte characters (as signed bytes: below -64, and -62..-33).
-struct TByteMasks {
-    std::uint64_t high, cont, lead;
-};
+// Most corpus text is ASCII with now and then a two-byte character (an accented Latin letter,
+// Greek, Cyrillic). These walks check it 64 bytes a step without a branch per block: every byte
+// above 0x7F must be a lead byte C2-DF or the continuation byte right after one (as signed
+// bytes: leads are -62..-33, continuation bytes below -64), with a lead byte at the end of one
+// step carried into the next. They return where that reading first fails or the last whole step
+// ends: the start of a character in either case.
+inline bool twoByteStepOk(std::uint64_t high, std::uint64_t cont, std::uint64_t lead,
+                          std::uint64_t& pending) {
+    const bool ok = ((((cont | lead) ^ high) | (cont ^ ((lead << 1) | pending))) == 0);
+    if (ok) pending = lead >> 63;
+    return ok;
+}
 
-inline TByteMasks byteMasks(const std::uint8_t* p) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i lead =
-        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-63)), _mm_cmplt_epi8(v, _mm_set1_epi8(-32)));
-    return {static_cast<std::uint64_t>(_mm_movemask_epi8(v)),
-            static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(-64)))),
-            static_cast<std::uint64_t>(_mm_movemask_epi8(lead))};
+#if defined(__SSE2__)
+std::size_t twoByteWalkSse2(const std::uint8_t* p, std::size_t i, std::size_t n) {
+    std::uint64_t pending = 0;
+    for (; i + 64 <= n; i += 64) {
+        std::uint64_t high = 0, cont = 0, lead = 0;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16 * k));
+            const __m128i l = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-63)),
+                                            _mm_cmplt_epi8(v, _mm_set1_epi8(-32)));
+            high |= static_cast<std::uint64_t>(_mm_movemask_epi8(v)) << (16 * k);
+            cont |=
+                static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(-64))))
+                << (16 * k);
+            lead |= static_cast<std::uint64_t>(_mm_movemask_epi8(l)) << (16 * k);
+        }
+        if (!twoByteStepOk(high, cont, lead, pending)) break;
+    }
+    return i - pending;
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same, 32 bytes a load, where the processor has AVX2 (checked once at run time).
+__attribute__((target("avx2"))) std::size_t twoByteWalkAvx2(const std::uint8_t* p, std::size_t i,
+                                                            std::size_t n) {
+    std::uint64_t pending = 0;
+    for (; i + 64 <= n; i += 64) {
+        std::uint64_t high = 0, cont = 0, lead = 0;
+        for (int k = 0; k < 2; ++k) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32 * k));
+            const __m256i l = _mm256_and_si256(_mm256_cmpgt_epi8(v, _mm256_set1_epi8(-63)),
+                                               _mm256_cmpgt_epi8(_mm256_set1_epi8(-32), v));
+            high |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(v)))
+                    << (32 * k);
+            cont |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                        _mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(-64), v))))
+                    << (32 * k);
+            lead |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(l)))
+                    << (32 * k);
+        }
+        if (!twoByteStepOk(high, cont, lead, pending)) break;
+    }
+    return i - pending;
+}
+#endif
+
+std::size_t twoByteWalk(const std::uint8_t* p, std::size_t i, std::size_t n) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return twoByteWalkAvx2(p, i, n);
+#endif
+#if defined(__SSE2__)
+    return twoByteWalkSse2(p, i, n);
+#else
+    return i;
+#endif
 }
 
 }  // namespace
-#endif
 
 std::size_t replaceInvalidUtf8(std::uint8_t* p, std::size_t n, bool more, std::size_t& replaced) {
     std::size_t i = 0;
     while (i < n) {
-        std::size_t scalarEnd = n;
-#if defined(__SSE2__)
-        // Most corpus text is ASCII with now and then a two-byte character (an accented Latin
-        // letter, Greek, Cyrillic): it is checked 64 bytes a step without a branch per block.
-        // A step that finds anything else (a longer character, a broken one) is walked
-        // character by character.
-        // Every byte above 0x7F must be a lead byte C2-DF or the continuation byte right
-        // after one; `pending` carries a lead byte at the end of one step into the next.
-        std::uint64_t pending = 0;
-        while (i + 64 <= n) {
-            std::uint64_t high = 0, cont = 0, lead = 0;
-            for (int k = 0; k < 4; ++k) {
-                const TByteMasks m = byteMasks(p + i + 16 * k);
-                high |= m.high << (16 * k);
-                cont |= m.cont << (16 * k);
-                lead |= m.lead << (16 * k);
-            }
-            if ((((cont | lead) ^ high) | (cont ^ ((lead << 1) | pending))) != 0) break;
-            pending = lead >> 63;
-            i += 64;
-        }
-        i -= pending;  // the walk starts at the lead byte whose continuation was not checked
-        if (i + 64 <= n) scalarEnd = i + 64;
-#endif
+        // Fast over what the two-byte reading allows; what it does not (a longer character, a
+        // broken one) is walked character by character for one step.
+        i = twoByteWalk(p, i, n);
+        const std::size_t scalarEnd = i + 64 <= n ? i + 64 : n;
         while (i < scalarEnd) {
             if (p[i] < 0x80) {
                 ++i;
