@@ -31,7 +31,8 @@
 #include "analysis/ui/GridFooter.h"
 #include "common/Prompter.h"
 #include "common/ui/QtText.h"
-#include "shell/DataModule1.h"
+#include "shell/DocumentState.h"
+#include "shell/SettingsStore.h"
 
 namespace corvex {
 
@@ -83,8 +84,13 @@ const std::vector<THitRow> kNoRows;
 
 }  // namespace
 
-TFormCollocation::TFormCollocation(TDataModule1& dm, TPrompter& prompter, QWidget* parent)
-    : QWidget(parent), m_dm(dm), m_prompter(prompter), m_guard(prompter) {
+TFormCollocation::TFormCollocation(TSettingsStore& settings, TDocumentState& document,
+                                   TPrompter& prompter, QWidget* parent)
+    : QWidget(parent),
+      m_settings(settings),
+      m_doc(document),
+      m_prompter(prompter),
+      m_guard(prompter) {
     setObjectName("FormCollocation");
     setWindowTitle(kCaption);
     m_runDialog = [](TFormCollocationSettings& dialog) { dialog.exec(); };
@@ -115,13 +121,16 @@ TFormCollocation::TFormCollocation(TDataModule1& dm, TPrompter& prompter, QWidge
     layout->addWidget(m_splitter, 1);
 
     applySettings();
+    m_settings.subscribe(this);
     applySheetColumns();
     applyPictureColumns();
     onGroupChanged(SheetGroup);
     setMinimumSize(200, 120);
 }
 
-TFormCollocation::~TFormCollocation() = default;
+TFormCollocation::~TFormCollocation() {
+    m_settings.unsubscribe(this);
+}
 
 void TFormCollocation::setLines(std::unique_ptr<TCollocationLines> lines) {
     m_lines = std::move(lines);
@@ -298,8 +307,16 @@ void TFormCollocation::buildMenu() {
 
 // --- Settings ---
 
+void TFormCollocation::settingsChanged(const TSettingKey& key) {
+    for (const char* section : {"Collocation View", "Sheet View", "Picture View", "Frequency View"})
+        if (key.inSection(section)) {
+            applySettings();
+            return;
+        }
+}
+
 void TFormCollocation::applySettings() {
-    m_look = TCollocationLook::fromSettings(m_dm.settings());
+    m_look = TCollocationLook::fromSettings(m_settings.values());
     m_sheetModel->setLook(m_look);
     m_pictureModel->setLook(m_look);
     m_sheetDelegate->setHighlight(m_look.sheetHighlight.background, m_look.sheetHighlight.text);
@@ -377,10 +394,10 @@ void TFormCollocation::removeCloseFromSystemMenu() {
 // --- The run ---
 
 void TFormCollocation::ButtonRunClick() {
-    if (m_dm.document().tablesChanged()) m_collocation.invalidateSheet();
+    if (m_doc.cvx().tablesChanged()) m_collocation.invalidateSheet();
     const auto page = activeGroup() == SheetGroup ? TFormCollocationSettings::TPage::SheetView
                                                   : TFormCollocationSettings::TPage::PictureView;
-    TFormCollocationSettings dialog(m_dm, m_prompter, m_choices, page, this);
+    TFormCollocationSettings dialog(m_settings, m_prompter, m_choices, page, this);
     connect(&dialog, &TFormCollocationSettings::dictionaryListChanged, this,
             [this] { m_collocation.invalidateSheet(); });
     m_runDialog(dialog);
@@ -399,7 +416,7 @@ void TFormCollocation::ButtonRunClick() {
                 m_sheetModel->setEncoding(lines.encoding());
                 m_sheetGrid->horizontalHeader()->setSortIndicator(TCol::ColTotal,
                                                                   Qt::DescendingOrder);
-                m_collocation.makeSheet(lines, m_choices, m_dm.programFolder());
+                m_collocation.makeSheet(lines, m_choices, m_settings.programFolder());
             }
             applySheetColumns();
             setActiveGroup(SheetGroup);
@@ -485,7 +502,7 @@ void TFormCollocation::sortSheetBy(int column) {
     const std::int64_t currentId = current ? current->id : 0;
     {
         TModelChange change(m_sheetModel);
-        table.sortBy(column, languageOf(m_dm.settings().defaultLanguage), encoding());
+        table.sortBy(column, languageOf(m_settings.values().defaultLanguage), encoding());
     }
     m_sheetGrid->horizontalHeader()->setSortIndicator(
         column, column == TCol::ColWord ? Qt::AscendingOrder : Qt::DescendingOrder);
