@@ -37,6 +37,7 @@
 #include "concordance/ui/ContextView.h"
 #include "concordance/ui/FormContextReport.h"
 #include "concordance/ui/FormSortKey.h"
+#include "concordance/ui/FrequencyPane.h"
 #include "concordance/ui/NoteDelegate.h"
 #include "concordance/ui/PreviewDelegate.h"
 #include "concordance/ui/RowNumberDelegate.h"
@@ -83,6 +84,9 @@ TMDIMainResultPanel::TMDIMainResultPanel(TSettingsStore& settings, TDocumentStat
     };
 
     m_toolBar = new TSortToolBar(this);
+    m_sideSplitter = new QSplitter(Qt::Horizontal, this);
+    m_sideSplitter->setObjectName("SplitterFrequency");
+    m_sideSplitter->setChildrenCollapsible(false);
     m_splitter = new QSplitter(Qt::Vertical, this);
     m_splitter->setObjectName("SplitterHorizontal");
     m_splitter->setOpaqueResize(false);  // snapped when the drag ends
@@ -96,6 +100,9 @@ TMDIMainResultPanel::TMDIMainResultPanel(TSettingsStore& settings, TDocumentStat
     m_context->setMinimumHeight(1);
     m_splitter->setCollapsible(0, true);
     m_splitter->setCollapsible(1, true);
+    m_frequency = new TFrequencyPane(*this, settings, prompter, m_sideSplitter);
+    m_sideSplitter->addWidget(m_splitter);
+    m_sideSplitter->setStretchFactor(1, 1);
     m_sortDialog = new TFormSortKey(this);
     m_outputDialog = new TFormCopy(settings, this);
     m_reportDialog = new TFormContextReport(this);
@@ -106,7 +113,7 @@ TMDIMainResultPanel::TMDIMainResultPanel(TSettingsStore& settings, TDocumentStat
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_toolBar);
-    layout->addWidget(m_splitter, 1);
+    layout->addWidget(m_sideSplitter, 1);
     layout->addWidget(m_statusBar);
 
     connectParts();
@@ -431,6 +438,7 @@ void TMDIMainResultPanel::setCommandsEnabled(bool on) {
         m_toolBar->keyButton(level)->setEnabled(on);
     m_toolBar->sortButton()->setEnabled(on);
     refreshKeyButtons();
+    m_frequency->setCommandsEnabled(on);
 }
 
 bool TMDIMainResultPanel::resultShown() const {
@@ -578,6 +586,7 @@ void TMDIMainResultPanel::resetOnClose() {
     m_model->close();
     m_sortedOrder.clear();
     m_context->setNavigationEnabled(false, false);
+    m_frequency->reset();
     setStatusText(0, QStringLiteral(" Line: 0"));
     setStatusText(1, QStringLiteral(" Marked: 0"));
     setStatusText(2, QStringLiteral(" Selected: 0"));
@@ -673,7 +682,7 @@ void TMDIMainResultPanel::settingsChanged(const TSettingKey& key) {
     // The context tool bar takes a new place at the next start.
     if (key.is("ContextViewToolBarPosition")) return;
     if (key.inSection("Concordance View") || key.inSection("Context View") ||
-        key.is("TextEncoding")) {
+        key.inSection("Frequency View") || key.is("TextEncoding")) {
         applyLook();
         // The context shown is cut and spaced anew.
         if (key.is("ContextViewScope") || key.is("ContextViewLineSpace")) refreshContext();
@@ -746,6 +755,7 @@ void TMDIMainResultPanel::applyLook() {
     m_context->setLook(look);
     m_context->setScope(s.contextViewScope);
     m_context->setTypedEncoding(m_settings.textEncoding());
+    m_frequency->applySettings(s);
     refreshKeyButtons();
     fitConcordanceColumn();
     m_grid->viewport()->update();
@@ -814,6 +824,7 @@ void TMDIMainResultPanel::sortByPrimaryKey() {
     } else if (m_model->rowCount() > 0) {
         focusRow(0);
     }
+    if (m_frequency->isShown()) m_frequency->refreshFrequency(false);
     showMainStatus(QString());
     refreshKeyButtons();
     refreshStatus();
@@ -1255,6 +1266,8 @@ bool TMDIMainResultPanel::handleKey(QObject* watched, int key, Qt::KeyboardModif
                 return act([&] { layoutUp(); });
             case Qt::Key_Down:
                 return act([&] { layoutDown(); });
+            case Qt::Key_F:
+                return act([&] { m_frequency->toggle(); });
             default:
                 break;
         }

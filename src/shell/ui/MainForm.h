@@ -30,6 +30,7 @@ namespace corvex {
 class TArchiveProgress;
 class TDataModule1;
 class TFormCollocation;
+class TFormWordCount;
 class TFormMark;
 class TFormCVXFileInfo;
 class TGradientCaption;
@@ -68,6 +69,8 @@ class TMainForm : public QMainWindow, public TShellView, public TSettingsListene
     TMDIMainResultPanel* mainResultPanel() const { return m_mainResultPanel; }
     TMDIQueryResultPanel* queryResultPanel() const { return m_queryResultPanel; }
     TFormCollocation* collocationPanel() const { return m_collocationPanel; }
+    // The word and pattern counts' own window ("Count Words ..." of the frequency pane).
+    TFormWordCount* wordCountWindow() const { return m_wordCount; }
     TFormCVXFileInfo* fileInfoForm() const { return m_fileInfo; }
     QMdiSubWindow* subWindow(TPanel panel) const;
     TGradientCaption* gradientCaption() const { return m_caption; }
@@ -245,6 +248,7 @@ class TMainForm : public QMainWindow, public TShellView, public TSettingsListene
     TMDIMainResultPanel* m_mainResultPanel = nullptr;
     TMDIQueryResultPanel* m_queryResultPanel = nullptr;
     TFormCollocation* m_collocationPanel = nullptr;
+    TFormWordCount* m_wordCount = nullptr;
     TFormCVXFileInfo* m_fileInfo = nullptr;
     QPointer<QTextBrowser> m_help;
 
