@@ -24,7 +24,7 @@
 #include "common/ui/GridFooter.h"
 #include "common/ui/IncrementalSearch.h"
 #include "common/ui/QtText.h"
-#include "concordance/ui/BusyCursor.h"
+#include "common/ui/BusyCursor.h"
 #include "concordance/ui/FrequencyLook.h"
 #include "shell/SettingsStore.h"
 

@@ -29,6 +29,7 @@
 #include "analysis/ui/CollocationSheetModel.h"
 #include "analysis/ui/FormCollocationSettings.h"
 #include "common/Prompter.h"
+#include "common/ui/BusyCursor.h"
 #include "common/ui/GridFooter.h"
 #include "common/ui/QtText.h"
 #include "shell/DocumentState.h"
@@ -48,14 +49,6 @@ constexpr const char* kShowItems[] = {"Show All", "Show Only Included Words",
 constexpr const char* kShowNames[] = {"MenuShowAll", "MenuShowOnlyIncludedWords",
                                       "MenuShowOnlyExcludedWords", "MenuShowAllExceptIncludedWords",
                                       "MenuShowAllExceptExcludedWords"};
-
-// The hourglass for the length of a command, whatever way it ends.
-struct TWaitCursor {
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 // A model reset around a change of its table, also when the change throws.
 template <class TModel>
@@ -408,7 +401,7 @@ void TFormCollocation::ButtonRunClick() {
     const TRowLines noLines(kNoRows);
     const TCollocationLines& lines =
         m_lines ? *m_lines : static_cast<const TCollocationLines&>(noLines);
-    TWaitCursor wait;
+    TBusyCursor wait;
     try {
         if (outcome == TFormCollocationSettings::TOutcome::SheetChosen) {
             {
@@ -656,7 +649,7 @@ std::string TFormCollocation::activeGridText(bool selectedOnly) const {
 }
 
 void TFormCollocation::copyText(bool selectedOnly) {
-    TWaitCursor wait;
+    TBusyCursor wait;
     const std::string text = activeGridText(selectedOnly);
     if (text.empty()) return;
     QApplication::clipboard()->setText(toQString(text, encoding()));
@@ -668,7 +661,7 @@ void TFormCollocation::saveText(bool selectedOnly) {
     const auto name = m_prompter.saveFileName(
         "Save As", "", {{"Plain Text (*.txt)", "*.txt"}, {"All (*.*)", "*.*"}});
     if (!name) return;
-    TWaitCursor wait;
+    TBusyCursor wait;
     try {
         writeBytesToFile(std::filesystem::path(*name), gridText(grid));
     } catch (const std::exception& e) {
@@ -708,7 +701,7 @@ void TFormCollocation::MenuSaveAsHTMLClick() {
     look.headerFont = bgrOf(m_look.headerText);
     look.headerBackground = bgrOf(m_look.headerBackground);
     look.gridLine = bgrOf(m_look.gridLine);
-    TWaitCursor wait;
+    TBusyCursor wait;
     try {
         writeBytesToFile(std::filesystem::path(*name), gridHtml(grid, look));
     } catch (const std::exception& e) {

@@ -21,7 +21,7 @@
 #include "common/ui/IncrementalSearch.h"
 #include "common/ui/QtText.h"
 #include "concordance/GridRules.h"
-#include "concordance/ui/BusyCursor.h"
+#include "common/ui/BusyCursor.h"
 #include "concordance/ui/ConcordanceGridLines.h"
 #include "concordance/ui/FrequencyLook.h"
 #include "concordance/ui/FrequencyModel.h"

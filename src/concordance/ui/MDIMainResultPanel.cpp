@@ -31,7 +31,7 @@
 #include "concordance/GridRules.h"
 #include "concordance/RowOrder.h"
 #include "concordance/RowSorter.h"
-#include "concordance/ui/BusyCursor.h"
+#include "common/ui/BusyCursor.h"
 #include "concordance/ui/ConcordanceLineDelegate.h"
 #include "concordance/ui/ConcordanceModel.h"
 #include "concordance/ui/ContextView.h"
