@@ -350,21 +350,22 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
     dm.setPrompter(&prompter);
     dm.prepareFolders();
     dm.readAllSettings();
-    const TTextEncoding setting = s.encodingGiven ? s.encoding : dm.textEncoding();
+    const TTextEncoding setting =
+        s.encodingGiven ? s.encoding : dm.settings().textEncoding();
     // A UTF-8 corpus is searched as UTF-8 (its typed texts as they are); any other by the
     // setting's rule for typed text.
     const TTextEncoding corpus = decideSearchEncoding(
         setting, {TCorpusSet{"Direct", s.request.directPath, s.request.includeSubfolders, false}},
-        dm.settings().extentionsToExclude);
+        dm.settings().settings().extentionsToExclude);
     typedTextsToBytes(s.request, corpus == TTextEncoding::Utf8 ? corpus : setting);
     // The run folder goes when the command ends; the tables live on only in a saved document.
     struct TCleanup {
         TDataModule1& dm;
         ~TCleanup() {
-            dm.closeTables();
-            dm.clearRunFolder();
+            dm.document().closeTables();
+            dm.document().clearRunFolder();
             std::error_code ec;
-            std::filesystem::remove(dm.runFolder().runFolder(), ec);
+            std::filesystem::remove(dm.document().runFolder().runFolder(), ec);
         }
     } cleanup{dm};
 
@@ -380,8 +381,9 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
     TSearchDriver driver;
     TConsoleObserver observer(err, errIsTerminal);
-    TSearchOutcome outcome = driver.run(s.request, {}, searchContext(dm, false), observer);
-    takeSearchResult(dm, s.request, {}, outcome);
+    TSearchOutcome outcome =
+        driver.run(s.request, {}, searchContext(dm.document(), dm.settings(), false), observer);
+    takeSearchResult(dm.document(), dm.settings(), s.request, {}, outcome);
     if (outcome.end == TSearchOutcome::TEnd::PatternError) {
         err << outcome.message;
         if (outcome.errorPosition > 0) err << " (position " << outcome.errorPosition << ")";
@@ -410,7 +412,7 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
         std::map<std::int64_t, std::string> paths;
         for (const auto& f : outcome.filesWithHits)
             paths[f.rowId] = f.path;
-        auto rows = dm.hitTable().rows();
+        auto rows = dm.document().hitTable().rows();
         const TTextEncoding enc = s.request.textEncoding == TTextEncoding::Utf8
                                       ? TTextEncoding::Utf8
                                       : outputEncoding(setting, rows);
@@ -431,13 +433,14 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (!s.saveTo.empty()) {
         try {
             std::filesystem::path doc = s.saveTo;
-            auto& info = dm.documentInfo();
+            auto& info = dm.document().documentInfo();
             info.setEntry("Search Result", "Number of Lines", std::to_string(outcome.hits));
-            info.setEntry("Search Result", "CVX File Name", dm.infoBytes(doc.filename().string()));
-            info.save(dm.runFolder().infoPath());
-            dm.hitTable().close();
-            dm.fileInfoTable().close();
-            dm.packFull(doc);
+            info.setEntry("Search Result", "CVX File Name",
+                          dm.settings().infoBytes(doc.filename().string()));
+            info.save(dm.document().runFolder().infoPath());
+            dm.document().hitTable().close();
+            dm.document().fileInfoTable().close();
+            dm.document().packFull(doc);
         } catch (const std::exception& e) {
             err << e.what() << "\n";
             return 2;
@@ -506,7 +509,9 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     const std::string& command = plain[0];
     const std::vector<std::string> rest(plain.begin() + 1, plain.end());
     if (command == "--help" || command == "-h" || command == "help") {
-        out << kUsage << "\n" << countCommandsUsage() << "\n" << wordListUsage() << "\n"
+        out << kUsage << "\n"
+            << countCommandsUsage() << "\n"
+            << wordListUsage() << "\n"
             << segmentCommandUsage();
         return 0;
     }

@@ -7,9 +7,10 @@
 #include "search/SearchDriver.h"
 #include "search/SearchRequest.h"
 #include "shell/CorpusTable.h"
-#include "shell/DataModule1.h"
 #include "shell/DocumentInfo.h"
+#include "shell/DocumentState.h"
 #include "shell/RunFolder.h"
+#include "shell/SettingsStore.h"
 
 namespace corvex {
 
@@ -107,43 +108,45 @@ void describeSearch(TDocumentInfo& info, const TSearchRequest& r, const std::str
     }
 }
 
-TSearchContext searchContext(const TDataModule1& dm, bool randomSampling) {
+TSearchContext searchContext(const TDocumentState& doc, const TSettingsStore& settings,
+                             bool randomSampling) {
     TSearchContext c;
-    c.runFolder = dm.runFolder().runFolder();
-    c.excludedExtensions = dm.settings().extentionsToExclude;
+    c.runFolder = doc.runFolder().runFolder();
+    c.excludedExtensions = settings.settings().extentionsToExclude;
     c.refreshInterval = std::chrono::milliseconds(
-        static_cast<std::int64_t>(dm.settings().displayRefreshInterval) * 1000);
+        static_cast<std::int64_t>(settings.settings().displayRefreshInterval) * 1000);
     c.randomSampling = randomSampling;
     return c;
 }
 
-void takeSearchResult(TDataModule1& dm, const TSearchRequest& request,
-                      const std::vector<TCorpusRow>& corpusRows, const TSearchOutcome& outcome) {
+void takeSearchResult(TDocumentState& doc, const TSettingsStore& settings,
+                      const TSearchRequest& request, const std::vector<TCorpusRow>& corpusRows,
+                      const TSearchOutcome& outcome) {
     if (!outcome.tablesCreated) return;
     // A table the grid opened while the search ran stays open: its rows are being shown.
-    if (!dm.fileInfoTable().isOpen()) try {
-            dm.openFileInfoTable();
+    if (!doc.fileInfoTable().isOpen()) try {
+            doc.openFileInfoTable();
         } catch (const std::exception&) {
         }
-    if (!dm.hitTable().isOpen()) try {
-            dm.openHitTable();
+    if (!doc.hitTable().isOpen()) try {
+            doc.openHitTable();
         } catch (const std::exception&) {
         }
     std::vector<TCorpusRow> selected;
     if (!request.directMode)
         for (const auto& r : corpusRows)
             if (r.selected) selected.push_back(r);
-    const auto infoBytes = [&dm](std::string_view path) { return dm.infoBytes(path); };
-    describeSearch(dm.documentInfo(), request, dm.settings().defaultLanguage, selected,
+    const auto infoBytes = [&settings](std::string_view path) { return settings.infoBytes(path); };
+    describeSearch(doc.documentInfo(), request, settings.settings().defaultLanguage, selected,
                    outcome.hits, infoBytes);
     const std::string incomplete = incompleteSearchText(outcome, infoBytes(outcome.lastFile));
     if (!incomplete.empty())
-        dm.documentInfo().addEntry("Search Result", kIncompleteEntry, incomplete);
+        doc.documentInfo().addEntry("Search Result", kIncompleteEntry, incomplete);
     if (request.textEncoding == TTextEncoding::Utf8) {
-        dm.documentInfo().addEntry("Search Result", kTextEncodingEntry, "UTF-8");
+        doc.documentInfo().addEntry("Search Result", kTextEncodingEntry, "UTF-8");
         if (outcome.filesNotUtf8 > 0)
-            dm.documentInfo().addEntry("Search Result", kNotUtf8Entry,
-                                       std::to_string(outcome.filesNotUtf8));
+            doc.documentInfo().addEntry("Search Result", kNotUtf8Entry,
+                                        std::to_string(outcome.filesNotUtf8));
     }
 }
 

@@ -11,8 +11,9 @@
 
 namespace corvex {
 
-class TDataModule1;
 class TDocumentInfo;
+class TDocumentState;
+class TSettingsStore;
 struct TCorpusRow;
 struct TSearchContext;
 struct TSearchOutcome;
@@ -52,13 +53,15 @@ std::string describedPrimaryText(const TSearchRequest& request);
 
 // What a search of the open document runs with: its run folder and the settings it reads, copied
 // now so that the running search reads nothing the window may change meanwhile.
-TSearchContext searchContext(const TDataModule1& dm, bool randomSampling);
+TSearchContext searchContext(const TDocumentState& doc, const TSettingsStore& settings,
+                             bool randomSampling);
 
 // A finished search becomes the open document's result: its two tables are opened where they
 // are closed (the caller closed them before the search made them anew; one that cannot be
 // opened stays closed) and the document information describes the search, with how and where
 // it ended when it did not finish. A search that made no tables changes nothing.
-void takeSearchResult(TDataModule1& dm, const TSearchRequest& request,
-                      const std::vector<TCorpusRow>& corpusRows, const TSearchOutcome& outcome);
+void takeSearchResult(TDocumentState& doc, const TSettingsStore& settings,
+                      const TSearchRequest& request, const std::vector<TCorpusRow>& corpusRows,
+                      const TSearchOutcome& outcome);
 
 }  // namespace corvex

@@ -21,7 +21,7 @@
 #include "concordance/GridRules.h"
 #include "concordance/LineDeletion.h"
 #include "concordance/RowSorter.h"
-#include "concordance/ui/BusyCursor.h"
+#include "common/ui/BusyCursor.h"
 #include "concordance/ui/ConcordanceLineDelegate.h"
 #include "concordance/ui/ConcordanceModel.h"
 #include "concordance/ui/ContextView.h"
@@ -30,7 +30,8 @@
 #include "concordance/ui/MDIMainResultPanel.h"
 #include "concordance/ui/PreviewDelegate.h"
 #include "concordance/ui/StringsPrinter.h"
-#include "shell/DataModule1.h"
+#include "shell/DocumentState.h"
+#include "shell/SettingsStore.h"
 
 namespace corvex {
 
@@ -287,8 +288,8 @@ bool TMDIMainResultPanel::removeLines(const std::vector<std::int64_t>& ids,
         m_grid->selectionModel()->setCurrentIndex(
             m_model->index(row, TCol::ColConcordanceLine),
             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_dm.documentInfo().setEntry("Search Result", "Number of Lines",
-                                 std::to_string(m_model->hitCount()));
+    m_doc.documentInfo().setEntry("Search Result", "Number of Lines",
+                                  std::to_string(m_model->hitCount()));
     refreshMarkedCount();
     refreshStatus();
     tablesChanged();
@@ -303,7 +304,7 @@ bool TMDIMainResultPanel::removeLines(const std::vector<std::int64_t>& ids,
 // --- Copy, save and print ---
 
 std::string TMDIMainResultPanel::outputBytes(TOutputStyle style, TOutputDestination target) const {
-    const TSettings& s = m_dm.settings();
+    const TSettings& s = m_settings.values();
     TOutputText out(style, s.copyPrimaryKeywordPosition, s.copyLength, m_model->fileNameFormat(),
                     m_model->encoding(), target);
     for (int row : selectedRows()) {
@@ -327,7 +328,7 @@ void TMDIMainResultPanel::printDefault() {
 }
 
 void TMDIMainResultPanel::runDefault(TAction action) {
-    const auto style = outputStyleOfFormat(m_dm.settings().defaultFormat);
+    const auto style = outputStyleOfFormat(m_settings.values().defaultFormat);
     if (!style) return;
     setSerialNumbers(style->serial);
     runOutput(action, style->variant);
@@ -374,8 +375,8 @@ void TMDIMainResultPanel::runOutput(TAction action, TOutputVariant variant) {
 }
 
 void TMDIMainResultPanel::printOutput(const std::string& utf8) {
-    const std::string& name = m_dm.document().name();
-    const QString documentName = QString::fromStdString(m_dm.displayPath(name));
+    const std::string& name = m_doc.cvx().name();
+    const QString documentName = QString::fromStdString(m_settings.displayPath(name));
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(documentName);
     if (m_printerSetup) {
