@@ -460,18 +460,17 @@ void fillConcordanceUtf8(TMatchInfo& info, const char* window, int hitStart, int
     // White runs collapse as in a Latin-1 line; columns[k] is the grid columns the collapsed text
     // of the examined bytes before offset leftBase + k takes (so a column measures the distance
     // from any offset to the hit).
-    char left[kLeftContextBytes];
-    int leftLength = 0;
-    int leftColumns[kLeftContextBytes + 1];
-    {
+    // Copies the bytes [from, to) into `out`, white runs collapsed to one space; columns[k] is
+    // the grid columns the copied text before offset from + k takes, columns[to - from] all of it.
+    auto collapse = [&](int from, int to, char* out, int& length, int* columns) {
         int col = 0;
         bool previousWhite = false;
-        for (int p = leftBase; p < hitStart;) {
-            leftColumns[p - leftBase] = col;
+        for (int p = from; p < to;) {
+            columns[p - from] = col;
             const TWindowChar c = charAt(w, p, dataEnd);
             if (c.length == 1 && isWhite(w[p])) {
                 if (!previousWhite) {
-                    left[leftLength++] = ' ';
+                    out[length++] = ' ';
                     ++col;
                 }
                 previousWhite = true;
@@ -480,14 +479,19 @@ void fillConcordanceUtf8(TMatchInfo& info, const char* window, int hitStart, int
             }
             previousWhite = false;
             for (int k = 0; k < c.length; ++k) {
-                left[leftLength++] = window[p + k];
-                if (k) leftColumns[p + k - leftBase] = col;
+                out[length++] = window[p + k];
+                if (k) columns[p + k - from] = col;
             }
             col += columnsOf(c);
             p += c.length;
         }
-        leftColumns[hitStart - leftBase] = col;
-    }
+        columns[to - from] = col;
+    };
+
+    char left[kLeftContextBytes];
+    int leftLength = 0;
+    int leftColumns[kLeftContextBytes + 1];
+    collapse(leftBase, hitStart, left, leftLength, leftColumns);
     const int leftTotal = leftColumns[hitStart - leftBase];
     auto columnsToHit = [&](int p) {
         return leftTotal - leftColumns[std::max(p, leftBase) - leftBase];
@@ -496,31 +500,7 @@ void fillConcordanceUtf8(TMatchInfo& info, const char* window, int hitStart, int
     char right[kRightContextBytes];
     int rightLength = 0;
     int rightColumns[kRightContextBytes + 1];
-    {
-        int col = 0;
-        bool previousWhite = false;
-        for (int p = hitStart; p < rightEnd;) {
-            rightColumns[p - hitStart] = col;
-            const TWindowChar c = charAt(w, p, dataEnd);
-            if (c.length == 1 && isWhite(w[p])) {
-                if (!previousWhite) {
-                    right[rightLength++] = ' ';
-                    ++col;
-                }
-                previousWhite = true;
-                ++p;
-                continue;
-            }
-            previousWhite = false;
-            for (int k = 0; k < c.length; ++k) {
-                right[rightLength++] = window[p + k];
-                if (k) rightColumns[p + k - hitStart] = col;
-            }
-            col += columnsOf(c);
-            p += c.length;
-        }
-        rightColumns[rightEnd - hitStart] = col;
-    }
+    collapse(hitStart, rightEnd, right, rightLength, rightColumns);
     auto columnsFromHit = [&](int p) { return rightColumns[std::min(p, rightEnd) - hitStart]; };
 
     // Left words: the run glued to the hit is skipped; a word cut by the window start is not
