@@ -428,6 +428,11 @@ void TMDIMainResultPanel::showMainStatus(const QString& text) {
     emit mainStatusText(text);
 }
 
+void TMDIMainResultPanel::paintNow() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    window()->repaint();
+}
+
 // --- State of the result ---
 
 void TMDIMainResultPanel::setCommandsEnabled(bool on) {
@@ -812,12 +817,12 @@ void TMDIMainResultPanel::sortByPrimaryKey() {
     } else {
         focusedRecord = m_model->recordNumber(focused);
         showMainStatus(QString::fromLatin1(kPreparingForSorting));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        paintNow();
         m_model->loadAll();
         showMainStatus(QString::fromLatin1(kNowSorting));
         if (focusedRecord > 0) focusedSource = static_cast<std::uint32_t>(focusedRecord - 1);
     }
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    paintNow();
     m_sortedOrder = TRowSorter(m_keys, m_model->encoding()).sort(m_model->source());
     applyOrder();
     // The focused hit stays focused wherever the sort put it.
@@ -910,7 +915,7 @@ void TMDIMainResultPanel::setGrouping(bool on) {
     TBusy busy;
     if (!m_model->inMemory()) {
         showMainStatus(QString::fromLatin1(kPreparingForSorting));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        paintNow();
         m_model->loadAll();
         showMainStatus(QString());
     }

@@ -288,6 +288,9 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     void fitConcordanceColumn();
     int minimumConcordanceWidth() const;
     void showMainStatus(const QString& text);
+    // Lays out and paints what changed (a status text, the progress) at once, in the middle of a
+    // command, without letting other events run.
+    void paintNow();
     int splitterTotal() const;
     TPanelMetrics metrics() const;
 

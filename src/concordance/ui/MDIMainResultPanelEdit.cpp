@@ -3,7 +3,6 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QItemSelection>
 #include <QLabel>
@@ -229,7 +228,7 @@ void TMDIMainResultPanel::deleteDuplicateLines() {
     TBusyCursor busy;
     if (!m_model->inMemory()) {
         showMainStatus(QString::fromLatin1(kPreparingForSorting));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        paintNow();
         setLoadAllRecords(true);
     }
     // The lines ordered by their text and ID, for this run only: the panel's keys stay.
@@ -415,6 +414,7 @@ void TMDIMainResultPanel::contextReport() {
     m_panels[3]->hide();
     setProgress(0);
     setProgressVisible(true);
+    paintNow();
     try {
         TContextReport report(*name, options);
         int n = 1;
@@ -425,7 +425,7 @@ void TMDIMainResultPanel::contextReport() {
             if (now != position) {
                 position = now;
                 setProgress(now);
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                m_progress->repaint();
             }
             const THitRow* h = m_model->hit(row);
             if (!h || h->fileId == 0) continue;  // group rows and hits without a file
