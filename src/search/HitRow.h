@@ -44,7 +44,9 @@ struct TFileRow {
 };
 
 // Fills every field of a row from a scanner's match record (a reused row keeps nothing of
-// its last use).
-void fillHitRow(THitRow& row, const TMatchInfo& match, std::int64_t id, std::int64_t fileId);
+// its last use). UTF-8 words are cut to their fields here, at a character boundary; the table
+// would cut bytes.
+void fillHitRow(THitRow& row, const TMatchInfo& match, std::int64_t id, std::int64_t fileId,
+                bool utf8);
 
 }  // namespace corvex

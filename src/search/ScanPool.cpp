@@ -54,7 +54,7 @@ void TScanPool::work() {
     TFileScan* current = nullptr;
     std::int64_t rowId = 0;
     scan.setMatchEvent([&](TLingScan&, TMatchInfo& info) {
-        fillHitRow(current->hits.emplace_back(), info, 0, rowId);
+        fillHitRow(current->hits.emplace_back(), info, 0, rowId, scan.utf8());
     });
     std::exception_ptr setupError;
     try {
@@ -82,6 +82,7 @@ void TScanPool::work() {
             scan.setScanBlock(file.sentence ? TScanBlock::sbSentence : TScanBlock::sbLine);
             try {
                 scan.scan(file.path);
+                result.notUtf8 = scan.invalidBytes() > 0;
             } catch (const EGrepCancel&) {
                 result.cancelled = true;
             } catch (const EFileNotFound& e) {

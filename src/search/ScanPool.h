@@ -23,6 +23,7 @@ struct TFileScan {
     std::vector<THitRow> hits;  // IDs not yet given; FileID is the file's row
     std::int64_t hitCount = 0;
     bool cancelled = false;   // the scan was stopped inside the file
+    bool notUtf8 = false;     // a UTF-8 scan read the whole file and found invalid bytes
     bool unreadable = false;  // the file could not be opened or read (reason below)
     std::string reason;
     std::exception_ptr error;  // anything else the scan met

@@ -11,6 +11,7 @@
 #include "engine/LingRegularExpression.h"
 #include "engine/LingScan.h"
 #include "engine/MatchInfo.h"
+#include "engine/Utf8Pattern.h"
 #include "search/CorpusListing.h"
 #include "search/HitTable.h"
 #include "search/HitWriter.h"
@@ -39,6 +40,16 @@ int workerCount(int asked, std::size_t files) {
     if (n <= 0) n = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     return static_cast<int>(
         std::min<std::size_t>(static_cast<std::size_t>(n), std::max<std::size_t>(files, 1)));
+}
+
+std::string notUtf8Text(std::int64_t files) {
+    if (files <= 0) return "";
+    return files == 1 ? std::string(
+                            "1 file is not valid UTF-8: its invalid bytes were read as "
+                            "delimiters")
+                      : std::to_string(files) +
+                            " files are not valid UTF-8: their invalid bytes were read as "
+                            "delimiters";
 }
 
 std::string incompleteSearchText(const TSearchOutcome& o, const std::string& shownPath) {
@@ -102,10 +113,77 @@ void checkPattern(const std::string& pattern, bool fold, std::size_t prefix,
 
 const std::size_t kWrapperPrefix = std::string("(^|").size() + delimiterClass().size() + 1;
 
+// Where and how the secondary keyword is looked for (nothing without one).
+void configureSecondaryRange(TSecondaryKeyword& secondary, const TSearchRequest& r) {
+    if (secondary.Keyword.empty()) return;
+    secondary.ScanRange = r.scanRange;
+    secondary.AdjacentBlocks = r.scanRange == TScanRange::srSameBlock ? 0 : r.adjacentBlocks;
+    secondary.ScanDirection = r.direction;
+    if (r.direction == TScanDirection::scProximity) {
+        secondary.ScanStartPos = proximityPosition(r.proximityFrom);
+        secondary.ScanEndPos = proximityPosition(r.proximityTo);
+    }
+    secondary.NotInclude = r.notSearch;
+    secondary.NoCommas = r.noCommas;
+    secondary.NoSemicolons = r.noSemicolons;
+}
+
+// A UTF-8 keyword as bytes; its syntax errors are reported by the translation at their place
+// in the text as typed, `prefix` bytes of wrapper before it taken off.
+std::string translated(const std::string& text, bool caseInsensitive, bool ignoreAccent,
+                       std::size_t prefix, std::size_t keywordSize) {
+    std::string out;
+    withKeywordPosition(prefix, keywordSize, [&] {
+        out = TUtf8Pattern::translate(text, {caseInsensitive, ignoreAccent});
+    });
+    return out;
+}
+
+// The UTF-8 scan: patterns translated and wrapped, nothing folded by the scanner.
+void configureUtf8(TLingScan& scanner, const TSearchRequest& r) {
+    scanner.setUtf8(true);
+    auto& primary = scanner.primaryKeyword();
+    primary.CaseInsensitive = r.primaryCaseInsensitive;
+    primary.AsWord = true;
+    primary.ExcludedString.clear();
+    if (r.primaryExcludedOn && !r.primaryExcludedExpanded.empty()) {
+        primary.ExcludedString =
+            translated(excludedPattern(r.primaryExcludedExpanded), r.primaryCaseInsensitive, false,
+                       1, r.primaryExcludedExpanded.size());
+        checkPattern(primary.ExcludedString, false, 0, primary.ExcludedString.size());
+    }
+    const std::string keyword = translated(r.primaryExpanded, r.primaryCaseInsensitive,
+                                           r.primaryIgnoreAccent, 0, r.primaryExpanded.size());
+    scanner.setPrimaryPattern(primaryWordPatternUtf8(keyword));
+
+    auto& secondary = scanner.secondaryKeyword();
+    secondary = TSecondaryKeyword{};
+    secondary.ScanBlock = r.scanBlock;
+    if (r.secondaryExpanded.empty()) return;
+    secondary.CaseInsensitive = r.secondaryCaseInsensitive;
+    secondary.Keyword = secondaryWordPatternUtf8(
+        translated(r.secondaryExpanded, r.secondaryCaseInsensitive, r.secondaryIgnoreAccent, 0,
+                   r.secondaryExpanded.size()));
+    checkPattern(secondary.Keyword, false, 0, secondary.Keyword.size());
+    secondary.AsWord = true;
+    if (r.secondaryExcludedOn && !r.secondaryExcludedExpanded.empty()) {
+        secondary.ExcludedString =
+            translated(excludedPattern(r.secondaryExcludedExpanded), r.secondaryCaseInsensitive,
+                       false, 1, r.secondaryExcludedExpanded.size());
+        checkPattern(secondary.ExcludedString, false, 0, secondary.ExcludedString.size());
+    }
+}
+
 }  // namespace
 
 void TSearchDriver::configure(TLingScan& scanner, const TSearchRequest& r) {
     scanner.setRightCollocateMode(r.afterFirstWordOfPK ? 0 : 1);
+    if (r.textEncoding == TTextEncoding::Utf8) {
+        configureUtf8(scanner, r);
+        configureSecondaryRange(scanner.secondaryKeyword(), r);
+        return;
+    }
+    scanner.setUtf8(false);
     auto& primary = scanner.primaryKeyword();
     primary.CaseInsensitive = r.primaryCaseInsensitive;
     primary.AsWord = true;
@@ -132,16 +210,7 @@ void TSearchDriver::configure(TLingScan& scanner, const TSearchRequest& r) {
         checkPattern(secondary.ExcludedString, r.secondaryCaseInsensitive, 1,
                      r.secondaryExcludedExpanded.size());
     }
-    secondary.ScanRange = r.scanRange;
-    secondary.AdjacentBlocks = r.scanRange == TScanRange::srSameBlock ? 0 : r.adjacentBlocks;
-    secondary.ScanDirection = r.direction;
-    if (r.direction == TScanDirection::scProximity) {
-        secondary.ScanStartPos = proximityPosition(r.proximityFrom);
-        secondary.ScanEndPos = proximityPosition(r.proximityTo);
-    }
-    secondary.NotInclude = r.notSearch;
-    secondary.NoCommas = r.noCommas;
-    secondary.NoSemicolons = r.noSemicolons;
+    configureSecondaryRange(secondary, r);
 }
 
 void TSearchDriver::tick() {
@@ -161,7 +230,7 @@ void TSearchDriver::tick() {
 void TSearchDriver::onHit(TMatchInfo& info) {
     if (m_scanner->cancelled()) return;
     ++m_hits;
-    fillHitRow(m_writer->next(), info, m_hits, m_fileRowId);
+    fillHitRow(m_writer->next(), info, m_hits, m_fileRowId, m_scanner->utf8());
     m_writer->add();
     if (m_limitOn && (m_hits >= m_maxHits || m_maxHits < 0)) {
         m_limitReached = true;
@@ -175,8 +244,10 @@ bool TSearchDriver::scanHere(TLingScan& scanner, const TListedFile& file, TSearc
     m_fileRowId = file.rowId;
     try {
         scanner.scan(file.path);
+        if (scanner.invalidBytes() > 0) ++out.filesNotUtf8;
     } catch (const EGrepCancel&) {
         // The file's row stays as listed; its hits so far are kept.
+        if (scanner.invalidBytes() > 0) ++out.filesNotUtf8;
         if (scanner.hitCount() > 0) out.filesWithHits.push_back(file);
         return false;
     } catch (const EFileNotFound& e) {
@@ -197,6 +268,7 @@ bool TSearchDriver::storeScanned(TFileScan& scanned, const TListedFile& file, TS
         m_writer->add(std::move(row));
         tick();
     }
+    if (scanned.notUtf8) ++out.filesNotUtf8;
     if (scanned.unreadable) {
         ++out.filesUnreadable;
         out.problems.push_back({file.path, scanned.reason, false});

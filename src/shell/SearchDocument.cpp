@@ -9,6 +9,7 @@
 #include "shell/Archiver.h"
 #include "shell/RegManager.h"
 #include "shell/ScratchFolder.h"
+#include "shell/SearchDescription.h"
 
 namespace corvex {
 
@@ -40,6 +41,7 @@ TSearchDocument readSearchDocument(const std::string& document, const TAlsoRead&
                                " has other fields)");
         d.rows = table.rows();
         table.close();
+        d.described = describedEncoding(scratch.path(), TTextEncoding::Auto);
         if (alsoRead) alsoRead(scratch.path(), d.rows);
     } catch (const EBadDocument&) {
         throw;
@@ -48,7 +50,9 @@ TSearchDocument readSearchDocument(const std::string& document, const TAlsoRead&
     }
     const std::string setting =
         TRegManager::corvexIni(programFolder() / "corvex.ini").item("TextEncoding").readString();
-    d.encoding = sortEncoding(textEncodingFromName(setting), THitRowSource(d.rows));
+    d.encoding = sortEncoding(
+        d.described == TTextEncoding::Utf8 ? d.described : textEncodingFromName(setting),
+        THitRowSource(d.rows));
     return d;
 }
 

@@ -21,6 +21,7 @@ class EBadDocument : public std::runtime_error {
 struct TSearchDocument {
     std::vector<THitRow> rows;
     TTextEncoding encoding = TTextEncoding::Latin1;
+    TTextEncoding described = TTextEncoding::Auto;  // Utf8 for the result of a UTF-8 search
 };
 
 // Called with the folder of the unpacked members, while it exists, and the rows.

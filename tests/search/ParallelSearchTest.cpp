@@ -41,6 +41,41 @@ void writeCorpus(const fs::path& folder) {
     }
 }
 
+// UTF-8 text: accented and wide words (some longer than a collocate's field, so they are cut
+// at a character boundary), and every eleventh file (8 of them) with bytes that are not UTF-8.
+void writeUtf8Corpus(const fs::path& folder) {
+    static const char* words[] = {"the",
+                                  "naïve",
+                                  "Straße",
+                                  "ωμέγα",
+                                  "日本語の",
+                                  "and",
+                                  "été",
+                                  "of",
+                                  "ÇÀÉÎÕÜ",
+                                  "to",
+                                  "aąęłńóśźż"
+                                  "ąęłńóśźż",
+                                  "Café",
+                                  "café",
+                                  "CAFÉ"};
+    std::mt19937 gen(7);
+    fs::create_directories(folder);
+    for (int f = 0; f < 90; ++f) {
+        std::string text = f % 11 == 3 ? "\xe6\x97 " : "";
+        const std::size_t size = f % 40 == 5 ? 110000 : 200 + gen() % 1500;
+        while (text.size() < size) {
+            const auto draw = gen() % 60;
+            text += words[draw < 57 ? draw % 11 : 11 + draw % 3];
+            if (f % 11 == 3 && gen() % 50 == 0) text += gen() % 2 ? "\xff" : "\xc3";
+            text += gen() % 9 == 0 ? "\n" : " ";
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "u%03d.txt", f);
+        std::ofstream(folder / name, std::ios::binary) << text;
+    }
+}
+
 // Every row of a table, each value with its type, in ID order.
 std::vector<std::string> dump(const fs::path& file, const std::string& table) {
     TSqliteDb db;
@@ -62,6 +97,7 @@ std::vector<std::string> dump(const fs::path& file, const std::string& table) {
 struct TRun {
     std::vector<std::string> hits, files, progress;
     std::string outcome;
+    std::int64_t notUtf8 = 0;
 };
 
 struct TProgress : TSearchObserver {
@@ -85,11 +121,11 @@ TRun search(const TSearchRequest& request, int threads, std::int64_t stopAfter =
     progress.driver = &driver;
     // Stop after the Nth file: the request comes as file N+1 is about to start.
     if (stopAfter >= 0) progress.stopAtFile = stopAfter + 1;
-    TSearchContext context = searchContext(dm, false);
+    TSearchContext context = searchContext(dm.document(), dm.settings(), false);
     context.threads = threads;
     const TSearchOutcome out = driver.run(request, {}, context, progress);
     TRun r;
-    const fs::path folder = dm.runFolder().runFolder();
+    const fs::path folder = dm.document().runFolder().runFolder();
     r.hits = dump(folder / THitTable::kFileName, "Result");
     r.files = dump(folder / TFileInfoTable::kFileName, "FileInfo");
     r.progress = progress.calls;
@@ -98,7 +134,9 @@ TRun search(const TSearchRequest& request, int threads, std::int64_t stopAfter =
                 fs::path(out.lastFile).filename().string() + " with hits";
     for (const auto& f : out.filesWithHits)
         r.outcome += " " + std::to_string(f.rowId);
-    r.outcome += " problems " + std::to_string(out.problems.size());
+    r.notUtf8 = out.filesNotUtf8;
+    r.outcome += " problems " + std::to_string(out.problems.size()) + " not UTF-8 " +
+                 std::to_string(out.filesNotUtf8);
     return r;
 }
 
@@ -126,10 +164,21 @@ TEST(ParallelSearch, ManyWorkersGiveTheTablesOfOne) {
     secondary.secondaryCaseInsensitive = true;
     secondary.scanBlock = TScanBlock::sbSentence;
 
-    for (const auto& [name, request] : {std::pair{"cat", plain}, std::pair{"cat+dog", secondary}}) {
+    test::TTempDir utf8Corpus;
+    writeUtf8Corpus(utf8Corpus.path());
+    TSearchRequest utf8 = plain;
+    utf8.primaryText = utf8.primaryExpanded = "café";
+    utf8.textEncoding = TTextEncoding::Utf8;
+    utf8.directPath = utf8Corpus.path().string();
+
+    for (const auto& [name, request] :
+         {std::pair{"cat", plain}, std::pair{"cat+dog", secondary}, std::pair{"café", utf8}}) {
         const TRun one = search(request, 1);
         ASSERT_GT(one.hits.size(), 500u) << name;
         ASSERT_GT(one.files.size(), 50u) << name;
+        if (request.textEncoding == TTextEncoding::Utf8) {
+            ASSERT_EQ(one.notUtf8, 8) << name;
+        }
         for (int threads : {2, 3, 8})
             expectSame(one, search(request, threads),
                        std::string(name) + " threads " + std::to_string(threads));

@@ -10,17 +10,22 @@
 #include "analysis/ui/AggregatePane.h"
 #include "analysis/ui/QueryBuilder.h"
 #include "common/ui/QtColor.h"
-#include "shell/DataModule1.h"
+#include "shell/DocumentState.h"
+#include "shell/SettingsStore.h"
 
 namespace corvex {
 
-TFormWordCount::TFormWordCount(TDataModule1& dm, TPrompter& prompter, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_dm(dm), m_query(std::make_unique<TKeywordQuery>()) {
+TFormWordCount::TFormWordCount(TSettingsStore& settings, TDocumentState& document,
+                               TPrompter& prompter, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      m_settings(settings),
+      m_doc(document),
+      m_query(std::make_unique<TKeywordQuery>()) {
     setObjectName("FormWordCount");
     setWindowTitle(kCaption);
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
-    m_pane = new TAggregatePane(dm, prompter, m_splitter);
+    m_pane = new TAggregatePane(settings, prompter, m_splitter);
     m_pane->setKeywordQuery(m_query.get());
     m_builder = new TQueryBuilder(m_splitter);
     m_builder->setEnabled(false);  // it shows the query; the query result panel runs it
@@ -55,9 +60,12 @@ TFormWordCount::TFormWordCount(TDataModule1& dm, TPrompter& prompter, QWidget* p
             (words ? QStringLiteral(" Word count: ") : QStringLiteral(" Pattern count: ")) + span);
     });
     resize(720, 480);
+    m_settings.subscribe(this);
 }
 
-TFormWordCount::~TFormWordCount() = default;
+TFormWordCount::~TFormWordCount() {
+    m_settings.unsubscribe(this);
+}
 
 void TFormWordCount::setLines(std::unique_ptr<TCollocationLines> lines) {
     m_pane->setLines(std::move(lines));
@@ -71,7 +79,7 @@ void TFormWordCount::countWords() {
     show();
     raise();
     activateWindow();
-    m_query->setRunFolder(m_dm.runFolder().runFolder());
+    m_query->setRunFolder(m_doc.runFolder().runFolder());
     m_pane->runCount();
 }
 
@@ -82,8 +90,12 @@ void TFormWordCount::resetOnClose() {
     m_status->clear();
 }
 
+void TFormWordCount::settingsChanged(const TSettingKey& key) {
+    if (key.inSection("Frequency View") || key.inSection("Query Panel")) applySettings();
+}
+
 void TFormWordCount::applySettings() {
-    const TSettings& s = m_dm.settings();
+    const TSettings& s = m_settings.settings();
     m_pane->applySettings(s);
     m_builder->applyLook(QFont(QString::fromStdString(s.queryPanelFontName),
                                s.queryPanelFontSize > 0 ? s.queryPanelFontSize : 9),

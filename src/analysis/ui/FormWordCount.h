@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "common/ui/SettingsSubscriber.h"
+#include "shell/SettingsStore.h"
 
 class QLabel;
 class QSplitter;
@@ -13,7 +13,7 @@ namespace corvex {
 
 class TAggregatePane;
 class TCollocationLines;
-class TDataModule1;
+class TDocumentState;
 class TKeywordQuery;
 class TPrompter;
 class TQueryBuilder;
@@ -22,12 +22,13 @@ class TQueryBuilder;
 // Words ..." of the main result panel's frequency pane: the aggregate pane on the left, and on
 // the right the query its items make (a double click on an item, "New Query with Marked Items",
 // "Add Marked Items to Query"), shown in the query builder.
-class TFormWordCount : public QWidget, public TSettingsSubscriber {
+class TFormWordCount : public QWidget, public TSettingsListener {
     Q_OBJECT
   public:
     static constexpr const char* kCaption = "Word Count";
 
-    TFormWordCount(TDataModule1& dm, TPrompter& prompter, QWidget* parent = nullptr);
+    TFormWordCount(TSettingsStore& settings, TDocumentState& document, TPrompter& prompter,
+                   QWidget* parent = nullptr);
     ~TFormWordCount() override;
 
     // The lines the counts read: the main result panel's grid.
@@ -39,15 +40,17 @@ class TFormWordCount : public QWidget, public TSettingsSubscriber {
     // A document was opened or closed: no counts, no query.
     void resetOnClose();
 
-    void applySettings() override;
-    void storeSettings() override {}
+    void applySettings();
+    // The count fonts and colours, and the query builder's look.
+    void settingsChanged(const TSettingKey& key) override;
 
     TAggregatePane* pane() const { return m_pane; }
     TQueryBuilder* builder() const { return m_builder; }
     const TKeywordQuery& query() const { return *m_query; }
 
   private:
-    TDataModule1& m_dm;
+    TSettingsStore& m_settings;
+    TDocumentState& m_doc;
     std::unique_ptr<TKeywordQuery> m_query;
     QSplitter* m_splitter = nullptr;
     TAggregatePane* m_pane = nullptr;

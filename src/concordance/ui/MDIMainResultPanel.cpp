@@ -31,7 +31,7 @@
 #include "concordance/GridRules.h"
 #include "concordance/RowOrder.h"
 #include "concordance/RowSorter.h"
-#include "concordance/ui/BusyCursor.h"
+#include "common/ui/BusyCursor.h"
 #include "concordance/ui/ConcordanceLineDelegate.h"
 #include "concordance/ui/ConcordanceModel.h"
 #include "concordance/ui/ContextView.h"
@@ -42,7 +42,9 @@
 #include "concordance/ui/PreviewDelegate.h"
 #include "concordance/ui/RowNumberDelegate.h"
 #include "concordance/ui/SortToolBar.h"
-#include "shell/DataModule1.h"
+#include "shell/DocumentState.h"
+#include "shell/SearchDescription.h"
+#include "shell/SettingsStore.h"
 
 namespace corvex {
 
@@ -68,8 +70,13 @@ using TBusy = TBusyCursor;
 
 }  // namespace
 
-TMDIMainResultPanel::TMDIMainResultPanel(TDataModule1& dm, TPrompter& prompter, QWidget* parent)
-    : QWidget(parent), m_dm(dm), m_prompter(prompter), m_guard(prompter) {
+TMDIMainResultPanel::TMDIMainResultPanel(TSettingsStore& settings, TDocumentState& document,
+                                         TPrompter& prompter, QWidget* parent)
+    : QWidget(parent),
+      m_settings(settings),
+      m_doc(document),
+      m_prompter(prompter),
+      m_guard(prompter) {
     setObjectName("MDIMainResultPanel");
     setWindowTitle(kCaption);
     setMinimumSize(200, 120);
@@ -86,7 +93,7 @@ TMDIMainResultPanel::TMDIMainResultPanel(TDataModule1& dm, TPrompter& prompter, 
     m_splitter->setOpaqueResize(false);  // snapped when the drag ends
     m_splitter->setChildrenCollapsible(true);
     buildGrid();
-    m_context = new TContextView(dm.programFolder(), prompter, m_splitter);
+    m_context = new TContextView(settings.programFolder(), prompter, m_splitter);
     m_splitter->addWidget(m_grid);
     m_splitter->addWidget(m_context);
     // The one-row grid is smaller than a scroll area would ask for.
@@ -94,11 +101,11 @@ TMDIMainResultPanel::TMDIMainResultPanel(TDataModule1& dm, TPrompter& prompter, 
     m_context->setMinimumHeight(1);
     m_splitter->setCollapsible(0, true);
     m_splitter->setCollapsible(1, true);
-    m_frequency = new TFrequencyPane(*this, dm, prompter, m_sideSplitter);
+    m_frequency = new TFrequencyPane(*this, settings, prompter, m_sideSplitter);
     m_sideSplitter->addWidget(m_splitter);
     m_sideSplitter->setStretchFactor(1, 1);
     m_sortDialog = new TFormSortKey(this);
-    m_outputDialog = new TFormCopy(dm, this);
+    m_outputDialog = new TFormCopy(settings, this);
     m_reportDialog = new TFormContextReport(this);
     buildStatusBar();
     buildMenus();
@@ -116,9 +123,12 @@ TMDIMainResultPanel::TMDIMainResultPanel(TDataModule1& dm, TPrompter& prompter, 
     m_context->clear();
     m_context->setNavigationEnabled(false, false);
     setLayoutMode(TLayoutMode::GridOnly);
+    m_settings.subscribe(this);
 }
 
-TMDIMainResultPanel::~TMDIMainResultPanel() = default;
+TMDIMainResultPanel::~TMDIMainResultPanel() {
+    m_settings.unsubscribe(this);
+}
 
 // --- Construction ---
 
@@ -418,6 +428,11 @@ void TMDIMainResultPanel::showMainStatus(const QString& text) {
     emit mainStatusText(text);
 }
 
+void TMDIMainResultPanel::paintNow() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    window()->repaint();
+}
+
 // --- State of the result ---
 
 void TMDIMainResultPanel::setCommandsEnabled(bool on) {
@@ -433,7 +448,7 @@ void TMDIMainResultPanel::setCommandsEnabled(bool on) {
 }
 
 bool TMDIMainResultPanel::resultShown() const {
-    return m_model->isOpen() && m_dm.document().resultsAvailable() && m_commandsEnabled;
+    return m_model->isOpen() && m_doc.cvx().resultsAvailable() && m_commandsEnabled;
 }
 
 std::int64_t TMDIMainResultPanel::selectedCount() const {
@@ -465,7 +480,10 @@ std::int64_t TMDIMainResultPanel::lineCount() const {
 }
 
 void TMDIMainResultPanel::openModel() {
-    m_model->openStreaming(m_dm.hitTable(), m_dm.fileInfoTable(), m_dm.textEncoding());
+    // A UTF-8 search's result is UTF-8 whatever TextEncoding says: its document information
+    // tells.
+    m_model->openStreaming(m_doc.hitTable(), m_doc.fileInfoTable(),
+                           describedEncoding(m_doc.documentInfo(), m_settings.textEncoding()));
     m_sortedOrder.clear();
     m_grid->clearSpans();
 }
@@ -474,7 +492,7 @@ void TMDIMainResultPanel::openModel() {
 
 void TMDIMainResultPanel::refreshWhileSearching() {
     m_model->setEditable(false);
-    if (!m_dm.hitTable().isOpen()) return;
+    if (!m_doc.hitTable().isOpen()) return;
     try {
         if (!m_model->isOpen()) {
             openModel();
@@ -489,7 +507,7 @@ void TMDIMainResultPanel::refreshWhileSearching() {
 
 void TMDIMainResultPanel::prepareAfterSearch() {
     m_model->setEditable(true);
-    if (!m_dm.hitTable().isOpen()) return;
+    if (!m_doc.hitTable().isOpen()) return;
     try {
         if (!m_model->isOpen()) {
             openModel();
@@ -627,8 +645,8 @@ void TMDIMainResultPanel::refreshContext() {
     const THitRow* hit = m_model->hit(row);
     if (!hit || hit->fileId == 0) return;
     const std::string& path = m_model->filePath(hit->fileId);
-    setStatusText(3,
-                  QString::fromStdString(m_dm.displayPath(contextStatusText(path, hit->lineNo))));
+    setStatusText(
+        3, QString::fromStdString(m_settings.displayPath(contextStatusText(path, hit->lineNo))));
     TContextRequest request;
     request.file = std::filesystem::path(path);
     request.scope = m_context->scope();
@@ -642,7 +660,46 @@ void TMDIMainResultPanel::refreshContext() {
 // --- Settings ---
 
 void TMDIMainResultPanel::applySettings() {
-    const TSettings& s = m_dm.settings();
+    // The sort language and the context tool bar's place are taken when the settings are read;
+    // later they are the panel's own (the language follows a new default when told).
+    const TSettings& s = m_settings.settings();
+    for (std::size_t i = 0; i < kSortLanguageCount; ++i)
+        if (s.defaultLanguage == sortLanguageText(static_cast<TSortLanguage>(i)))
+            m_keys.setLanguage(static_cast<TSortLanguage>(i));
+    if (s.contextViewToolBarPosition == "Top") {
+        m_context->setToolBarPosition(TContextView::TToolBarPosition::Top);
+    } else if (s.contextViewToolBarPosition == "Bottom") {
+        m_context->setToolBarPosition(TContextView::TToolBarPosition::Bottom);
+    } else if (s.contextViewToolBarPosition == "Hide") {
+        m_context->setToolBarPosition(TContextView::TToolBarPosition::Hide);
+    }
+    applyLook();
+}
+
+void TMDIMainResultPanel::settingsChanged(const TSettingKey& key) {
+    if (key.isEverything()) {
+        applySettings();
+        return;
+    }
+    if (key.is("DefaultLanguage")) {
+        for (std::size_t i = 0; i < kSortLanguageCount; ++i)
+            if (m_settings.settings().defaultLanguage ==
+                sortLanguageText(static_cast<TSortLanguage>(i)))
+                chooseLanguage(static_cast<TSortLanguage>(i));
+        return;
+    }
+    // The context tool bar takes a new place at the next start.
+    if (key.is("ContextViewToolBarPosition")) return;
+    if (key.inSection("Concordance View") || key.inSection("Context View") ||
+        key.inSection("Frequency View") || key.is("TextEncoding")) {
+        applyLook();
+        // The context shown is cut and spaced anew.
+        if (key.is("ContextViewScope") || key.is("ContextViewLineSpace")) refreshContext();
+    }
+}
+
+void TMDIMainResultPanel::applyLook() {
+    const TSettings& s = m_settings.values();
     const QFont grid = gridFontOf(s.concordanceLineFontName, s.concordanceLineFontSize);
     m_lineDelegate->setGridFont(grid);
     m_grid->setFont(grid);
@@ -696,9 +753,6 @@ void TMDIMainResultPanel::applySettings() {
                            ? s.concordanceViewMainConcordancePosition
                            : kDefaultKeywordPosition);
     m_storedSplitTop = s.mainResultHorizontalSplitterTop;
-    for (std::size_t i = 0; i < kSortLanguageCount; ++i)
-        if (s.defaultLanguage == sortLanguageText(static_cast<TSortLanguage>(i)))
-            m_keys.setLanguage(static_cast<TSortLanguage>(i));
 
     TContextView::TLook look;
     look.font = QFont(QString::fromStdString(s.contextViewFontName),
@@ -709,14 +763,7 @@ void TMDIMainResultPanel::applySettings() {
     look.lineSpace = s.contextViewLineSpace > 0 ? s.contextViewLineSpace : 20;
     m_context->setLook(look);
     m_context->setScope(s.contextViewScope);
-    m_context->setTypedEncoding(m_dm.textEncoding());
-    if (s.contextViewToolBarPosition == "Top") {
-        m_context->setToolBarPosition(TContextView::TToolBarPosition::Top);
-    } else if (s.contextViewToolBarPosition == "Bottom") {
-        m_context->setToolBarPosition(TContextView::TToolBarPosition::Bottom);
-    } else if (s.contextViewToolBarPosition == "Hide") {
-        m_context->setToolBarPosition(TContextView::TToolBarPosition::Hide);
-    }
+    m_context->setTypedEncoding(m_settings.textEncoding());
     m_frequency->applySettings(s);
     refreshKeyButtons();
     fitConcordanceColumn();
@@ -724,7 +771,7 @@ void TMDIMainResultPanel::applySettings() {
 }
 
 void TMDIMainResultPanel::storeSettings() {
-    TSettings& s = m_dm.settings();
+    TSettings& s = m_settings.values();
     s.concordanceLineFontSize = m_lineDelegate->gridFont().pointSize();
     s.concordanceViewMainMarkVisible = m_viewMark->isChecked();
     s.concordanceViewMainNoteVisible = m_viewNote->isChecked();
@@ -770,12 +817,12 @@ void TMDIMainResultPanel::sortByPrimaryKey() {
     } else {
         focusedRecord = m_model->recordNumber(focused);
         showMainStatus(QString::fromLatin1(kPreparingForSorting));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        paintNow();
         m_model->loadAll();
         showMainStatus(QString::fromLatin1(kNowSorting));
         if (focusedRecord > 0) focusedSource = static_cast<std::uint32_t>(focusedRecord - 1);
     }
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    paintNow();
     m_sortedOrder = TRowSorter(m_keys, m_model->encoding()).sort(m_model->source());
     applyOrder();
     // The focused hit stays focused wherever the sort put it.
@@ -868,7 +915,7 @@ void TMDIMainResultPanel::setGrouping(bool on) {
     TBusy busy;
     if (!m_model->inMemory()) {
         showMainStatus(QString::fromLatin1(kPreparingForSorting));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        paintNow();
         m_model->loadAll();
         showMainStatus(QString());
     }
@@ -1160,7 +1207,7 @@ void TMDIMainResultPanel::tagJump() {
     const THitRow* hit = m_model->hit(row);
     if (!hit || hit->fileId == 0) return;
     const std::string& file = m_model->filePath(hit->fileId);
-    const auto command = editorTagJumpCommand(m_dm.settings().editorName, file, hit->lineNo);
+    const auto command = editorTagJumpCommand(m_settings.values().editorName, file, hit->lineNo);
     if (!command) {
         m_prompter.inform(kMessageCaption, kEditorNotFoundMessage, TMsgKind::Information);
         return;

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "common/ui/CommandGuard.h"
-#include "common/ui/SettingsSubscriber.h"
 #include "concordance/OutputText.h"
 #include "concordance/PanelLayout.h"
 #include "concordance/SortKeys.h"
 #include "concordance/ui/ConcordanceGrid.h"
 #include "concordance/ui/FormCopy.h"
+#include "shell/SettingsStore.h"
 #include "shell/ViewState.h"
 
 class QAction;
@@ -36,7 +36,8 @@ namespace corvex {
 class TConcordanceLineDelegate;
 class TConcordanceModel;
 class TContextView;
-class TDataModule1;
+class TDocumentState;
+class TSettingsStore;
 class TFormContextReport;
 class TFormSortKey;
 class TFrequencyPane;
@@ -49,7 +50,7 @@ class TSortToolBar;
 // The main result panel: the sort tool bar, the concordance grid over Result.dat, the context
 // view under a splitter, and the status bar. It lives for the whole run; the shell shows it when
 // a search ends or a document opens and calls the operations below.
-class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettingsSubscriber {
+class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettingsListener {
     Q_OBJECT
   public:
     static constexpr const char* kCaption = "Main Result";
@@ -60,7 +61,8 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     // Columns of right context the concordance column always has room for.
     static constexpr int kRightContextShown = 20;
 
-    TMDIMainResultPanel(TDataModule1& dm, TPrompter& prompter, QWidget* parent = nullptr);
+    TMDIMainResultPanel(TSettingsStore& settings, TDocumentState& document, TPrompter& prompter,
+                        QWidget* parent = nullptr);
     ~TMDIMainResultPanel() override;
 
     // --- Status bar: 0 lines, 1 marked, 2 selected, 3 the focused hit's file (or progress) ---
@@ -153,9 +155,16 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     // --- Context report ---
     void contextReport();
 
-    // --- Settings (read when the main window first shows, stored before they are written) ---
-    void applySettings() override;
+    // --- Settings ---
+    // Everything, as read at the start: the look, the columns, the sort language and the
+    // context tool bar's place.
+    void applySettings();
+    // What the panel changed itself (font size, columns, position, splitter, context font and
+    // scope) back into the store's values.
     void storeSettings() override;
+    // The store's news: the look again for a setting of the concordance or context view, the
+    // sort language for a new default language.
+    void settingsChanged(const TSettingKey& key) override;
 
     // --- Sorting ---
     const TSortKeys& sortKeys() const { return m_keys; }
@@ -235,6 +244,9 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // The fonts, colours, columns and positions of the settings (not the sort language, not the
+    // context tool bar's place).
+    void applyLook();
     void buildGrid();
     void buildStatusBar();
     void buildMenus();
@@ -276,10 +288,14 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     void fitConcordanceColumn();
     int minimumConcordanceWidth() const;
     void showMainStatus(const QString& text);
+    // Lays out and paints what changed (a status text, the progress) at once, in the middle of a
+    // command, without letting other events run.
+    void paintNow();
     int splitterTotal() const;
     TPanelMetrics metrics() const;
 
-    TDataModule1& m_dm;
+    TSettingsStore& m_settings;
+    TDocumentState& m_doc;
     TPrompter& m_prompter;
     // Every command of the panel's menus, tool bar, keys and context view runs through it.
     TCommandGuard m_guard;
