@@ -77,14 +77,14 @@ TSearchRun search(const fs::path& home, const fs::path& corpus, const char* word
     r.directPath = (corpus / "*.txt").string();
     r.includeSubfolders = true;
     TSearchObserver quiet;
-    TSearchContext context = searchContext(dm, false);
+    TSearchContext context = searchContext(dm.document(), dm.settings(), false);
     context.threads = threads;
     const double cpu = cpuSeconds(RUSAGE_SELF);
     const auto start = TClock::now();
     const TSearchOutcome out = driver.run(r, {}, context, quiet);
     TSearchRun run{seconds(TClock::now() - start), cpuSeconds(RUSAGE_SELF) - cpu, out.hits, {}};
     if (keepRows) {
-        const fs::path folder = dm.runFolder().runFolder();
+        const fs::path folder = dm.document().runFolder().runFolder();
         std::string all;
         for (const auto& c : THitTable::fieldNames())
             all += (all.empty() ? "quote(" : " || '|' || quote(") + c + ")";
@@ -96,8 +96,8 @@ TSearchRun search(const fs::path& home, const fs::path& corpus, const char* word
                                  "FROM FileInfo ORDER BY ID"))
             run.rows.push_back(std::move(f));
     }
-    dm.closeTables();
-    dm.clearRunFolder();
+    dm.document().closeTables();
+    dm.document().clearRunFolder();
     return run;
 }
 
@@ -175,8 +175,10 @@ int main() {
         grep.count, grepI.seconds, grep.seconds / rare.seconds,
         grep.seconds / rare.seconds >= 1.0 ? "met" : "NOT MET", rare.cpu, grep.cpu,
         grep.cpu / rare.cpu);
-    const TToolRun rg = runTool("rg -c -w -F -i -g '*.txt' -e " + std::string(kRare) + " " + dir, 3);
-    const TToolRun rgCase = runTool("rg -c -w -F -g '*.txt' -e " + std::string(kRare) + " " + dir, 3);
+    const TToolRun rg =
+        runTool("rg -c -w -F -i -g '*.txt' -e " + std::string(kRare) + " " + dir, 3);
+    const TToolRun rgCase =
+        runTool("rg -c -w -F -g '*.txt' -e " + std::string(kRare) + " " + dir, 3);
     if (rg.ran) {
         const TSearchRun rareAll = bestSearch(3, work / "home", corpus, kRare, 0);
         std::printf(
@@ -220,13 +222,13 @@ int main() {
             r.directPath = (corpus / "*.txt").string();
             r.includeSubfolders = true;
             TSearchObserver quiet;
-            driver.run(r, {}, searchContext(dm, false), quiet);
+            driver.run(r, {}, searchContext(dm.document(), dm.settings(), false), quiet);
             THitTable t;
-            t.open(dm.runFolder().runFolder());
+            t.open(dm.document().runFolder().runFolder());
             rows = t.rows();
             t.close();
-            dm.closeTables();
-            dm.clearRunFolder();
+            dm.document().closeTables();
+            dm.document().clearRunFolder();
         }
         const auto start = TClock::now();
         db.begin();
