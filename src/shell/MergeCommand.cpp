@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -90,7 +91,7 @@ std::string searchOf(TDocumentInfo& info) {
 }
 
 // The first part's information, with the lines of all, every part's corpora and every part's
-// note of an incomplete search.
+// note of an incomplete search, and the files not UTF-8 of all.
 TDocumentInfo mergedInfo(std::vector<TPart>& parts, std::int64_t lines,
                          const std::string& cvxName) {
     TDocumentInfo info = parts.front().info;
@@ -102,6 +103,18 @@ TDocumentInfo mergedInfo(std::vector<TPart>& parts, std::int64_t lines,
         std::erase_if(result->children,
                       [](const TTreeNode& n) { return n.value(0) == kIncompleteEntry; });
     if (corpora) corpora->children.clear();
+    // Each part counted the files of its own corpus that are not UTF-8.
+    std::int64_t notUtf8 = 0;
+    if (result)
+        std::erase_if(result->children,
+                      [](const TTreeNode& n) { return n.value(0) == kNotUtf8Entry; });
+    for (TPart& p : parts) {
+        const std::string count = p.info.entryValue("Search Result", kNotUtf8Entry);
+        std::int64_t n = 0;
+        const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), n);
+        if (error == std::errc() && end == count.data() + count.size() && n > 0) notUtf8 += n;
+    }
+    if (notUtf8 > 0) info.addEntry("Search Result", kNotUtf8Entry, std::to_string(notUtf8));
     for (TPart& p : parts) {
         if (TTreeNode* s = sectionNode(p.info.tree(), "Search Result"); s && result)
             for (const TTreeNode& c : s->children)

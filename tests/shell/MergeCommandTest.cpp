@@ -183,6 +183,33 @@ TEST(MergeCommand, OutputMayBeOneOfTheParts) {
     EXPECT_EQ(entries, 3);  // corpus, a.cvx, b.cvx
 }
 
+// Parts of a UTF-8 search: the merged document is described as UTF-8 and counts the files
+// that are not UTF-8 of every part.
+TEST(MergeCommand, Utf8PartsAddTheirFilesNotUtf8) {
+    test::TTempDir dir, home;
+    fs::create_directories(dir / "corpus/part1");
+    fs::create_directories(dir / "corpus/part2");
+    test::writeFile(dir / "corpus/part1/a.txt", "un café noir\r\n");
+    test::writeFile(dir / "corpus/part1/b.txt", "\xff café\r\n");
+    test::writeFile(dir / "corpus/part2/a.txt", "café \xc3\r\n");
+    test::writeFile(dir / "corpus/part2/b.txt", "le Café\xe9\r\n");
+    std::vector<std::string> args = {"merge", (dir / "merged.cvx").string()};
+    for (const char* part : {"part1", "part2"}) {
+        const auto doc = (dir / (std::string(part) + ".cvx")).string();
+        const TRun r = cli(home, {"search", "-s", "--encoding", "utf-8", "--save", doc, "café",
+                                  (dir / "corpus" / part).string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        args.push_back(doc);
+    }
+    const TRun r = cli(home, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const TReadBack joined = readBack(dir / "merged.cvx");
+    ASSERT_EQ(joined.hits.size(), 4u);
+    EXPECT_EQ(joined.hits[3].primaryKeyword, "Café");
+    EXPECT_EQ(joined.info.entryValue("Search Result", "Text Encoding"), "UTF-8");
+    EXPECT_EQ(joined.info.entryValue("Search Result", "Files Not Valid UTF-8"), "3");
+}
+
 TEST(MergeCommand, BadInputIsRefusedAndTheTargetLeftAlone) {
     test::TTempDir dir, home;
     writeCorpus(dir / "corpus");
