@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/Sqlite.h"
+#include "search/CorpusListing.h"
 #include "search/HitTable.h"
 #include "search/SearchDriver.h"
 #include "search/SearchRequest.h"
@@ -160,6 +161,24 @@ int main() {
     const double mb = static_cast<double>(kWordListFiles) * kWordListFileBytes / 1e6;
     const std::string dir = "'" + corpus.string() + "'";
 
+    // The listing alone (folders walked, FileInfo rows written): the part of a search that the
+    // scan waits for.
+    double listingSeconds = 1e30;
+    for (int i = 0; i < 3; ++i) {
+        const fs::path folder = work / "listing";
+        fs::create_directories(folder);
+        const auto start = TClock::now();
+        TFileInfoTable table;
+        table.create(folder);
+        const TListingTotals totals = listCorpusFiles(
+            {TCorpusSet{"Direct", (corpus / "*.txt").string(), true, false}}, "", table, {});
+        table.close();
+        listingSeconds = std::min(listingSeconds, seconds(TClock::now() - start));
+        if (totals.fileCount != kWordListFiles)
+            std::printf("listing: %lld files?\n", static_cast<long long>(totals.fileCount));
+        fs::remove_all(folder);
+    }
+
     // (1) The rare word, one thread, against grep.
     const TSearchRun rare = bestSearch(3, work / "home", corpus, kRare, 1);
     const TToolRun grep = runTool(
@@ -170,11 +189,12 @@ int main() {
     std::printf(
         "(1) rare \"%s\", one thread: %.3f s (%.0f MB/s, %lld hits); grep -r -c -w -F %.3f s "
         "(%lld lines; with -i %.3f s): ratio %.2f (goal >= 1.0) %s\n"
-        "    processor time: corvex %.3f s, grep %.3f s: ratio %.2f\n",
+        "    processor time: corvex %.3f s, grep %.3f s: ratio %.2f\n"
+        "    the listing alone: %.3f s (%.0f%% of the search)\n",
         kRare, rare.seconds, mb / rare.seconds, static_cast<long long>(rare.hits), grep.seconds,
         grep.count, grepI.seconds, grep.seconds / rare.seconds,
         grep.seconds / rare.seconds >= 1.0 ? "met" : "NOT MET", rare.cpu, grep.cpu,
-        grep.cpu / rare.cpu);
+        grep.cpu / rare.cpu, listingSeconds, 100 * listingSeconds / rare.seconds);
     const TToolRun rg =
         runTool("rg -c -w -F -i -g '*.txt' -e " + std::string(kRare) + " " + dir, 3);
     const TToolRun rgCase =
