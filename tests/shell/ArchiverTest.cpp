@@ -356,7 +356,11 @@ TEST(Archiver, TruncatedArchiveExtractsTheMembersBeforeTheCut) {
     EXPECT_EQ(readFile(dir / "out" / "one"), textBytes(5000, 1));
     EXPECT_FALSE(fs::exists(dir / "out" / "two"));
     ASSERT_EQ(p.asked().size(), 1u);
-    EXPECT_NE(p.asked()[0].text.find("Stream read error"), std::string::npos);
+    // The question names the document and what is wrong with it.
+    EXPECT_NE(
+        p.asked()[0].text.find("Truncated: file \"" + doc.string() + "\" ends inside this member"),
+        std::string::npos)
+        << p.asked()[0].text;
 }
 
 TEST(Archiver, DamagedNamesAndLengthsAreRefused) {
@@ -383,7 +387,7 @@ TEST(Archiver, DamagedNamesAndLengthsAreRefused) {
         {"name a/.", patched(277, "a/."), "Archive is damaged", false},
         {"huge name length", patched(273, le(0x7FFFFFF0)), "Archive is damaged", true},
         {"name past the end", patched(273, le(4000)), "Stream read error", true},
-        {"stored size past the end", patched(273 + 41 + 3, le(0x7FFFFFF0)), "Stream read error",
+        {"stored size past the end", patched(273 + 41 + 3, le(0x7FFFFFF0)), "Truncated: file",
          false},
         {"block length past the member", patched(273 + 48, le(-0x7FFFFFFF - 1)),
          "Archive is damaged", false},
