@@ -278,8 +278,7 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
         ~TCleanup() {
             dm.closeTables();
             dm.clearRunFolder();
-            std::error_code ec;
-            std::filesystem::remove(dm.runFolder().runFolder(), ec);
+            dm.runFolder().removeAtExit();
         }
     } cleanup{dm};
 

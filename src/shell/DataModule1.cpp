@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "common/Prompter.h"
+#include "shell/DocumentCheck.h"
 #include "shell/IniFile.h"
 
 namespace corvex {
@@ -152,9 +153,9 @@ void TDataModule1::requireRunFolder() const {
         throw std::runtime_error("The work folder could not be prepared");
 }
 
-void TDataModule1::packFull(const fs::path& document) {
+void TDataModule1::packFull(const fs::path& document, TSaveMode mode) {
     requireRunFolder();
-    m_runFolder.packFull(document, m_progress);
+    m_runFolder.packFull(document, m_progress, mode);
 }
 
 void TDataModule1::packState(const fs::path& document) {
@@ -165,6 +166,11 @@ void TDataModule1::packState(const fs::path& document) {
 bool TDataModule1::unpack(const fs::path& document) {
     requireRunFolder();
     return m_runFolder.unpack(document, m_prompter, m_progress);
+}
+
+void TDataModule1::checkDocumentTables(const fs::path& document) {
+    requireRunFolder();
+    corvex::checkDocumentTables(m_runFolder.runFolder(), displayPath(document.string()));
 }
 
 void TDataModule1::shutdown(TWindowState windowState) {

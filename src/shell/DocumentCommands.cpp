@@ -111,6 +111,8 @@ bool TDocumentCommands::load(const fs::path& path) {
             failOpen({});  // stopped by the user after a failing member
             return false;
         }
+        // The tables came from whoever made the document: checked before anything reads them.
+        m_dm.checkDocumentTables(path);
         m_dm.recentList().add(path.string());
         m_view.refreshRecentMenu();
         m_dm.documentInfo().load(m_dm.runFolder().infoPath());
@@ -213,7 +215,8 @@ bool TDocumentCommands::saveDocument(bool saveAs) {
         m_view.processEvents();
         closeDocumentTables();
         tablesClosed = true;
-        m_dm.packFull(doc.path());
+        m_dm.packFull(doc.path(), doc.replaceOnSave() ? TSaveMode::Replace : TSaveMode::Append);
+        doc.setReplaceOnSave(false);
     } catch (const std::exception& e) {
         // The result stays as it was: its tables open again, its old name and its changes kept.
         if (tablesClosed) reopenDocumentTables();
@@ -275,7 +278,7 @@ bool TDocumentCommands::saveOnClose(TCloseAction action) {
         tablesClosed = true;
         // A document file that has gone meanwhile gets the whole result, not a lone state.ini.
         if (action == TCloseAction::SaveFull || !fileExists(doc.path())) {
-            m_dm.packFull(doc.path());
+            m_dm.packFull(doc.path(), doc.replaceOnSave() ? TSaveMode::Replace : TSaveMode::Append);
         } else {
             m_dm.packState(doc.path());
         }
