@@ -67,6 +67,19 @@ std::string misfit(const TFieldSpec& f) {
     return "0";
 }
 
+std::string misfitText(const TFieldSpec& f) {
+    switch (f.kind) {
+        case TFieldKind::Boolean:
+            return "is not 0 or 1";
+        case TFieldKind::Real:
+            return "is not a finite number";
+        case TFieldKind::Text:
+            return "is longer than its field (" + std::to_string(f.size) + " bytes)";
+        default:
+            return "is out of its range";
+    }
+}
+
 bool interrupted(const ESqlite& e) {
     return (e.code() & 0xFF) == SQLITE_INTERRUPT;
 }
@@ -148,9 +161,10 @@ void checkTableSchema(TSqliteDb& db, const TTableSpec& spec) {
             if (info.columnInt(3) != 0) throw damaged(std::string(f.name) + " is computed");
             const std::string type = info.columnText(1);
             const bool isKey = f.kind == TFieldKind::Key;
-            if (isKey ? (upper(type) != "INTEGER" || info.columnInt(2) != 1)
-                      : (typeAffinity(type) != typeAffinity(f.declaredType) ||
-                         info.columnInt(2) != 0))
+            if (isKey && (upper(type) != "INTEGER" || info.columnInt(2) != 1))
+                throw damaged(std::string(f.name) + " is not the table's row key");
+            if (!isKey &&
+                (typeAffinity(type) != typeAffinity(f.declaredType) || info.columnInt(2) != 0))
                 throw damaged(std::string(f.name) + " is declared " + shown(type) + ", not " +
                               kindName(f.kind) + " field");
         }
@@ -185,10 +199,18 @@ void checkTableRows(TSqliteDb& db, const TTableSpec& spec, std::chrono::millisec
     const auto start = std::chrono::steady_clock::now();
     try {
         TSqliteDeadline deadline(db, budget);
-        auto check = db.prepare("PRAGMA quick_check(1)");
-        if (check.step()) {
-            const std::string result = check.columnText(0);
-            if (result != "ok") throw EDamagedTable(spec.fileName, result.substr(0, 200));
+        auto check = db.prepare("PRAGMA quick_check(2)");
+        std::string text;
+        while (check.step()) {
+            const std::string line = check.columnText(0);
+            if (line == "ok") break;
+            if (line.rfind("***", 0) == 0) continue;  // "*** in database main ***"
+            text += (text.empty() ? "" : "; ") + line.substr(0, 200);
+        }
+        if (!text.empty()) {
+            for (char& c : text)
+                if (c == '\n' || c == '\r') c = ' ';
+            throw EDamagedTable(spec.fileName, text);
         }
     } catch (const ESqlite& e) {
         if (!interrupted(e)) throw EDamagedTable(spec.fileName, e.reason());
@@ -217,8 +239,7 @@ void checkTableRows(TSqliteDb& db, const TTableSpec& spec, std::chrono::millisec
             const std::string id = std::to_string(scan.columnInt(0));
             const TFieldSpec& f = spec.fields[std::min(i, spec.fields.size() - 1)];
             throw EDamagedTable(spec.fileName, std::string(f.name) + " of the row with " +
-                                                   key.name + " " + id + " is not " +
-                                                   kindName(f.kind) + " in its range");
+                                                   key.name + " " + id + " " + misfitText(f));
         }
     } catch (const ESqlite& e) {
         if (!interrupted(e)) throw EDamagedTable(spec.fileName, e.reason());

@@ -38,8 +38,13 @@ std::string archiveProblem(const EArchiver& e, std::string_view member) {
             return (named ? m : std::string("a member")) + " cannot be uncompressed";
         case EArchiver::TKind::Damaged:
             return named ? m + " is damaged" : std::string("the archive is damaged");
-        case EArchiver::TKind::TooLarge:
-            return named ? m + " is too large" : std::string("the archive is too large");
+        case EArchiver::TKind::TooLarge: {
+            // "(33,554,432 bytes; at most 1,048,576)" when the error gives the sizes.
+            const std::string text = e.what();
+            const std::size_t sizes = text.rfind(" (");
+            return (named ? m : std::string("the archive")) + " is too large" +
+                   (named && sizes != std::string::npos ? text.substr(sizes) : std::string());
+        }
         case EArchiver::TKind::BadSignature:
             return "not a CVX document";
         case EArchiver::TKind::UnknownVersion:
