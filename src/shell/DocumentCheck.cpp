@@ -66,8 +66,11 @@ std::string tableProblem(const std::string& what) {
 
 void checkDocumentTables(const fs::path& folder, const std::string& document) {
     std::error_code ec;
+    // Every result has its hit table; without it there is nothing to show.
+    if (!fs::exists(folder / THitTable::kFileName, ec))
+        throw EDamagedDocument(document, tableProblem("it holds no Result.dat"));
     try {
-        if (fs::exists(folder / THitTable::kFileName, ec)) {
+        {
             THitTable hits;
             hits.open(folder);
             hits.checkRows();
@@ -143,6 +146,8 @@ TDocumentInfo checkDocument(TArchiveReader& reader,
                                    tableProblem(std::string(spec.fileName) + ": " + e.reason()));
         }
     };
+    if (!newest.count(THitTable::kFileName))
+        throw EDamagedDocument(document, tableProblem("it holds no Result.dat"));
     checkTable(THitTable::spec(), true);
     checkTable(TFileInfoTable::spec(), false);
     return info;

@@ -45,9 +45,9 @@ std::int64_t memberSizeLimit(std::string_view name);
 // "bad CRC in Result.dat", "Result.dat cannot be uncompressed", ...
 std::string archiveProblem(const EArchiver& e, std::string_view member = {});
 
-// The window's open: the tables a document left in the folder after extraction, Result.dat and
-// FileInfo.dat where they are, checked as files from outside (their schema, integrity and
-// values). EDamagedDocument naming `document`.
+// The window's open: the tables a document left in the folder after extraction, Result.dat
+// (which every result has) and FileInfo.dat where it is, checked as files from outside (their
+// schema, integrity and values). EDamagedDocument naming `document`.
 void checkDocumentTables(const std::filesystem::path& folder, const std::string& document);
 
 // The whole document where it lies, without writing a byte anywhere: the archive, every

@@ -111,11 +111,15 @@ bool TDocumentCommands::load(const fs::path& path) {
             failOpen({});  // stopped by the user after a failing member
             return false;
         }
+        // Read first (a document without file.inf fails here with the file-open error), taken
+        // only when the document is sound.
+        TDocumentInfo info;
+        info.load(m_dm.runFolder().infoPath());
         // The tables came from whoever made the document: checked before anything reads them.
         m_dm.checkDocumentTables(path);
         m_dm.recentList().add(path.string());
         m_view.refreshRecentMenu();
-        m_dm.documentInfo().load(m_dm.runFolder().infoPath());
+        m_dm.documentInfo() = std::move(info);
         m_dm.openFileInfoTable();
     } catch (const std::exception& e) {
         failOpen(e.what());

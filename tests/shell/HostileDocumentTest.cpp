@@ -1,0 +1,198 @@
+// The hostile documents of fixtures/hostile, opened by the command line (in this process and
+// as the program itself) and by the window's document commands: each is refused with a clear
+// message naming the document, at once and without taking memory.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "DocumentFixture.h"
+#include "TestFiles.h"
+#include "common/Prompter.h"
+#include "shell/CommandLine.h"
+#include "shell/DocumentCommands.h"
+#include "shell/ShellView.h"
+
+using namespace corvex;
+using namespace corvex::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kHostile = fs::path(CORVEX_FIXTURES) / "hostile";
+
+struct THostile {
+    const char* file;
+    const char* cli;     // what the command line says after "<document>: "
+    const char* window;  // a fragment of what the window shows
+    bool windowNamesDocument;
+};
+
+const THostile kCases[] = {
+    {"recursive-view.cvx", "damaged document: Result.dat: \"Result\" is a view, not a table",
+     "damaged document: Result.dat: \"Result\" is a view, not a table", true},
+    {"trigger.cvx", "damaged document: Result.dat: it holds a trigger (\"MarkAll\")",
+     "it holds a trigger", true},
+    {"wrong-type.cvx",
+     "damaged document: Result.dat: Collocate1RStartPos is declared \"TEXT\", not an integer "
+     "field",
+     "Collocate1RStartPos is declared \"TEXT\"", true},
+    {"extreme-integer.cvx",
+     "damaged document: Result.dat: Collocate1RStartPos of the row with ID 2 is out of its range",
+     "Collocate1RStartPos of the row with ID 2 is out of its range", true},
+    {"truncated.cvx", "truncated in Result.dat", "ends inside this member", true},
+    {"bomb.cvx", "file.inf is too large (33,554,432 bytes; at most 1,048,576)", "file.inf in",
+     true},
+    {"bad-crc.cvx", "bad CRC in Result.dat", "Bad CRC: data stored in the archive is corrupted",
+     false},
+};
+
+// Resident memory of this process now, in KiB.
+long residentKiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+struct TChild {
+    int status = -1;
+    long maxRssKiB = 0;
+};
+
+// Runs `work` in a child process killed after 60 s (a hang fails, it does not block the run).
+template <class F>
+TChild inChild(F work) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(60);
+        ::_exit(work());
+    }
+    TChild c;
+    int status = 0;
+    rusage use{};
+    ::wait4(pid, &status, 0, &use);
+    c.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    c.maxRssKiB = use.ru_maxrss;
+    return c;
+}
+
+}  // namespace
+
+TEST(HostileDocument, CommandLineInfoNamesTheDocumentAndTheFault) {
+    TTempDir home;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.file);
+        const std::string doc = (kHostile / c.file).string();
+        std::ostringstream out, err;
+        EXPECT_EQ(corvexCli({"info", doc, "--home", home.path().string()}, out, err, false), 2);
+        EXPECT_EQ(err.str(), "corvex-cli: " + doc + ": " + c.cli + "\n");
+        EXPECT_EQ(out.str(), "");
+    }
+}
+
+// The program itself, as a user runs it: exit 2, and its memory stays that of a small program
+// (before, the bomb alone took 38 MB and the recursive view was accepted).
+TEST(HostileDocument, CommandLineProgramStaysSmall) {
+    const std::string program = std::string(CORVEX_BINARY_DIR) + "/apps/corvex-cli";
+    ASSERT_TRUE(fs::exists(program)) << "build corvex-cli first";
+    TTempDir home;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.file);
+        const std::string doc = (kHostile / c.file).string();
+        const TChild run = inChild([&] {
+            const int devnull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devnull, 1);
+            ::dup2(devnull, 2);
+            ::execl(program.c_str(), program.c_str(), "info", doc.c_str(), "--home",
+                    home.path().c_str(), static_cast<char*>(nullptr));
+            return 127;
+        });
+        EXPECT_EQ(run.status, 2);
+        EXPECT_LT(run.maxRssKiB, 24 * 1024);
+    }
+}
+
+namespace {
+
+struct TQuietView : TShellView {
+    TShellState applied = TShellState::Idle;
+    std::string caption;
+    void applyCommandStates(TShellState s) override { applied = s; }
+    void showDocumentName(const std::string& name) override { caption = name; }
+    void clearDocumentName() override { caption.clear(); }
+    void markChanged() override {}
+    void markSaved() override {}
+    void setBusy(bool) override {}
+    void processEvents() override {}
+    void lockUpdates(bool) override {}
+    void setCloseEnabled(bool) override {}
+    void setNewEnabled(bool) override {}
+    void setOpenEnabled(bool) override {}
+    void setStatusBarVisible(bool) override {}
+    void setStatusText(const std::string&) override {}
+    void setSearchToolBarShown(bool) override {}
+    void refreshRecentMenu() override {}
+    void showSearchPanel() override {}
+    void showMainResult() override {}
+    void hidePanel(TPanel) override {}
+    void minimizePanel(TPanel) override {}
+    void setMainButtonDown() override {}
+    void setResultStatus(int, const std::string&) override {}
+    void prepareResult(std::int64_t) override {}
+    void setResultLoadAll(bool) override {}
+    void applyViewState(const TViewState&) override {}
+    TViewState viewState() override { return {}; }
+    void resetMainResult() override {}
+    void resetQueryResult() override {}
+    void resetCollocation() override {}
+};
+
+}  // namespace
+
+// The window's open: the document is not shown as open, its files are gone from the run folder,
+// and the message names it (the damaged-member question names only the member for a bad CRC,
+// in its own words).
+TEST(HostileDocument, WindowOpenRefusesEveryOneWithItsMessage) {
+    for (const bool answerYes : {false, true}) {
+        for (const auto& c : kCases) {
+            SCOPED_TRACE(std::string(c.file) + (answerYes ? " / Yes" : " / No"));
+            TTempDir home;
+            TDataModule1 dm(home.path());
+            TScriptedPrompter prompter;
+            TQuietView view;
+            dm.setPrompter(&prompter);
+            dm.prepareFolders();
+            dm.readAllSettings();
+            TDocumentCommands commands(dm, view, prompter);
+            const std::string doc = (kHostile / c.file).string();
+            // The damaged-member question: go on without the member, or stop.
+            prompter.pushAnswer(answerYes ? TAnswer::Yes : TAnswer::No);
+            prompter.pushFileName(doc);
+
+            const long before = residentKiB();
+            const TChild child = inChild([&] { return commands.open() ? 1 : 0; });
+            EXPECT_EQ(child.status, 0);
+            EXPECT_LT(child.maxRssKiB - before, 24 * 1024);
+
+            EXPECT_FALSE(commands.open());
+            EXPECT_NE(commands.state(), TShellState::ResultShown);
+            EXPECT_FALSE(dm.document().documentOpen());
+            EXPECT_EQ(view.caption, "");
+            EXPECT_TRUE(fs::is_empty(dm.runFolder().runFolder()));
+            std::string shown;
+            for (const auto& a : prompter.asked())
+                shown += a.text + "\n";
+            EXPECT_NE(shown.find(c.window), std::string::npos) << shown;
+            if (c.windowNamesDocument) {
+                EXPECT_NE(shown.find(doc), std::string::npos) << shown;
+            }
+        }
+    }
+}
