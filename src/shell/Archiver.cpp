@@ -379,7 +379,7 @@ void TArchiver::startNew(TImpl& impl) {
     m_header = h;
 }
 
-void TArchiver::publish(TImpl& impl) {
+bool TArchiver::publish(TImpl& impl) {
     const fs::path dest = destinationOf(m_path);
     const std::string shown = m_path.string();
     if (m_durable && ::fsync(impl.fd.get()) != 0)
@@ -389,16 +389,20 @@ void TArchiver::publish(TImpl& impl) {
         const std::string self = "/proc/self/fd/" + std::to_string(impl.fd.get());
         if (!impl.replace) {
             // Linking fails when a file appeared at the path meanwhile: never over it unasked.
-            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, dest.c_str(), AT_SYMLINK_FOLLOW) != 0)
-                throw errno == EEXIST ? EArchiver::inUse(shown) : EArchiver::canNotCreate(shown);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, dest.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+                if (errno == EEXIST) return false;
+                throw EArchiver::canNotCreate(shown);
+            }
         } else {
             named = freeNameBeside(dest);
             if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) != 0)
                 throw EArchiver::canNotCreate(shown);
         }
     } else if (!impl.replace) {
-        if (::link(named.c_str(), dest.c_str()) != 0)
-            throw errno == EEXIST ? EArchiver::inUse(shown) : EArchiver::canNotCreate(shown);
+        if (::link(named.c_str(), dest.c_str()) != 0) {
+            if (errno == EEXIST) return false;
+            throw EArchiver::canNotCreate(shown);
+        }
         ::unlink(named.c_str());
         named.clear();
     }
@@ -415,6 +419,7 @@ void TArchiver::publish(TImpl& impl) {
         if (folder) ::fsync(folder.get());
     }
     impl.oldFile.reset();  // the old file's waiters find the new one at the path
+    return true;
 }
 
 void TArchiver::takeExclusive(TImpl& im) {
@@ -444,6 +449,16 @@ void TArchiver::addFile(const fs::path& file) {
 }
 
 void TArchiver::addFiles(const std::vector<fs::path>& files) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (addOnce(files)) return;
+        // Another save made the document while this one wrote a new archive: both saves go
+        // into it, one after the other, as two saves of one document do.
+        open(m_path, TOpenMode::OpenOrCreate);
+    }
+    throw EArchiver::inUse(m_path.string());
+}
+
+bool TArchiver::addOnce(const std::vector<fs::path>& files) {
     if (!isOpen()) throw EArchiver::canNotOpen(m_path.string());
     TImpl& im = *m_impl;
     if (!im.writable || (m_header.flags & kReadOnly)) throw EArchiver::readOnly();
@@ -556,16 +571,17 @@ void TArchiver::addFiles(const std::vector<fs::path>& files) {
                 throw EArchiver("Can not write " + m_path.string() + ": " + errnoText());
         }
         // A new archive appears at its path only now that it is complete.
-        if (im.pending) publish(im);
+        if (im.pending && !publish(im)) return false;
     } catch (...) {
         // The header still describes the old members; drop whatever was written behind them.
         if (wrote && ::ftruncate(fd, oldEnd) == 0) im.fileSize = oldEnd;
         if (im.pending) close();  // a new archive that failed is never seen
         throw;
     }
-    if (!wrote) return;
+    if (!wrote) return true;
     m_header = h;
     im.fileSize = h.endOffset;
+    return true;
 }
 
 std::vector<TArchiveMember> TArchiver::members() {

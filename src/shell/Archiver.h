@@ -118,7 +118,8 @@ struct TArchiveMember {
 //
 // A new archive (a path with no file yet, or Replace) is written beside the path, unseen, and
 // only a complete archive is put at the path: a save that is interrupted leaves no file that
-// looks like a document. Replace puts the new archive over the old file in one rename.
+// looks like a document. Replace puts the new archive over the old file in one rename. When
+// another save made the file meanwhile, the members are added to that archive instead.
 //
 // Saves and reads of one file from several processes take turns: opening for writing holds an
 // exclusive lock on the file until close, opening an existing archive for reading a shared
@@ -173,7 +174,10 @@ class TArchiver {
     struct TImpl;
     void openExisting(TImpl& impl, TOpenMode mode);
     void startNew(TImpl& impl);
-    void publish(TImpl& impl);
+    // False when a file appeared at the path meanwhile (a new archive never goes over it).
+    bool publish(TImpl& impl);
+    // One attempt of addFiles; false when the new archive found a file at its path.
+    bool addOnce(const std::vector<std::filesystem::path>& files);
     void takeExclusive(TImpl& impl);
 
     std::unique_ptr<TImpl> m_impl;

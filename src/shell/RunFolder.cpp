@@ -95,8 +95,7 @@ TRunOwner TRunOwner::parse(std::string_view text) {
     return o;
 }
 
-bool TRunOwner::alive() const {
-    const TRunOwner me = self();
+bool TRunOwner::alive(const TRunOwner& me) const {
     if (!host.empty() && !me.host.empty() && host != me.host) return true;
     if (!bootId.empty() && !me.bootId.empty() && bootId != me.bootId) return false;
     if (pid <= 0) return false;
@@ -177,6 +176,7 @@ int TRunFolder::removeAbandoned(const fs::path& workFolder) {
     std::vector<fs::path> gone;
     std::vector<fs::path> orphans;
     const auto now = fs::file_time_type::clock::now();
+    const TRunOwner me = TRunOwner::self();
     for (fs::directory_iterator it(workFolder, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path entry = it->path();
         const std::string name = entry.filename().string();
@@ -193,7 +193,7 @@ int TRunFolder::removeAbandoned(const fs::path& workFolder) {
         const fs::path ownerFile = ownerPath(entry);
         if (fs::is_regular_file(fs::symlink_status(ownerFile, e))) {
             const auto record = readFileContent(ownerFile);
-            if (record && TRunOwner::parse(*record).alive()) continue;
+            if (record && TRunOwner::parse(*record).alive(me)) continue;
         } else {
             const auto changed = fs::last_write_time(entry, e);
             if (e || now - changed < std::chrono::hours(kOwnerlessHours)) continue;

@@ -29,8 +29,9 @@ struct TRunOwner {
     std::string text() const;
     static TRunOwner parse(std::string_view text);
     // False when the owner is certainly gone: its boot has ended, or no process of its pid and
-    // start time runs here. An owner on another host is taken to be alive.
-    bool alive() const;
+    // start time runs here. An owner on another host is taken to be alive. `me` is self().
+    bool alive() const { return alive(self()); }
+    bool alive(const TRunOwner& me) const;
 };
 
 // The work folder and this run's private folder inside it, which holds the tables of the

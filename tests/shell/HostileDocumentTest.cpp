@@ -71,8 +71,13 @@ template <class F>
 TChild inChild(F work) {
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // The child never returns into the test program.
         ::alarm(60);
-        ::_exit(work());
+        try {
+            ::_exit(work());
+        } catch (...) {
+            ::_exit(3);
+        }
     }
     TChild c;
     int status = 0;
