@@ -1,7 +1,9 @@
 #include "common/Sqlite.h"
 
+#include <pthread.h>
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -211,34 +213,100 @@ std::string TSqliteStmt::columnName(int col) const {
     return n ? n : "";
 }
 
+namespace {
+
+// One thread for every deadline of the process: a check starts and ends a deadline in a few
+// microseconds instead of starting a thread of its own.
+class TWatchdog {
+  public:
+    static TWatchdog& instance() {
+        // Never destroyed: the thread may still wait when the program ends.
+        static TWatchdog* w = [] {
+            auto* dog = new TWatchdog;
+            // A child process has no thread of its own yet, and must not inherit a lock held
+            // by the parent's thread at the fork.
+            ::pthread_atfork([] { instance().m_mutex.lock(); }, [] { instance().m_mutex.unlock(); },
+                             [] {
+                                 TWatchdog& d = instance();
+                                 d.m_running = false;
+                                 d.m_waiting.clear();
+                                 d.m_mutex.unlock();
+                             });
+            return dog;
+        }();
+        return *w;
+    }
+    std::uint64_t start(sqlite3* db, std::chrono::steady_clock::time_point at,
+                        std::atomic<bool>* fired) {
+        std::lock_guard lock(m_mutex);
+        const std::uint64_t id = ++m_next;
+        m_waiting.emplace(id, TEntry{db, at, fired});
+        if (!m_running) {
+            std::thread([this] { run(); }).detach();
+            m_running = true;
+        }
+        m_wake.notify_all();
+        return id;
+    }
+    // After this returns, the deadline will never interrupt its connection.
+    void stop(std::uint64_t id) {
+        std::lock_guard lock(m_mutex);
+        m_waiting.erase(id);
+    }
+
+  private:
+    struct TEntry {
+        sqlite3* db;
+        std::chrono::steady_clock::time_point at;
+        std::atomic<bool>* fired;
+    };
+    void run() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            auto next = std::chrono::steady_clock::time_point::max();
+            for (const auto& [id, e] : m_waiting)
+                next = std::min(next, e.at);
+            if (next == std::chrono::steady_clock::time_point::max())
+                m_wake.wait(lock);
+            else
+                m_wake.wait_until(lock, next);
+            const auto now = std::chrono::steady_clock::now();
+            for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+                if (it->second.at <= now) {
+                    // Under the lock: stop() cannot return while the connection is interrupted.
+                    it->second.fired->store(true);
+                    sqlite3_interrupt(it->second.db);
+                    it = m_waiting.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::map<std::uint64_t, TEntry> m_waiting;
+    std::uint64_t m_next = 0;
+    bool m_running = false;
+};
+
+}  // namespace
+
 struct TSqliteDeadline::TState {
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool done = false;
     std::atomic<bool> fired{false};
-    std::thread thread;
+    std::uint64_t id = 0;
 };
 
 TSqliteDeadline::TSqliteDeadline(TSqliteDb& db, std::chrono::milliseconds after)
     : m_state(std::make_unique<TState>()) {
-    sqlite3* handle = db.handle();
-    if (!handle) return;
-    TState* s = m_state.get();
-    s->thread = std::thread([s, handle, after] {
-        std::unique_lock lock(s->mutex);
-        if (s->wake.wait_for(lock, after, [s] { return s->done; })) return;
-        s->fired = true;
-        sqlite3_interrupt(handle);
-    });
+    if (!db.handle()) return;
+    m_state->id = TWatchdog::instance().start(db.handle(), std::chrono::steady_clock::now() + after,
+                                              &m_state->fired);
 }
 
 TSqliteDeadline::~TSqliteDeadline() {
-    {
-        std::lock_guard lock(m_state->mutex);
-        m_state->done = true;
-    }
-    m_state->wake.notify_all();
-    if (m_state->thread.joinable()) m_state->thread.join();
+    if (m_state->id) TWatchdog::instance().stop(m_state->id);
 }
 
 bool TSqliteDeadline::fired() const {

@@ -236,9 +236,15 @@ std::vector<TCorpusRow> TCorpusTable::parse(std::string_view text) {
         };
         const auto key = str(kFunctionKey, kSizeKey);
         if (!key) continue;
+        static const std::vector<std::string> names = [] {
+            std::vector<std::string> n;
+            for (std::size_t s = 0; s < kSlotCount; ++s)
+                n.push_back(slotName(s));
+            return n;
+        }();
         std::size_t slot = kSlotCount;
         for (std::size_t s = 0; s < kSlotCount; ++s)
-            if (*key == slotName(s)) slot = s;
+            if (*key == names[s]) slot = s;
         if (slot == kSlotCount || seen[slot]) continue;
         seen[slot] = true;
 
