@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace corvex {
 
@@ -230,6 +231,10 @@ class TWatchdog {
                                  TWatchdog& d = instance();
                                  d.m_running = false;
                                  d.m_waiting.clear();
+                                 // The parent's thread may have waited on it: a condition
+                                 // variable with a waiter that is gone cannot be used again.
+                                 d.m_retired.push_back(std::move(d.m_wake));
+                                 d.m_wake = std::make_unique<std::condition_variable>();
                                  d.m_mutex.unlock();
                              });
             return dog;
@@ -245,7 +250,7 @@ class TWatchdog {
             std::thread([this] { run(); }).detach();
             m_running = true;
         }
-        m_wake.notify_all();
+        m_wake->notify_all();
         return id;
     }
     // After this returns, the deadline will never interrupt its connection.
@@ -267,9 +272,9 @@ class TWatchdog {
             for (const auto& [id, e] : m_waiting)
                 next = std::min(next, e.at);
             if (next == std::chrono::steady_clock::time_point::max())
-                m_wake.wait(lock);
+                m_wake->wait(lock);
             else
-                m_wake.wait_until(lock, next);
+                m_wake->wait_until(lock, next);
             const auto now = std::chrono::steady_clock::now();
             for (auto it = m_waiting.begin(); it != m_waiting.end();) {
                 if (it->second.at <= now) {
@@ -285,7 +290,8 @@ class TWatchdog {
     }
 
     std::mutex m_mutex;
-    std::condition_variable m_wake;
+    std::unique_ptr<std::condition_variable> m_wake = std::make_unique<std::condition_variable>();
+    std::vector<std::unique_ptr<std::condition_variable>> m_retired;
     std::map<std::uint64_t, TEntry> m_waiting;
     std::uint64_t m_next = 0;
     bool m_running = false;

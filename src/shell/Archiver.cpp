@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <random>
 #include <thread>
@@ -551,7 +552,8 @@ bool TArchiver::addOnce(const std::vector<fs::path>& files) {
             head = encodeEntry(e);
             writeAt(fd, head.data(), head.size(), pos, m_path);
             for (TTotals* t : {&h.archiveTotals, &h.segmentTotals}) {
-                t->fileCount += 1;
+                // The counts come from the file: a made-up one may already be at the limit.
+                if (t->fileCount < INT32_MAX) t->fileCount += 1;
                 t->plainBytes += static_cast<double>(plainTotal);
                 t->storedBytes += static_cast<double>(storedTotal);
             }

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cfloat>
+#include <climits>
 #include <csignal>
 #include <cstring>
 
@@ -480,6 +481,24 @@ TEST(Archiver, CreateFailuresAndMissingFiles) {
     EXPECT_EQ(fs::file_size(dir / "doc.cvx"), 273u);
     a.close();
     EXPECT_EQ(i32(readFile(dir / "doc.cvx"), 16), 273);
+}
+
+// Totals that a damaged or made-up header gives are carried on without overflowing (found by
+// the archive fuzz target; the sanitizer build fails on the overflow).
+TEST(Archiver, AppendingToAHeaderAtItsLimits) {
+    TTempDir dir;
+    const fs::path doc = pack(dir, {{"one", "1"}});
+    std::string a = readFile(doc);
+    putInt32(reinterpret_cast<std::uint8_t*>(a.data()) + 25, INT32_MAX);
+    putInt32(reinterpret_cast<std::uint8_t*>(a.data()) + 49, INT32_MAX);
+    writeFile(doc, a);
+    writeFile(dir / "two", "2");
+    TArchiver ar;
+    ar.setDurable(false);
+    ar.open(doc);
+    ar.addFile(dir / "two");
+    EXPECT_EQ(ar.header().archiveTotals.fileCount, INT32_MAX);
+    EXPECT_EQ(ar.members().size(), 2u);
 }
 
 TEST(Archiver, ProgressReportsStartPercentsAndEnd) {

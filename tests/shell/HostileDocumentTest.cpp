@@ -102,16 +102,62 @@ TEST(HostileDocument, CommandLineInfoNamesTheDocumentAndTheFault) {
     }
 }
 
-// The program itself, as a user runs it: exit 2, and its memory stays that of a small program
-// (before, the bomb alone took 38 MB and the recursive view was accepted).
+// info and members read the document where it lies: no file is written anywhere, so nothing
+// planted in the temporary folder can receive a member.
+TEST(HostileDocument, CommandLineInfoWritesNoFile) {
+    TTempDir home, dir, tmp, planted;
+    TTempDir makerHome;
+    TDataModule1 maker(makerHome.path());
+    maker.prepareFolders();
+    const fs::path doc = dir / "cats.cvx";
+    makeDocument(maker, doc, 4, "cat");
+    fs::create_directory_symlink(planted.path(),
+                                 tmp / ("corvex-info-" + std::to_string(::getpid())));
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string keep = oldTmp ? oldTmp : "";
+    ::setenv("TMPDIR", tmp.path().c_str(), 1);
+    for (const char* command : {"info", "members"}) {
+        std::ostringstream out, err;
+        EXPECT_EQ(
+            corvexCli({command, doc.string(), "--home", home.path().string()}, out, err, false), 0)
+            << err.str();
+        EXPECT_NE(out.str().find(std::string(command) == "info" ? "Number of Lines=4" : "file.inf"),
+                  std::string::npos)
+            << out.str();
+    }
+    if (oldTmp)
+        ::setenv("TMPDIR", keep.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_TRUE(fs::is_empty(planted.path()));
+    EXPECT_TRUE(fs::is_empty(home.path()));
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(tmp.path()))
+        ++entries;
+    EXPECT_EQ(entries, 1u);  // the planted link alone
+}
+
+// What a hostile document may cost beyond a sound one: far less than the 32 MiB the bomb holds.
+constexpr long kMemoryMarginKiB = 12 * 1024;
+
+// A sound document of the same shape, for the memory each way of opening takes anyway.
+fs::path soundDocument(const TTempDir& dir) {
+    TTempDir home;
+    TDataModule1 maker(home.path());
+    maker.prepareFolders();
+    const fs::path doc = dir / "sound.cvx";
+    makeDocument(maker, doc, 3, "cat");
+    return doc;
+}
+
+// The program itself, as a user runs it: exit 2, and it takes no more memory than for a sound
+// document (before, the bomb alone took 38 MB and the recursive view was accepted).
 TEST(HostileDocument, CommandLineProgramStaysSmall) {
     const std::string program = std::string(CORVEX_BINARY_DIR) + "/apps/corvex-cli";
     ASSERT_TRUE(fs::exists(program)) << "build corvex-cli first";
-    TTempDir home;
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.file);
-        const std::string doc = (kHostile / c.file).string();
-        const TChild run = inChild([&] {
+    TTempDir home, dir;
+    auto info = [&](const std::string& doc) {
+        return inChild([&] {
             const int devnull = ::open("/dev/null", O_WRONLY);
             ::dup2(devnull, 1);
             ::dup2(devnull, 2);
@@ -119,8 +165,14 @@ TEST(HostileDocument, CommandLineProgramStaysSmall) {
                     home.path().c_str(), static_cast<char*>(nullptr));
             return 127;
         });
+    };
+    const TChild sound = info(soundDocument(dir).string());
+    ASSERT_EQ(sound.status, 0);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.file);
+        const TChild run = info((kHostile / c.file).string());
         EXPECT_EQ(run.status, 2);
-        EXPECT_LT(run.maxRssKiB, 24 * 1024);
+        EXPECT_LT(run.maxRssKiB, sound.maxRssKiB + kMemoryMarginKiB);
     }
 }
 
@@ -165,6 +217,24 @@ struct TQuietView : TShellView {
 // and the message names it (the damaged-member question names only the member for a bad CRC,
 // in its own words).
 TEST(HostileDocument, WindowOpenRefusesEveryOneWithItsMessage) {
+    TTempDir dir;
+    const fs::path sound = soundDocument(dir);
+    // What opening a sound document adds to the memory of a process, measured as below.
+    long soundGrowth = 0;
+    {
+        TTempDir home;
+        TDataModule1 dm(home.path());
+        TScriptedPrompter prompter;
+        TQuietView view;
+        dm.setPrompter(&prompter);
+        dm.prepareFolders();
+        TDocumentCommands commands(dm, view, prompter);
+        prompter.pushFileName(sound.string());
+        const long before = residentKiB();
+        const TChild child = inChild([&] { return commands.open() ? 0 : 1; });
+        ASSERT_EQ(child.status, 0);
+        soundGrowth = child.maxRssKiB - before;
+    }
     for (const bool answerYes : {false, true}) {
         for (const auto& c : kCases) {
             SCOPED_TRACE(std::string(c.file) + (answerYes ? " / Yes" : " / No"));
@@ -184,7 +254,7 @@ TEST(HostileDocument, WindowOpenRefusesEveryOneWithItsMessage) {
             const long before = residentKiB();
             const TChild child = inChild([&] { return commands.open() ? 1 : 0; });
             EXPECT_EQ(child.status, 0);
-            EXPECT_LT(child.maxRssKiB - before, 24 * 1024);
+            EXPECT_LT(child.maxRssKiB - before, soundGrowth + kMemoryMarginKiB);
 
             EXPECT_FALSE(commands.open());
             EXPECT_NE(commands.state(), TShellState::ResultShown);
