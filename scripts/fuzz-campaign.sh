@@ -6,7 +6,9 @@
 #   scripts/fuzz-campaign.sh [SECONDS] [TARGET ...]     e.g. scripts/fuzz-campaign.sh 3600
 #
 # FUZZ_JOBS=N runs N targets at once (default 1; the machine may be shared). Crashes are kept as
-# build-fuzz/crash-* files and make the script fail.
+# build-fuzz/crash-* files and make the script fail. Besides executions per second of the clock,
+# the table gives executions per second of processor time the target had, the rate it reaches
+# on a machine of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -31,7 +33,8 @@ run_one() {
               -artifact_prefix="$build/crash-$name-")
   [ -f "$dict" ] && args+=(-dict="$dict")
   [ -f "$options" ] && read -ra extra <"$options" && args+=("${extra[@]}")
-  if "$exe" "${args[@]}" "$corpus" >"$build/$name.campaign.log" 2>&1; then
+  if /usr/bin/time -f "%U %S" -o "$build/$name.campaign.cpu" \
+       "$exe" "${args[@]}" "$corpus" >"$build/$name.campaign.log" 2>&1; then
     echo "ok" >"$build/$name.campaign.status"
   else
     echo "FAILED" >"$build/$name.campaign.status"
@@ -47,7 +50,7 @@ done
 wait
 
 status=0
-printf '%-12s %8s %14s %10s %8s\n' target seconds executions exec/s result
+printf '%-12s %8s %14s %10s %8s %12s %8s\n' target seconds executions exec/s cpu-s exec/cpu-s result
 for t in "${targets[@]}"; do
   log="$build/$t.campaign.log"
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
@@ -55,6 +58,9 @@ for t in "${targets[@]}"; do
   [ -n "$took" ] && [ "$took" -gt 0 ] || took=$seconds
   result=$(cat "$build/$t.campaign.status")
   [ "$result" = ok ] || status=1
-  printf '%-12s %8s %14s %10s %8s\n' "$t" "$took" "${execs:-?}" "$(( ${execs:-0} / took ))" "$result"
+  cpu=$(awk '/^[0-9.]+ [0-9.]+$/ {printf "%.0f", $1 + $2}' "$build/$t.campaign.cpu")
+  [ -n "$cpu" ] && [ "$cpu" -gt 0 ] || cpu=1
+  printf '%-12s %8s %14s %10s %8s %12s %8s\n' "$t" "$took" "${execs:-?}" \
+    "$(( ${execs:-0} / took ))" "$cpu" "$(( ${execs:-0} / cpu ))" "$result"
 done
 exit $status
