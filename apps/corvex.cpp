@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include <exception>
 #include <memory>
 
 #include "common/ProgramFolder.h"
@@ -10,25 +11,33 @@
 #include "shell/ui/Splash.h"
 
 // corvex: the splash picture, the data module, the main window with its four panels; the first
-// argument names a CVX document to open once the window is shown.
+// argument names a CVX document to open once the window is shown. The windows' commands catch
+// their own errors; what fails while the program is being set up is shown before it ends.
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("corvex");
-
-    auto splash = std::make_unique<corvex::TSplash>();
-    splash->showAndPaint();
-
-    corvex::TDataModule1 dataModule(corvex::programFolder());
     corvex::TQtPrompter prompter;
-    dataModule.setPrompter(&prompter);
-    corvex::TMainForm form(dataModule, prompter);
-    prompter.setParent(&form);
-    form.createPanels();
-    corvex::TFormSettings::install(form, prompter);
-    const QStringList args = QApplication::arguments();
-    if (args.size() > 1) form.setStartDocument(args.at(1));
-    form.show();
+    try {
+        auto splash = std::make_unique<corvex::TSplash>();
+        splash->showAndPaint();
 
-    splash.reset();
-    return app.exec();
+        corvex::TDataModule1 dataModule(corvex::programFolder());
+        dataModule.setPrompter(&prompter);
+        corvex::TMainForm form(dataModule, prompter);
+        prompter.setParent(&form);
+        form.createPanels();
+        corvex::TFormSettings::install(form, prompter);
+        const QStringList args = QApplication::arguments();
+        if (args.size() > 1) form.setStartDocument(args.at(1));
+        form.show();
+
+        splash.reset();
+        const int code = app.exec();
+        prompter.setParent(nullptr);
+        return code;
+    } catch (const std::exception& e) {
+        prompter.setParent(nullptr);
+        prompter.inform("corvex", e.what(), corvex::TMsgKind::Error);
+        return 1;
+    }
 }

@@ -24,14 +24,10 @@ bool TCollocation::makeSheet(const TCollocationLines& lines, const TCollocationC
         return false;
     }
     // Both sets are read before the table is touched, so an unreadable file changes nothing.
-    TWordDictionary exclusion;
-    TWordDictionary inclusion;
-    if (!exclusionName.empty()) exclusion.load(programFolder, exclusionName);
-    if (!inclusionName.empty()) inclusion.load(programFolder, inclusionName);
+    const TWordSets sets(choices, programFolder);
     m_sheet.resetSort();
     const bool counted =
-        m_sheet.fullCount(lines, choices.sheetRange, inclusionName.empty() ? nullptr : &inclusion,
-                          exclusionName.empty() ? nullptr : &exclusion);
+        m_sheet.fullCount(lines, choices.sheetRange, sets.inclusion(), sets.exclusion());
     if (counted) {
         m_countedInclusion = inclusionName;
         m_countedExclusion = exclusionName;

@@ -5,25 +5,19 @@
 
 #include "analysis/CollocationTable.h"
 #include "analysis/PictureTable.h"
+#include "analysis/WordDictionary.h"
 #include "analysis/WordPositions.h"
 
 namespace corvex {
 
 class TCollocationLines;
 
-// The choices of one collocation run, kept between runs.
-struct TCollocationChoices {
+// The choices of one collocation run, kept between runs: the dictionaries of the sheet, the two
+// ranges and N.
+struct TCollocationChoices : TDictionaryChoice {
     TPositionRange sheetRange;
     TPositionRange pictureRange;
     int wordCount = 100;  // N of the picture, 10..1000
-    bool useInclusion = false;
-    std::string inclusionName;
-    bool useExclusion = false;
-    std::string exclusionName;
-
-    // The dictionary names a count loads: a name is used only when its box is ticked.
-    std::string inclusionInUse() const { return useInclusion ? inclusionName : std::string(); }
-    std::string exclusionInUse() const { return useExclusion ? exclusionName : std::string(); }
 };
 
 // The collocation computation of the collocation view: the collocation table (sheet) and the
@@ -35,7 +29,7 @@ struct TCollocationChoices {
 // when it is asked for while the document has unsaved changes, when a dictionary list of the
 // settings dialog changes, and when the dictionaries of the request are not those it was
 // counted with (their flags would be stale otherwise). The picture is rebuilt only when it is not
-// current or N changed.
+// current or N changed. Deleting lines of the result makes neither current.
 class TCollocation {
   public:
     TCollocationTable& sheet() { return m_sheet; }
@@ -47,6 +41,12 @@ class TCollocation {
     bool pictureValid() const { return m_pictureValid; }
     int currentWordCount() const { return m_currentN; }
     void invalidateSheet() { m_sheetValid = false; }
+    // Lines of the result were deleted: neither table counts the lines as they now stand; both
+    // stay shown until the next run makes them again.
+    void invalidate() {
+        m_sheetValid = false;
+        m_pictureValid = false;
+    }
     // A document was opened or closed: neither table is current; both are closed.
     void reset();
 

@@ -10,17 +10,24 @@
 
 namespace corvex {
 
-// The concordance lines a collocation count reads, in the grid's order. The main result panel's
-// grid provides them in the program; tests and tools give rows directly.
+// The concordance lines a collocation or word count reads, in the grid's current order and
+// filter. The main result panel's grid provides them in the program; tests and tools give rows
+// directly.
 class TCollocationLines {
   public:
     using TVisitor = std::function<void(const TPositionValues&)>;
+    using THitVisitor = std::function<void(const THitRow&)>;
 
     virtual ~TCollocationLines() = default;
     // Lines (hits) the grid holds; group rows are not lines.
     virtual std::int64_t lineCount() const = 0;
-    // Every line once, in grid order. The values live only during the call.
-    virtual void forEachLine(const TVisitor& visit) const = 0;
+    // The hit row of every line once, in grid order. A row lives only during its call.
+    virtual void forEachHit(const THitVisitor& visit) const = 0;
+    // The position values of every line once, in grid order. The values live only during the
+    // call.
+    virtual void forEachLine(const TVisitor& visit) const {
+        forEachHit([&](const THitRow& row) { visit(positionValues(row)); });
+    }
     // The encoding the lines' bytes are shown in (Shift-JIS or Latin-1).
     virtual TTextEncoding encoding() const { return TTextEncoding::Latin1; }
 };
@@ -33,9 +40,9 @@ class TRowLines final : public TCollocationLines {
         : m_rows(rows), m_encoding(encoding) {}
 
     std::int64_t lineCount() const override { return static_cast<std::int64_t>(m_rows.size()); }
-    void forEachLine(const TVisitor& visit) const override {
+    void forEachHit(const THitVisitor& visit) const override {
         for (const THitRow& row : m_rows)
-            visit(positionValues(row));
+            visit(row);
     }
     TTextEncoding encoding() const override { return m_encoding; }
 

@@ -105,4 +105,13 @@ void TWordDictionary::save(const fs::path& path, const std::vector<std::string>&
     if (!out) throw EDictionaryFile(openError(path, EIO));
 }
 
+TWordSets::TWordSets(const TDictionaryChoice& choice, const fs::path& programFolder) {
+    const std::string exclusion = choice.exclusionInUse();
+    const std::string inclusion = choice.inclusionInUse();
+    if (!exclusion.empty()) m_exclusion.load(programFolder, exclusion);
+    if (!inclusion.empty()) m_inclusion.load(programFolder, inclusion);
+    m_useExclusion = !exclusion.empty();
+    m_useInclusion = !inclusion.empty();
+}
+
 }  // namespace corvex

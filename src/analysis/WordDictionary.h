@@ -57,4 +57,44 @@ class TWordDictionary {
     TWordNode m_words;
 };
 
+// Which word-list dictionaries a count uses: each has a use box and a file name of the
+// Dictionaries folder. A dictionary is in use when its box is ticked and a name is given.
+struct TDictionaryChoice {
+    bool useInclusion = false;
+    std::string inclusionName;
+    bool useExclusion = false;
+    std::string exclusionName;
+
+    // The names a count loads; "" for a dictionary not in use.
+    std::string inclusionInUse() const { return useInclusion ? inclusionName : std::string(); }
+    std::string exclusionInUse() const { return useExclusion ? exclusionName : std::string(); }
+    friend bool operator==(const TDictionaryChoice&, const TDictionaryChoice&) = default;
+};
+
+// The two sets of one count, loaded from a choice: the exclusion set first, then the inclusion
+// set. Loading throws EDictionaryFile before anything of the caller changes, so a count that
+// loads its sets first leaves its table as it was when a file cannot be read.
+class TWordSets {
+  public:
+    TWordSets() = default;
+    TWordSets(const TDictionaryChoice& choice, const std::filesystem::path& programFolder);
+
+    // nullptr for a set not in use.
+    const TWordDictionary* inclusion() const { return m_useInclusion ? &m_inclusion : nullptr; }
+    const TWordDictionary* exclusion() const { return m_useExclusion ? &m_exclusion : nullptr; }
+    // The flags of a counted word: false for a set not in use.
+    bool isIncluded(std::string_view word) const {
+        return m_useInclusion && m_inclusion.contains(word);
+    }
+    bool isExcluded(std::string_view word) const {
+        return m_useExclusion && m_exclusion.contains(word);
+    }
+
+  private:
+    TWordDictionary m_inclusion;
+    TWordDictionary m_exclusion;
+    bool m_useInclusion = false;
+    bool m_useExclusion = false;
+};
+
 }  // namespace corvex

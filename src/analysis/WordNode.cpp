@@ -35,4 +35,17 @@ std::vector<TWordNode::TEntry> TWordNode::inOrder() const {
     return out;
 }
 
+std::vector<TWordNode::TOwnedEntry> TWordNode::takeInOrder() {
+    std::vector<TOwnedEntry> out;
+    out.reserve(m_counts.size());
+    while (!m_counts.empty()) {
+        auto node = m_counts.extract(m_counts.begin());
+        out.push_back({std::move(node.key()), node.mapped()});
+    }
+    m_total = 0;
+    std::sort(out.begin(), out.end(),
+              [](const TOwnedEntry& a, const TOwnedEntry& b) { return a.word < b.word; });
+    return out;
+}
+
 }  // namespace corvex

@@ -11,11 +11,12 @@
 namespace corvex {
 
 // Hashing of byte strings that finds a std::string key from a string_view without building one.
+// Not declared noexcept on purpose: the standard library then keeps each entry's hash code, so a
+// lookup compares codes before bytes and a rehash does not hash every word again (counting a
+// million patterns took twice as long without it).
 struct TWordHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept {
-        return std::hash<std::string_view>{}(s);
-    }
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
 // The word-count tree: one entry per distinct word (byte string, nothing folded here) with the
@@ -44,6 +45,14 @@ class TWordNode {
     // Every word with its count in ascending byte order. The views live as long as the tree is
     // not changed.
     std::vector<TEntry> inOrder() const;
+
+    struct TOwnedEntry {
+        std::string word;
+        std::int32_t count;
+    };
+    // Every word with its count in ascending byte order, moved out of the tree, which is left
+    // empty (a table made from a large count need not copy its words).
+    std::vector<TOwnedEntry> takeInOrder();
 
   private:
     std::unordered_map<std::string, std::int32_t, TWordHash, std::equal_to<>> m_counts;

@@ -1,5 +1,7 @@
 #include "concordance/LineDeletion.h"
 
+#include <algorithm>
+
 #include "concordance/RowSorter.h"
 #include "concordance/SortKeys.h"
 #include "concordance/SortSource.h"
@@ -38,13 +40,27 @@ std::optional<std::size_t> rowToFocusAfterDeletion(const std::vector<bool>& sele
 
 std::vector<std::int64_t> duplicateLineIds(const std::vector<THitRow>& rows, TSortLanguage language,
                                            bool caseSensitive, TTextEncoding encoding) {
-    // Primary level: the line as text; secondary: ID; the third adds nothing after a unique ID.
+    // The line as text by the rule of the sort keys gives each row its rank.
     TSortKeys keys;
-    keys.setKeys({TSortKey::PrimaryKeyword, TSortKey::OccurrenceOrder, TSortKey::None});
+    keys.setKeys({TSortKey::PrimaryKeyword, TSortKey::None, TSortKey::None});
     keys.setLanguage(language);
     keys.setCaseSensitive(caseSensitive);
     const TConcordanceLineSource source(rows);
-    const std::vector<std::uint32_t> order = TRowSorter(keys, encoding).sort(source);
+    const std::vector<std::uint32_t> rank = TRowSorter(keys, encoding).levelRanks(source, 0);
+
+    // Lines the collation calls equal (other case, bytes it ignores) are ordered by their raw
+    // bytes before their IDs: every byte-identical copy then stands next to the first one,
+    // however many collation-equal lines sort between them by ID.
+    std::vector<std::uint32_t> order(rows.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        if (rank[a] != rank[b]) return rank[a] < rank[b];
+        if (const int c = rows[a].concordanceLine.compare(rows[b].concordanceLine); c != 0)
+            return c < 0;
+        if (rows[a].id != rows[b].id) return rows[a].id < rows[b].id;
+        return a < b;
+    });
 
     std::vector<std::int64_t> ids;
     // The first row always stays, even with an empty line.

@@ -22,9 +22,10 @@ std::optional<std::size_t> rowToFocusAfterDeletion(const std::vector<bool>& sele
 
 // The duplicate lines of a result: the rows are ordered by their concordance lines with the
 // text comparison of the sort keys (folded unless case-sensitive, then the collation of the
-// language), equal lines by ID; walking that order, a line byte-identical to the line before it
-// is a duplicate. Of every run of identical neighbours the row with the lowest ID stays.
-// Returns the IDs to delete in that order.
+// language), lines that compare equal by their raw bytes and then by ID; walking that order, a
+// line byte-identical to the line before it is a duplicate. Every byte-identical copy of a line
+// but the one with the lowest ID goes, also when the collation ties it with other lines (other
+// case, or Latin-1 bytes 0x80-0x9F it ignores). Returns the IDs to delete in that order.
 std::vector<std::int64_t> duplicateLineIds(const std::vector<THitRow>& rows, TSortLanguage language,
                                            bool caseSensitive, TTextEncoding encoding);
 

@@ -99,12 +99,17 @@ int TFindFile::run() {
             if (m_raiseOnCancel) throw EFindFileCancel();
             return kRunCancelled;
         }
+        std::error_code error = files.error();
+        if (m_searchSubDir && !error) {
+            folders.run(folder, [&](const TFindFileEntry& entry, bool&) {
+                if (!passesAttributes(entry, true)) return;
+                if (!seen.insert({entry.device, entry.inode}).second) return;
+                queue.push_back(joinPath(folder, entry.name));
+            });
+            error = folders.error();
+        }
+        if (error && m_onFolderError) m_onFolderError(folder, error.message());
         if (!m_searchSubDir) break;
-        folders.run(folder, [&](const TFindFileEntry& entry, bool&) {
-            if (!passesAttributes(entry, true)) return;
-            if (!seen.insert({entry.device, entry.inode}).second) return;
-            queue.push_back(joinPath(folder, entry.name));
-        });
     }
     return kRunDone;
 }

@@ -68,6 +68,9 @@ class TFindFile {
     // (sender, entry, cancel, current folder without a trailing separator)
     using TFindEvent = std::function<void(TFindFile& sender, const TFindFileEntry& entry,
                                           bool& cancel, const std::string& folder)>;
+    // (folder, the system's reason) for a folder that could not be listed, or not wholly.
+    using TFolderErrorEvent =
+        std::function<void(const std::string& folder, const std::string& reason)>;
 
     TFindFile();
 
@@ -109,6 +112,8 @@ class TFindFile {
     void setLastAccessTimeRange(TFileTimeRange range) { m_lastAccessTime = range; }
 
     void setOnFind(TFindEvent handler) { m_onFind = std::move(handler); }
+    // A folder that cannot be listed is passed over; this hears about it (once per folder).
+    void setOnFolderError(TFolderErrorEvent handler) { m_onFolderError = std::move(handler); }
     // Called for every directory entry read.
     void setProcessEvents(TProcessEvents events) { m_processEvents = events; }
     // Raise EFindFileCancel instead of returning kRunCancelled.
@@ -140,6 +145,7 @@ class TFindFile {
     TFileTimeRange m_creationTime;
     TFileTimeRange m_lastAccessTime;
     TFindEvent m_onFind;
+    TFolderErrorEvent m_onFolderError;
     TProcessEvents m_processEvents;
     bool m_raiseOnCancel = false;
 };

@@ -108,10 +108,11 @@ std::string joinPath(const std::string& folder, std::string_view name) {
 
 bool TFindFirstLoop::run(const std::string& folder, const TEntryEvent& onEntry) {
     namespace fs = std::filesystem;
+    m_error.clear();
     if (m_mask.empty() || folder.empty()) return true;
 
     std::vector<std::string> names;
-    std::error_code ec;
+    std::error_code& ec = m_error;
     fs::directory_iterator it(fs::path(folder), fs::directory_options::none, ec);
     // A folder that cannot be listed (or stops being listable half-way) yields what was read.
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {

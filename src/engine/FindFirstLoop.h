@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "engine/ProcessEvents.h"
 
@@ -53,7 +54,8 @@ bool matchFileMask(std::string_view name, std::string_view mask);
 
 // Lists one folder: every entry whose name matches the mask, in byte order of the names so that
 // listings are reproducible. Pending events run before each entry is handed on. A folder that
-// cannot be listed yields nothing.
+// cannot be listed yields what could be read of it (nothing when it cannot be opened), and
+// error() says why.
 class TFindFirstLoop {
   public:
     using TEntryEvent = std::function<void(const TFindFileEntry& entry, bool& cancel)>;
@@ -69,8 +71,11 @@ class TFindFirstLoop {
 
     // Returns false when onEntry set cancel (the rest of the folder is not reported).
     bool run(const std::string& folder, const TEntryEvent& onEntry);
+    // Why the last run could not read its whole folder; empty when it could.
+    const std::error_code& error() const { return m_error; }
 
   private:
+    std::error_code m_error;
     std::string m_mask = "*.*";
     bool m_directoriesOnly = false;
     bool m_raiseOnCancel = false;

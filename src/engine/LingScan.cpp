@@ -18,6 +18,13 @@ int giveBackLength(const std::uint8_t* w, int end) {
     return w[end] == '\n' && end >= 1 && w[end - 1] == '\r' ? 2 : 1;
 }
 
+// The codes an excluded attempt [attemptStart, end] no longer holds once its delimiters are
+// dropped: the leading one, and the trailing one (one code, a CR LF pair too), which is read
+// again as the attempt's next code and counted then.
+int droppedCodes(int attemptStart, int first, int last, int end) {
+    return (first > attemptStart ? 1 : 0) + (last < end ? 1 : 0);
+}
+
 }  // namespace
 
 TLingScan::TLingScan()
@@ -116,12 +123,14 @@ TLingScan::TVerdict TLingScan::judgeAttempt(const std::uint8_t* w, int attemptSt
     return TVerdict::vHit;
 }
 
-bool TLingScan::acceptAttempt(TLingBufferTxtFile& buffer, int attemptStart) {
+bool TLingScan::acceptAttempt(TLingBufferTxtFile& buffer, int attemptStart, int& codes) {
     int first = 0;
     int last = 0;
     const TVerdict verdict = judgeAttempt(reinterpret_cast<const std::uint8_t*>(buffer.window()),
                                           attemptStart, buffer.cursor(), first, last);
     if (verdict == TVerdict::vGoOn) return false;
+    if (verdict == TVerdict::vExcluded)
+        codes -= droppedCodes(attemptStart, first, last, buffer.cursor());
     while (buffer.cursor() > last)
         buffer.stepBack();
     if (verdict == TVerdict::vExcluded) return false;
@@ -154,9 +163,10 @@ void TLingScan::runPlainLoop(TLingBufferTxtFile& buffer) {
         buffer.setAttemptStart(buffer.cursor());
         int codes = 1;
         for (;;) {
-            if (automaton.accepting(state) && acceptAttempt(buffer, buffer.attemptStart())) break;
+            if (automaton.accepting(state) && acceptAttempt(buffer, buffer.attemptStart(), codes))
+                break;
             code = buffer.readNext();
-            if (++codes == kMaxAttemptCodes) break;
+            if (++codes >= kMaxAttemptCodes) break;
             const TRE_DFA::TState to = automaton.transition(state, code);
             if (to == TRE_DFA::kNoState) {
                 kept = true;
@@ -233,8 +243,12 @@ void TLingScan::runFastLoop(TLingBufferTxtFile& buffer) {
 
         // Bytes whose code cannot start an attempt are passed over without a table walk (a CR is
         // passed only when a space cannot start one, and its LF is then passed too).
+        const int idle = i;
         while (i + 1 < limit && !starts[w[i + 1]])
             ++i;
+        // A CR whose LF lies at the limit is left to read(), which takes the pair as one code:
+        // the buffer may not stop between the two.
+        if (i > idle && w[i] == '\r' && w[i + 1] == '\n') --i;
         std::uint32_t row = next[startRow + read()];
         if (row == kDead) continue;
         attemptStart = i;
@@ -252,16 +266,19 @@ void TLingScan::runFastLoop(TLingBufferTxtFile& buffer) {
                     i = buffer.cursor();
                     break;
                 }
-                if (verdict == TVerdict::vExcluded && last < i) {
-                    // Given back: read again next. The buffer may already stand past it after a
-                    // read through readNext().
-                    while (buffer.cursor() > last)
-                        buffer.stepBack();
-                    i = last;
+                if (verdict == TVerdict::vExcluded) {
+                    codes -= droppedCodes(attemptStart, first, last, i);
+                    if (last < i) {
+                        // Given back: read again next. The buffer may already stand past it
+                        // after a read through readNext().
+                        while (buffer.cursor() > last)
+                            buffer.stepBack();
+                        i = last;
+                    }
                 }
             }
             const std::uint32_t k = read();
-            if (++codes == kMaxAttemptCodes) break;
+            if (++codes >= kMaxAttemptCodes) break;
             const std::uint32_t to = next[row + k];
             if (to != kDead) {
                 row = to;

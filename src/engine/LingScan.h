@@ -46,8 +46,10 @@ class TLingBufferTxtFile;
 // to be read again as the start of the next attempt. A hit whose text an excluded string matches
 // is no hit: the byte is given back all the same and the attempt goes on, reading it again as its
 // next code (so with the as-word wrapper it fails there and starts the next attempt, and "ca cat"
-// with "ca" excluded still finds cat). A trimmed hit without any byte is no hit: the attempt goes
-// on as if its state were not accepting.
+// with "ca" excluded still finds cat). The delimiters dropped from an excluded match leave the
+// attempt's count of codes (the given-back byte counts again when it is read again), so the
+// 32-code limit measures the attempt without them. A trimmed hit without any byte is no hit: the
+// attempt goes on as if its state were not accepting.
 //
 // Two loops implement this with identical results. The plain loop reads one code at a time from
 // the buffer. The fast loop, used unless forcePlainLoop() is set, walks the buffer's window
@@ -134,8 +136,9 @@ class TLingScan : public TLingRegularExpression {
     TVerdict judgeAttempt(const std::uint8_t* window, int attemptStart, int end, int& first,
                           int& last);
     // The plain loop's accepting state, the buffer's cursor on the attempt's last code. Returns
-    // true when the attempt is over (a hit, reported or refused by the secondary keyword).
-    bool acceptAttempt(TLingBufferTxtFile& buffer, int attemptStart);
+    // true when the attempt is over (a hit, reported or refused by the secondary keyword); an
+    // excluded match lowers codes by the delimiters it drops.
+    bool acceptAttempt(TLingBufferTxtFile& buffer, int attemptStart, int& codes);
     void reportHit(TLingBufferTxtFile& buffer, int attemptStart, int first);
     void preparePlan();
 

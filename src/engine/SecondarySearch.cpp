@@ -48,6 +48,14 @@ int TSecondarySearch::collapsedWhite(std::string_view text) {
     return count;
 }
 
+// True when the byte at p begins a block because the byte before it ended one: the buffer moves
+// its block starts when it reads p.
+bool TSecondarySearch::blockStartsAt(int p) const {
+    const std::uint8_t before = m_window[p - 1];
+    if (m_options->ScanBlock == TScanBlock::sbSentence) return isSentenceEnd(before, m_window[p]);
+    return before == '\n' || (before == '\r' && m_window[p] != '\n');
+}
+
 bool TSecondarySearch::blockEndAt(int p) const {
     const std::uint8_t b = m_window[p];
     if (m_options->ScanBlock == TScanBlock::sbSentence) return isSentenceEnd(b, m_window[p + 1]);
@@ -69,19 +77,26 @@ bool TSecondarySearch::decide(const TLingBufferTxtFile& buffer, int attemptStart
     m_window = reinterpret_cast<const std::uint8_t*>(buffer.window());
     m_dataEnd = buffer.dataEnd();
     m_limitN = std::clamp(m_options->AdjacentBlocks, 0, TLingBufferTxtFile::kBlockCount - 1);
-    m_blockStartN = buffer.blockStart(m_limitN);
+    // The buffer has read the hit, so a block end inside it ("Dr. Watson", a line break inside a
+    // keyword of two words) has already moved its block starts: the hit's own block lies that
+    // many blocks further back.
+    int insideHit = 0;
+    for (int p = first + 1; p <= last; ++p)
+        insideHit += blockStartsAt(p);
+    m_blockStartN =
+        buffer.blockStart(std::min(m_limitN + insideHit, TLingBufferTxtFile::kBlockCount - 1));
     m_fileStartInWindow = buffer.positionAt(0) < 0;
 
     bool found = false;
     switch (m_options->ScanDirection) {
         case TScanDirection::scLeft:
-            found = searchRegion(m_blockStartN, attemptStart, first, false, 0, info);
+            found = searchRegion(m_blockStartN, attemptStart, first, last, false, 0, info);
             break;
         case TScanDirection::scRight:
-            found = searchRegion(last + 1, m_dataEnd, first, false, 0, info);
+            found = searchRegion(last + 1, m_dataEnd, first, last, false, 0, info);
             break;
         case TScanDirection::scBoth:
-            found = searchRegion(m_blockStartN, m_dataEnd, first, false, 0, info);
+            found = searchRegion(m_blockStartN, m_dataEnd, first, last, false, 0, info);
             break;
         case TScanDirection::scProximity:
             if (m_options->ScanStartPos == 0) return false;
@@ -153,12 +168,14 @@ bool TSecondarySearch::proximity(int first, int last, TMatchInfo& info) {
         }
         if (windowStart >= m_dataEnd) return false;
         offset = s;
-        // Block ends between the hit and the window are counted by the region search itself.
+        // The block ends passed on the way to the window; the region search counts its own
+        // bytes from the window start on.
+        if (countBlockEnds(last + 1, windowStart) > m_limitN) return false;
     }
-    return searchRegion(windowStart, m_dataEnd, first, true, e - offset + 1, info);
+    return searchRegion(windowStart, m_dataEnd, first, last, true, e - offset + 1, info);
 }
 
-bool TSecondarySearch::searchRegion(int from, int to, int hitFirst, bool wordLimit,
+bool TSecondarySearch::searchRegion(int from, int to, int hitFirst, int hitLast, bool wordLimit,
                                     int maxWordStarts, TMatchInfo& info) {
     const std::uint8_t* w = m_window;
     const TSecondaryKeyword& o = *m_options;
@@ -166,9 +183,9 @@ bool TSecondarySearch::searchRegion(int from, int to, int hitFirst, bool wordLim
     const TRE_DFA::TByteWalk walk = dfa.byteWalk();
     const bool folding = o.CaseInsensitive;
 
-    // Block ends right of the hit's first byte count from there, even before the region.
-    int blockEnds = from > hitFirst + 1 ? countBlockEnds(hitFirst + 1, from) : 0;
-    if (blockEnds > m_limitN) return false;
+    // Block ends count over the bytes walked right of the hit; those inside the hit or before
+    // it never do.
+    int blockEnds = 0;
     int wordStarts = 0;
     bool previousWord = false;  // the window starts outside a word
 
@@ -189,7 +206,7 @@ bool TSecondarySearch::searchRegion(int from, int to, int hitFirst, bool wordLim
         bool limit = false;
         if (p > counted) {
             counted = p;
-            if (p > hitFirst && blockEndAt(p) && ++blockEnds > m_limitN) limit = true;
+            if (p > hitLast && blockEndAt(p) && ++blockEnds > m_limitN) limit = true;
             if (wordLimit) {
                 const bool word = isWordChar(b);
                 if (word && !previousWord && ++wordStarts > maxWordStarts) limit = true;
@@ -227,7 +244,9 @@ bool TSecondarySearch::searchRegion(int from, int to, int hitFirst, bool wordLim
                 const std::string_view text(reinterpret_cast<const char*>(w) + cs,
                                             static_cast<std::size_t>(ce - cs + 1));
                 if (m_excluded && m_candidateText->excluded(*m_excluded, text, folding)) {
-                    // As in the primary loop: the trailing byte is read again as the next code.
+                    // As in the primary loop: the dropped delimiters leave the attempt's count,
+                    // and the trailing one is read again as the next code.
+                    codes -= (cs > start) + (ce < p);
                     if (ce < p && !limit) {
                         p = ce;
                         continue;

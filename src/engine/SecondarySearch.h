@@ -15,16 +15,19 @@ class TLingBufferTxtFile;
 struct TMatchInfo;
 
 // The secondary keyword's decision on one hit of the keyword scanner: where to look (left, right,
-// both sides within B(N), the buffer's block start N = AdjacentBlocks blocks back, or a window of
-// word positions), the walk over that region with the secondary automaton, and what the record
-// gets when it is found.
+// both sides within B(N), the start of the block N = AdjacentBlocks blocks before the one the hit
+// begins in, or a window of word positions), the walk over that region with the secondary
+// automaton, and what the record gets when it is found. Block ends inside the hit itself never
+// count: "Dr. Watson" is one hit in one sentence.
 //
 // The region walk gives every byte as its code (LF and CR as a space, folded when the secondary
 // keyword folds case) to candidates that start at every byte with a move from the start state and
 // are extended like the primary keyword's attempts (AsWord trimming, excluded string, 31 codes at
-// most, a failing byte tried again as a new start). Block ends (line breaks, CR LF once, or
-// sentence ends) of bytes right of the hit's first byte are counted; when they exceed N, or in a
-// proximity window when the word starts exceed the window, the walk stops: the byte that crossed
+// most, a failing byte tried again as a new start; a delimiter dropped from an excluded candidate
+// leaves its count). Block ends (line breaks, CR LF once, or sentence ends) of the bytes walked
+// right of the hit are counted (a proximity window right of the hit checks the stretch before it
+// on its own, and the walk counts from the window start); when they exceed N, or in a proximity
+// window when the word starts exceed the window, the walk stops: the byte that crossed
 // the limit may still finish the candidate in progress, but nothing new starts. The first
 // candidate accepted wins (the leftmost on the left). NoCommas / NoSemicolons refuse a candidate
 // whose text between the keywords holds "," / ";" and the walk goes on after it.
@@ -55,11 +58,12 @@ class TSecondarySearch {
     static int collapsedWhite(std::string_view text);
 
   private:
-    bool searchRegion(int from, int to, int hitFirst, bool wordLimit, int maxWordStarts,
-                      TMatchInfo& info);
+    bool searchRegion(int from, int to, int hitFirst, int hitLast, bool wordLimit,
+                      int maxWordStarts, TMatchInfo& info);
     bool proximity(int first, int last, TMatchInfo& info);
     int countBlockEnds(int from, int to) const;
     bool blockEndAt(int p) const;
+    bool blockStartsAt(int p) const;
 
     TLingRegularExpression m_engine;
     std::unique_ptr<TLingAWKStr> m_excluded;

@@ -12,9 +12,7 @@ namespace corvex {
 
 namespace {
 
-// "@" and a name of 0-9, A-Z, a-z, the single bytes C0-FF, apostrophe and hyphen. In
-// double-byte mode a Shift-JIS character ends the name.
-const std::string kReferencePattern = "@[0-9A-Za-z\xC0-\xFF'-]+";
+const std::string kReferencePattern = TConceptExpander::kReferencePattern;
 
 // Members one per line become alternatives: a CR LF that ends a line before another line break
 // or at the end goes, every other CR LF becomes "|". Done byte by byte: in Latin-1 text a byte

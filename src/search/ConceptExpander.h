@@ -23,6 +23,10 @@ public:
 // without opening the dictionary.
 class TConceptExpander {
 public:
+    // A reference: "@" and a name of 0-9, A-Z, a-z, the single bytes C0-FF, apostrophe and
+    // hyphen, for the double-byte string matcher (a Shift-JIS character ends the name).
+    static constexpr const char* kReferencePattern = "@[0-9A-Za-z\xC0-\xFF'-]+";
+
     // Expansions larger than this stop with a message instead of exhausting the memory
     // (concepts that refer to each other several times can double at every level).
     static constexpr std::size_t kMaxExpandedSize = 1 << 20;

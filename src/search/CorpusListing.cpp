@@ -37,6 +37,34 @@ bool isExcludedExtension(std::string_view fileName, std::string_view excludedLis
     return list.find(";" + ext + ";") != std::string::npos;
 }
 
+std::string corpusProblemText(const TCorpusProblem& problem, const std::string& shownPath) {
+    return std::string(problem.folder ? "Can't read the folder " : "Can't read the file ") +
+           shownPath + ": " + problem.reason;
+}
+
+std::string absoluteCorpusPath(std::string_view pathWithMask) {
+    namespace fs = std::filesystem;
+    if (pathWithMask.empty() || pathWithMask.front() == '/') return std::string(pathWithMask);
+    std::error_code ec;
+    fs::path base = fs::current_path(ec);
+    if (ec) return std::string(pathWithMask);
+    std::string out = base.string();
+    std::string_view rest = pathWithMask;
+    while (!rest.empty()) {
+        const auto slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        if (part != "." && !part.empty()) {
+            if (out.empty() || out.back() != '/') out += '/';
+            out += part;
+        }
+        if (slash == std::string_view::npos) break;
+        rest.remove_prefix(slash + 1);
+    }
+    // A trailing separator ("texts/") still names the folder.
+    if (pathWithMask.back() == '/' && out.back() != '/') out += '/';
+    return out;
+}
+
 std::vector<TCorpusSet> corpusSetsOf(const std::vector<TCorpusRow>& rows) {
     std::vector<TCorpusSet> sets;
     for (const auto& r : rows) {
@@ -59,9 +87,10 @@ TListingTotals listCorpusFiles(const std::vector<TCorpusSet>& sets, std::string_
     try {
         for (const auto& set : sets) {
             if (cancel && *cancel) break;
-            table.appendHeading(set.label, set.pathWithMask, set.sentence);
+            const std::string pathWithMask = absoluteCorpusPath(set.pathWithMask);
+            table.appendHeading(set.label, pathWithMask, set.sentence);
             std::string folder, mask;
-            splitPathMask(set.pathWithMask, folder, mask);
+            splitPathMask(pathWithMask, folder, mask);
             TFindFile find;
             find.setBaseDir(folder);
             find.setFileMask(mask);
@@ -70,6 +99,9 @@ TListingTotals listCorpusFiles(const std::vector<TCorpusSet>& sets, std::string_
             find.setConditions(
                 {TFindCondition::fcHidden, TFindCondition::fcSystem, TFindCondition::fcDirectory});
             find.setProcessEvents(events);
+            find.setOnFolderError([&](const std::string& path, const std::string& reason) {
+                totals.problems.push_back({path, reason, true});
+            });
             find.setOnFind([&](TFindFile&, const TFindFileEntry& e, bool& stop,
                                const std::string& current) {
                 if (cancel && *cancel) {
@@ -82,7 +114,9 @@ TListingTotals listCorpusFiles(const std::vector<TCorpusSet>& sets, std::string_
                 path += e.name;
                 totals.fileCount += 1;
                 totals.totalKiB += static_cast<std::int64_t>(e.size64 / 1024);
-                table.appendFile(path, static_cast<std::int64_t>(e.size64), set.sentence);
+                const auto size = static_cast<std::int64_t>(e.size64);
+                const std::int64_t id = table.appendFile(path, size, set.sentence);
+                totals.files.push_back({id, std::move(path), size, set.sentence});
             });
             find.run();
         }

@@ -22,10 +22,36 @@ struct TCorpusSet {
     bool sentence = false;
 };
 
+// A listed corpus file: its row in FileInfo.dat and its whole path, which the scan opens (the
+// row keeps only what its field holds).
+struct TListedFile {
+    std::int64_t rowId = 0;
+    std::string path;
+    std::int64_t size = 0;
+    bool sentence = false;
+};
+
+// A folder that could not be listed or a file that could not be read, with the system's reason.
+struct TCorpusProblem {
+    std::string path;
+    std::string reason;
+    bool folder = true;
+};
+
+// "Can't read the folder PATH: REASON" or "Can't read the file PATH: REASON", the path as
+// `shownPath` gives it.
+std::string corpusProblemText(const TCorpusProblem& problem, const std::string& shownPath);
+
 struct TListingTotals {
     std::int64_t fileCount = 0;
     std::int64_t totalKiB = 0;  // sum of (size div 1024); the gauge treats 0 as 1
+    std::vector<TListedFile> files;        // in listing order
+    std::vector<TCorpusProblem> problems;  // folders that could not be listed
 };
+
+// A relative folder-and-mask text made absolute against the current folder ("./" parts
+// dropped); an absolute or empty one as it is.
+std::string absoluteCorpusPath(std::string_view pathWithMask);
 
 // Splits "folder/mask" into the folder and the mask; a text without "/" is all mask in the
 // current folder; a text naming an existing folder means every file in it.
@@ -40,7 +66,9 @@ bool isExcludedExtension(std::string_view fileName, std::string_view excludedLis
 std::vector<TCorpusSet> corpusSetsOf(const std::vector<TCorpusRow>& rowsInScanOrder);
 
 // Appends a heading row per set and a file row per listed file (excluded extensions skipped)
-// and returns the totals. Stops early when *cancel becomes true.
+// and returns the totals with the files and the folders that could not be listed. Paths are
+// made absolute first, so the rows name the files wherever the document is opened later.
+// Stops early when *cancel becomes true.
 TListingTotals listCorpusFiles(const std::vector<TCorpusSet>& sets, std::string_view excluded,
                                TFileInfoTable& table, TProcessEvents events,
                                const std::atomic<bool>* cancel = nullptr);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "common/Utf8.h"
+
 namespace corvex {
 
 namespace {
@@ -116,8 +118,18 @@ const TTableSpec& THitTable::spec() {
     return kHitSpec;
 }
 
+std::string THitTable::columnDefinitions(bool idIsKey) {
+    std::string sql;
+    for (const auto& f : kHitSpec.fields) {
+        if (!sql.empty()) sql += ", ";
+        const bool id = std::string_view(f.name) == "ID";
+        sql += std::string(f.name) + " " + (id && !idIsKey ? "INTEGER NOT NULL" : f.declaredType);
+    }
+    return sql;
+}
+
 std::string THitTable::schema(std::string_view table) {
-    return createSql(kHitSpec, table);
+    return "CREATE TABLE " + sqlIdentifier(table) + " (" + columnDefinitions() + ")";
 }
 
 std::string THitTable::insertSql(std::string_view table) {
@@ -301,13 +313,23 @@ void TFileInfoTable::close() {
     m_db.close();
 }
 
+std::string_view cutPathToField(std::string_view path, std::size_t size) {
+    if (path.size() <= size) return path;
+    // Only a UTF-8 name is cut at a character: other names are bytes of another encoding.
+    if (!isUtf8(path)) return path.substr(0, size);
+    std::size_t cut = size;
+    while (cut > 0 && (static_cast<std::uint8_t>(path[cut]) & 0xC0) == 0x80)
+        --cut;
+    return path.substr(0, cut);
+}
+
 std::int64_t TFileInfoTable::appendRow(bool ifFile, std::string_view name, std::int64_t size,
                                        bool sentence) {
     if (!m_insert.handle())
         m_insert = m_db.prepare(
             "INSERT INTO FileInfo (ifFile, FileName, FileSize, HitCount, ScanBlockSentence) "
             "VALUES (?, ?, ?, 0, ?)");
-    m_insert.bind(1, ifFile).bind(2, cutToField(name, kFileNameSize)).bind(3, size);
+    m_insert.bind(1, ifFile).bind(2, cutPathToField(name, kFileNameSize)).bind(3, size);
     m_insert.bind(4, sentence);
     m_insert.run();
     return m_db.lastInsertRowId();

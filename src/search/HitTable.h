@@ -38,6 +38,9 @@ public:
     static const TTableSpec& spec();
     // The CREATE TABLE statement for a table of this field list under `table`.
     static std::string schema(std::string_view table);
+    // The field definitions in order, comma-separated; with idIsKey false, ID is an ordinary
+    // required integer (for a table whose rows are keyed otherwise).
+    static std::string columnDefinitions(bool idIsKey = true);
     // The field names in order.
     static const std::vector<std::string>& fieldNames();
 
@@ -86,6 +89,8 @@ public:
     static constexpr const char* kFileName = "FileInfo.dat";
     static constexpr const char* kTableName = "FileInfo";
     static constexpr std::size_t kFileNameSize = 250;
+    // FileName holds at most kFileNameSize bytes of a path (cutPathToField): a search scans the
+    // files by the paths it listed, never by what the table kept of them.
 
     static const TTableSpec& spec();
 
@@ -121,5 +126,9 @@ private:
 inline std::string_view cutToField(std::string_view text, std::size_t size) {
     return text.size() <= size ? text : text.substr(0, size);
 }
+
+// Cuts a file-system name to a field size; a name in UTF-8 is cut before a character, never
+// inside one.
+std::string_view cutPathToField(std::string_view path, std::size_t size);
 
 }  // namespace corvex

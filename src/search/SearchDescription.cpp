@@ -29,7 +29,8 @@ std::string describedPrimaryText(const TSearchRequest& r) {
 }
 
 void describeSearch(TDocumentInfo& info, const TSearchRequest& r, const std::string& language,
-                    const std::vector<TCorpusRow>& selectedRows, std::int64_t hitRows) {
+                    const std::vector<TCorpusRow>& selectedRows, std::int64_t hitRows,
+                    const TPathBytes& pathBytes) {
     info.reset();
     info.setEntry("Search Result", "CVX File Name", "(no name)");
     info.setEntry("Search Result", "Number of Lines", std::to_string(hitRows));
@@ -57,10 +58,11 @@ void describeSearch(TDocumentInfo& info, const TSearchRequest& r, const std::str
     }
 
     if (r.directMode) {
+        std::string path = pathBytes ? pathBytes(r.directPath) : r.directPath;
         if (info.hasEntry("Corpora", "File"))
-            info.setEntry("Corpora", "File", r.directPath);
+            info.setEntry("Corpora", "File", std::move(path));
         else
-            info.addEntry("Corpora", "File", r.directPath);
+            info.addEntry("Corpora", "File", std::move(path));
     } else {
         int n = 0;
         for (const auto& row : selectedRows)

@@ -60,6 +60,30 @@ std::vector<TCorpusSet> setsOf(const TSearchRequest& request,
 
 }  // namespace
 
+std::string incompleteSearchText(const TSearchOutcome& o, const std::string& shownPath) {
+    std::string what;
+    switch (o.end) {
+        case TSearchOutcome::TEnd::Cancelled:
+            what = "Stopped";
+            break;
+        case TSearchOutcome::TEnd::Failed:
+            what = "Failed";
+            break;
+        default:
+            return "";
+    }
+    std::string text;
+    if (o.lastFileNo == 0) {
+        text = what + " before any file was scanned";
+    } else {
+        text = what + (o.lastFileDone ? " after file " : " in file ") +
+               std::to_string(o.lastFileNo) + " of " + std::to_string(o.filesListed) + ": " +
+               shownPath;
+    }
+    if (o.end == TSearchOutcome::TEnd::Failed && !o.message.empty()) text += ": " + o.message;
+    return text;
+}
+
 TSearchDriver::TSearchDriver(TDataModule1& dataModule) : m_dm(dataModule) {}
 
 TSearchDriver::~TSearchDriver() = default;
@@ -209,52 +233,71 @@ TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
     scanner.setMatchEvent([this](TLingScan&, TMatchInfo& info) { onHit(info); });
     scanner.setProcessEvents(TProcessEvents{[](void* self) { static_cast<TSearchDriver*>(self)->pump(); }, this});
 
-    // The file list.
+    // The file list and the hit table; a table that cannot be made ends the search here.
     const auto folder = m_dm.runFolder().runFolder();
     auto& files = m_dm.fileInfoTable();
     auto& hits = m_dm.hitTable();
-    hits.close();
-    files.create(folder);
-    observer.listingStarted();
-    const auto sets = setsOf(request, corpusRows);
-    TListingTotals totals = listCorpusFiles(
-        sets, settings.extentionsToExclude, files,
-        TProcessEvents{[](void* self) { static_cast<TSearchDriver*>(self)->pump(); }, this},
-        &m_cancelRequested);
-    out.filesListed = totals.fileCount;
+    TListingTotals totals;
+    try {
+        hits.close();
+        files.create(folder);
+        observer.listingStarted();
+        const auto sets = setsOf(request, corpusRows);
+        totals = listCorpusFiles(
+            sets, settings.extentionsToExclude, files,
+            TProcessEvents{[](void* self) { static_cast<TSearchDriver*>(self)->pump(); }, this},
+            &m_cancelRequested);
+        out.filesListed = totals.fileCount;
+        out.problems = totals.problems;
+        hits.create(folder);
+    } catch (const std::exception& e) {
+        m_scanner = nullptr;
+        m_samplingRequested = false;
+        observer.scanEnded();
+        out.end = TSearchOutcome::TEnd::Failed;
+        out.message = e.what();
+        out.hits = 0;
+        return out;
+    }
 
-    // The scan.
-    hits.create(folder);
+    // The scan, by the paths listed (a row keeps only what its field holds of a path).
     {
         THitWriter writer(folder / THitTable::kFileName);
         m_writer = &writer;
         std::int64_t fileNo = 0;
         std::int64_t sumKiB = 0;
         try {
-            for (const auto& row : files.rows()) {
-                if (!row.ifFile) continue;
+            for (const auto& file : totals.files) {
                 if (m_cancelRequested || m_limitReached) break;
                 ++fileNo;
-                sumKiB += row.fileSize / 1024;
+                sumKiB += file.size / 1024;
                 observer.fileStarted(fileNo, totals.fileCount,
-                                     gaugePercent(sumKiB, totals.totalKiB), row.fileName);
+                                     gaugePercent(sumKiB, totals.totalKiB), file.path);
                 observer.hitsFound(m_hits);
                 observer.processEvents();
                 if (m_cancelRequested) break;
-                scanner.setScanBlock(row.scanBlockSentence ? TScanBlock::sbSentence
-                                                           : TScanBlock::sbLine);
-                m_fileRowId = row.id;
+                out.lastFileNo = fileNo;
+                out.lastFile = file.path;
+                out.lastFileDone = false;
+                scanner.setScanBlock(file.sentence ? TScanBlock::sbSentence : TScanBlock::sbLine);
+                m_fileRowId = file.rowId;
                 try {
-                    scanner.scan(row.fileName);
+                    scanner.scan(file.path);
                 } catch (const EGrepCancel&) {
-                    break;  // the file's row stays as listed
-                } catch (const EFileNotFound&) {
+                    // The file's row stays as listed; its hits so far are kept.
+                    if (scanner.hitCount() > 0) out.filesWithHits.push_back(file);
+                    break;
+                } catch (const EFileNotFound& e) {
                     ++out.filesUnreadable;
+                    out.problems.push_back({file.path, e.what(), false});
                 }
-                if (scanner.hitCount() > 0)
-                    files.setHitCount(row.id, scanner.hitCount());
-                else
-                    files.deleteRow(row.id);
+                if (scanner.hitCount() > 0) {
+                    files.setHitCount(file.rowId, scanner.hitCount());
+                    out.filesWithHits.push_back(file);
+                } else {
+                    files.deleteRow(file.rowId);
+                }
+                out.lastFileDone = true;
             }
             writer.flush();
         } catch (const std::exception& e) {
@@ -278,7 +321,8 @@ TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
     }
     out.hits = hits.recordCount();
 
-    if (out.hits > 0 && m_samplingRequested) {
+    // A failed search is not sampled: what it kept is not the result it was asked for.
+    if (out.hits > 0 && m_samplingRequested && out.end != TSearchOutcome::TEnd::Failed) {
         if (auto k = observer.randomSampleSize(out.hits))
             out.hits = reduceToRandomSample(hits, *k);
     }
@@ -288,7 +332,12 @@ TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
     if (!request.directMode)
         for (const auto& r : corpusRows)
             if (r.selected) selected.push_back(r);
-    describeSearch(m_dm.documentInfo(), request, settings.defaultLanguage, selected, out.hits);
+    const auto infoBytes = [this](std::string_view path) { return m_dm.infoBytes(path); };
+    describeSearch(m_dm.documentInfo(), request, settings.defaultLanguage, selected, out.hits,
+                   infoBytes);
+    const std::string incomplete = incompleteSearchText(out, infoBytes(out.lastFile));
+    if (!incomplete.empty())
+        m_dm.documentInfo().addEntry("Search Result", kIncompleteEntry, incomplete);
     return out;
 }
 

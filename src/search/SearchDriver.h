@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "search/CorpusListing.h"
 #include "search/SearchRequest.h"
 #include "shell/SearchControl.h"
 
@@ -51,7 +52,7 @@ struct TSearchOutcome {
         Cancelled,     // "Stop" (hits kept)
         LimitReached,  // the hit limit (hits kept)
         PatternError,  // a keyword or excluded string did not compile: no search
-        Failed,        // an error during the scan; the hits so far are kept
+        Failed,        // an error (a table that cannot be written): the hits so far are kept
     };
     TEnd end = TEnd::Finished;
     std::int64_t hits = 0;  // rows in Result.dat
@@ -59,7 +60,24 @@ struct TSearchOutcome {
     std::int64_t filesUnreadable = 0;
     std::string message;     // for PatternError and Failed
     int errorPosition = 0;   // a syntax error's position in the pattern
+    // Folders that could not be listed and files that could not be read, in the order met.
+    std::vector<TCorpusProblem> problems;
+    // The file the scan was in or had just finished when it ended: its number (0 when none
+    // was begun), its path and whether it was scanned to its end.
+    std::int64_t lastFileNo = 0;
+    std::string lastFile;
+    bool lastFileDone = false;
+    // The files that gave hits, with their whole paths (FileName keeps what its field holds);
+    // a file the scan stopped in counts when it gave hits before.
+    std::vector<TListedFile> filesWithHits;
 };
+
+// What the status bar and the document information say of a search that did not finish:
+// "Stopped after file 3 of 10: PATH", "Stopped in file 3 of 10: PATH", "Failed in file 3 of
+// 10: PATH: REASON", "Stopped before any file was scanned", ...; "" for a search that ended as
+// it should (every file, or the hit limit). `shownPath` is the last file's path as the reader
+// sees it.
+std::string incompleteSearchText(const TSearchOutcome& outcome, const std::string& shownPath);
 
 // The search: lists the corpus files into FileInfo.dat, scans them one by one and stores every
 // hit as a row of Result.dat, then writes the search description. The scan runs on the caller's

@@ -10,6 +10,7 @@
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
 #include "common/TextCodec.h"
+#include "common/Utf8.h"
 #include "engine/EngineErrors.h"
 #include "search/ConceptExpander.h"
 #include "search/CorpusListing.h"
@@ -18,9 +19,13 @@
 #include "search/SearchRequest.h"
 #include "shell/ArchiveReader.h"
 #include "shell/Archiver.h"
+#include "shell/CountCommand.h"
 #include "shell/DataModule1.h"
 #include "shell/DocumentCheck.h"
 #include "shell/DocumentInfo.h"
+#include "shell/QueryCommand.h"
+#include "shell/WordListCommand.h"
+#include "shell/SegmentCommand.h"
 
 namespace corvex {
 
@@ -30,6 +35,11 @@ const char* kUsage =
     "usage: corvex-cli search [options] KEYWORD CORPUS\n"
     "       corvex-cli info FILE.cvx\n"
     "       corvex-cli members FILE.cvx\n"
+    "       corvex-cli query (--words W1,W2,... --positions P1,P2,... |\n"
+    "                         --pattern \"W1 W2 ...\" --positions FROM..TO |\n"
+    "                         --definition FILE) [--format kwic|tsv] [--utf8]\n"
+    "                        [--save OUT.cvx] FILE.cvx\n"
+    "       corvex-cli segment [--threads N] [--mask M] [--subfolders] SOURCE DEST\n"
     "       corvex-cli --help\n"
     "\n"
     "search: finds KEYWORD (a pattern of corvex's dialect, searched as a word) in the corpus\n"
@@ -58,7 +68,14 @@ const char* kUsage =
     "      --save FILE.cvx         also save the result as a CVX document\n"
     "      --home DIR              program folder (settings, concept dictionary)\n"
     "\n"
-    "Exit status: 0 hits found, 1 nothing found, 2 bad input or an error.\n";
+    "query: selects lines of a saved document by a keyword query and prints them as search\n"
+    "prints hits. --words: lines whose folded word at one of the positions (5L..1L, PK,\n"
+    "1R..5R) is one of the words; --pattern: lines whose folded words at FROM..TO are the\n"
+    "pattern's words; --definition: a query definition text (Query.ttt). --save writes the\n"
+    "lines as a CVX document of their own.\n"
+    "\n"
+    "Exit status: 0 hits found, 1 nothing found, 2 bad input or an error (the reason is\n"
+    "printed). Texts are UTF-8; files and folders that cannot be read are named.\n";
 
 // Messages of the search go to the error stream; questions get their first (default) answer,
 // and a failing archive member is skipped.
@@ -212,7 +229,7 @@ std::string parseSearch(const std::vector<std::string>& args, TCliSearch& s) {
         } else if (a == "--count") {
             s.countOnly = true;
         } else if (a == "--save") {
-            if (!value(s.saveTo)) return "--save needs a file name";
+            if (!value(s.saveTo) || s.saveTo.empty()) return "--save needs a file name";
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
             return "unknown option " + a;
         } else {
@@ -223,14 +240,37 @@ std::string parseSearch(const std::vector<std::string>& args, TCliSearch& s) {
     if (r.direction == TScanDirection::scProximity &&
         proximityPosition(r.proximityFrom) > proximityPosition(r.proximityTo))
         return "--from must not be right of --to";
-    // What the user types is UTF-8 on this platform; the search wants corpus bytes.
-    r.primaryText = utf8ToBytes(positional[0], TTextEncoding::Auto);
-    r.primaryExcludedText = utf8ToBytes(r.primaryExcludedText, TTextEncoding::Auto);
-    r.secondaryText = utf8ToBytes(r.secondaryText, TTextEncoding::Auto);
-    r.secondaryExcludedText = utf8ToBytes(r.secondaryExcludedText, TTextEncoding::Auto);
+    r.primaryText = positional[0];
     r.directPath = positional[1];
     if (r.primaryText.empty()) return "the keyword is empty";
+    // What the user types is UTF-8 on this platform; bytes that are not would be guessed at, and
+    // a guess turns into pattern operators.
+    const std::pair<const std::string*, const char*> texts[] = {
+        {&r.primaryText, "the keyword"},
+        {&r.primaryExcludedText, "the excluded string"},
+        {&r.secondaryText, "the secondary keyword"},
+        {&r.secondaryExcludedText, "the secondary excluded string"},
+    };
+    for (const auto& [text, name] : texts)
+        if (!isUtf8(*text)) return std::string(name) + " is not valid UTF-8";
     return "";
+}
+
+// The typed texts become corpus bytes by the TextEncoding setting, as in the window.
+void typedTextsToBytes(TSearchRequest& r, TTextEncoding encoding) {
+    for (std::string* text :
+         {&r.primaryText, &r.primaryExcludedText, &r.secondaryText, &r.secondaryExcludedText})
+        *text = utf8ToBytes(*text, encoding);
+}
+
+// The program folder, made when it is missing; "" and the reason when it cannot be.
+std::string programFolderProblem(const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) return "";
+    std::filesystem::create_directories(folder, ec);
+    if (std::filesystem::is_directory(folder)) return "";
+    return "can't make the program folder " + folder.string() + ": " +
+           (ec ? ec.message() : std::string("it is not a folder"));
 }
 
 // Output lines are corpus bytes; with --utf8 they are decoded by one encoding for the whole
@@ -256,22 +296,32 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return 2;
     }
     std::string folder, mask;
-    splitPathMask(s.request.directPath, folder, mask);
-    std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec)) {
-        err << "corvex-cli: no such folder: " << folder << "\n";
-        return 2;
+    splitPathMask(absoluteCorpusPath(s.request.directPath), folder, mask);
+    {
+        std::error_code ec;
+        std::filesystem::directory_iterator listing(folder, ec);
+        if (ec) {
+            err << "corvex-cli: " << corpusProblemText({folder, ec.message(), true}, folder)
+                << "\n";
+            return 2;
+        }
     }
     if (mask.empty()) {
         err << "corvex-cli: the file mask is empty: " << s.request.directPath << "\n";
         return 2;
     }
 
+    const std::filesystem::path home = programFolder();
+    if (auto problem = programFolderProblem(home); !problem.empty()) {
+        err << "corvex-cli: " << problem << "\n";
+        return 2;
+    }
     TConsolePrompter prompter(err);
-    TDataModule1 dm(programFolder());
+    TDataModule1 dm(home);
     dm.setPrompter(&prompter);
     dm.prepareFolders();
     dm.readAllSettings();
+    typedTextsToBytes(s.request, dm.textEncoding());
     // The run folder goes when the command ends; the tables live on only in a saved document.
     struct TCleanup {
         TDataModule1& dm;
@@ -301,9 +351,14 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
         err << "\n";
         return 2;
     }
-    if (outcome.end == TSearchOutcome::TEnd::Failed) err << outcome.message << "\n";
-    if (outcome.filesUnreadable > 0)
-        err << outcome.filesUnreadable << " file(s) could not be read and were skipped.\n";
+    for (const auto& problem : outcome.problems)
+        err << corpusProblemText(problem, problem.path) << "\n";
+    if (outcome.end == TSearchOutcome::TEnd::Failed) {
+        // The rows kept are not the result: nothing is printed or saved as if it were.
+        err << "corvex-cli: the search failed: " << incompleteSearchText(outcome, outcome.lastFile)
+            << "\n";
+        return 2;
+    }
 
     if (outcome.hits == 0) {
         err << "Nothing Found.\n";
@@ -312,9 +367,10 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (s.countOnly) {
         out << outcome.hits << "\n";
     } else {
+        // The whole paths: a row's FileName keeps only what its field holds.
         std::map<std::int64_t, std::string> paths;
-        for (const auto& f : dm.fileInfoTable().rows())
-            if (f.ifFile) paths[f.id] = f.fileName;
+        for (const auto& f : outcome.filesWithHits)
+            paths[f.rowId] = f.path;
         auto rows = dm.hitTable().rows();
         const TTextEncoding enc = outputEncoding(dm.textEncoding(), rows);
         if (s.format == "tsv") out << tsvHeader() << "\n";
@@ -338,7 +394,7 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
             return 2;
         }
     }
-    return outcome.end == TSearchOutcome::TEnd::Failed ? 2 : 0;
+    return 0;
 }
 
 // `info` and `members` read the document where it lies: nothing is extracted and no file is
@@ -384,14 +440,16 @@ int runInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
 }
 
-}  // namespace
-
-int corvexCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-              bool errIsTerminal) {
+int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               bool errIsTerminal) {
     // --home applies to every command.
     std::vector<std::string> plain;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--home" && i + 1 < args.size()) {
+        if (args[i] == "--home") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                err << "corvex-cli: --home needs a folder\n";
+                return 2;
+            }
             setProgramFolderOverride(args[++i]);
             continue;
         }
@@ -404,14 +462,34 @@ int corvexCli(const std::vector<std::string>& args, std::ostream& out, std::ostr
     const std::string& command = plain[0];
     const std::vector<std::string> rest(plain.begin() + 1, plain.end());
     if (command == "--help" || command == "-h" || command == "help") {
-        out << kUsage;
+        out << kUsage << "\n" << countCommandsUsage() << "\n" << wordListUsage() << "\n"
+            << segmentCommandUsage();
         return 0;
     }
     if (command == "search") return runSearch(rest, out, err, errIsTerminal);
     if (command == "info") return runInfo(rest, out, err, false);
     if (command == "members") return runInfo(rest, out, err, true);
+    if (command == "count") return runCountCommand(rest, out, err);
+    if (command == "collocation") return runCollocationCommand(rest, out, err, errIsTerminal);
+    if (command == "query") return runQueryCommand(rest, out, err);
+    if (command == "wordlist") return runWordListCommand(rest, out, err, errIsTerminal);
+    if (command == "segment") return runSegmentCommand(rest, out, err, errIsTerminal);
     err << "corvex-cli: unknown command " << command << "\n" << kUsage;
     return 2;
+}
+
+}  // namespace
+
+int corvexCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+              bool errIsTerminal) {
+    // Whatever a command meets (a folder that cannot be made, a table that cannot be written)
+    // ends it with the reason and status 2, never with an abort.
+    try {
+        return runCommand(args, out, err, errIsTerminal);
+    } catch (const std::exception& e) {
+        err << "corvex-cli: " << e.what() << "\n";
+        return 2;
+    }
 }
 
 }  // namespace corvex

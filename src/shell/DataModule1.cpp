@@ -1,55 +1,17 @@
 #include "shell/DataModule1.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
 #include "common/Prompter.h"
+#include "common/Utf8.h"
 #include "shell/DocumentCheck.h"
 #include "shell/IniFile.h"
 
 namespace corvex {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
-bool isUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        std::size_t n = 0;
-        std::uint32_t cp = 0;
-        if (b < 0x80) {
-            ++i;
-            continue;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            n = 1;
-            cp = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            n = 2;
-            cp = b & 0x0F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            n = 3;
-            cp = b & 0x07;
-        } else {
-            return false;
-        }
-        for (std::size_t k = 1; k <= n; ++k) {
-            if (i + k >= s.size()) return false;
-            const auto c = static_cast<unsigned char>(s[i + k]);
-            if ((c & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += n + 1;
-    }
-    return true;
-}
-
-}  // namespace
 
 TDataModule1::TDataModule1(fs::path programFolder)
     : m_programFolder(std::move(programFolder)),
@@ -71,7 +33,8 @@ void TDataModule1::report(const std::string& text) {
 
 void TDataModule1::readAllSettings() {
     m_settings.readAll(m_registry);
-    m_recentList.setMaximum(static_cast<std::size_t>(m_settings.mruListMaximum));
+    // A negative maximum (a hand edit) keeps no entries rather than unboundedly many.
+    m_recentList.setMaximum(static_cast<std::size_t>(std::max(m_settings.mruListMaximum, 0)));
     m_recentList.loadStored(m_settings.mruList);
 }
 

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "common/Prompter.h"
+#include "concordance/GridRules.h"
 #include "shell/DataModule1.h"
 #include "shell/ShellView.h"
 #include "shell/ViewState.h"
@@ -33,7 +34,11 @@ void TDocumentCommands::setState(TShellState state) {
 }
 
 void TDocumentCommands::setStartDocument(const fs::path& path) {
-    m_startDocument = path;
+    // Made absolute against the folder the program was started in: the recent list must name
+    // the document from anywhere.
+    std::error_code ec;
+    m_startDocument = fs::absolute(path, ec);
+    if (ec) m_startDocument = path;
     m_openOnStart = true;
 }
 
@@ -41,10 +46,19 @@ void TDocumentCommands::showError(const std::string& text) {
     m_prompter.inform(kErrorCaption, text, TMsgKind::Error);
 }
 
+void TDocumentCommands::enterArchiving() {
+    setState(TShellState::Archiving);
+}
+
+void TDocumentCommands::leaveArchiving(TShellState state) {
+    setState(state);
+    if (state == TShellState::ResultShown && m_dm.document().tablesChanged()) m_view.markChanged();
+}
+
 // --- New search ---
 
 void TDocumentCommands::newSearch() {
-    if (m_state == TShellState::Searching) return;
+    if (m_state == TShellState::Searching || archiving()) return;
     if (m_state == TShellState::ResultShown && !closeDocument()) return;
     m_view.setResultLoadAll(false);
     m_view.showSearchPanel();
@@ -55,6 +69,7 @@ void TDocumentCommands::newSearch() {
 // --- Open ---
 
 bool TDocumentCommands::open() {
+    if (archiving()) return false;
     if (m_openOnStart && !m_startTaken) {
         m_startTaken = true;
         return openFrom(TSource::StartArgument, {});
@@ -63,7 +78,7 @@ bool TDocumentCommands::open() {
 }
 
 void TDocumentCommands::openRecent(const std::string& path) {
-    if (m_state == TShellState::Searching || m_dm.searchRunning()) return;
+    if (m_state == TShellState::Searching || archiving() || m_dm.searchRunning()) return;
     if (!fileExists(path)) {
         showError(m_dm.displayPath(path) + kDoesntExist);
         return;
@@ -74,7 +89,7 @@ void TDocumentCommands::openRecent(const std::string& path) {
 }
 
 bool TDocumentCommands::openFrom(TSource source, const fs::path& listPath) {
-    if (m_state == TShellState::Searching || m_dm.searchRunning()) return false;
+    if (m_state == TShellState::Searching || archiving() || m_dm.searchRunning()) return false;
     if (m_state == TShellState::ResultShown && !closeDocument()) return false;
     fs::path path;
     switch (source) {
@@ -106,6 +121,7 @@ bool TDocumentCommands::load(const fs::path& path) {
     doc.setPath(path);
     m_view.showDocumentName(doc.name());
     m_view.setBusy(true);
+    enterArchiving();
     try {
         if (!m_dm.unpack(path)) {
             failOpen({});  // stopped by the user after a failing member
@@ -121,24 +137,22 @@ bool TDocumentCommands::load(const fs::path& path) {
         m_view.refreshRecentMenu();
         m_dm.documentInfo() = std::move(info);
         m_dm.openFileInfoTable();
+        // A document whose hit table cannot be opened is no document: its error is shown and
+        // nothing of it stays open.
+        m_dm.openHitTable();
     } catch (const std::exception& e) {
         failOpen(e.what());
         return false;
     }
 
-    // A hit table that cannot be opened leaves the document shown as open, without lines.
-    try {
-        m_dm.openHitTable();
-        doc.setResultsAvailable(true);
-        m_view.setCloseEnabled(true);
-        const std::int64_t lines = m_dm.hitTable().recordCount();
-        m_view.setResultStatus(0, "Line: " + std::to_string(lines));
-        m_view.minimizePanel(TPanel::QueryResult);
-        m_view.minimizePanel(TPanel::Collocation);
-        m_view.showMainResult();
-        m_view.prepareResult(lines);
-    } catch (const std::exception&) {
-    }
+    doc.setResultsAvailable(true);
+    m_view.setCloseEnabled(true);
+    const std::int64_t lines = m_dm.hitTable().recordCount();
+    m_view.setResultStatus(0, openedLinePanelText(lines));
+    m_view.minimizePanel(TPanel::QueryResult);
+    m_view.minimizePanel(TPanel::Collocation);
+    m_view.showMainResult();
+    m_view.prepareResult(lines);
 
     setState(TShellState::ResultShown);
     m_view.setStatusBarVisible(false);
@@ -161,7 +175,7 @@ void TDocumentCommands::failOpen(const std::string& message) {
     m_dm.clearRunFolder();
     m_dm.document().clear();
     m_view.clearDocumentName();
-    if (m_state == TShellState::SearchSetup) setState(TShellState::Idle);
+    if (m_state == TShellState::SearchSetup || archiving()) setState(TShellState::Idle);
 }
 
 // --- Save ---
@@ -198,7 +212,7 @@ void TDocumentCommands::reopenDocumentTables() {
 }
 
 bool TDocumentCommands::saveDocument(bool saveAs) {
-    if (m_state != TShellState::ResultShown) return false;
+    if (m_state != TShellState::ResultShown) return false;  // also not inside an archive
     TCvxDocument& doc = m_dm.document();
     const fs::path oldPath = doc.path();
     const bool wasUnnamed = doc.isUnnamed();
@@ -212,6 +226,7 @@ bool TDocumentCommands::saveDocument(bool saveAs) {
     if ((saveAs || doc.isUnnamed()) && !doc.askSavePath(m_prompter, m_dm.cvxFolder())) return false;
 
     bool tablesClosed = false;
+    enterArchiving();
     try {
         writeDocumentInfo(doc.name());
         m_view.setBusy(true);
@@ -227,6 +242,7 @@ bool TDocumentCommands::saveDocument(bool saveAs) {
         m_view.setResultStatus(3, "");
         m_view.setBusy(false);
         restoreName();
+        leaveArchiving(TShellState::ResultShown);
         showError(e.what());
         return false;
     }
@@ -235,6 +251,7 @@ bool TDocumentCommands::saveDocument(bool saveAs) {
     reopenDocumentTables();
     m_view.showDocumentName(doc.name());
     doc.setTablesChanged(false);
+    leaveArchiving(TShellState::ResultShown);
     m_view.markSaved();
     m_view.setBusy(false);
     return true;
@@ -243,7 +260,7 @@ bool TDocumentCommands::saveDocument(bool saveAs) {
 // --- Close ---
 
 bool TDocumentCommands::closeDocument() {
-    if (m_state == TShellState::Searching) return false;
+    if (m_state == TShellState::Searching || archiving()) return false;
     m_view.setBusy(true);
     TCvxDocument& doc = m_dm.document();
     const fs::path oldPath = doc.path();
@@ -270,7 +287,9 @@ bool TDocumentCommands::closeDocument() {
 
 bool TDocumentCommands::saveOnClose(TCloseAction action) {
     TCvxDocument& doc = m_dm.document();
+    const TShellState before = m_state;
     bool tablesClosed = false;
+    enterArchiving();
     try {
         m_view.viewState().write(m_dm.runFolder().statePath());
         writeDocumentInfo(doc.path().filename().string());
@@ -287,12 +306,23 @@ bool TDocumentCommands::saveOnClose(TCloseAction action) {
             m_dm.packState(doc.path());
         }
     } catch (const std::exception& e) {
-        // Nothing is thrown away when the save fails: the document stays open.
-        if (tablesClosed) reopenDocumentTables();
         m_view.setResultStatus(3, "");
+        if (action == TCloseAction::SaveState) {
+            // Only the view state was to be stored; the document's content is as it was. A file
+            // that cannot be written (read-only, another user's, its folder gone) must not keep
+            // the document, and with it the program, from closing.
+            leaveArchiving(before);
+            showError(m_dm.displayPath(doc.path().string()) + "\n" + e.what() + "\n" +
+                      kViewStateNotStored);
+            return true;
+        }
+        // Nothing is thrown away when the save of a change fails: the document stays open.
+        if (tablesClosed) reopenDocumentTables();
+        leaveArchiving(before);
         showError(e.what());
         return false;
     }
+    leaveArchiving(before);
     return true;
 }
 
@@ -331,6 +361,8 @@ void TDocumentCommands::resetAfterClose() {
 }
 
 bool TDocumentCommands::queryClose() {
+    // The program waits for a document being packed or unpacked (a moment).
+    if (archiving()) return false;
     if (m_state == TShellState::Searching || m_dm.searchRunning()) {
         m_prompter.inform(kErrorCaption, kStopSearching, TMsgKind::Information);
         return false;

@@ -23,10 +23,14 @@ class TDocumentCommands {
     static constexpr const char* kDoesntExist = " Doesn't Exist.";
     static constexpr const char* kStopSearching = "Stop Searching before exit";
     static constexpr const char* kOpenFilter = "CVX File （*.cvx)";
+    static constexpr const char* kViewStateNotStored =
+        "The view state could not be stored; the document is closed unchanged.";
 
     TDocumentCommands(TDataModule1& dataModule, TShellView& view, TPrompter& prompter);
 
     TShellState state() const { return m_state; }
+    // A document is being packed or unpacked: every document command is refused until it ends.
+    bool archiving() const { return m_state == TShellState::Archiving; }
     // Sets the shell state and applies its command states.
     void setState(TShellState state);
 
@@ -85,6 +89,10 @@ class TDocumentCommands {
     // After a save: the tables open again (errors are ignored like those of an open).
     void reopenDocumentTables();
     void showError(const std::string& text);
+    // Into Archiving for a pack or an unpack, and back to a state afterwards (a result shown
+    // again shows its change mark again).
+    void enterArchiving();
+    void leaveArchiving(TShellState state);
 
     TDataModule1& m_dm;
     TShellView& m_view;

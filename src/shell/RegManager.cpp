@@ -187,7 +187,8 @@ std::vector<TRegItem> corvexIniItems() {
         same("Query Result", "QueryResultConcordanceLineWidth", "400", T::Int),
         // Other sections
         item("MRUList", "MRUList", "CVXFileName", "", T::List),
-        same("MRUList", "MRUListMaximum", "5", T::Int, TIntBounds{5, 10, 5}),
+        // Only the settings dialog holds the maximum within 5..10; a stored value is taken as is.
+        same("MRUList", "MRUListMaximum", "5", T::Int),
         same("Others", "EditorName", "", T::Str),
         same("Others", "CVXFileFolder", "", T::Str),
         same("Others", "WorkFolder", "", T::Str),

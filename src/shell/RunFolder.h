@@ -38,9 +38,11 @@ struct TRunOwner {
 // current document, and the document commands' packing and unpacking of that folder.
 class TRunFolder {
   public:
-    // The members of a full save, in order.
-    static constexpr std::array<const char*, 6> kMembers = {
-        "Result.dat", "Result.idx", "FileInfo.dat", "FileInfo.idx", "file.inf", "state.ini"};
+    // The members of a full save, in order. The corpus word list (WordList.bin) comes last,
+    // when one was made; a document without it opens as any other.
+    static constexpr std::array<const char*, 7> kMembers = {
+        "Result.dat", "Result.idx", "FileInfo.dat", "FileInfo.idx",
+        "file.inf",   "state.ini",  "WordList.bin"};
     static constexpr const char* kInfoFile = "file.inf";
     static constexpr const char* kStateFile = "state.ini";
     // The owner record of run folder <n> is the file <n> + this beside it in the work folder,
@@ -77,7 +79,7 @@ class TRunFolder {
     // the owner record.
     void removeAtExit() const;
 
-    // Adds the six members (the missing ones skipped) to the archive at the path, creating it
+    // Adds the members (the missing ones skipped) to the archive at the path, creating it
     // when missing, or (Replace) writes a new archive of them in the path's place; all of them
     // are added or, on failure, none (EArchiver).
     void packFull(const std::filesystem::path& document, TArchiveProgress* progress = nullptr,

@@ -21,6 +21,9 @@ std::optional<TCommandStates> commandStates(TShellState state) {
             s.windowsMenu = true;
             s.fileInfo = true;
             return s;
+        case TShellState::Archiving:
+            s.frozen = true;
+            return s;
         case TShellState::Searching:
             break;
     }

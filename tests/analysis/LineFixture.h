@@ -42,10 +42,10 @@ class TCountingLines final : public TCollocationLines {
   public:
     explicit TCountingLines(std::vector<THitRow> rows) : m_rows(std::move(rows)) {}
     std::int64_t lineCount() const override { return static_cast<std::int64_t>(m_rows.size()); }
-    void forEachLine(const TVisitor& visit) const override {
+    void forEachHit(const THitVisitor& visit) const override {
         ++m_passes;
         for (const THitRow& row : m_rows)
-            visit(positionValues(row));
+            visit(row);
     }
     int passes() const { return m_passes; }
     std::vector<THitRow>& rows() { return m_rows; }

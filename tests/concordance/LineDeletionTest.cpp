@@ -45,11 +45,22 @@ TEST(LineDeletion, DuplicatesAreByteIdenticalNeighboursInLineOrder) {
               (std::vector<std::int64_t>{3, 4}));
     // Out of ID order in the table: the lowest ID stays.
     EXPECT_EQ(duplicates({hit(7, "x y"), hit(2, "x y")}), (std::vector<std::int64_t>{7}));
-    // "X", "x", "X" fold to one run ordered by ID: no neighbours are byte-equal, all stay.
-    EXPECT_TRUE(duplicates({hit(1, "X"), hit(2, "x"), hit(3, "X")}).empty());
-    // Case-sensitive, the two "X" lines meet and the later one goes.
-    EXPECT_EQ(duplicates({hit(1, "X"), hit(2, "x"), hit(3, "X")}, true),
-              (std::vector<std::int64_t>{3}));
+    // Lines the collation ties but whose bytes differ stay apart: within the tie the raw bytes
+    // order them before the ID, so every byte-identical copy but the first goes and a line of
+    // other bytes stays. "X", "x", "X" with the case folded; 0x81 and 0x9D are bytes the
+    // collator ignores.
+    struct {
+        std::vector<THitRow> rows;
+        bool caseSensitive;
+        std::vector<std::int64_t> deleted;
+    } ties[] = {
+        {{hit(1, "X"), hit(2, "x"), hit(3, "X")}, false, {3}},
+        {{hit(1, "X"), hit(2, "x"), hit(3, "X")}, true, {3}},
+        {{hit(1, "x"), hit(2, "X"), hit(3, "x"), hit(4, "X")}, false, {4, 3}},
+        {{hit(1, "ab\x81"), hit(2, "ab\x9D"), hit(3, "ab\x81"), hit(4, "ab")}, false, {3}},
+    };
+    for (const auto& c : ties)
+        EXPECT_EQ(duplicates(c.rows, c.caseSensitive), c.deleted);
     // The first line stays even when it is empty; nothing for no rows.
     EXPECT_EQ(duplicates({hit(1, ""), hit(2, "")}), (std::vector<std::int64_t>{2}));
     EXPECT_TRUE(duplicates({}).empty());

@@ -119,8 +119,50 @@ TEST_F(FindFileTest, FolderThatCannotBeListedIsSkipped) {
     find.setBaseDir(base());
     find.setFileMask("y.txt");
     find.setSearchSubDir(true);
+    std::vector<std::string> errors;
+    find.setOnFolderError([&](const std::string& folder, const std::string& reason) {
+        errors.push_back(folder + ": " + reason);
+    });
     EXPECT_EQ(list(find), (TFound{{"sub2", "y.txt"}}));
     fs::permissions(base() + "/sub1", fs::perms::owner_all);
+    EXPECT_EQ(errors, std::vector<std::string>{base() + "/sub1: Permission denied"});
+}
+
+// Every folder that cannot be listed is named once with the system's reason; the listing goes
+// on with the others. (A subfolder that goes away after it was queued stands in for one that
+// cannot be read, which root never meets.)
+TEST_F(FindFileTest, FoldersThatCannotBeListedAreReported) {
+    const struct {
+        std::string baseDir;
+        bool subfolders;
+        std::string removeOnX;  // removed when sub1/x.txt is reported
+        std::vector<std::string> errors;
+        std::size_t found;
+    } cases[] = {
+        {base() + "/nothere", true, "", {base() + "/nothere: No such file or directory"}, 0},
+        {base() + "/a.txt", false, "", {base() + "/a.txt: Not a directory"}, 0},
+        {base() + "/sub1", false, "", {}, 1},
+        {base(), true, "sub2", {base() + "/sub2: No such file or directory"}, 7},
+    };
+    for (const auto& c : cases) {
+        TFindFile find;
+        find.setBaseDir(c.baseDir);
+        find.setFileMask("*.txt");
+        find.setSearchSubDir(c.subfolders);
+        std::vector<std::string> errors;
+        find.setOnFolderError([&](const std::string& folder, const std::string& reason) {
+            errors.push_back(folder + ": " + reason);
+        });
+        std::size_t found = 0;
+        find.setOnFind([&](TFindFile&, const TFindFileEntry& entry, bool&, const std::string&) {
+            ++found;
+            if (entry.name == "x.txt" && !c.removeOnX.empty())
+                fs::remove_all(base() + "/" + c.removeOnX);
+        });
+        EXPECT_EQ(find.run(), TFindFile::kRunDone);
+        EXPECT_EQ(errors, c.errors) << c.baseDir;
+        EXPECT_EQ(found, c.found) << c.baseDir;
+    }
 }
 
 TEST_F(FindFileTest, CancelStopsAtOnce) {

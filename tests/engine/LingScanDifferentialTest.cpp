@@ -148,3 +148,48 @@ TEST(LingScanDifferential, FastLoopReportsWhatThePlainLoopReports) {
     std::printf("%d cases, %d with the prefilter, %zu hits, %zu with a secondary keyword\n", cases,
                 withPrefilter, hits, secondaryHits);
 }
+
+// Line ends on every side of the refill point (window offset 100352, file index 100350): both
+// loops must count each line break once, whichever byte of a CR LF pair the edge falls on and
+// whether the loop passes the bytes before it in one skip (a bare keyword whose start state has
+// no move on a space) or walks them (the as-word wrapper starts on a space). The line number is
+// checked against a count of the file's own line breaks.
+TEST(LingScanDifferential, LineEndsAtTheRefillEdge) {
+    TTempFolder dir;
+    const struct {
+        const char* bytes;
+        const char* name;
+    } ends[] = {{"\r\n", "CR LF"},
+                {"\n", "LF"},
+                {"\r", "CR"},
+                {"\r\n\r\n", "CR LF CR LF"},
+                {"\n\r", "LF CR"}};
+    for (const bool wrapped : {false, true}) {
+        for (const auto& end : ends) {
+            for (std::size_t before = 100344; before <= 100354; ++before) {
+                // The rest keeps the file larger than the window, so that it is refilled.
+                const std::string text =
+                    std::string(before, 'x') + end.bytes + "cat\n" + std::string(5000, 'y');
+                const std::string path = dir.write("edge.txt", text);
+                TLingScan scan;
+                scan.primaryKeyword().AsWord = wrapped;
+                scan.setPrimaryPattern(wrapped ? primaryWordPattern("cat") : "cat");
+                scan.setForcePlainLoop(true);
+                const auto plain = scanHits(scan, path);
+                scan.setForcePlainLoop(false);
+                const auto fast = scanHits(scan, path);
+                const std::string where = std::string(wrapped ? "as word" : "bare") + ", " +
+                                          std::to_string(before) + " x then " + end.name;
+                ASSERT_EQ(plain.size(), 1u) << where;
+                ASSERT_EQ(fast.size(), 1u) << where;
+                EXPECT_EQ(fast[0].record, plain[0].record) << where;
+                const auto at = static_cast<std::size_t>(plain[0].pos);
+                EXPECT_EQ(text.substr(at, 3), "cat") << where;
+                std::int64_t breaks = 0;
+                for (std::size_t k = 0; k < at; ++k)
+                    breaks += text[k] == '\n' || (text[k] == '\r' && text[k + 1] != '\n');
+                EXPECT_EQ(plain[0].line, breaks + 1) << where;
+            }
+        }
+    }
+}

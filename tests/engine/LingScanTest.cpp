@@ -183,7 +183,8 @@ TEST(LingScan, ExcludedStrings) {
 }
 
 // The secondary keyword's regions, block limits, NOT search and comma rules; the primary keyword
-// is dog, the secondary cat. Flags: N NotInclude, C NoCommas, S NoSemicolons, s sentence blocks.
+// is dog unless a row names another, the secondary cat. Flags: N NotInclude, C NoCommas,
+// S NoSemicolons, s sentence blocks. Proximity rows give their word positions last.
 TEST(LingScan, SecondaryKeywordRegions) {
     struct TWant {
         std::int64_t pos;
@@ -193,6 +194,8 @@ TEST(LingScan, SecondaryKeywordRegions) {
     constexpr auto L = TScanDirection::scLeft;
     constexpr auto R = TScanDirection::scRight;
     constexpr auto B = TScanDirection::scBoth;
+    constexpr auto P = TScanDirection::scProximity;
+    const std::string drWatson = "Dr\\. Watson";
     const struct {
         const char* name;
         std::string text;
@@ -200,6 +203,8 @@ TEST(LingScan, SecondaryKeywordRegions) {
         int n;
         std::string flags;
         std::vector<TWant> want;
+        std::string primary = "dog";
+        int from = 0, to = 0;
     } cases[] = {
         {"right, next line, N=0", "dog ran\r\ncat", R, 0, "", {}},
         {"right, next line, N=1", "dog ran\r\ncat", R, 1, "", {{0, "cat", 9, 8, 2}}},
@@ -222,13 +227,50 @@ TEST(LingScan, SecondaryKeywordRegions) {
         {"line break inside a sentence", "dog ran\r\ncat", R, 0, "s", {{0, "cat", 9, 8, 2}}},
         {"white runs collapse", "dog  \t ran   cat", R, 0, "", {{0, "cat", 13, 8, 2}}},
         {"secondary keyword folded", "dog CAT", R, 0, "", {{0, "CAT", 4, 4, 1}}},
+        // Block ends inside the hit belong to the hit: its block is the one it begins in.
+        // clang-format off
+        {"both, sentence end inside the hit", "Then Dr. Watson saw the cat.", B, 0, "s",
+         {{5, "cat", 19, 19, 4}}, drWatson},
+        {"both, sentence end inside the hit, NOT", "Then Dr. Watson saw the cat.", B, 0, "sN", {},
+         drWatson},
+        {"right, sentence end inside the hit", "Then Dr. Watson saw the cat.", R, 0, "s",
+         {{5, "cat", 19, 19, 4}}, drWatson},
+        {"left, sentence end inside the hit", "The cat met Dr. Watson.", L, 0, "s",
+         {{12, "cat", -8, -8, 2}}, drWatson},
+        {"both, cat on the left of a sentence end inside the hit", "The cat met Dr. Watson.", B,
+         0, "s", {{12, "cat", -8, -8, 2}}, drWatson},
+        {"left, sentence end inside the hit, NOT", "The cat met Dr. Watson.", L, 0, "sN", {},
+         drWatson},
+        {"right, line break inside the hit", "x New\r\nYork cat", R, 0, "", {{2, "cat", 10, 9, 2}},
+         "New York"},
+        {"right, line break inside the hit, NOT", "x New\r\nYork cat", R, 0, "N", {}, "New York"},
+        {"both, line break inside the hit", "x New\r\nYork cat", B, 0, "", {{2, "cat", 10, 9, 2}},
+         "New York"},
+        {"left, line break inside the hit", "cat x New\r\nYork", L, 0, "", {{6, "cat", -6, -6, 2}},
+         "New York"},
+        {"right, line break after the hit still counts", "x New York\r\ncat", R, 0, "", {},
+         "New York"},
+        {"proximity, line break inside the hit", "x New\r\nYork one cat", P, 0, "",
+         {{2, "cat", 14, 13, 3}}, "New York", 1, 3},
+        {"proximity, line break inside the hit, NOT", "x New\r\nYork one cat", P, 0, "N", {},
+         "New York", 1, 3},
+        // A right window counts the stretch before it once, and its own bytes from its start.
+        {"proximity, one break before the window and one in it, N=1", "dog one\r\ntwo\r\ncat", P,
+         1, "", {{0, "cat", 14, 12, 3}}, "dog", 3, 3},
+        {"proximity, one break before the window, N=0", "dog one\r\ntwo\r\ncat", P, 0, "", {},
+         "dog", 3, 3},
+        {"proximity, break before the window, N=0, NOT", "dog one\r\ntwo cat", P, 0, "N",
+         {{0, "", 0, 0, 0}}, "dog", 2, 3},
+        // clang-format on
     };
     for (const auto& c : cases) {
         TLingScan scan;
-        asWord(scan, "dog");
+        asWord(scan, c.primary);
         const bool sentences = c.flags.find('s') != std::string::npos;
         secondary(scan, "cat", c.direction, c.n,
                   sentences ? TScanBlock::sbSentence : TScanBlock::sbLine);
+        scan.secondaryKeyword().ScanStartPos = c.from;
+        scan.secondaryKeyword().ScanEndPos = c.to;
         scan.secondaryKeyword().NotInclude = c.flags.find('N') != std::string::npos;
         scan.secondaryKeyword().NoCommas = c.flags.find('C') != std::string::npos;
         scan.secondaryKeyword().NoSemicolons = c.flags.find('S') != std::string::npos;
@@ -240,6 +282,39 @@ TEST(LingScan, SecondaryKeywordRegions) {
             EXPECT_EQ(hits[h].secondaryPos, c.want[h].secondaryPos) << c.name;
             EXPECT_EQ(hits[h].secondaryLinePos, c.want[h].linePos) << c.name;
             EXPECT_EQ(hits[h].wordCount, c.want[h].words) << c.name;
+        }
+    }
+}
+
+// An excluded match drops its delimiters from the attempt's count of codes and counts the
+// given-back byte again when it is read: "a", 28 spaces, "x" is 31 codes for the attempt that
+// passes the excluded "a", and one space more reaches the 32-code limit. The same in the
+// secondary keyword's walk.
+TEST(LingScan, AttemptLimitAfterAnExcludedMatch) {
+    for (const int spaces : {26, 27, 28, 29}) {
+        const std::string match = "a" + std::string(static_cast<std::size_t>(spaces), ' ') + "x";
+        const bool found = spaces <= 28;
+        {
+            TLingScan scan;
+            asWord(scan, "a( +x)?", false);
+            scan.primaryKeyword().ExcludedString = excludedPattern("a");
+            const auto hits = hitsOf(scan, match);
+            ASSERT_EQ(hits.size(), found ? 1u : 0u) << spaces;
+            if (found) {
+                EXPECT_EQ(hits[0].keyword, match) << spaces;
+            }
+        }
+        {
+            TLingScan scan;
+            asWord(scan, "dog");
+            secondary(scan, "a( +x)?", TScanDirection::scRight);
+            scan.secondaryKeyword().CaseInsensitive = false;
+            scan.secondaryKeyword().ExcludedString = excludedPattern("a");
+            const auto hits = hitsOf(scan, "dog " + match);
+            ASSERT_EQ(hits.size(), found ? 1u : 0u) << spaces;
+            if (found) {
+                EXPECT_EQ(hits[0].secondary, match) << spaces;
+            }
         }
     }
 }

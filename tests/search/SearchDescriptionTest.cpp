@@ -16,7 +16,7 @@ TEST(SearchDescription, DirectSearchWithoutSecondaryKeyword) {
     TSearchRequest r;
     r.primaryText = "The Cat";
     r.directPath = "/data/*.txt";
-    describeSearch(info, r, "English", {}, 12);
+    describeSearch(info, r, "English", {}, 12, {});
     EXPECT_EQ(info.copyText(),
               "[Search Result]\r\nNumber of Lines=12\r\nCVX File Name=(no name)\r\n"
               "\r\n[Language]\r\n"
@@ -46,7 +46,7 @@ TEST(SearchDescription, SecondaryKeywordAndCorpusSettings) {
     auto rows = TCorpusTable::defaultRows();
     rows[0].buttonCaption = "BNC";
     rows[13].buttonCaption = "Brown";
-    describeSearch(info, r, "French", {rows[0], rows[13]}, 0);
+    describeSearch(info, r, "French", {rows[0], rows[13]}, 0, {});
     EXPECT_EQ(info.entryValue("Primary Keyword", "Search String"), "Dog");
     EXPECT_EQ(info.entryValue("Primary Keyword", "Case Insensitive"), "No");
     EXPECT_EQ(info.sectionValue("Secondary Keyword"), "");
@@ -103,6 +103,47 @@ TEST(CorpusListing, HeadingAndFileRowsForEachSet) {
     EXPECT_EQ(rows[3].fileName, (dir / "c/sub/d.txt").string());
     EXPECT_EQ(rows[4].fileName, "F2 " + (dir / "d").string());
     EXPECT_FALSE(rows[5].scanBlockSentence);
+}
+
+// Relative corpus paths name the files absolutely in every row, so a document opened from
+// another folder still finds them; a folder that cannot be listed is reported, not passed over.
+TEST(CorpusListing, RelativePathsBecomeAbsoluteAndUnreadableFoldersAreNamed) {
+    test::TTempDir dir;
+    dir.write("c/a.txt", "a");
+    dir.write("d/e.txt", "e");
+    dir.write("notes.txt", "n");
+    struct TBackHome {
+        std::filesystem::path cwd = std::filesystem::current_path();
+        ~TBackHome() { std::filesystem::current_path(cwd); }
+    } backHome;
+    std::filesystem::current_path(dir.path());
+    std::vector<TCorpusSet> sets = {
+        {"Direct", "c/*.txt", false, false},
+        {"F1", "./d/", false, false},
+        {"F2", "missing/*.txt", true, false},
+        {"F3", "notes.txt/*.txt", false, false},
+    };
+    TFileInfoTable table;
+    test::TTempDir run;
+    table.create(run.path());
+    auto totals = listCorpusFiles(sets, "", table, {});
+
+    const std::string abs = dir.path().string();
+    std::vector<std::string> names;
+    for (const auto& row : table.rows())
+        names.push_back(row.fileName);
+    EXPECT_EQ(names, (std::vector<std::string>{"Direct " + abs + "/c/*.txt", abs + "/c/a.txt",
+                                               "F1 " + abs + "/d/", abs + "/d/e.txt",
+                                               "F2 " + abs + "/missing/*.txt",
+                                               "F3 " + abs + "/notes.txt/*.txt"}));
+    ASSERT_EQ(totals.files.size(), 2u);
+    EXPECT_EQ(totals.files[1].path, abs + "/d/e.txt");
+    EXPECT_EQ(totals.files[1].rowId, table.rows()[3].id);
+    ASSERT_EQ(totals.problems.size(), 2u);
+    EXPECT_EQ(corpusProblemText(totals.problems[0], totals.problems[0].path),
+              "Can't read the folder " + abs + "/missing: No such file or directory");
+    EXPECT_EQ(corpusProblemText(totals.problems[1], totals.problems[1].path),
+              "Can't read the folder " + abs + "/notes.txt: Not a directory");
 }
 
 TEST(CorpusListing, Gauge) {

@@ -2,11 +2,14 @@
 
 #include <filesystem>
 
-#include "search/SearchDriver.h"
+#include "engine/CharTable.h"
+#include "engine/LingScan.h"
 #include "search/HitTable.h"
+#include "search/SearchDriver.h"
 #include "shell/CorpusTable.h"
 #include "shell/DataModule1.h"
 #include "shell/DocumentInfo.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 using namespace corvex;
@@ -106,7 +109,7 @@ TEST(SearchDriver, LimitStopsAtExactlyTheMaximum) {
     EXPECT_EQ(rec.paths.size(), 2u);
 }
 
-TEST(SearchDriver, StopKeepsTheHitsSoFar) {
+TEST(SearchDriver, StopKeepsTheHitsSoFarAndSaysWhereItStopped) {
     TSearchFixture f;
     auto r = TSearchFixture::request("cat", kCorpus);
     r.includeSubfolders = true;
@@ -117,6 +120,178 @@ TEST(SearchDriver, StopKeepsTheHitsSoFar) {
     auto out = f.driver.run(r, {}, rec);
     EXPECT_EQ(out.end, TSearchOutcome::TEnd::Cancelled);
     EXPECT_EQ(out.hits, 3);
+    EXPECT_EQ(f.dm.documentInfo().entryValue("Search Result", "Incomplete"),
+              "Stopped after file 1 of 4: " + kCorpus + "/alpha.txt");
+    EXPECT_EQ(f.dm.documentInfo().entryValue("Search Result", "Number of Lines"), "3");
+
+    // A search that ends as it should carries no such entry, the hit limit included.
+    r.limitOn = true;
+    r.maxHitCount = 2;
+    rec.onFile = nullptr;
+    out = f.driver.run(r, {}, rec);
+    EXPECT_EQ(out.end, TSearchOutcome::TEnd::LimitReached);
+    EXPECT_FALSE(f.dm.documentInfo().hasEntry("Search Result", "Incomplete"));
+}
+
+TEST(SearchDriver, IncompleteSearchTexts) {
+    using E = TSearchOutcome::TEnd;
+    const struct {
+        E end;
+        std::int64_t fileNo;
+        bool done;
+        std::string message;
+        std::string want;
+    } cases[] = {
+        {E::Cancelled, 3, true, "", "Stopped after file 3 of 10: /c/x.txt"},
+        {E::Cancelled, 3, false, "", "Stopped in file 3 of 10: /c/x.txt"},
+        {E::Cancelled, 0, false, "", "Stopped before any file was scanned"},
+        {E::Failed, 3, false, "disk full", "Failed in file 3 of 10: /c/x.txt: disk full"},
+        {E::Failed, 0, false, "disk full", "Failed before any file was scanned: disk full"},
+        {E::Finished, 10, true, "", ""},
+        {E::LimitReached, 3, false, "", ""},
+    };
+    for (const auto& c : cases) {
+        TSearchOutcome o;
+        o.end = c.end;
+        o.filesListed = 10;
+        o.lastFileNo = c.fileNo;
+        o.lastFileDone = c.done;
+        o.message = c.message;
+        EXPECT_EQ(incompleteSearchText(o, "/c/x.txt"), c.want);
+    }
+}
+
+// Folders that cannot be listed and files that cannot be read are named with the reason; the
+// search goes on with the rest.
+TEST(SearchDriver, UnreadableFoldersAndFilesAreNamed) {
+    test::TTempDir corpus;
+    corpus.write("a.txt", "one cat\n");
+    corpus.write("b.txt", "two cat\n");
+    corpus.write("c.txt", "three cat\n");
+    const std::string base = corpus.path().string();
+    {
+        TSearchFixture f;
+        auto r = TSearchFixture::request("cat", base + "/*.txt");
+        TRecorder rec;
+        rec.onFile = [&](std::int64_t fileNo) {
+            if (fileNo == 1) std::filesystem::remove(corpus / "b.txt");
+        };
+        auto out = f.driver.run(r, {}, rec);
+        EXPECT_EQ(out.end, TSearchOutcome::TEnd::Finished);
+        EXPECT_EQ(out.hits, 2);
+        EXPECT_EQ(out.filesUnreadable, 1);
+        ASSERT_EQ(out.problems.size(), 1u);
+        EXPECT_EQ(corpusProblemText(out.problems[0], out.problems[0].path),
+                  "Can't read the file " + base + "/b.txt: No such file or directory");
+        EXPECT_EQ(f.dm.fileInfoTable().rows().size(), 3u);
+    }
+    const struct {
+        std::string path;
+        std::string problem;
+    } folders[] = {
+        {base + "/missing/*.txt",
+         "Can't read the folder " + base + "/missing: No such file or directory"},
+        {base + "/a.txt/*.txt", "Can't read the folder " + base + "/a.txt: Not a directory"},
+    };
+    for (const auto& c : folders) {
+        TSearchFixture f;
+        TRecorder rec;
+        auto out = f.driver.run(TSearchFixture::request("cat", c.path), {}, rec);
+        EXPECT_EQ(out.end, TSearchOutcome::TEnd::Finished);
+        EXPECT_EQ(out.hits, 0);
+        ASSERT_EQ(out.problems.size(), 1u) << c.path;
+        EXPECT_EQ(corpusProblemText(out.problems[0], out.problems[0].path), c.problem);
+    }
+}
+
+// Paths longer than FileName holds: the listed path is scanned, the row keeps what its field
+// holds, cut before a character. About 85 Japanese characters are enough.
+TEST(SearchDriver, FilesWithPathsOverTheFieldSizeAreScanned) {
+    std::string japanese;
+    for (int i = 0; i < 85; ++i)
+        japanese += "\xE6\x97\xA5";  // 日
+    for (const std::string& folderName : {std::string(240, 'p'), japanese}) {
+        test::TTempDir corpus;
+        const auto file = corpus.write(folderName + "/deep/text.txt", "a cat\nthe cat\n");
+        ASSERT_GT(file.string().size(), TFileInfoTable::kFileNameSize);
+        TSearchFixture f;
+        TRecorder rec;
+        auto out = f.driver.run(
+            TSearchFixture::request("cat", (corpus / folderName).string() + "/deep/*.txt"), {},
+            rec);
+        EXPECT_EQ(out.hits, 2);
+        EXPECT_EQ(out.filesUnreadable, 0);
+        EXPECT_TRUE(out.problems.empty());
+        auto rows = f.dm.fileInfoTable().rows();
+        ASSERT_EQ(rows.size(), 2u);
+        const std::string& stored = rows[1].fileName;
+        EXPECT_LE(stored.size(), TFileInfoTable::kFileNameSize);
+        EXPECT_GT(stored.size(), TFileInfoTable::kFileNameSize - 3);
+        EXPECT_EQ(file.string().compare(0, stored.size(), stored), 0) << "a prefix of the path";
+        EXPECT_NE(static_cast<unsigned char>(file.string()[stored.size()]) & 0xC0, 0x80)
+            << "cut before a character";
+        ASSERT_EQ(out.filesWithHits.size(), 1u);
+        EXPECT_EQ(out.filesWithHits[0].path, file.string());
+    }
+}
+
+// The file box path in the description is bytes of the document information, like the
+// document's name: a Latin-1 or a Japanese folder name reads back as it was typed.
+TEST(SearchDriver, DescriptionHoldsTheCorpusPathAsInformationBytes) {
+    const struct {
+        std::string folder;  // UTF-8, as the file system names it
+        std::string bytes;   // in the document information
+        std::string encoding;
+    } cases[] = {
+        {"M\xC3\xBCller", "M\xFCller", "Latin-1"},
+        {"M\xC3\xBCller", "M\xFCller", "Auto"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC", "\x93\xFA\x96\x7B", "Shift_JIS"},  // 日本
+        {"\xE6\x97\xA5\xE6\x9C\xAC", "\x93\xFA\x96\x7B", "Auto"},
+    };
+    for (const auto& c : cases) {
+        test::TTempDir corpus;
+        corpus.write(c.folder + "/a.txt", "a cat\n");
+        TSearchFixture f;
+        f.dm.settings().textEncoding = c.encoding;
+        TRecorder rec;
+        const std::string typed = (corpus / c.folder).string() + "/*.txt";
+        auto out = f.driver.run(TSearchFixture::request("cat", typed), {}, rec);
+        EXPECT_EQ(out.hits, 1);
+        const std::string stored = f.dm.documentInfo().entryValue("Corpora", "File");
+        EXPECT_EQ(stored, corpus.path().string() + "/" + c.bytes + "/*.txt") << c.encoding;
+        // Shown by the setting (how Auto reads a short text is the display's own matter).
+        if (c.encoding != "Auto") {
+            EXPECT_EQ(f.dm.displayText(stored), typed);
+        }
+    }
+}
+
+// A hit table that cannot be written (a full disk: here the process may not grow a file past
+// 1 MB) ends the search as failed with the reason; the hits kept are not called complete.
+TEST(SearchDriver, WriteErrorFailsTheSearch) {
+    test::TTempDir corpus;
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+        text += "a cat\n";
+    corpus.write("many.txt", text);
+    TSearchFixture f;
+    TRecorder rec;
+    TSearchOutcome out;
+    {
+        test::TFileSizeLimit limit(1 << 20);
+        out = f.driver.run(TSearchFixture::request("cat", corpus.file("many.txt")), {}, rec);
+    }
+    EXPECT_EQ(out.end, TSearchOutcome::TEnd::Failed);
+    EXPECT_FALSE(out.message.empty());
+    EXPECT_LT(out.hits, 20000);
+    const std::string incomplete = f.dm.documentInfo().entryValue("Search Result", "Incomplete");
+    // "Failed in file 1 of 1: ..." or, when the last rows failed to reach the table, "after".
+    EXPECT_EQ(incomplete.rfind("Failed ", 0), 0u) << incomplete;
+    EXPECT_NE(incomplete.find(" file 1 of 1: " + corpus.file("many.txt") + ": " + out.message),
+              std::string::npos)
+        << incomplete;
+    EXPECT_EQ(f.dm.documentInfo().entryValue("Search Result", "Number of Lines"),
+              std::to_string(out.hits));
 }
 
 TEST(SearchDriver, AFileThatVanishesIsSkipped) {
@@ -212,4 +387,206 @@ TEST(SearchDriver, SecondaryKeywordOptionsReachTheScanner) {
         EXPECT_EQ(f.dm.documentInfo().entryValue("Secondary Keyword", "NOT Search"),
                   c.notSearch ? "Yes" : "No");
     }
+}
+
+namespace {
+
+// The scanner properties a search request sets, compared as a whole so that a row also shows
+// what an option must leave alone.
+struct TScannerView {
+    int rightCollocateMode = 1;
+    bool primaryCaseInsensitive = true;
+    std::string pattern;
+    std::string primaryExcluded;
+    std::string secondaryKeyword;
+    bool secondaryCaseInsensitive = false;
+    std::string secondaryExcluded;
+    TScanBlock block = TScanBlock::sbSentence;
+    TScanRange range = TScanRange::srSameBlock;
+    int adjacentBlocks = 0;
+    TScanDirection direction = TScanDirection::scLeft;
+    int startPos = 0, endPos = 0;
+    bool notInclude = false, noCommas = false, noSemicolons = false;
+    bool operator==(const TScannerView&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TScannerView& v) {
+    return out << "mode " << v.rightCollocateMode << " case " << v.primaryCaseInsensitive << " "
+               << v.pattern << " excl " << v.primaryExcluded << " | " << v.secondaryKeyword
+               << " case " << v.secondaryCaseInsensitive << " excl " << v.secondaryExcluded
+               << " block " << int(v.block) << " range " << int(v.range) << "/" << v.adjacentBlocks
+               << " dir " << int(v.direction) << " " << v.startPos << ".." << v.endPos << " not "
+               << v.notInclude << " commas " << v.noCommas << " semicolons " << v.noSemicolons;
+}
+
+TScannerView viewOf(const TLingScan& scan) {
+    const TSecondaryKeyword& s = scan.secondaryKeyword();
+    return {scan.rightCollocateMode(),
+            scan.primaryKeyword().CaseInsensitive,
+            scan.pattern(),
+            scan.primaryKeyword().ExcludedString,
+            s.Keyword,
+            s.CaseInsensitive,
+            s.ExcludedString,
+            s.ScanBlock,
+            s.ScanRange,
+            s.AdjacentBlocks,
+            s.ScanDirection,
+            s.ScanStartPos,
+            s.ScanEndPos,
+            s.NotInclude,
+            s.NoCommas,
+            s.NoSemicolons};
+}
+
+}  // namespace
+
+// How each option of the search panel reaches the scanner. The request starts as the panel
+// starts (Same Block with the spin box at 4, Both, "5L".."5R" in the unused lists), with the
+// primary keyword "Cat" and the secondary "Dog".
+TEST(SearchDriver, EveryOptionReachesTheScanner) {
+    using R = TSearchRequest;
+    TScannerView base;
+    base.pattern = primaryWordPattern("cat");  // folded before it is compiled
+    base.secondaryKeyword = secondaryWordPattern("Dog");
+    base.secondaryCaseInsensitive = true;
+    base.direction = TScanDirection::scBoth;
+    const struct {
+        const char* name;
+        std::function<void(R&)> set;
+        std::function<void(TScannerView&)> want;
+    } cases[] = {
+        {"defaults", [](R&) {}, [](TScannerView&) {}},
+        {"1R after the first word of PK", [](R& r) { r.afterFirstWordOfPK = true; },
+         [](TScannerView& v) { v.rightCollocateMode = 0; }},
+        {"case-sensitive primary: the pattern as typed",
+         [](R& r) { r.primaryCaseInsensitive = false; },
+         [](TScannerView& v) {
+             v.primaryCaseInsensitive = false;
+             v.pattern = primaryWordPattern("Cat");
+         }},
+        {"case-sensitive secondary", [](R& r) { r.secondaryCaseInsensitive = false; },
+         [](TScannerView& v) { v.secondaryCaseInsensitive = false; }},
+        {"Same Block is 0 whatever the spin box holds", [](R& r) { r.adjacentBlocks = 5; },
+         [](TScannerView&) {}},
+        {"Adjacent Blocks takes the spin box",
+         [](R& r) { r.scanRange = TScanRange::srAdjacentBlocks; },
+         [](TScannerView& v) {
+             v.range = TScanRange::srAdjacentBlocks;
+             v.adjacentBlocks = 4;
+         }},
+        {"logical lines", [](R& r) { r.scanBlock = TScanBlock::sbLine; },
+         [](TScannerView& v) { v.block = TScanBlock::sbLine; }},
+        {"left", [](R& r) { r.direction = TScanDirection::scLeft; },
+         [](TScannerView& v) { v.direction = TScanDirection::scLeft; }},
+        {"right", [](R& r) { r.direction = TScanDirection::scRight; },
+         [](TScannerView& v) { v.direction = TScanDirection::scRight; }},
+        {"proximity 3L..2R",
+         [](R& r) {
+             r.direction = TScanDirection::scProximity;
+             r.proximityFrom = "3L";
+             r.proximityTo = "2R";
+         },
+         [](TScannerView& v) {
+             v.direction = TScanDirection::scProximity;
+             v.startPos = -3;
+             v.endPos = 2;
+         }},
+        {"proximity 25L..1L",
+         [](R& r) {
+             r.direction = TScanDirection::scProximity;
+             r.proximityFrom = "25L";
+             r.proximityTo = "1L";
+         },
+         [](TScannerView& v) {
+             v.direction = TScanDirection::scProximity;
+             v.startPos = -25;
+             v.endPos = -1;
+         }},
+        {"NOT search", [](R& r) { r.notSearch = true; },
+         [](TScannerView& v) { v.notInclude = true; }},
+        {"no commas", [](R& r) { r.noCommas = true; }, [](TScannerView& v) { v.noCommas = true; }},
+        {"no semicolons", [](R& r) { r.noSemicolons = true; },
+         [](TScannerView& v) { v.noSemicolons = true; }},
+        {"primary excluded string on and not empty",
+         [](R& r) {
+             r.primaryExcludedOn = true;
+             r.primaryExcludedExpanded = "Ca";
+         },
+         [](TScannerView& v) { v.primaryExcluded = "^Ca$"; }},
+        {"primary excluded string on but empty", [](R& r) { r.primaryExcludedOn = true; },
+         [](TScannerView&) {}},
+        {"primary excluded string off", [](R& r) { r.primaryExcludedExpanded = "Ca"; },
+         [](TScannerView&) {}},
+        {"secondary excluded string on and not empty",
+         [](R& r) {
+             r.secondaryExcludedOn = true;
+             r.secondaryExcludedExpanded = "Do";
+         },
+         [](TScannerView& v) { v.secondaryExcluded = "^Do$"; }},
+        {"secondary excluded string off", [](R& r) { r.secondaryExcludedExpanded = "Do"; },
+         [](TScannerView&) {}},
+        {"no secondary keyword: its options stay unset, the block stays",
+         [](R& r) {
+             r.secondaryText = r.secondaryExpanded = "";
+             r.notSearch = r.noCommas = true;
+             r.direction = TScanDirection::scRight;
+             r.scanRange = TScanRange::srAdjacentBlocks;
+         },
+         [](TScannerView& v) {
+             v.secondaryKeyword = "";
+             v.secondaryCaseInsensitive = false;
+             v.direction = TScanDirection::scLeft;
+         }},
+    };
+    for (const auto& c : cases) {
+        R r;
+        r.primaryText = r.primaryExpanded = "Cat";
+        r.secondaryText = r.secondaryExpanded = "Dog";
+        r.adjacentBlocks = 4;
+        c.set(r);
+        TLingScan scan;
+        TSearchDriver::configure(scan, r);
+        TScannerView want = base;
+        c.want(want);
+        EXPECT_EQ(viewOf(scan), want) << c.name;
+    }
+}
+
+// Every byte between two words, one line each: exactly the members of the delimiter class make
+// the primary and the secondary keyword a word (TAB included; CR and LF end lines anyway).
+TEST(SearchDriver, DelimiterClassMemberByMember) {
+    const std::string members = std::string(" []\"{}()~!?'.,:;`*#+^<>/") + '\t' + "\\|-";
+    std::string bytes;
+    for (int b = 1; b < 256; ++b)
+        if (b != '\n' && b != '\r') bytes += static_cast<char>(b);
+    std::string primaryText, secondaryText;
+    for (const char d : bytes) {
+        primaryText += std::string("x") + d + "cat" + d + "x\n";
+        secondaryText += std::string("cat y") + d + "dog" + d + "y\n";
+    }
+    test::TTempDir corpus;
+    const std::string primaryFile = corpus.write("primary.txt", primaryText).string();
+    const std::string secondaryFile = corpus.write("secondary.txt", secondaryText).string();
+
+    auto delimitersFound = [&](TSearchRequest r) {
+        TSearchFixture f;
+        TRecorder rec;
+        f.driver.run(r, {}, rec);
+        std::string found;
+        for (const auto& row : f.dm.hitTable().rows())
+            found += bytes[static_cast<std::size_t>(row.lineNo - 1)];
+        return found;
+    };
+    std::string want;
+    for (const char d : bytes)
+        if (members.find(d) != std::string::npos) want += d;
+    ASSERT_EQ(want.size(), 28u);  // "." stands twice in the class
+
+    EXPECT_EQ(delimitersFound(TSearchFixture::request("cat", primaryFile)), want);
+    auto r = TSearchFixture::request("cat", secondaryFile);
+    r.secondaryText = r.secondaryExpanded = "dog";
+    r.direction = TScanDirection::scRight;
+    r.scanBlock = TScanBlock::sbLine;
+    EXPECT_EQ(delimitersFound(r), want);
 }

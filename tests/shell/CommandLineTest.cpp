@@ -8,7 +8,11 @@
 #include "shell/Archiver.h"
 #include "shell/CommandLine.h"
 
+#include <unistd.h>
+
 #include <map>
+
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 using namespace corvex;
@@ -75,7 +79,11 @@ TEST(CommandLine, BadInputGivesStatusTwoAndTheMessage) {
         {{"search", "--exclude", "a)", "cat", kCorpus + "/en"}, "正規表現に余分な文字があります"},
         {{"search", "[z-a]", kCorpus + "/en"}, "不正なキャラクタ範囲です"},
         {{"search", "@nothere", kCorpus + "/en"}, "Can't Find Concept Name @nothere."},
-        {{"search", "cat", kCorpus + "/no-such-folder/*.txt"}, "no such folder"},
+        {{"search", "cat", kCorpus + "/no-such-folder/*.txt"},
+         "corvex-cli: Can't read the folder " + kCorpus +
+             "/no-such-folder: No such file or directory\n"},
+        {{"search", "cat", kCorpus + "/en/alpha.txt/*.txt"},
+         "Can't read the folder " + kCorpus + "/en/alpha.txt: Not a directory"},
         {{"search", "cat"}, "needs a KEYWORD and a CORPUS"},
         {{"search", "--limit", "0", "cat", kCorpus}, "--limit takes 1 to 99999"},
         {{"search", "--direction", "up", "cat", kCorpus}, "--direction takes"},
@@ -159,4 +167,87 @@ TEST(CommandLine, SavedDocumentHasItsInformationAndMembers) {
     EXPECT_EQ(lines(r.out).size(), 3u);
     // The command's run folder is gone.
     EXPECT_TRUE(std::filesystem::is_empty(home / "work"));
+}
+
+// Texts that are not UTF-8 are refused, not guessed at; empty values of --home and --save are
+// errors; a folder that cannot be made ends the command with the reason.
+TEST(CommandLine, RefusedInputAndFoldersThatCannotBeMade) {
+    test::TTempDir home, other;
+    test::writeFile(other / "work", "a file where the work folder goes");
+    test::writeFile(other / "plain", "a file");
+    const std::string en = kCorpus + "/en";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"search", "ca\xff", en}, "corvex-cli: the keyword is not valid UTF-8\n"},
+        {{"search", "--exclude", "\xc3", "cat", en}, "the excluded string is not valid UTF-8"},
+        {{"search", "--secondary", "caf\xe9", "cat", en},
+         "the secondary keyword is not valid UTF-8"},
+        {{"search", "--secondary", "dog", "--secondary-exclude", "\xed\xa0\x80", "cat", en},
+         "the secondary excluded string is not valid UTF-8"},
+        {{"search", "--save", "", "cat", en}, "--save needs a file name"},
+        {{"search", "cat", en, "--home", ""}, "corvex-cli: --home needs a folder\n"},
+        {{"search", "cat", en, "--home"}, "corvex-cli: --home needs a folder\n"},
+        {{"search", "cat", en, "--home", (other / "plain" / "home").string()},
+         "corvex-cli: can't make the program folder " + (other / "plain" / "home").string() +
+             ": Not a directory\n"},
+        {{"search", "cat", en, "--home", other.path().string()}, (other / "work").string()},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out, err;
+        const int status = corvexCli(c.args, out, err, false);
+        EXPECT_EQ(status, 2) << c.err;
+        EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
+        EXPECT_EQ(out.str(), "");
+    }
+    // In valid UTF-8 the same text becomes the corpus's Latin-1 and finds its sentence.
+    const auto r = cli(home, {"search", "--count", "--secondary", "caf\xc3\xa9", "cat", en});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "1\n");
+}
+
+// A table that cannot be written (the process may not grow a file past 1 MB, as on a full disk)
+// fails the search with the reason: status 2, nothing printed or saved as a result.
+TEST(CommandLine, WriteErrorIsAnError) {
+    test::TTempDir home, corpus, docs;
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+        text += "a cat\n";
+    corpus.write("many.txt", text);
+    TRun r;
+    {
+        test::TFileSizeLimit limit(1 << 20);
+        r = cli(home,
+                {"search", "--save", (docs / "x.cvx").string(), "cat", corpus.file("many.txt")});
+    }
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("corvex-cli: the search failed: Failed "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(corpus.file("many.txt") + ": "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Nothing Found."), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(docs / "x.cvx"));
+}
+
+// Files and subfolders that cannot be read are named with the reason; the hits elsewhere count.
+TEST(CommandLine, UnreadableFilesAndFoldersAreNamed) {
+    test::TTempDir home, corpus;
+    corpus.write("a.txt", "a cat\n");
+    corpus.write("sub/b.txt", "b cat\n");
+    std::string expected;
+    // Reading the process's own memory from offset 0 fails even for root.
+    if (std::filesystem::exists("/proc/self/mem")) {
+        std::filesystem::create_symlink("/proc/self/mem", corpus / "mem.txt");
+        expected += "Can't read the file " + corpus.file("mem.txt") + ": Input/output error\n";
+    }
+    if (::geteuid() != 0) {
+        corpus.write("closed/c.txt", "c cat\n");
+        std::filesystem::permissions(corpus / "closed", std::filesystem::perms::none);
+        expected += "Can't read the folder " + corpus.file("closed") + ": Permission denied\n";
+    }
+    if (expected.empty()) GTEST_SKIP() << "nothing here that cannot be read";
+    auto r = cli(home, {"search", "-s", "--count", "cat", corpus.path().string()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "2\n");
+    EXPECT_EQ(r.err, expected);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -422,6 +423,23 @@ TEST_F(DocumentCommands, StartArgumentIsOpenedOnceWithoutTheDialog) {
     EXPECT_EQ(prompter.asked()[0].caption, "Open");
 }
 
+// "corvex rel.cvx": the recent list keeps the document's whole path, so it opens from anywhere.
+TEST_F(DocumentCommands, RelativeStartArgumentEntersTheRecentListAbsolute) {
+    const fs::path doc = document("start.cvx", 2);
+    {
+        struct TBackHome {
+            fs::path cwd = fs::current_path();
+            ~TBackHome() { fs::current_path(cwd); }
+        } backHome;
+        fs::current_path(doc.parent_path());
+        commands->setStartDocument("start.cvx");
+    }
+    ASSERT_TRUE(commands->open());
+    ASSERT_FALSE(dm->recentList().items().empty());
+    EXPECT_EQ(dm->recentList().items().front(), doc.string());
+    EXPECT_EQ(dm->document().path(), doc);
+}
+
 TEST_F(DocumentCommands, SearchStatesAndTheCloseQuery) {
     commands->newSearch();
     EXPECT_EQ(commands->state(), TShellState::SearchSetup);
@@ -532,3 +550,128 @@ TEST(DataModule, DisplayTextFollowsTheEncodingSetting) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs document commands from inside the archive's progress reports, as a click queued while
+// a save or an open lets window events run would.
+struct TMeddlingProgress : TArchiveProgress {
+    std::function<void()> meddle;
+    int reports = 0;
+    void archiveProgress(int) override {
+        ++reports;
+        if (meddle) meddle();
+    }
+};
+
+}  // namespace
+
+TEST_F(DocumentCommands, NoDocumentCommandRunsInsideASaveOrAnOpen) {
+    const fs::path other = document("other.cvx", 2);
+    const fs::path doc = home / "result.cvx";
+    search(40);
+    TMeddlingProgress progress;
+    dm->setArchiveProgress(&progress);
+    std::vector<std::string> refused;
+    std::vector<TShellState> states;
+    progress.meddle = [&] {
+        states.push_back(view.applied);
+        if (view.closeEnabled || view.newEnabled || view.openEnabled) refused.push_back("enabled");
+        if (commands->closeDocument()) refused.push_back("close");
+        if (commands->save() || commands->saveAs()) refused.push_back("save");
+        if (commands->open()) refused.push_back("open");
+        commands->openRecent(other.string());
+        commands->newSearch();
+        if (commands->queryClose()) refused.push_back("exit");
+    };
+    const std::size_t askedBefore = prompter.asked().size();
+    prompter.pushFileName(doc.string());
+    ASSERT_TRUE(commands->save());
+    ASSERT_GT(progress.reports, 0);
+    EXPECT_TRUE(refused.empty()) << refused.front();
+    EXPECT_EQ(states.front(), TShellState::Archiving);
+    EXPECT_EQ(prompter.asked().size(), askedBefore + 1);  // only the save dialog
+    EXPECT_EQ(commands->state(), TShellState::ResultShown);
+    EXPECT_TRUE(view.closeEnabled);
+    EXPECT_FALSE(view.changed);
+    EXPECT_EQ(dm->hitTable().recordCount(), 40);
+
+    // The same inside the open of the saved document (the close before it stores nothing).
+    progress.reports = 0;
+    states.clear();
+    commands->openRecent(doc.string());
+    ASSERT_GT(progress.reports, 0);
+    EXPECT_TRUE(refused.empty()) << refused.front();
+    EXPECT_EQ(states.back(), TShellState::Archiving);
+    EXPECT_EQ(commands->state(), TShellState::ResultShown);
+    EXPECT_EQ(view.caption, "result.cvx");
+    EXPECT_EQ(dm->hitCount(), 40);
+    EXPECT_EQ(dm->documentInfo().entryValue("Primary Keyword", "Search String"), "cat");
+    dm->setArchiveProgress(nullptr);
+}
+
+TEST_F(DocumentCommands, ADocumentWhoseViewStateCannotBeStoredClosesAnyway) {
+    struct TCase {
+        const char* what;
+        std::function<void(const fs::path& doc)> spoil;
+    } cases[] = {
+        {"its folder gone", [](const fs::path& d) { fs::remove_all(d.parent_path()); }},
+        {"no archive any more",
+         [](const fs::path& d) { writeFile(d, "replaced by text that is not an archive"); }},
+    };
+    for (const TCase& c : cases) {
+        fs::create_directories(home / "docs");
+        const fs::path doc = home / "docs" / "kept.cvx";
+        makeDocument(*dm, doc, 3, "dog");
+        prompter.clearAsked();
+        commands->openRecent(doc.string());
+        ASSERT_EQ(commands->state(), TShellState::ResultShown) << c.what;
+        c.spoil(doc);
+        EXPECT_TRUE(commands->closeDocument()) << c.what;
+        ASSERT_EQ(prompter.asked().size(), 1u) << c.what;  // said once
+        EXPECT_NE(prompter.asked()[0].text.find(TDocumentCommands::kViewStateNotStored),
+                  std::string::npos)
+            << c.what;
+        EXPECT_EQ(commands->state(), TShellState::Idle) << c.what;
+        EXPECT_FALSE(dm->document().documentOpen()) << c.what;
+        EXPECT_TRUE(runFolderEmpty()) << c.what;
+        EXPECT_TRUE(commands->queryClose()) << c.what;  // and the program may end
+    }
+}
+
+TEST_F(DocumentCommands, ADocumentWhoseHitTableCannotBeOpenedIsNotOpen) {
+    // The members of a document, Result.dat spoilt or left out.
+    fillRunFolder(*dm, 2, "cat");
+    dm->documentInfo().save(dm->runFolder().infoPath());
+    dm->hitTable().close();
+    dm->fileInfoTable().close();
+    const fs::path run = dm->runFolder().runFolder();
+    writeFile(home / "Result.dat", std::string(4096, 'x'));
+    struct TCase {
+        const char* name;
+        std::vector<fs::path> members;
+    } cases[] = {
+        {"spoilt.cvx", {run / "FileInfo.dat", home / "Result.dat", run / "file.inf"}},
+        {"without.cvx", {run / "FileInfo.dat", run / "file.inf"}},
+    };
+    for (const TCase& c : cases) {
+        TArchiver a;
+        a.open(home / c.name);
+        for (const fs::path& m : c.members)
+            a.addFile(m);
+    }
+    dm->clearRunFolder();
+    for (const TCase& c : cases) {
+        prompter.clearAsked();
+        commands->openRecent((home / c.name).string());
+        ASSERT_EQ(prompter.asked().size(), 1u) << c.name;
+        EXPECT_NE(prompter.asked()[0].text.find("Result.dat"), std::string::npos)
+            << prompter.asked()[0].text;
+        EXPECT_EQ(commands->state(), TShellState::Idle) << c.name;
+        EXPECT_FALSE(dm->document().documentOpen()) << c.name;
+        EXPECT_FALSE(dm->document().resultsAvailable()) << c.name;
+        EXPECT_EQ(view.caption, "") << c.name;
+        EXPECT_FALSE(dm->fileInfoTable().isOpen()) << c.name;
+        EXPECT_TRUE(runFolderEmpty()) << c.name;
+    }
+}

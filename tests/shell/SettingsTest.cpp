@@ -130,7 +130,8 @@ TEST(RegFiler, BoundsOfTheSettingsFile) {
         {"CopyLength", "59", 80},
         {"CopyPrimaryKeywordPosition", "9", 40},
         {"CopyPrimaryKeywordPosition", "100", 100},
-        {"MRUListMaximum", "11", 5},
+        {"MRUListMaximum", "11", 11},  // the dialog's 5..10 bound only the dialog
+        {"MRUListMaximum", "3", 3},
         {"MainResultFrequencyViewWidth", "20", 200},
         {"ContextViewLineSpace", "5", 5},
     };

@@ -8,11 +8,11 @@ std::int64_t TConcordanceGridLines::lineCount() const {
     return m_model.isOpen() ? m_model.hitCount() : 0;
 }
 
-void TConcordanceGridLines::forEachLine(const TVisitor& visit) const {
+void TConcordanceGridLines::forEachHit(const THitVisitor& visit) const {
     if (!m_model.isOpen()) return;
     const int rows = m_model.rowCount();
     for (int r = 0; r < rows; ++r)
-        if (const THitRow* hit = m_model.hit(r)) visit(positionValues(*hit));
+        if (const THitRow* hit = m_model.hit(r)) visit(*hit);
 }
 
 TTextEncoding TConcordanceGridLines::encoding() const {

@@ -84,7 +84,7 @@ const std::vector<THitRow> kNoRows;
 }  // namespace
 
 TFormCollocation::TFormCollocation(TDataModule1& dm, TPrompter& prompter, QWidget* parent)
-    : QWidget(parent), m_dm(dm), m_prompter(prompter) {
+    : QWidget(parent), m_dm(dm), m_prompter(prompter), m_guard(prompter) {
     setObjectName("FormCollocation");
     setWindowTitle(kCaption);
     m_runDialog = [](TFormCollocationSettings& dialog) { dialog.exec(); };
@@ -139,7 +139,8 @@ void TFormCollocation::buildToolBar() {
     m_runButton->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     m_runButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_runButton->setToolTip(QString::fromUtf8(kRunHint));
-    connect(m_runButton, &QToolButton::clicked, this, &TFormCollocation::ButtonRunClick);
+    connect(m_runButton, &QToolButton::clicked, this,
+            m_guard.slot(this, &TFormCollocation::ButtonRunClick));
     m_toolBar->addWidget(m_runButton);
     m_editButton = new QToolButton(m_toolBar);
     m_editButton->setObjectName("ButtonEdit");
@@ -168,10 +169,12 @@ void TFormCollocation::buildOutlookBar() {
     m_outlook->addItem(m_sheetList, QStringLiteral("Sheet View"));
     m_outlook->addItem(m_pictureList, QStringLiteral("Picture View"));
     m_outlook->setMinimumWidth(100);
-    connect(m_sheetList, &QListWidget::currentRowChanged, this, [this] { applySheetColumns(); });
+    connect(m_sheetList, &QListWidget::currentRowChanged, this,
+            [this] { m_guard.run([this] { applySheetColumns(); }); });
     connect(m_pictureList, &QListWidget::currentRowChanged, this,
-            [this] { applyPictureColumns(); });
-    connect(m_outlook, &QToolBox::currentChanged, this, &TFormCollocation::onGroupChanged);
+            [this] { m_guard.run([this] { applyPictureColumns(); }); });
+    connect(m_outlook, &QToolBox::currentChanged, this,
+            m_guard.slot(this, &TFormCollocation::onGroupChanged));
 }
 
 QTableView* TFormCollocation::makeGrid(const char* name) {
@@ -208,7 +211,8 @@ void TFormCollocation::buildGrids() {
     sheetHeader->setSectionsClickable(true);
     sheetHeader->setSortIndicatorShown(true);
     sheetHeader->setSortIndicator(TCol::ColTotal, Qt::DescendingOrder);
-    connect(sheetHeader, &QHeaderView::sectionClicked, this, &TFormCollocation::sortSheetBy);
+    connect(sheetHeader, &QHeaderView::sectionClicked, this,
+            m_guard.slot(this, &TFormCollocation::sortSheetBy));
     m_sheetGrid->setColumnWidth(TCol::ColNo, 44);
     m_sheetGrid->setColumnWidth(TCol::ColWord, 130);
     for (int c = TCol::ColTotal; c < TCol::ColExcluded; ++c)
@@ -262,7 +266,7 @@ void TFormCollocation::buildMenu() {
     auto item = [this](const char* caption, const char* name, void (TFormCollocation::*slot)()) {
         QAction* a = m_editMenu->addAction(QString::fromLatin1(caption));
         a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, slot);
+        connect(a, &QAction::triggered, this, m_guard.slot(this, slot));
         return a;
     };
     item("Copy &Selected Lines", "MenuCopySelectedLines",
@@ -283,7 +287,8 @@ void TFormCollocation::buildMenu() {
         a->setChecked(i == 0);
         m_showGroup->addAction(a);
         const auto filter = static_cast<TSheetFilter>(i);
-        connect(a, &QAction::triggered, this, [this, filter] { showOnly(filter); });
+        connect(a, &QAction::triggered, this,
+                [this, filter] { m_guard.run([&] { showOnly(filter); }); });
         m_showItems.push_back(a);
     }
     m_saveAsHtml = item("Save As HTML", "MenuSaveAsHTML", &TFormCollocation::MenuSaveAsHTMLClick);
@@ -375,7 +380,7 @@ void TFormCollocation::ButtonRunClick() {
     if (m_dm.document().tablesChanged()) m_collocation.invalidateSheet();
     const auto page = activeGroup() == SheetGroup ? TFormCollocationSettings::TPage::SheetView
                                                   : TFormCollocationSettings::TPage::PictureView;
-    TFormCollocationSettings dialog(m_dm, m_choices, page, this);
+    TFormCollocationSettings dialog(m_dm, m_prompter, m_choices, page, this);
     connect(&dialog, &TFormCollocationSettings::dictionaryListChanged, this,
             [this] { m_collocation.invalidateSheet(); });
     m_runDialog(dialog);
@@ -540,11 +545,11 @@ bool TFormCollocation::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete &&
             (key->modifiers() & ~(Qt::ControlModifier | Qt::KeypadModifier)) == 0) {
-            deleteSelectedRows();
+            m_guard.run([this] { deleteSelectedRows(); });
             return true;
         }
         if (key->matches(QKeySequence::Copy)) {
-            MenuCopySelectedLinesClick();
+            m_guard.run([this] { MenuCopySelectedLinesClick(); });
             return true;
         }
     }

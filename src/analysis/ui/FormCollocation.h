@@ -11,6 +11,8 @@
 #include "analysis/CollocationColumns.h"
 #include "analysis/GridExport.h"
 #include "analysis/ui/CollocationLook.h"
+#include "common/ui/CommandGuard.h"
+#include "common/ui/SettingsSubscriber.h"
 
 class QAction;
 class QActionGroup;
@@ -40,7 +42,7 @@ class TPrompter;
 // most frequent words per position) from the lines of the main result panel's grid; the
 // outlook bar on the left switches between the two grids and chooses their columns; the edit
 // menu copies and saves either grid and filters the sheet by the dictionary flags.
-class TFormCollocation : public QWidget {
+class TFormCollocation : public QWidget, public TSettingsSubscriber {
     Q_OBJECT
   public:
     static constexpr const char* kCaption = "Collocation View";
@@ -62,12 +64,14 @@ class TFormCollocation : public QWidget {
 
     // A document was opened or closed: both views out of date, both tables closed.
     void resetOnClose();
+    // Lines of the result were deleted: both views out of date, shown until the next run.
+    void linesDeleted() { m_collocation.invalidate(); }
     // Fonts and colours of the settings (read when the main window is first shown, and again
     // whenever the settings change).
-    void applySettings();
+    void applySettings() override;
     // Nothing of the view's own goes to the settings at exit: the dictionary choice is written
     // by the settings dialog as it closes.
-    void storeSettings() {}
+    void storeSettings() override {}
 
     // --- Commands ---
     void ButtonRunClick();
@@ -132,6 +136,8 @@ class TFormCollocation : public QWidget {
 
     TDataModule1& m_dm;
     TPrompter& m_prompter;
+    // Every command of the view's button, menu, lists, headers and keys runs through it.
+    TCommandGuard m_guard;
     std::unique_ptr<TCollocationLines> m_lines;
     TDialogRunner m_runDialog;
     TCollocation m_collocation;

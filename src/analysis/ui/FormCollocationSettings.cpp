@@ -26,10 +26,10 @@ constexpr const char* kNodeCaptions[] = {"Sheet View", "Dictionary", "Picture Vi
 
 }  // namespace
 
-TFormCollocationSettings::TFormCollocationSettings(TDataModule1& dm,
+TFormCollocationSettings::TFormCollocationSettings(TDataModule1& dm, TPrompter& prompter,
                                                    const TCollocationChoices& choices, TPage page,
                                                    QWidget* parent)
-    : QDialog(parent), m_dm(dm), m_choices(choices) {
+    : QDialog(parent), m_dm(dm), m_guard(prompter), m_choices(choices) {
     setObjectName("FormCollocationSettings");
     setModal(true);
 
@@ -65,8 +65,10 @@ TFormCollocationSettings::TFormCollocationSettings(TDataModule1& dm,
     m_picture->setObjectName("ButtonPicture");
     m_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     m_cancel->setObjectName("ButtonCancel");
-    connect(m_sheet, &QPushButton::clicked, this, &TFormCollocationSettings::SheetButtonClick);
-    connect(m_picture, &QPushButton::clicked, this, &TFormCollocationSettings::PictureButtonClick);
+    connect(m_sheet, &QPushButton::clicked, this,
+            m_guard.slot(this, &TFormCollocationSettings::SheetButtonClick));
+    connect(m_picture, &QPushButton::clicked, this,
+            m_guard.slot(this, &TFormCollocationSettings::PictureButtonClick));
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* body = new QHBoxLayout;

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "analysis/Collocation.h"
+#include "common/ui/CommandGuard.h"
 
 class QCheckBox;
 class QComboBox;
@@ -19,6 +20,7 @@ class QTreeWidgetItem;
 namespace corvex {
 
 class TDataModule1;
+class TPrompter;
 
 // The options of one collocation run: a tree of the pages "Sheet View", "Dictionary" and
 // "Picture View" on the left, the page on the right, and "&Sheet", "&Picture", "&Cancel".
@@ -34,7 +36,10 @@ class TFormCollocationSettings : public QDialog {
     static constexpr const char* kSheetCaption = "Make Sheet View";
     static constexpr const char* kPictureCaption = "Make Picture View";
 
-    TFormCollocationSettings(TDataModule1& dm, const TCollocationChoices& choices, TPage page,
+    // A closing button that fails (a settings file that cannot be written) says why through the
+    // prompter and leaves the dialog open.
+    TFormCollocationSettings(TDataModule1& dm, TPrompter& prompter,
+                             const TCollocationChoices& choices, TPage page,
                              QWidget* parent = nullptr);
 
     TOutcome outcome() const { return m_outcome; }
@@ -77,6 +82,7 @@ class TFormCollocationSettings : public QDialog {
     static TPositionRange rangeOf(const std::array<QRadioButton*, 5>& buttons);
 
     TDataModule1& m_dm;
+    TCommandGuard m_guard;
     TCollocationChoices m_choices;
     TOutcome m_outcome = TOutcome::Cancelled;
     TPage m_page = TPage::SheetView;

@@ -7,6 +7,15 @@ namespace corvex {
 
 TConcordanceGrid::TConcordanceGrid(QWidget* parent) : QTableView(parent) {}
 
+void TConcordanceGrid::commitOpenEditor() {
+    if (state() != QAbstractItemView::EditingState) return;
+    // The editor belongs to the focused cell: editing starts there and moving the focus ends it.
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor) return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void TConcordanceGrid::mousePressEvent(QMouseEvent* event) {
     QTableView::mousePressEvent(event);
     m_anchor = -1;

@@ -23,6 +23,10 @@ class TConcordanceGrid : public QTableView {
     // Selects anchor..target as a drag does, the target ending focused.
     void selectRange(int anchor, int target);
 
+    // An open cell editor (a note being typed) stores what it holds and closes; the rows may
+    // then change under it. Nothing happens while no editor is open.
+    void commitOpenEditor();
+
   protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

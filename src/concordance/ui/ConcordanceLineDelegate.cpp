@@ -71,6 +71,9 @@ void TConcordanceLineDelegate::layout(std::string_view bytes, bool bold, TGlyphT
     out.runs.clear();
     out.columns = static_cast<int>(bytes.size());
     splitByteText(bytes, m_model.encoding(), m_chars);
+    out.starts.assign(bytes.size(), 0);
+    for (const TByteChar& c : m_chars)
+        if (c.start < out.starts.size()) out.starts[c.start] = 1;
     const std::array<QRawFont, 2>& fonts = bold ? m_bold : m_regular;
     std::array<QList<quint32>, 2> glyphs;
     std::array<QList<QPointF>, 2> positions;
@@ -178,11 +181,17 @@ void TConcordanceLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
         m_highlightPen = QPen(option.palette.highlightedText().color());
     p->setPen(selected ? m_highlightPen : m_textPen);
     const QPointF origin(left - static_cast<qreal>(d.firstByte) * m_cellWidth, top);
+    // Nothing of the characters before the first shown byte: the text is clipped at the inset,
+    // and one column more where the first shown byte is the second half of a pair.
+    qreal textLeft = left;
+    if (d.firstByte < g.line.starts.size() && d.firstByte > 0 && !g.line.starts[d.firstByte])
+        textLeft += m_cellWidth;
+    p->setClipRect(QRectF(textLeft, r.top(), r.right() + 1 - textLeft, r.height()));
     for (const QGlyphRun& run : g.line.runs)
         p->drawGlyphRun(origin, run);
-    // The bold words stand on the grid's own background even in a selected row, so that their
-    // colours stay readable on the highlight.
-    const QBrush& wordBackground = m_backgroundBrush;
+    p->setClipRect(r);
+    // The bold words stand on the row's own background: the highlight in a selected row.
+    const QBrush& wordBackground = background;
     drawBold(p, left + d.keywordCell * m_cellWidth, top, g.keyword, wordBackground, m_keywordPen);
 
     // 3, 4: the primary key's collocate, the secondary keyword underline, then the other keys.

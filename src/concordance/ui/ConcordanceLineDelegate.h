@@ -32,6 +32,10 @@ struct THitRow;
 // byte in the fixed-pitch grid font, so a Shift-JIS pair always fills two columns whatever
 // width the fallback font gives its glyph.
 //
+// A selected row is drawn on the highlight colour across the whole cell, the bold words too. A
+// character whose first byte lies left of the shown part leaves its columns empty, so no sliver
+// of it shows at the cell's left edge.
+//
 // A row's glyphs (line, keyword, the ten collocates) are laid out once and cached by hit ID;
 // the rows about to be painted are prepared before the viewport paints, so paint() itself only
 // looks them up and draws.
@@ -79,6 +83,8 @@ class TConcordanceLineDelegate : public QStyledItemDelegate {
     struct TGlyphText {
         std::vector<QGlyphRun> runs;
         int columns = 0;  // bytes: the columns the text fills
+        // Per byte: 1 where a character begins (a trail byte of a pair holds 0).
+        std::vector<std::uint8_t> starts;
     };
     struct TRowGlyphs {
         TGlyphText line;

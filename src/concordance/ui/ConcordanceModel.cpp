@@ -102,9 +102,14 @@ TConcordanceModel::TConcordanceModel(QObject* parent) : QAbstractTableModel(pare
 
 TConcordanceModel::~TConcordanceModel() = default;
 
+void TConcordanceModel::beginRowsChange() {
+    emit rowsAboutToChange();
+    beginResetModel();
+}
+
 void TConcordanceModel::openStreaming(THitTable& hits, TFileInfoTable& files,
                                       TTextEncoding setting) {
-    beginResetModel();
+    beginRowsChange();
     m_hits = &hits;
     m_files = &files;
     m_inMemory = false;
@@ -119,7 +124,7 @@ void TConcordanceModel::openStreaming(THitTable& hits, TFileInfoTable& files,
 }
 
 void TConcordanceModel::close() {
-    beginResetModel();
+    beginRowsChange();
     m_cache.detach();
     m_hits = nullptr;
     m_files = nullptr;
@@ -143,7 +148,7 @@ void TConcordanceModel::refreshCount() {
         endInsertRows();
         loadFileNames();
     } else if (count < m_rowCount) {
-        beginResetModel();
+        beginRowsChange();
         m_cache.invalidate();
         m_rowCount = count;
         endResetModel();
@@ -161,7 +166,7 @@ void TConcordanceModel::loadAll() {
     if (sameRows) {
         emit layoutAboutToBeChanged();
     } else {
-        beginResetModel();
+        beginRowsChange();
     }
     m_rows = std::move(rows);
     m_source = std::make_unique<THitRowSource>(m_rows);
@@ -178,7 +183,7 @@ void TConcordanceModel::loadAll() {
 
 void TConcordanceModel::unloadAll() {
     if (!m_inMemory) return;
-    beginResetModel();
+    beginRowsChange();
     m_inMemory = false;
     m_rows.clear();
     m_rows.shrink_to_fit();
@@ -194,7 +199,7 @@ void TConcordanceModel::unloadAll() {
 
 void TConcordanceModel::setOrder(TRowOrder order) {
     if (!m_inMemory) return;
-    beginResetModel();
+    beginRowsChange();
     m_order = std::move(order);
     m_rowCount = static_cast<int>(m_order.size());
     endResetModel();
@@ -477,14 +482,17 @@ bool TConcordanceModel::writeNote(std::int64_t id, std::optional<int> row, std::
     return true;
 }
 
-void TConcordanceModel::removeHits(const std::vector<std::int64_t>& ids,
+bool TConcordanceModel::removeHits(const std::vector<std::int64_t>& ids,
                                    std::vector<std::int64_t>* remap) {
-    if (!m_hits || ids.empty()) return;
+    if (remap) remap->clear();
+    if (!m_hits || ids.empty()) return false;
+    // A note still being typed is stored before its row may go.
+    emit rowsAboutToChange();
     try {
         m_hits->deleteRows(ids);
     } catch (const std::exception& e) {
         emit editFailed(QString::fromStdString(e.what()));
-        return;
+        return false;
     }
     beginResetModel();
     if (m_inMemory) {
@@ -513,6 +521,7 @@ void TConcordanceModel::removeHits(const std::vector<std::int64_t>& ids,
         m_rowCount = static_cast<int>(m_cache.count());
     }
     endResetModel();
+    return true;
 }
 
 std::vector<int> TConcordanceModel::markedRows() const {

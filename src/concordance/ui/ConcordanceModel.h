@@ -129,7 +129,9 @@ class TConcordanceModel : public QAbstractTableModel {
     bool postNote(std::int64_t id, const std::string& note);
     // Deletes the hits from the table and from the rows shown; the rows shown after them move
     // up. In memory, `remap` receives for every old source row its new index (-1: deleted).
-    void removeHits(const std::vector<std::int64_t>& ids,
+    // False, with the rows untouched and `remap` empty, when there is nothing to delete or the
+    // table refused (editFailed carries its message).
+    bool removeHits(const std::vector<std::int64_t>& ids,
                     std::vector<std::int64_t>* remap = nullptr);
     // Display rows of the marked hits, in display order.
     std::vector<int> markedRows() const;
@@ -150,12 +152,17 @@ class TConcordanceModel : public QAbstractTableModel {
     static constexpr int kNoteEditLength = 50;
 
   signals:
+    // The rows are about to be laid out anew (a reset): an open cell editor must store what it
+    // holds now, or it is dropped with the rows.
+    void rowsAboutToChange();
     // A mark or note was posted to the table (the column edited).
     void hitEdited(int column);
     // The table refused an edit or a deletion: its own message.
     void editFailed(const QString& message);
 
   private:
+    // rowsAboutToChange, then the model's reset.
+    void beginRowsChange();
     void loadFileNames();
     void decideEncoding(TTextEncoding setting);
     QVariant cellText(const THitRow& hit, int column) const;

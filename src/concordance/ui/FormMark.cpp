@@ -44,7 +44,10 @@ QToolButton* toggleButton(const char* caption, QWidget* parent) {
 }  // namespace
 
 TFormMark::TFormMark(std::filesystem::path conceptFolder, TPrompter& prompter, QWidget* parent)
-    : QDialog(parent), m_conceptFolder(std::move(conceptFolder)), m_prompter(prompter) {
+    : QDialog(parent),
+      m_conceptFolder(std::move(conceptFolder)),
+      m_prompter(prompter),
+      m_guard(prompter) {
     setObjectName("FormMark");
     setWindowTitle(QStringLiteral("Mark Words"));
     setModal(true);
@@ -92,7 +95,8 @@ TFormMark::TFormMark(std::filesystem::path conceptFolder, TPrompter& prompter, Q
     m_mark->setDefault(true);
     m_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     m_cancel->setObjectName("ButtonCancel");
-    connect(m_mark, &QPushButton::clicked, this, &TFormMark::markClicked);
+    // A table that cannot be read (a damaged concept dictionary) says why; the dialog stays open.
+    connect(m_mark, &QPushButton::clicked, this, m_guard.slot(this, &TFormMark::markClicked));
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* word = new QHBoxLayout;
@@ -109,10 +113,6 @@ TFormMark::TFormMark(std::filesystem::path conceptFolder, TPrompter& prompter, Q
     layout->addLayout(positions);
     layout->addLayout(checks);
     refreshToggles();
-}
-
-void TFormMark::setRegexMenu(TRegexPopupMenu* menu) {
-    m_regexMenu = menu;
 }
 
 void TFormMark::refreshToggles() {
@@ -143,11 +143,12 @@ void TFormMark::markClicked() {
 }
 
 bool TFormMark::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_word && m_regexMenu) {
-        if (event->type() == QEvent::FocusIn) m_regexMenu->setTarget(m_word);
+    TRegexPopupMenu* menu = watched == m_word && m_regexMenu ? m_regexMenu() : nullptr;
+    if (menu) {
+        if (event->type() == QEvent::FocusIn) menu->setTarget(m_word);
         if (event->type() == QEvent::ContextMenu) {
-            m_regexMenu->setTarget(m_word);
-            m_regexMenu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+            menu->setTarget(m_word);
+            menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
             return true;
         }
     }

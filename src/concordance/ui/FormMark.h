@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QPointer>
 
 #include <array>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <string_view>
 
 #include "common/TextCodec.h"
+#include "common/ui/CommandGuard.h"
 #include "concordance/MarkToggles.h"
 
 class QCheckBox;
@@ -48,8 +48,9 @@ class TFormMark : public QDialog {
     // How the typed word becomes bytes (the TextEncoding setting).
     void setTypedEncoding(TTextEncoding encoding) { m_encoding = encoding; }
     // The search panel's regular-expression menu: the word box's pop-up menu, inserting there
-    // while the box has been entered last.
-    void setRegexMenu(TRegexPopupMenu* menu);
+    // while the box has been entered last. The menu is asked for each time it is needed, as the
+    // search panel makes it anew when the menu file or the encoding changes.
+    void setRegexMenu(std::function<TRegexPopupMenu*()> menu) { m_regexMenu = std::move(menu); }
 
     const TResult& result() const { return m_result; }
     const TMarkToggles& toggles() const { return m_toggles; }
@@ -77,9 +78,10 @@ class TFormMark : public QDialog {
 
     std::filesystem::path m_conceptFolder;
     TPrompter& m_prompter;
+    TCommandGuard m_guard;
     std::function<int(std::string_view)> m_columnOf;
     TTextEncoding m_encoding = TTextEncoding::Auto;
-    QPointer<TRegexPopupMenu> m_regexMenu;
+    std::function<TRegexPopupMenu*()> m_regexMenu;
     TMarkToggles m_toggles;
     TResult m_result;
 

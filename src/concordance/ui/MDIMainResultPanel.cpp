@@ -22,6 +22,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 #include "common/Prompter.h"
 #include "concordance/ContextBlock.h"
 #include "concordance/EditorCommand.h"
@@ -65,7 +68,7 @@ using TBusy = TBusyCursor;
 }  // namespace
 
 TMDIMainResultPanel::TMDIMainResultPanel(TDataModule1& dm, TPrompter& prompter, QWidget* parent)
-    : QWidget(parent), m_dm(dm), m_prompter(prompter) {
+    : QWidget(parent), m_dm(dm), m_prompter(prompter), m_guard(prompter) {
     setObjectName("MDIMainResultPanel");
     setWindowTitle(kCaption);
     setMinimumSize(200, 120);
@@ -137,7 +140,8 @@ void TMDIMainResultPanel::buildGrid() {
     // Clicking a header never sorts; a click on " No" selects every row.
     header->setSectionsClickable(true);
     header->setHighlightSections(false);
-    header->setStretchLastSection(true);
+    // The concordance column, not the last one, takes the width the others leave.
+    header->setStretchLastSection(false);
     header->setMinimumSectionSize(10);
     for (int c = 0; c < TConcordanceModel::kColumnCount; ++c) {
         const auto& info = TConcordanceModel::columnInfo(c);
@@ -146,6 +150,10 @@ void TMDIMainResultPanel::buildGrid() {
     }
     m_lineDelegate = new TConcordanceLineDelegate(*m_model, this);
     m_lineDelegate->attach(m_grid);
+    m_grid->viewport()->installEventFilter(this);
+    connect(header, &QHeaderView::sectionResized, this, [this](int section) {
+        if (section != TCol::ColConcordanceLine) fitConcordanceColumn();
+    });
     m_numberDelegate = new TRowNumberDelegate(*m_model, this);
     m_noteDelegate = new TNoteDelegate(TConcordanceModel::kNoteEditLength, this);
     // Every column draws through a preview delegate, which makes room for "Note View".
@@ -171,7 +179,7 @@ void TMDIMainResultPanel::buildStatusBar() {
         auto* label =
             new QLabel(QString::fromLatin1(initial[static_cast<std::size_t>(i)]), m_statusBar);
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        if (i < 3) label->setFixedWidth(150);
+        if (i < 3) label->setFixedWidth(kPanelWidth);
         m_statusBar->addWidget(label, i == 3 ? 1 : 0);
         m_panels[static_cast<std::size_t>(i)] = label;
     }
@@ -190,7 +198,7 @@ void TMDIMainResultPanel::buildMenus() {
     auto item = [this](const char* text, const char* name, void (TMDIMainResultPanel::*slot)()) {
         QAction* a = m_editMenu->addAction(QString::fromLatin1(text));
         a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, slot);
+        connect(a, &QAction::triggered, this, m_guard.slot(this, slot));
         return a;
     };
     item("&Copy (Default)            Ctrl-C", "MenuCopy", &TMDIMainResultPanel::copyDefault);
@@ -252,7 +260,7 @@ void TMDIMainResultPanel::buildMenus() {
         a->setChecked(i == 2);
         const auto format = static_cast<TFileNameFormat>(i);
         connect(a, &QAction::triggered, this,
-                [this, format] { m_model->setFileNameFormat(format); });
+                [this, format] { m_guard.run([&] { m_model->setFileNameFormat(format); }); });
         m_fileNameFormats[static_cast<std::size_t>(i)] = a;
     }
     m_viewMenu->addSeparator();
@@ -280,59 +288,89 @@ void TMDIMainResultPanel::buildMenus() {
         applyHeaderVisibility();
     });
     connect(m_viewGridLine, &QAction::toggled, m_grid, &QTableView::setShowGrid);
-    connect(m_viewNoteView, &QAction::toggled, this, &TMDIMainResultPanel::setNoteView);
-    connect(enlarge, &QAction::triggered, this, &TMDIMainResultPanel::enlargeFont);
-    connect(shrink, &QAction::triggered, this, &TMDIMainResultPanel::shrinkFont);
-    connect(m_viewGrouping, &QAction::triggered, this, &TMDIMainResultPanel::setGrouping);
+    connect(m_viewNoteView, &QAction::toggled, this,
+            m_guard.slot(this, &TMDIMainResultPanel::setNoteView));
+    connect(enlarge, &QAction::triggered, this,
+            m_guard.slot(this, &TMDIMainResultPanel::enlargeFont));
+    connect(shrink, &QAction::triggered, this,
+            m_guard.slot(this, &TMDIMainResultPanel::shrinkFont));
+    connect(m_viewGrouping, &QAction::triggered, this,
+            m_guard.slot(this, &TMDIMainResultPanel::setGrouping));
 }
 
 void TMDIMainResultPanel::connectParts() {
-    connect(m_toolBar, &TSortToolBar::keyChosen, this, &TMDIMainResultPanel::chooseKey);
-    connect(m_toolBar, &TSortToolBar::stepRequested, this, &TMDIMainResultPanel::stepKey);
-    connect(m_toolBar, &TSortToolBar::presetChosen, this, &TMDIMainResultPanel::applyPreset);
-    connect(m_toolBar, &TSortToolBar::languageChosen, this, &TMDIMainResultPanel::chooseLanguage);
+    connect(m_toolBar, &TSortToolBar::keyChosen, this,
+            m_guard.slot(this, &TMDIMainResultPanel::chooseKey));
+    connect(m_toolBar, &TSortToolBar::stepRequested, this,
+            m_guard.slot(this, &TMDIMainResultPanel::stepKey));
+    connect(m_toolBar, &TSortToolBar::presetChosen, this,
+            m_guard.slot(this, &TMDIMainResultPanel::applyPreset));
+    connect(m_toolBar, &TSortToolBar::languageChosen, this,
+            m_guard.slot(this, &TMDIMainResultPanel::chooseLanguage));
     connect(m_toolBar, &TSortToolBar::caseSensitiveToggled, this,
-            &TMDIMainResultPanel::toggleCaseSensitive);
+            m_guard.slot(this, &TMDIMainResultPanel::toggleCaseSensitive));
     connect(m_toolBar, &TSortToolBar::sortDialogRequested, this,
-            &TMDIMainResultPanel::openSortDialog);
+            m_guard.slot(this, &TMDIMainResultPanel::openSortDialog));
     connect(m_toolBar, &TSortToolBar::positionChanged, this,
-            &TMDIMainResultPanel::setKeywordPosition);
-    connect(m_toolBar, &TSortToolBar::layoutUpRequested, this, &TMDIMainResultPanel::layoutUp);
-    connect(m_toolBar, &TSortToolBar::layoutDownRequested, this, &TMDIMainResultPanel::layoutDown);
+            m_guard.slot(this, &TMDIMainResultPanel::setKeywordPosition));
+    connect(m_toolBar, &TSortToolBar::layoutUpRequested, this,
+            m_guard.slot(this, &TMDIMainResultPanel::layoutUp));
+    connect(m_toolBar, &TSortToolBar::layoutDownRequested, this,
+            m_guard.slot(this, &TMDIMainResultPanel::layoutDown));
 
-    connect(m_context, &TContextView::refreshRequested, this, &TMDIMainResultPanel::refreshContext);
-    connect(m_context, &TContextView::firstRequested, this, &TMDIMainResultPanel::goFirst);
-    connect(m_context, &TContextView::previousRequested, this, &TMDIMainResultPanel::goPrevious);
-    connect(m_context, &TContextView::nextRequested, this, &TMDIMainResultPanel::goNext);
-    connect(m_context, &TContextView::lastRequested, this, &TMDIMainResultPanel::goLast);
-    connect(m_context, &TContextView::tagJumpRequested, this, &TMDIMainResultPanel::tagJump);
-    connect(m_context, &TContextView::layoutUpRequested, this, &TMDIMainResultPanel::layoutUp);
-    connect(m_context, &TContextView::layoutDownRequested, this, &TMDIMainResultPanel::layoutDown);
+    connect(m_context, &TContextView::refreshRequested, this,
+            m_guard.slot(this, &TMDIMainResultPanel::refreshContext));
+    connect(m_context, &TContextView::firstRequested, this,
+            m_guard.slot(this, &TMDIMainResultPanel::goFirst));
+    connect(m_context, &TContextView::previousRequested, this,
+            m_guard.slot(this, &TMDIMainResultPanel::goPrevious));
+    connect(m_context, &TContextView::nextRequested, this,
+            m_guard.slot(this, &TMDIMainResultPanel::goNext));
+    connect(m_context, &TContextView::lastRequested, this,
+            m_guard.slot(this, &TMDIMainResultPanel::goLast));
+    connect(m_context, &TContextView::tagJumpRequested, this,
+            m_guard.slot(this, &TMDIMainResultPanel::tagJump));
+    connect(m_context, &TContextView::layoutUpRequested, this,
+            m_guard.slot(this, &TMDIMainResultPanel::layoutUp));
+    connect(m_context, &TContextView::layoutDownRequested, this,
+            m_guard.slot(this, &TMDIMainResultPanel::layoutDown));
 
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &TMDIMainResultPanel::onCurrentChanged);
+            m_guard.slot(this, &TMDIMainResultPanel::onCurrentChanged));
     connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         setStatusText(2, QString::fromStdString(selectedPanelText(selectedCount())));
     });
-    connect(m_grid, &QTableView::clicked, this, [this] { refreshContext(); });
+    connect(m_grid, &QTableView::clicked, this,
+            [this] { m_guard.run([this] { refreshContext(); }); });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        if (section == TCol::ColNo) selectAllLines();
+        m_guard.run([&] {
+            if (section == TCol::ColNo) selectAllLines();
+        });
     });
     connect(m_model, &TConcordanceModel::hitEdited, this, [this](int column) {
-        if (column == TCol::ColMark) refreshMarkedCount();
-        tablesChanged();
+        m_guard.run([&] {
+            if (column == TCol::ColMark) refreshMarkedCount();
+            tablesChanged();
+        });
     });
+    // Whatever lays the rows out anew first stores a note still being typed.
+    connect(m_model, &TConcordanceModel::rowsAboutToChange, m_grid,
+            &TConcordanceGrid::commitOpenEditor);
     connect(m_model, &TConcordanceModel::editFailed, this, [this](const QString& message) {
         m_prompter.inform(kMessageCaption, message.toStdString(), TMsgKind::Error);
     });
     // A double click on a mark or a note edits it; anywhere else it is the tag jump.
     connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.column() != TCol::ColNote && index.column() != TCol::ColMark) tagJump();
+        m_guard.run([&] {
+            if (index.column() != TCol::ColNote && index.column() != TCol::ColMark) tagJump();
+        });
     });
     connect(m_grid, &QTableView::customContextMenuRequested, this,
             [this](const QPoint& p) { m_editMenu->popup(m_grid->viewport()->mapToGlobal(p)); });
     connect(m_splitter, &QSplitter::splitterMoved, this, [this](int pos, int) {
-        if (!m_applyingLayout) snapSplitter(pos);
+        m_guard.run([&] {
+            if (!m_applyingLayout) snapSplitter(pos);
+        });
     });
 }
 
@@ -358,6 +396,10 @@ void TMDIMainResultPanel::setProgress(int percent) {
 
 void TMDIMainResultPanel::setProgressVisible(bool visible) {
     m_progress->setVisible(visible);
+}
+
+void TMDIMainResultPanel::setScanning(bool on) {
+    m_panels[2]->setFixedWidth(on ? kScanningFilePanelWidth : kPanelWidth);
 }
 
 QString TMDIMainResultPanel::statusText(int panel) const {
@@ -633,9 +675,6 @@ void TMDIMainResultPanel::applySettings() {
     setKeywordPosition(isKeywordPosition(s.concordanceViewMainConcordancePosition)
                            ? s.concordanceViewMainConcordancePosition
                            : kDefaultKeywordPosition);
-    if (s.mainResultConcordanceLineWidth > 0)
-        m_grid->horizontalHeader()->resizeSection(TCol::ColConcordanceLine,
-                                                  s.mainResultConcordanceLineWidth);
     m_storedSplitTop = s.mainResultHorizontalSplitterTop;
     for (std::size_t i = 0; i < kSortLanguageCount; ++i)
         if (s.defaultLanguage == sortLanguageText(static_cast<TSortLanguage>(i)))
@@ -659,6 +698,7 @@ void TMDIMainResultPanel::applySettings() {
         m_context->setToolBarPosition(TContextView::TToolBarPosition::Hide);
     }
     refreshKeyButtons();
+    fitConcordanceColumn();
     m_grid->viewport()->update();
 }
 
@@ -690,6 +730,8 @@ void TMDIMainResultPanel::refreshKeyButtons() {
 }
 
 void TMDIMainResultPanel::sortByPrimaryKey() {
+    // A note being typed counts in this sort (by Note) and must not be dropped with the rows.
+    m_grid->commitOpenEditor();
     refreshKeyButtons();
     if (m_dm.searchRunning() || !m_model->isOpen() || m_model->hitCount() == 0) return;
     TBusy busy;
@@ -786,6 +828,7 @@ void TMDIMainResultPanel::openSortDialog() {
 }
 
 void TMDIMainResultPanel::setGrouping(bool on) {
+    m_grid->commitOpenEditor();
     if (m_dm.searchRunning()) {
         m_viewGrouping->setChecked(m_grouping);
         return;
@@ -819,6 +862,25 @@ void TMDIMainResultPanel::setColumnShown(int column, bool shown) {
     if (shown && m_grid->horizontalHeader()->sectionSize(column) < 10)
         m_grid->horizontalHeader()->resizeSection(column,
                                                   TConcordanceModel::columnInfo(column).width);
+    fitConcordanceColumn();
+}
+
+int TMDIMainResultPanel::minimumConcordanceWidth() const {
+    // The keyword's column and some right context, in the grid font, with the cell's insets.
+    const qreal columns = m_position + kRightContextShown;
+    return static_cast<int>(std::ceil(columns * m_lineDelegate->columnWidth())) + 4;
+}
+
+void TMDIMainResultPanel::fitConcordanceColumn() {
+    if (!m_lineDelegate) return;
+    const QHeaderView* header = m_grid->horizontalHeader();
+    int others = 0;
+    for (int c = 0; c < TConcordanceModel::kColumnCount; ++c)
+        if (c != TCol::ColConcordanceLine && !m_grid->isColumnHidden(c))
+            others += header->sectionSize(c);
+    const int width = std::max(m_grid->viewport()->width() - others, minimumConcordanceWidth());
+    if (header->sectionSize(TCol::ColConcordanceLine) != width)
+        m_grid->horizontalHeader()->resizeSection(TCol::ColConcordanceLine, width);
 }
 
 void TMDIMainResultPanel::applyHeaderVisibility() {
@@ -940,6 +1002,7 @@ void TMDIMainResultPanel::setKeywordPosition(int position) {
         m_toolBar->positionBox()->setValue(position);
     }
     m_lineDelegate->setKeywordPosition(position);
+    fitConcordanceColumn();
     m_grid->viewport()->update();
 }
 
@@ -955,6 +1018,7 @@ void TMDIMainResultPanel::enlargeFont() {
     m_lineDelegate->setGridFont(f);
     m_grid->setFont(f);
     applyRowHeight();
+    fitConcordanceColumn();
     m_grid->viewport()->update();
 }
 
@@ -964,6 +1028,7 @@ void TMDIMainResultPanel::shrinkFont() {
     m_lineDelegate->setGridFont(f);
     m_grid->setFont(f);
     applyRowHeight();
+    fitConcordanceColumn();
     m_grid->viewport()->update();
 }
 
@@ -1089,8 +1154,8 @@ bool TMDIMainResultPanel::handleKey(QObject* watched, int key, Qt::KeyboardModif
         modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
     const bool inMarkBox =
         watched == m_context->markBox() || watched == m_context->markBox()->lineEdit();
-    auto act = [run](auto&& f) {
-        if (run) f();
+    auto act = [this, run](auto&& f) {
+        if (run) m_guard.run(f);
         return true;
     };
     const bool left = key == Qt::Key_Left;
@@ -1168,6 +1233,7 @@ bool TMDIMainResultPanel::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    if (type == QEvent::Resize && watched == m_grid->viewport()) fitConcordanceColumn();
     if (type == QEvent::KeyRelease && watched == m_grid) {
         // After every key the focused row is selected as well.
         const int row = focusedRow();

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/ui/CommandGuard.h"
+#include "common/ui/SettingsSubscriber.h"
 #include "concordance/OutputText.h"
 #include "concordance/PanelLayout.h"
 #include "concordance/SortKeys.h"
@@ -46,12 +48,16 @@ class TSortToolBar;
 // The main result panel: the sort tool bar, the concordance grid over Result.dat, the context
 // view under a splitter, and the status bar. It lives for the whole run; the shell shows it when
 // a search ends or a document opens and calls the operations below.
-class TMDIMainResultPanel : public QWidget, public TOutputTarget {
+class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettingsSubscriber {
     Q_OBJECT
   public:
     static constexpr const char* kCaption = "Main Result";
     static constexpr const char* kTarget = "MainResult";
     static constexpr int kStatusPanels = 4;
+    static constexpr int kPanelWidth = 150;
+    static constexpr int kScanningFilePanelWidth = 200;
+    // Columns of right context the concordance column always has room for.
+    static constexpr int kRightContextShown = 20;
 
     TMDIMainResultPanel(TDataModule1& dm, TPrompter& prompter, QWidget* parent = nullptr);
     ~TMDIMainResultPanel() override;
@@ -62,6 +68,9 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget {
     // The progress gauge of a running search (and of the context report), hidden at start.
     void setProgress(int percent);
     void setProgressVisible(bool visible);
+    // While a search scans its files the third panel (" File: n/m (p%)") is 200 pixels wide,
+    // else 150.
+    void setScanning(bool on);
     QProgressBar* progressBar() const { return m_progress; }
 
     // --- Called by the search driver ---
@@ -135,8 +144,8 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget {
     void contextReport();
 
     // --- Settings (read when the main window first shows, stored before they are written) ---
-    void applySettings();
-    void storeSettings();
+    void applySettings() override;
+    void storeSettings() override;
 
     // --- Sorting ---
     const TSortKeys& sortKeys() const { return m_keys; }
@@ -199,6 +208,8 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget {
   signals:
     // A text for the main window's status panel 0 ("Now Sorting ...", ...).
     void mainStatusText(const QString& text);
+    // Lines of the result were deleted from the hit table (by this panel or another).
+    void linesDeleted();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -218,8 +229,9 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget {
     std::int64_t selectedCount() const;
     void tablesChanged();
     bool askDeletion();
-    // Deletes hits, keeps the remembered top row and focuses the remembered hit.
-    void removeLines(const std::vector<std::int64_t>& ids, std::optional<std::int64_t> focusId,
+    // Deletes hits, keeps the remembered top row and focuses the remembered hit; false when
+    // nothing was deleted.
+    bool removeLines(const std::vector<std::int64_t>& ids, std::optional<std::int64_t> focusId,
                      int topRow);
     void runDefault(TAction action);
     void saveOutput(const std::string& bytes);
@@ -237,12 +249,19 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget {
     void applyLayout(TLayoutMode mode);
     void applyHeaderVisibility();
     void setColumnShown(int column, bool shown);
+    // The concordance column takes the grid's width that the other shown columns leave, but
+    // never less than the keyword's column and kRightContextShown columns after it in the grid
+    // font (a window too narrow for that scrolls sideways).
+    void fitConcordanceColumn();
+    int minimumConcordanceWidth() const;
     void showMainStatus(const QString& text);
     int splitterTotal() const;
     TPanelMetrics metrics() const;
 
     TDataModule1& m_dm;
     TPrompter& m_prompter;
+    // Every command of the panel's menus, tool bar, keys and context view runs through it.
+    TCommandGuard m_guard;
     TSortKeys m_keys;
     std::vector<std::uint32_t> m_sortedOrder;  // the last sort's order of the in-memory rows
     bool m_grouping = false;

@@ -139,9 +139,15 @@ void TMDIMainResultPanel::selectAllLines() {
 // --- Deletion ---
 
 void TMDIMainResultPanel::deleteSelectedLines() {
+    m_grid->commitOpenEditor();
     if (!resultShown() || m_model->rowCount() == 0) return;
     const std::vector<int> rows = selectedRows();
-    if (rows.empty()) return;
+    std::vector<std::int64_t> ids;
+    ids.reserve(rows.size());
+    for (int r : rows)
+        if (const THitRow* h = m_model->hit(r)) ids.push_back(h->id);
+    // Group rows are no hits: with only they selected there is nothing to delete or ask about.
+    if (ids.empty()) return;
     if (!askDeletion()) return;
     TBusyCursor busy;
 
@@ -156,14 +162,11 @@ void TMDIMainResultPanel::deleteSelectedLines() {
             if (const THitRow* h = m_model->hit(r)) focusId = h->id;
         }
     }
-    std::vector<std::int64_t> ids;
-    ids.reserve(rows.size());
-    for (int r : rows)
-        if (const THitRow* h = m_model->hit(r)) ids.push_back(h->id);
     removeLines(ids, focusId, m_grid->rowAt(0));
 }
 
 void TMDIMainResultPanel::deleteDuplicateLines() {
+    m_grid->commitOpenEditor();
     if (!resultShown() || m_model->hitCount() == 0) return;
     if (!askDeletion()) return;
     TBusyCursor busy;
@@ -202,10 +205,12 @@ bool TMDIMainResultPanel::setHitNote(std::int64_t id, const std::string& note) {
     return m_model->isOpen() && m_model->postNote(id, note);
 }
 
-void TMDIMainResultPanel::removeLines(const std::vector<std::int64_t>& ids,
+bool TMDIMainResultPanel::removeLines(const std::vector<std::int64_t>& ids,
                                       std::optional<std::int64_t> focusId, int topRow) {
     std::vector<std::int64_t> remap;
-    m_model->removeHits(ids, &remap);
+    // Nothing deleted (no hit among the rows, or the table refused): the rows keep their order
+    // and the document stays as it was.
+    if (!m_model->removeHits(ids, &remap)) return false;
     if (m_model->inMemory()) {
         std::vector<std::uint32_t> order;
         order.reserve(m_model->rows().size());
@@ -234,6 +239,8 @@ void TMDIMainResultPanel::removeLines(const std::vector<std::int64_t>& ids,
         m_context->clear();
         setStatusText(3, QString());
     }
+    emit linesDeleted();
+    return true;
 }
 
 // --- Copy, save and print ---

@@ -1,6 +1,5 @@
 #include "search/ui/FormRandomSampling.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,12 +48,6 @@ TFormRandomSampling::TFormRandomSampling(std::int64_t hits, QWidget* parent)
 
 std::int64_t TFormRandomSampling::sampleCount() const {
     return std::clamp<std::int64_t>(m_spin->value(), 1, m_hits);
-}
-
-void TFormRandomSampling::closeEvent(QCloseEvent* event) {
-    // Closing the window without either button samples, as "&OK" does.
-    event->accept();
-    done(QDialog::Accepted);
 }
 
 std::optional<std::int64_t> TFormRandomSampling::ask(std::int64_t hits, QWidget* parent) {

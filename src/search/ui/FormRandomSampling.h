@@ -10,8 +10,9 @@ class QSpinBox;
 
 namespace corvex {
 
-// "Random Sampling": how many of a fresh result's hits to keep. "&OK" and closing the window
-// take the number; "&Cancel" and Esc keep every hit.
+// "Random Sampling": how many of a fresh result's hits to keep. "&OK" takes the number;
+// "&Cancel", Esc and the window's close box keep every hit (the sampling cannot be undone, so
+// only a deliberate OK may run it).
 class TFormRandomSampling : public QDialog {
     Q_OBJECT
   public:
@@ -23,9 +24,6 @@ class TFormRandomSampling : public QDialog {
 
     // Shows the dialog modally: the number of samples, or nullopt when cancelled.
     static std::optional<std::int64_t> ask(std::int64_t hits, QWidget* parent);
-
-  protected:
-    void closeEvent(QCloseEvent* event) override;
 
   private:
     std::int64_t m_hits;

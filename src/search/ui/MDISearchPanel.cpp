@@ -125,6 +125,7 @@ class TMDISearchPanel::TWindowObserver : public TSearchObserver {
         if (!m_gauge) {
             m_result->setProgress(0);
             m_result->setProgressVisible(true);
+            m_result->setScanning(true);
             m_gauge = true;
         }
         m_result->setProgress(percent);
@@ -145,6 +146,7 @@ class TMDISearchPanel::TWindowObserver : public TSearchObserver {
         if (!m_result) return;
         m_result->setProgressVisible(false);
         m_result->setProgress(0);
+        m_result->setScanning(false);
         status(2, " Selected: 0");
         status(3, "");
     }
@@ -587,12 +589,17 @@ void TMDISearchPanel::buildPopupMenu() {
 
 void TMDISearchPanel::buildShortcuts() {
     // F1-F12 alone, with Shift and with Ctrl press the corpus buttons; the key goes no further.
+    // They work wherever the focus is in the window while the panel is shown (also on its
+    // frame or the main tool bar), and not at all while it is hidden: the main window holds
+    // them, as a shortcut of an MDI child would only answer while the focus is inside it.
     const Qt::KeyboardModifier rows[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier};
     for (int slot = 0; slot < kCorpusSlots; ++slot) {
         const QKeySequence key(QKeyCombination(rows[slot / 12], Qt::Key(Qt::Key_F1 + slot % 12)));
-        auto* s = new QShortcut(key, this);
-        s->setContext(Qt::WidgetWithChildrenShortcut);
+        auto* s = new QShortcut(key, &m_form);
+        s->setContext(Qt::WindowShortcut);
+        s->setEnabled(false);
         connect(s, &QShortcut::activated, this, [this, slot] { pressCorpusButton(slot); });
+        m_corpusKeys[static_cast<std::size_t>(slot)] = s;
     }
     // Enter is "&Go" (and nothing while "&Go" is disabled).
     for (Qt::Key k : {Qt::Key_Return, Qt::Key_Enter}) {
@@ -830,6 +837,11 @@ void TMDISearchPanel::ButtonFolderClick() {
     m_fileToSearch->setChecked(true);
 }
 
+void TMDISearchPanel::setFileToSearch(const std::string& pathWithMask) {
+    m_fileBox->setEditText(shownPath(pathWithMask));
+    m_fileToSearch->setChecked(true);
+}
+
 void TMDISearchPanel::ButtonHelpClick() {
     showHelp(kHelpSearchPanel);
 }
@@ -847,8 +859,20 @@ void TMDISearchPanel::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
 }
 
+void TMDISearchPanel::focusPrimaryKeyword() {
+    m_primary->setFocus(Qt::OtherFocusReason);
+}
+
+void TMDISearchPanel::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    for (const QPointer<QShortcut>& s : m_corpusKeys)
+        if (s) s->setEnabled(false);
+}
+
 void TMDISearchPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    for (const QPointer<QShortcut>& s : m_corpusKeys)
+        if (s) s->setEnabled(true);
     // Only "&Random Sampling" asks for a sample, and only for the search it starts.
     if (auto* d = dynamic_cast<TSearchDriver*>(m_dm.search()); d && !m_searching)
         d->setRandomSamplingRequested(false);
@@ -1003,24 +1027,37 @@ void TMDISearchPanel::finishSearch(const TSearchOutcome& outcome) {
         showError(outcome.message);
         return;
     }
-    if (outcome.end == TSearchOutcome::TEnd::Failed) showError(outcome.message);
+    // A search that stopped or failed says so and where; its rows are what it kept.
+    const std::string incomplete =
+        incompleteSearchText(outcome, m_dm.displayPath(outcome.lastFile));
+    const bool failed = outcome.end == TSearchOutcome::TEnd::Failed;
+    if (failed) showError(incomplete);
 
     // The result is shown (the search tool bar goes) before the sound and any message.
     commands.searchFinished();
     if (result) {
         result->prepareAfterSearch();
         result->setStatusText(0, QString::fromStdString(lineStatusText(outcome.hits)));
+        if (!incomplete.empty())
+            result->setStatusText(3, QLatin1Char(' ') + QString::fromStdString(incomplete));
     }
     playSound();
+    if (!outcome.problems.empty()) {
+        constexpr std::size_t kShown = 20;
+        std::string text;
+        for (std::size_t i = 0; i < outcome.problems.size() && i < kShown; ++i) {
+            const TCorpusProblem& p = outcome.problems[i];
+            text += (i ? "\n" : "") + corpusProblemText(p, m_dm.displayPath(p.path));
+        }
+        if (outcome.problems.size() > kShown)
+            text += "\n... and " + std::to_string(outcome.problems.size() - kShown) + " more";
+        m_prompter.inform(kMessageCaption, text, TMsgKind::Warning);
+    }
     if (outcome.hits == 0) {
-        m_prompter.inform(kMessageCaption, kNothingFound, TMsgKind::Information);
+        // A failed search has not found "nothing": its error box has said what happened.
+        if (!failed) m_prompter.inform(kMessageCaption, kNothingFound, TMsgKind::Information);
         commands.searchFoundNothing();
     }
-    if (outcome.filesUnreadable > 0)
-        m_prompter.inform(kMessageCaption,
-                          std::to_string(outcome.filesUnreadable) +
-                              " file(s) could not be read and were skipped.",
-                          TMsgKind::Warning);
 }
 
 void TMDISearchPanel::playSound() {

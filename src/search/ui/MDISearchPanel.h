@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -17,6 +18,7 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QRadioButton;
+class QShortcut;
 class QSpinBox;
 class QTextBrowser;
 class QToolBar;
@@ -72,6 +74,8 @@ class TMDISearchPanel : public QWidget {
     // The regular-expression menu of both keyword menu buttons, rebuilt from the default menu
     // file.
     void rebuildRegexMenu();
+    // The primary keyword box takes the keyboard focus (the panel was shown for a new search).
+    void focusPrimaryKeyword();
     TRegexPopupMenu* regexMenu() const { return m_regexMenu; }
     QMenu* popupMenu() const { return m_popup; }
     bool keywordHintVisible() const;
@@ -89,6 +93,10 @@ class TMDISearchPanel : public QWidget {
     void setSampleChooser(TSampleChooser chooser) { m_sampleChooser = std::move(chooser); }
 
     bool searching() const { return m_searching; }
+
+    // Puts a folder and mask ("folder/*.txt") into the file box and ticks "File to Search", as
+    // the folder button does.
+    void setFileToSearch(const std::string& pathWithMask);
 
   public slots:
     void ButtonGoClick();
@@ -108,6 +116,7 @@ class TMDISearchPanel : public QWidget {
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     class TWindowObserver;
@@ -188,6 +197,8 @@ class TMDISearchPanel : public QWidget {
     QToolButton* m_folderButton = nullptr;
     QCheckBox* m_includeSubfolders = nullptr;
     std::array<QToolButton*, kCorpusSlots> m_corpusButtons{};
+    // Children of the main window, on while the panel is shown.
+    std::array<QPointer<QShortcut>, kCorpusSlots> m_corpusKeys{};
     QCheckBox* m_randomize = nullptr;
     QCheckBox* m_limit = nullptr;
     QSpinBox* m_maxHits = nullptr;

@@ -32,6 +32,7 @@
 #include "common/Prompter.h"
 #include "common/ui/QtColor.h"
 #include "common/ui/QtText.h"
+#include "common/ui/SettingsSubscriber.h"
 #include "concordance/SortKey.h"
 #include "concordance/ui/ContextView.h"
 #include "concordance/ui/MDIMainResultPanel.h"
@@ -116,15 +117,6 @@ QString toolBarPositionText(TContextView::TToolBarPosition p) {
     }
 }
 
-// Runs a panel's settings operation when the panel offers it (the panels that are still
-// placeholders offer none).
-void invokeIfOffered(QWidget* panel, const char* method) {
-    if (!panel) return;
-    const QByteArray signature = QByteArray(method) + "()";
-    if (panel->metaObject()->indexOfMethod(signature.constData()) >= 0)
-        QMetaObject::invokeMethod(panel, method, Qt::DirectConnection);
-}
-
 }  // namespace
 
 TFormSettings::TFormSettings(TMainForm& form, TPrompter& prompter, QWidget* parent)
@@ -132,6 +124,7 @@ TFormSettings::TFormSettings(TMainForm& form, TPrompter& prompter, QWidget* pare
       m_form(form),
       m_dm(form.dataModule()),
       m_prompter(prompter),
+      m_guard(prompter),
       m_pages(m_dm.settings(), m_dm.registry()) {
     initSettingsResources();
     setObjectName("FormSettings");
@@ -945,26 +938,27 @@ void TFormSettings::loadControls() {
 // --- Changes ---
 
 void TFormSettings::change(TApply apply, const std::function<void()>& edit) {
-    if (apply != TApply::Nothing) storePanels();
-    try {
-        edit();
-    } catch (const EIniFile& e) {
-        m_prompter.inform("", e.what(), TMsgKind::Error);
-    }
-    if (apply != TApply::Nothing) applyPanels(apply);
+    if (apply != TApply::Nothing) m_guard.run([this] { storePanels(); });
+    // A write that fails is reported; the value stays held and the panels still apply it.
+    m_guard.run(edit);
+    if (apply != TApply::Nothing) m_guard.run([&] { applyPanels(apply); });
 }
 
 void TFormSettings::storePanels() {
-    if (TMDIMainResultPanel* main = m_form.mainResultPanel()) main->storeSettings();
-    invokeIfOffered(m_form.queryResultPanel(), "storeSettings");
-    invokeIfOffered(m_form.collocationPanel(), "storeSettings");
+    for (TSettingsSubscriber* panel : m_form.settingsSubscribers())
+        panel->storeSettings();
 }
 
 void TFormSettings::applyPanels(TApply apply) {
     TSettings& s = m_dm.settings();
-    if (TMDIMainResultPanel* main = m_form.mainResultPanel()) {
-        // The panel applies every setting; what it changed itself stays: its sort language and
-        // its context tool bar's place (a new place is taken at the next start).
+    TMDIMainResultPanel* main = m_form.mainResultPanel();
+    for (TSettingsSubscriber* panel : m_form.settingsSubscribers()) {
+        if (!main || panel != static_cast<TSettingsSubscriber*>(main)) {
+            panel->applySettings();
+            continue;
+        }
+        // The main result panel applies every setting; what it changed itself stays: its sort
+        // language and its context tool bar's place (a new place is taken at the next start).
         const TSortLanguage language = main->sortKeys().language();
         const std::string toolBar = s.contextViewToolBarPosition;
         s.contextViewToolBarPosition =
@@ -974,8 +968,6 @@ void TFormSettings::applyPanels(TApply apply) {
         main->chooseLanguage(language);
         if (apply == TApply::PanelsAndContext) main->refreshContext();
     }
-    invokeIfOffered(m_form.queryResultPanel(), "applySettings");
-    invokeIfOffered(m_form.collocationPanel(), "applySettings");
 }
 
 std::string TFormSettings::typedText(const QString& text) const {

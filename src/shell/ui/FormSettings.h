@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/ui/CommandGuard.h"
 #include "shell/SettingsPages.h"
 
 class QCheckBox;
@@ -143,6 +144,7 @@ class TFormSettings : public QDialog {
     TMainForm& m_form;
     TDataModule1& m_dm;
     TPrompter& m_prompter;
+    TCommandGuard m_guard;
     TSettingsPages m_pages;
     bool m_loading = false;
 

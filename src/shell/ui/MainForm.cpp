@@ -33,8 +33,11 @@
 #include "analysis/ui/MDIQueryResultPanel.h"
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
+#include "common/ui/SettingsSubscriber.h"
+#include "concordance/ui/FormMark.h"
 #include "concordance/ui/MDIMainResultPanel.h"
 #include "search/ui/MDISearchPanel.h"
+#include "segment/ui/FormSegment.h"
 #include "shell/Archiver.h"
 #include "shell/DataModule1.h"
 #include "shell/IniFile.h"
@@ -43,6 +46,7 @@
 #include "shell/ui/Artwork.h"
 #include "shell/ui/FormCVXFileInfo.h"
 #include "shell/ui/GradientCaption.h"
+#include "shell/ui/RegexPopupMenu.h"
 
 // Resources of a static library must be pulled in by name, from the global namespace.
 static void initCorvexResources() {
@@ -80,7 +84,8 @@ class TMainForm::TProgressSink : public TArchiveProgress {
     }
     void archiveProgress(int percent) override {
         m_bar->setValue(percent);
-        QCoreApplication::processEvents();
+        // The window repaints; nothing the user clicks or types runs inside the archive.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     void archiveEnd() override {
         m_bar->hide();
@@ -104,11 +109,16 @@ class TMainForm::TToolTipFilter : public QObject {
 };
 
 TMainForm::TMainForm(TDataModule1& dm, TPrompter& prompter, QWidget* parent)
-    : QMainWindow(parent), m_dm(dm), m_prompter(prompter) {
+    : QMainWindow(parent), m_dm(dm), m_prompter(prompter), m_guard(prompter) {
     initCorvexResources();
     setObjectName("MainForm");
     // The crow of the program's picture; the panels show it in their title bars too.
     setWindowIcon(QIcon(corvexPicture().copy(300, 80, 120, 120)));
+    // A command that failed half-way leaves no hourglass and no frozen window behind.
+    m_guard.setAfterFailure([this] {
+        setBusy(false);
+        lockUpdates(false);
+    });
     m_commands = std::make_unique<TDocumentCommands>(dm, *this, prompter);
     m_progressSink = std::make_unique<TProgressSink>(m_progress);
     m_toolTipFilter = std::make_unique<TToolTipFilter>(m_showHints);
@@ -165,7 +175,7 @@ QAction* TMainForm::addMenuItem(QMenu* menu, const QString& caption, const QStri
     QAction* a = menu->addAction(caption);
     a->setStatusTip(hint);
     if (!shortcut.isEmpty()) a->setShortcut(shortcut);
-    connect(a, &QAction::triggered, this, slot);
+    connect(a, &QAction::triggered, this, m_guard.slot(this, slot));
     return a;
 }
 
@@ -235,6 +245,11 @@ void TMainForm::buildMenus() {
     MenuCalculator =
         named(addMenuItem(MenuTools, "&Calculator", "電卓の起動", &TMainForm::MenuCalculatorClick),
               "MenuCalculator");
+    MenuTools->addSeparator();
+    MenuSegmentJapaneseText =
+        named(addMenuItem(MenuTools, "Segment Japanese Text ...", "日本語テキストの分かち書き",
+                          &TMainForm::MenuSegmentJapaneseTextClick),
+              "MenuSegmentJapaneseText");
     // The dialogs of these commands are installed by their owners.
     MenuSettings->setEnabled(false);
     MenuCorpusFileSettings->setEnabled(false);
@@ -285,7 +300,7 @@ QToolButton* TMainForm::addToolButton(QToolBar* bar, const QString& caption, con
     b->setFixedWidth(width);
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setAutoRaise(true);
-    connect(b, &QToolButton::clicked, this, slot);
+    connect(b, &QToolButton::clicked, this, m_guard.slot(this, slot));
     return b;
 }
 
@@ -405,10 +420,7 @@ void TMainForm::createPanels() {
     // The order of the start-up: main result, search, query result, collocation.
     m_mainResultPanel = new TMDIMainResultPanel(m_dm, m_prompter);
     addPanel(TPanel::MainResult, m_mainResultPanel);
-    connect(this, &TMainForm::settingsLoaded, m_mainResultPanel,
-            &TMDIMainResultPanel::applySettings);
-    connect(this, &TMainForm::settingsAboutToBeWritten, m_mainResultPanel,
-            &TMDIMainResultPanel::storeSettings);
+    addSettingsSubscriber(m_mainResultPanel);
     // Marks, notes and deletions change the tables the next save writes.
     m_mainResultPanel->setTablesChangedHandler([this] { m_commands->markTablesChanged(); });
     connect(m_mainResultPanel, &TMDIMainResultPanel::mainStatusText, this,
@@ -425,9 +437,13 @@ void TMainForm::createPanels() {
     m_collocationPanel->setLines(
         std::make_unique<TConcordanceGridLines>(*m_mainResultPanel->model()));
     addPanel(TPanel::Collocation, m_collocationPanel);
-    connect(this, &TMainForm::settingsLoaded, m_collocationPanel, &TFormCollocation::applySettings);
-    connect(this, &TMainForm::settingsAboutToBeWritten, m_collocationPanel,
-            &TFormCollocation::storeSettings);
+    addSettingsSubscriber(m_collocationPanel);
+    connect(m_mainResultPanel, &TMDIMainResultPanel::linesDeleted, m_collocationPanel,
+            &TFormCollocation::linesDeleted);
+}
+
+void TMainForm::addSettingsSubscriber(TSettingsSubscriber* panel) {
+    if (panel) m_settingsSubscribers.push_back(panel);
 }
 
 void TMainForm::addPanel(TPanel panel, QWidget* widget) {
@@ -456,6 +472,15 @@ void TMainForm::setCorpusFileSettingsDialog(TDialogRunner run) {
 void TMainForm::setRegexMenuDesigner(TDialogRunner run) {
     m_regexDesigner = std::move(run);
     MenuRegularExpressionMenuDesigner->setEnabled(static_cast<bool>(m_regexDesigner));
+}
+
+std::unique_ptr<TFormMark> TMainForm::makeMarkWordsDialog(QWidget* parent) {
+    auto dialog = std::make_unique<TFormMark>(m_dm.programFolder(), m_prompter, parent);
+    dialog->setTypedEncoding(m_dm.textEncoding());
+    dialog->setRegexMenu([this]() -> TRegexPopupMenu* {
+        return m_searchPanel ? m_searchPanel->regexMenu() : nullptr;
+    });
+    return dialog;
 }
 
 TArchiveProgress* TMainForm::archiveProgress() const {
@@ -500,6 +525,8 @@ void TMainForm::showSearchPanel() {
         sub->showMaximized();
         m_mdi->setActiveSubWindow(sub);
     }
+    // Typing goes into the keyword at once, not to the tool bar button that was pressed.
+    if (m_searchPanel) m_searchPanel->focusPrimaryKeyword();
 }
 
 void TMainForm::showMainResult() {
@@ -575,6 +602,21 @@ void TMainForm::resetCollocation() {
 void TMainForm::applyCommandStates(TShellState state) {
     const auto cs = commandStates(state);
     if (!cs) return;
+    // Outside Archiving the recent entries, the window switch and "E&xit" are always open.
+    const bool open = !cs->frozen;
+    for (QAction* a : m_recentItems)
+        a->setEnabled(open);
+    for (QToolButton* b : {ButtonMain, ButtonQuery, ButtonCollocation})
+        b->setEnabled(open);
+    MenuExit->setEnabled(open);
+    if (cs->frozen) {
+        for (QAction* a : {MenuNewSearch, MenuOpen, MenuClose, MenuSave, MenuSaveAs,
+                           MenuCVXFileInfo, MenuMainResult, MenuQuery, MenuCollocation})
+            a->setEnabled(false);
+        for (QToolButton* b : {ButtonNew, ButtonOpen, ButtonClose})
+            b->setEnabled(false);
+        return;
+    }
     MenuNewSearch->setEnabled(cs->newSearch);
     ButtonNew->setEnabled(cs->newSearch);
     MenuOpen->setEnabled(cs->open);
@@ -636,7 +678,8 @@ void TMainForm::setBusy(bool busy) {
 }
 
 void TMainForm::processEvents() {
-    QCoreApplication::processEvents();
+    // The window repaints; the user's clicks and keys wait until the command has ended.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TMainForm::lockUpdates(bool locked) {
@@ -689,7 +732,9 @@ void TMainForm::refreshRecentMenu() {
                               MenuFile);
         a->setObjectName(QStringLiteral("MenuRecent%1").arg(i));
         a->setStatusTip(QString::fromStdString(m_dm.displayPath(path)));
-        connect(a, &QAction::triggered, this, [this, path] { m_commands->openRecent(path); });
+        connect(a, &QAction::triggered, this,
+                [this, path] { m_guard.run([&] { m_commands->openRecent(path); }); });
+        a->setEnabled(!m_commands || m_commands->state() != TShellState::Archiving);
         MenuFile->insertAction(MenuExitSeparator, a);
         m_recentItems.push_back(a);
     }
@@ -721,7 +766,7 @@ void TMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!m_shown) {
         m_shown = true;
-        firstShow();
+        m_guard.run([this] { firstShow(); });
     }
 }
 
@@ -737,6 +782,8 @@ void TMainForm::firstShow() {
     m_mainToolBar->setVisible(m_toolBarVisible && !m_searching);
     setShowHints(s.showHint);
     refreshRecentMenu();
+    for (TSettingsSubscriber* panel : m_settingsSubscribers)
+        panel->applySettings();
     emit settingsLoaded();
 
     // The regular-expression menus live in RegHelp; a folder that cannot be made is no error.
@@ -748,7 +795,8 @@ void TMainForm::firstShow() {
     hidePanel(TPanel::QueryResult);
     hidePanel(TPanel::Collocation);
 
-    if (m_commands->openOnStart()) QTimer::singleShot(0, this, &TMainForm::MenuOpenClick);
+    if (m_commands->openOnStart())
+        QTimer::singleShot(0, this, m_guard.slot(this, &TMainForm::MenuOpenClick));
 }
 
 TWindowState TMainForm::windowStateForSettings() {
@@ -763,13 +811,21 @@ TWindowState TMainForm::windowStateForSettings() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    if (!m_commands->queryClose()) {
+    // A close query that fails keeps the program, and its document, running.
+    bool mayClose = false;
+    m_guard.run([&] { mayClose = m_commands->queryClose(); });
+    if (!mayClose) {
         event->ignore();
         return;
     }
-    emit settingsAboutToBeWritten();
-    m_dm.settings().toolBarVisible = m_toolBarVisible;
-    m_dm.shutdown(windowStateForSettings());
+    // The program ends whatever the writing of its settings says.
+    m_guard.run([&] {
+        for (TSettingsSubscriber* panel : m_settingsSubscribers)
+            panel->storeSettings();
+        emit settingsAboutToBeWritten();
+        m_dm.settings().toolBarVisible = m_toolBarVisible;
+        m_dm.shutdown(windowStateForSettings());
+    });
     if (m_help) m_help->close();
     event->accept();
 }
@@ -782,7 +838,9 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         event->ignore();
         const auto panel = static_cast<TPanel>(sub->property("corvexPanel").toInt());
         if (panel == TPanel::Search) {
-            if (m_commands->state() == TShellState::SearchSetup) m_commands->closeDocument();
+            m_guard.run([this] {
+                if (m_commands->state() == TShellState::SearchSetup) m_commands->closeDocument();
+            });
         } else {
             sub->showMinimized();
         }
@@ -861,6 +919,15 @@ void TMainForm::MenuCalculatorClick() {
     const auto calc = findCalculator();
     if (!calc || !QProcess::startDetached(QFile::decodeName(calc->string().c_str()), {}))
         inform(kCantExecuteCalc);
+}
+
+void TMainForm::MenuSegmentJapaneseTextClick() {
+    TFormSegment form(m_prompter, m_dm.textEncoding(), this);
+    form.setSearchOffer([this](const std::string& pathWithMask) {
+        m_searchPanel->setFileToSearch(pathWithMask);
+        m_commands->newSearch();
+    });
+    form.exec();
 }
 
 void TMainForm::MenuEditorClick() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/ui/CommandGuard.h"
 #include "shell/DocumentCommands.h"
 #include "shell/Settings.h"
 #include "shell/ShellView.h"
@@ -28,12 +29,14 @@ namespace corvex {
 class TArchiveProgress;
 class TDataModule1;
 class TFormCollocation;
+class TFormMark;
 class TFormCVXFileInfo;
 class TGradientCaption;
 class TMDIMainResultPanel;
 class TMDIQueryResultPanel;
 class TMDISearchPanel;
 class TPrompter;
+class TSettingsSubscriber;
 
 // The main window: an MDI frame with the gradient caption, the main menu, the main and search
 // tool bars, the status bar with the archive's progress bar, and the four panels that live as
@@ -66,6 +69,11 @@ class TMainForm : public QMainWindow, public TShellView {
     TMDIQueryResultPanel* queryResultPanel() const { return m_queryResultPanel; }
     TFormCollocation* collocationPanel() const { return m_collocationPanel; }
     TFormCVXFileInfo* fileInfoForm() const { return m_fileInfo; }
+    // The panels that show settings, in the order they apply them.
+    void addSettingsSubscriber(TSettingsSubscriber* panel);
+    const std::vector<TSettingsSubscriber*>& settingsSubscribers() const {
+        return m_settingsSubscribers;
+    }
     QMdiSubWindow* subWindow(TPanel panel) const;
     TGradientCaption* gradientCaption() const { return m_caption; }
     QProgressBar* progressBar() const { return m_progress; }
@@ -83,6 +91,10 @@ class TMainForm : public QMainWindow, public TShellView {
     void setSettingsDialog(TDialogRunner run);
     void setCorpusFileSettingsDialog(TDialogRunner run);
     void setRegexMenuDesigner(TDialogRunner run);
+
+    // The Mark Words dialog as a result panel opens it: the program's concept dictionary, the
+    // typed text's encoding, and the search panel's regular-expression menu on its word box.
+    std::unique_ptr<TFormMark> makeMarkWordsDialog(QWidget* parent);
 
     // The help window on a page: a context number, or 0 for the contents.
     void showHelp(int context);
@@ -119,9 +131,11 @@ class TMainForm : public QMainWindow, public TShellView {
     void resetCollocation() override;
 
   signals:
-    // The settings were read at the first show: the panels apply them.
+    // The settings were read at the first show: the panels apply them (the subscribers have
+    // been told already).
     void settingsLoaded();
-    // The settings are about to be written at exit: the panels store their values.
+    // The settings are about to be written at exit: the panels store their values (the
+    // subscribers have been asked already).
     void settingsAboutToBeWritten();
 
   public slots:
@@ -138,6 +152,7 @@ class TMainForm : public QMainWindow, public TShellView {
     void MenuConceptDictionaryEditorClick();
     void MenuEditorClick();
     void MenuCalculatorClick();
+    void MenuSegmentJapaneseTextClick();
     void MenuMainResultClick();
     void MenuQueryClick();
     void MenuCollocationClick();
@@ -180,6 +195,8 @@ class TMainForm : public QMainWindow, public TShellView {
 
     TDataModule1& m_dm;
     TPrompter& m_prompter;
+    // Every command of the window's menus, buttons and frame runs through it.
+    TCommandGuard m_guard;
     std::unique_ptr<TDocumentCommands> m_commands;
     std::unique_ptr<TProgressSink> m_progressSink;
     std::unique_ptr<TToolTipFilter> m_toolTipFilter;
@@ -212,6 +229,7 @@ class TMainForm : public QMainWindow, public TShellView {
     QAction* MenuConceptDictionaryEditor = nullptr;
     QAction* MenuEditor = nullptr;
     QAction* MenuCalculator = nullptr;
+    QAction* MenuSegmentJapaneseText = nullptr;
     QActionGroup* m_windowsGroup = nullptr;
     QAction* MenuMainResult = nullptr;
     QAction* MenuQuery = nullptr;
@@ -237,6 +255,7 @@ class TMainForm : public QMainWindow, public TShellView {
     TMDIQueryResultPanel* m_queryResultPanel = nullptr;
     TFormCollocation* m_collocationPanel = nullptr;
     TFormCVXFileInfo* m_fileInfo = nullptr;
+    std::vector<TSettingsSubscriber*> m_settingsSubscribers;
     QPointer<QTextBrowser> m_help;
 
     TDialogRunner m_settingsDialog;

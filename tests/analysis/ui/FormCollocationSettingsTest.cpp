@@ -12,6 +12,7 @@
 
 #include "analysis/ui/FormCollocationSettings.h"
 #include "common/ProgramFolder.h"
+#include "common/Prompter.h"
 #include "shell/DataModule1.h"
 #include "shell/IniFile.h"
 #include "support/TempDir.h"
@@ -29,11 +30,12 @@ class FormCollocationSettingsTest : public QObject {
   private:
     std::unique_ptr<test::TTempDir> m_dir;
     std::unique_ptr<TDataModule1> m_dm;
+    TScriptedPrompter m_prompter;
 
     fs::path home() const { return m_dir->path() / "home"; }
     std::unique_ptr<TFormCollocationSettings> dialog(TPage page,
                                                      const TCollocationChoices& choices = {}) {
-        auto d = std::make_unique<TFormCollocationSettings>(*m_dm, choices, page);
+        auto d = std::make_unique<TFormCollocationSettings>(*m_dm, m_prompter, choices, page);
         d->show();
         return d;
     }
@@ -86,6 +88,19 @@ class FormCollocationSettingsTest : public QObject {
         QCOMPARE(p->wordCountBox()->maximum(), 1000);
         QCOMPARE(p->wordCountBox()->singleStep(), 1);
         QCOMPARE(p->wordCountBox()->value(), 100);
+    }
+
+    // A settings file that cannot be written: "&Sheet" says why and the dialog stays open
+    // (the program goes on; nothing is taken).
+    void aFailedSettingsWriteIsReported() {
+        fs::create_directories(m_dm->settingsPath());  // a folder where the file should be
+        auto d = dialog(TPage::SheetView);
+        QTest::mouseClick(d->sheetButton(), Qt::LeftButton);
+        QCOMPARE(m_prompter.asked().size(), std::size_t(1));
+        QCOMPARE(m_prompter.asked()[0].caption, std::string("corvex"));
+        QVERIFY(m_prompter.asked()[0].text.find("corvex.ini") != std::string::npos);
+        QVERIFY(d->isVisible());
+        QCOMPARE(d->outcome(), TOutcome::Cancelled);
     }
 
     void sheetTakesTheRangeAndWritesTheDictionaries() {

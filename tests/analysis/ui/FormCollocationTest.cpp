@@ -48,9 +48,9 @@ class TCountedLines final : public TCollocationLines {
   public:
     explicit TCountedLines(std::unique_ptr<TCollocationLines> inner) : m_inner(std::move(inner)) {}
     std::int64_t lineCount() const override { return m_inner->lineCount(); }
-    void forEachLine(const TVisitor& visit) const override {
+    void forEachHit(const THitVisitor& visit) const override {
         ++passes;
-        m_inner->forEachLine(visit);
+        m_inner->forEachHit(visit);
     }
     TTextEncoding encoding() const override { return m_inner->encoding(); }
     mutable int passes = 0;

@@ -9,11 +9,13 @@
 #include <QtTest>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
+#include "common/Sqlite.h"
 #include "concordance/ui/ConcordanceGrid.h"
 #include "concordance/ui/ConcordanceLineDelegate.h"
 #include "concordance/ui/ConcordanceModel.h"
@@ -198,6 +200,58 @@ class EditCommandsTest : public QObject {
         QCOMPARE(grid()->verticalHeader()->defaultSectionSize(), plain);
     }
 
+    // A note typed and left open in its editor is stored before the lines change their order
+    // or lose a line: by a key of the menu, an arrow key, a preset, the grouping switch, and
+    // both deletions.
+    void anOpenNoteIsStoredBeforeTheRowsChange() {
+        // Two files of the same text: hits 4, 5, 6 are copies of 1, 2, 3.
+        const std::string text = "the cat sat\r\na cat Ate fish\r\none cat sat alone\r\n";
+        show({{"a.txt", text}, {"b.txt", text}});
+        m_panel->findChild<QAction*>("MenuViewNote")->trigger();
+        action("MenuConfirmBeforeDeletion")->trigger();
+        auto deleteHit = [&](std::int64_t id, const char* item) {
+            grid()->selectionModel()->select(
+                model().index(*model().rowOfId(id), 0),
+                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            action(item)->trigger();
+        };
+        const QAction* preset = m_panel->sortToolBar()->presetMenu()->actions().value(0);
+        QVERIFY(preset);
+        const struct {
+            const char* change;
+            std::int64_t id;  // the hit whose note is being typed
+            std::function<void()> run;
+        } cases[] = {
+            {"key menu", 2,
+             [&] { m_panel->sortToolBar()->keyAction(0, TSortKey::Collocate1R)->trigger(); }},
+            {"secondary key menu", 3,
+             [&] { m_panel->sortToolBar()->keyAction(1, TSortKey::Collocate1L)->trigger(); }},
+            {"arrow key", 2, [&] { QTest::keyClick(grid(), Qt::Key_Right, Qt::ControlModifier); }},
+            {"preset", 6, [&] { const_cast<QAction*>(preset)->trigger(); }},
+            {"grouping", 2,
+             [&] { m_panel->viewMenu()->findChild<QAction*>("MenuViewGrouping")->trigger(); }},
+            {"delete selected", 3, [&] { deleteHit(5, "MenuDeleteSelectedLines"); }},
+            {"delete duplicates", 1, [&] { action("MenuDeleteDuplicateLines")->trigger(); }},
+        };
+        int n = 0;
+        for (const auto& c : cases) {
+            grid()->setCurrentIndex(model().index(*model().rowOfId(c.id), TCol::ColNote));
+            QTest::keyClick(grid(), Qt::Key_F2);
+            TNoteEdit* editor = openEditor();
+            QVERIFY2(editor, c.change);
+            const QString note = QStringLiteral("typed %1").arg(++n);
+            editor->selectAll();  // over what an earlier case stored
+            QTest::keyClicks(editor, note);
+            c.run();
+            std::string stored;
+            for (const THitRow& r : m_dm->hitTable().rows())
+                if (r.id == c.id) stored = r.userNote;
+            QVERIFY2(stored == note.toStdString(), c.change);
+            QCOMPARE(model().index(*model().rowOfId(c.id), TCol::ColNote).data().toString(), note);
+        }
+        QCOMPARE(tableIds(), (Ids{1, 2, 3}));  // 5 deleted, then 4 and 6 as copies
+    }
+
     void selectMarkedAllAndByHeader() {
         show();
         // None marked: nothing stays selected and the focus stays.
@@ -298,6 +352,46 @@ class EditCommandsTest : public QObject {
         QCOMPARE(m_panel->statusText(0), QString(" Line: 1/1"));
     }
 
+    // A deletion that deletes nothing (only group rows chosen, or a table that refuses) leaves
+    // the lines in their sorted order and the document unchanged.
+    void aDeletionThatDeletesNothingChangesNothing() {
+        show();
+        m_dm->documentInfo().setEntry("Search Result", "Number of Lines", "6");
+        m_panel->sortToolBar()->keyAction(0, TSortKey::Collocate1R)->trigger();
+        const Ids sorted = order();
+        QVERIFY(sorted != (Ids{1, 2, 3, 4, 5, 6}));
+
+        // Grouped by keyword distance, only the group row selected: no question, no deletion.
+        m_panel->viewMenu()->findChild<QAction*>("MenuViewGrouping")->trigger();
+        QVERIFY(model().isGroupRow(0));
+        select({0});
+        action("MenuDeleteSelectedLines")->trigger();
+        QVERIFY(m_prompter->asked().empty());
+        QCOMPARE(tableIds(), (Ids{1, 2, 3, 4, 5, 6}));
+        QCOMPARE(m_changes, 0);
+        m_panel->viewMenu()->findChild<QAction*>("MenuViewGrouping")->trigger();
+        QCOMPARE(order(), sorted);
+
+        // The table refuses the deletion: its message, and nothing else happens.
+        {
+            TSqliteDb other(m_dm->runFolder().runFolder() / THitTable::kFileName,
+                            TSqliteDb::TOpen::ReadWrite);
+            other.exec(
+                "CREATE TRIGGER Refuse BEFORE DELETE ON Result "
+                "BEGIN SELECT RAISE(ABORT, 'the table refuses'); END");
+        }
+        select({1, 2});
+        m_prompter->pushAnswer(TAnswer::Yes);
+        action("MenuDeleteSelectedLines")->trigger();
+        QCOMPARE(m_prompter->asked().size(), std::size_t(2));
+        QVERIFY(m_prompter->asked().back().text.find("the table refuses") != std::string::npos);
+        QCOMPARE(tableIds(), (Ids{1, 2, 3, 4, 5, 6}));
+        QCOMPARE(order(), sorted);
+        QCOMPARE(m_changes, 0);
+        QCOMPARE(m_dm->documentInfo().entryValue("Search Result", "Number of Lines"),
+                 std::string("6"));
+    }
+
     void editsFromAnotherPanelReachTheTableAndTheGrid() {
         show();
         m_panel->sortToolBar()->keyAction(0, TSortKey::Collocate1R)->trigger();
@@ -330,18 +424,18 @@ class EditCommandsTest : public QObject {
         const Ids sorted = order();
         m_prompter->pushAnswer(TAnswer::Yes);
         action("MenuDeleteDuplicateLines")->trigger();
-        // "X", "x", "X" are no byte-equal neighbours in line order: all stay. Of the two
-        // identical lines from d.txt and e.txt the later hit goes.
-        QCOMPARE(tableIds(), (Ids{1, 2, 3, 4}));
+        // Every byte-identical copy but the first goes: of "X", "x", "X" (one tie of the folded
+        // collation) the second "X", and the later of the two lines of d.txt and e.txt.
+        QCOMPARE(tableIds(), (Ids{1, 2, 4}));
         // The keys are those of before, and the lines sorted by them.
         QCOMPARE(m_panel->sortKeys().key(0), TSortKey::Collocate1L);
         Ids expected;
         for (std::int64_t id : sorted)
-            if (id != 5) expected.push_back(id);
+            if (id != 3 && id != 5) expected.push_back(id);
         QCOMPARE(order(), expected);
         QCOMPARE(m_changes, 1);
         QCOMPARE(m_dm->documentInfo().entryValue("Search Result", "Number of Lines"),
-                 std::string("4"));
+                 std::string("3"));
     }
 };
 

@@ -4,6 +4,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <fstream>
 #include <map>
 #include <memory>
 
@@ -104,6 +105,18 @@ class FormMarkTest : public QObject {
         QCOMPARE(r.columns[1], (TMarkSlot{4, 100}));
         QCOMPARE(r.columns[2], (TMarkSlot{19, 24}));
         QCOMPARE(r.columns[3], (TMarkSlot{-1, -1}));
+    }
+
+    // A concept dictionary that is no table: its error in a box, the dialog stays open.
+    void aTableErrorKeepsTheDialogOpen() {
+        std::ofstream(m_dir->path() / "cptdic.dat") << std::string(4096, 'x');
+        pos(5)->click();
+        QTest::keyClicks(m_form->wordBox(), "@pet");
+        m_form->markButton()->click();
+        QVERIFY(m_form->isVisible());
+        QVERIFY(!m_form->result().marked);
+        QCOMPARE(m_prompter->asked().size(), std::size_t(1));
+        QCOMPARE(m_prompter->asked()[0].caption, std::string("corvex"));
     }
 
     void aFailedExpansionKeepsTheDialogOpen() {

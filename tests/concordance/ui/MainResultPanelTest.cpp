@@ -2,7 +2,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -94,6 +96,105 @@ class MainResultPanelTest : public QObject {
         m_panel.reset();
         m_dm.reset();
         m_dir.reset();
+    }
+
+    // A concordance cell as painted: a selected row takes the highlight across the whole cell,
+    // the bold keyword too; a pair whose first byte is left of the shown part leaves its column
+    // empty.
+    void cellsAreDrawnOnTheirRowsColourAndClippedAtTheLeft() {
+        // The line's bytes 59 and 60 are a Shift-JIS pair; with the keyword at column 40 the
+        // cell shows the line from byte 60, the pair's second half, on.
+        const std::string text =
+            std::string(59, 'a') + "\x82\xa0" + std::string(37, 'b') + " cat sat\r\n";
+        testing::buildResult(*m_dm, m_dir->path() / "corpus", {{"pair.txt", text}}, "cat");
+        m_dm->settings().textEncoding = "Shift_JIS";
+        m_dm->document().setResultsAvailable(true);
+        m_panel = std::make_unique<TMDIMainResultPanel>(*m_dm, *m_prompter);
+        m_panel->prepareAfterSearch();
+        QCOMPARE(model().encoding(), TTextEncoding::ShiftJIS);
+        TConcordanceLineDelegate& delegate = *m_panel->lineDelegate();
+        const int cw = static_cast<int>(delegate.columnWidth());
+        const QSize size(static_cast<int>(60 * delegate.columnWidth()), delegate.rowHeight());
+        auto paint = [&](bool selected) {
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(Qt::black);
+            QPainter painter(&image);
+            QStyleOptionViewItem option;
+            option.rect = QRect(QPoint(0, 0), size);
+            option.palette.setColor(QPalette::Highlight, QColor(0, 0, 160));
+            option.palette.setColor(QPalette::HighlightedText, Qt::white);
+            if (selected) option.state |= QStyle::State_Selected;
+            delegate.paint(&painter, option, model().index(0, TCol::ColConcordanceLine));
+            return image;
+        };
+        auto count = [](const QImage& image, QRect area, QColor color) {
+            int n = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (image.pixelColor(x, y) == color) ++n;
+            return n;
+        };
+        const QImage plain = paint(false);
+        const QRect hiddenPair(0, 0, 2 + cw, size.height());
+        QCOMPARE(count(plain, hiddenPair, Qt::white), hiddenPair.width() * hiddenPair.height());
+        const QRect firstB(2 + cw, 0, cw, size.height());
+        QVERIFY(count(plain, firstB, Qt::white) < firstB.width() * firstB.height());
+
+        // Selected: no pixel of the grid's white background is left, around the keyword either.
+        const QImage selected = paint(true);
+        QCOMPARE(count(selected, selected.rect(), Qt::white) > 0, true);  // the line's text
+        const QRect keyword(2 + 39 * cw, 0, 3 * cw, size.height());
+        QVERIFY(count(selected, keyword, QColor(0, 0, 160)) > keyword.width());
+        const QRect row = selected.rect();
+        int background = 0;
+        for (int y = 0; y < row.height(); ++y)
+            for (int x = 0; x < row.width(); ++x)
+                if (plain.pixelColor(x, y) == Qt::white && selected.pixelColor(x, y) == Qt::white)
+                    ++background;
+        QCOMPARE(background, 0);
+    }
+
+    // The concordance column takes the width the window gives it; with a larger font it keeps
+    // room for the keyword and the context after it, and the grid scrolls sideways instead.
+    void theConcordanceColumnTakesTheWindowsWidth() {
+        showCats();
+        QTableView* grid = m_panel->grid();
+        QHeaderView* header = grid->horizontalHeader();
+        auto othersWidth = [&] {
+            int w = 0;
+            for (int c = 0; c < TConcordanceModel::kColumnCount; ++c)
+                if (c != TCol::ColConcordanceLine && !grid->isColumnHidden(c))
+                    w += header->sectionSize(c);
+            return w;
+        };
+        auto fills = [&] {
+            return header->sectionSize(TCol::ColConcordanceLine) + othersWidth() ==
+                   grid->viewport()->width();
+        };
+        QVERIFY(!grid->isColumnHidden(TCol::ColFileName));
+        QVERIFY(fills());
+        QCOMPARE(header->sectionSize(TCol::ColFileName), 159);
+        const int before = header->sectionSize(TCol::ColConcordanceLine);
+        m_panel->resize(1300, 600);
+        QTRY_VERIFY(header->sectionSize(TCol::ColConcordanceLine) > before);
+        QVERIFY(fills());
+        QCOMPARE(header->sectionSize(TCol::ColFileName), 159);        // the rest is not its
+        m_panel->findChild<QAction*>("MenuViewFileName")->trigger();  // hidden: more room
+        QVERIFY(fills());
+        m_panel->findChild<QAction*>("MenuViewFileName")->trigger();
+        QVERIFY(fills());
+
+        // A large font: the keyword's column and 20 more stay inside the column.
+        m_panel->resize(700, 600);
+        for (int i = 0; i < 8; ++i)
+            m_panel->findChild<QAction*>("MenuViewEnlargeFont")->trigger();
+        const qreal cw = m_panel->lineDelegate()->columnWidth();
+        QVERIFY(header->sectionSize(TCol::ColConcordanceLine) >= (40 + 20) * cw);
+        QVERIFY(header->sectionSize(TCol::ColConcordanceLine) + othersWidth() >
+                grid->viewport()->width());
+        // Further right, the minimum follows the keyword.
+        m_panel->setKeywordPosition(100);
+        QVERIFY(header->sectionSize(TCol::ColConcordanceLine) >= (100 + 20) * cw);
     }
 
     void afterASearchTheGridStreams() {
@@ -381,7 +482,8 @@ class MainResultPanelTest : public QObject {
         m_panel->applySettings();
         QVERIFY(!m_panel->grid()->isColumnHidden(TCol::ColMark));
         QCOMPARE(m_panel->keywordPosition(), 70);
-        QCOMPARE(m_panel->grid()->horizontalHeader()->sectionSize(TCol::ColConcordanceLine), 500);
+        // The window decides the concordance column's width, not a stored narrower one.
+        QVERIFY(m_panel->grid()->horizontalHeader()->sectionSize(TCol::ColConcordanceLine) > 500);
         m_panel->findChild<QAction*>("MenuViewFileName")->trigger();
         QVERIFY(m_panel->grid()->isColumnHidden(TCol::ColFileName));
 
@@ -401,14 +503,14 @@ class MainResultPanelTest : public QObject {
             items << (a->isSeparator() ? QString("-") : a->text());
             QVERIFY(a->isEnabled());
         }
-        QCOMPARE(items, (QStringList{"&Copy (Default)            Ctrl-C",
-                                     "&Save (Default)            Ctrl-S",
-                                     "&Print (Default)            Ctrl-P", "-",
-                                     "&Output Dialog ...          Ctrl-U", "-",
-                                     "Context &Report ...         Ctrl-R", "-",
-                                     "Select &Marked Lines", "Select &All                   Ctrl-A",
-                                     "-", "&Delete Selected Lines   Del", "Delete Duplicate Lines",
-                                     "-", "Con&firm Before Deletion"}));
+        QCOMPARE(
+            items,
+            (QStringList{
+                "&Copy (Default)            Ctrl-C", "&Save (Default)            Ctrl-S",
+                "&Print (Default)            Ctrl-P", "-", "&Output Dialog ...          Ctrl-U",
+                "-", "Context &Report ...         Ctrl-R", "-", "Select &Marked Lines",
+                "Select &All                   Ctrl-A", "-", "&Delete Selected Lines   Del",
+                "Delete Duplicate Lines", "-", "Con&firm Before Deletion"}));
         QVERIFY(!m_panel->confirmBeforeDeletion());
         m_panel->editAction("MenuConfirmBeforeDeletion")->trigger();
 

@@ -45,18 +45,19 @@ class FormRandomSamplingTest : public QObject {
         QCOMPARE(huge.spinBox()->maximum(), 2147483647);
     }
 
-    void okAndClosingSampleCancelAndEscKeepAll() {
+    void onlyOkSamplesCancelEscAndTheCloseBoxKeepAll() {
         auto typed = askAndDo(100, [](TFormRandomSampling& f) {
             f.spinBox()->setValue(42);
             f.findChild<QPushButton*>("ButtonOK")->click();
         });
         QCOMPARE(typed, std::optional<std::int64_t>(42));
 
+        // The close box is Cancel: the value typed is not taken.
         auto closed = askAndDo(100, [](TFormRandomSampling& f) {
             f.spinBox()->setValue(7);
             f.close();
         });
-        QCOMPARE(closed, std::optional<std::int64_t>(7));
+        QVERIFY(!closed);
 
         auto cancelled = askAndDo(100, [](TFormRandomSampling& f) {
             f.spinBox()->setValue(9);

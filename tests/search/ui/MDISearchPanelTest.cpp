@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -36,6 +37,7 @@
 #include "shell/ui/FormCorpusFileSetting.h"
 #include "shell/ui/MainForm.h"
 #include "shell/ui/RegexPopupMenu.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 using namespace corvex;
@@ -357,10 +359,14 @@ class MDISearchPanelTest : public QObject {
         QTimer stopper;
         QStringList seen;
         bool gaugeShown = false;
+        // The third panel is widened while the files are scanned.
+        auto* filePanel = result()->findChild<QLabel*>("StatusPanel2");
+        int filePanelWidth = 0;
         connect(&stopper, &QTimer::timeout, this, [&] {
             const QString file = result()->statusText(2);
             if (!seen.contains(file)) seen << file;
             gaugeShown |= result()->progressBar()->isVisible();
+            if (file.startsWith(" File: ")) filePanelWidth = filePanel->minimumWidth();
             if (file.startsWith(" File: 3/12")) {
                 stopper.stop();
                 QVERIFY(child<QToolBar>("ToolBarSearch")->isVisible());
@@ -376,8 +382,62 @@ class MDISearchPanelTest : public QObject {
         QCOMPARE(result()->statusText(0), QString(" Line: 4000"));
         QVERIFY(seen.contains(" File: 1/12  (8%)"));
         QVERIFY(gaugeShown);
+        QCOMPARE(filePanelWidth, 200);
+        QCOMPARE(filePanel->minimumWidth(), 150);
         QVERIFY(!result()->progressBar()->isVisible());
         QVERIFY(!child<QToolBar>("ToolBarSearch")->isVisible());
+        // The result says it was stopped, and after which file, on screen and in its
+        // information.
+        QTest::qWait(200);
+        const std::string stopped = "Stopped after file 2 of 12: " + (folder / "f101.txt").string();
+        QCOMPARE(result()->statusText(3), QString::fromStdString(" " + stopped));
+        QCOMPARE(m_dm->documentInfo().entryValue("Search Result", "Incomplete"), stopped);
+    }
+
+    // A folder that cannot be read is named with the reason before "Nothing Found".
+    void missingFolderIsNamed() {
+        start();
+        type("ComboBoxPrimaryKeyword", "cat");
+        const std::string missing = (home() / "no-such-folder").string();
+        type("ComboBoxFileName", QString::fromStdString(missing + "/*.txt"));
+        go();
+        QCOMPARE(asked(), (QStringList{QString::fromStdString("Can't read the folder " + missing +
+                                                              ": No such file or directory"),
+                                       QString(TMDISearchPanel::kNothingFound)}));
+        QCOMPARE(commands().state(), TShellState::SearchSetup);
+    }
+
+    // A hit table that cannot be written (no file may grow past a few MB here, as on a full
+    // disk): an error box with the reason, and the rows kept are shown as what they are. About
+    // 340 bytes a row, written 4096 rows at a time: 1 MB keeps none, 3 MB two batches.
+    void writeErrorIsAnErrorBoxAndAnIncompleteResult() {
+        test::TTempDir corpus;
+        const fs::path folder = makeCorpus(corpus, 1, 20000);
+        start();
+        for (const auto& [megabytes, kept] : {std::pair{1, 0}, std::pair{3, 8192}}) {
+            m_prompter->clearAsked();
+            type("ComboBoxPrimaryKeyword", "cat");
+            type("ComboBoxFileName", QString::fromStdString((folder / "*.txt").string()));
+            {
+                test::TFileSizeLimit limit(rlim_t(megabytes) << 20);
+                go();
+            }
+            QCOMPARE(asked().size(), 1);  // the error box, and no "Nothing Found"
+            const std::string failed = asked()[0].toStdString();
+            QVERIFY2(failed.rfind("Failed ", 0) == 0, failed.c_str());
+            QVERIFY2(failed.find(" file 1 of 1: " + (folder / "f100.txt").string() + ": ") !=
+                         std::string::npos,
+                     failed.c_str());
+            QCOMPARE(m_dm->hitCount(), std::int64_t(kept));
+            if (kept == 0) {
+                QCOMPARE(commands().state(), TShellState::SearchSetup);
+                continue;
+            }
+            QCOMPARE(commands().state(), TShellState::ResultShown);
+            QCOMPARE(result()->statusText(0), QString(" Line: %1").arg(kept));
+            QCOMPARE(result()->statusText(3), QString::fromStdString(" " + failed));
+            QCOMPARE(m_dm->documentInfo().entryValue("Search Result", "Incomplete"), failed);
+        }
     }
 
     void hitLimitEndsTheSearchAtTheLimit() {

@@ -25,6 +25,10 @@
 #include <optional>
 #include <string>
 
+#include "analysis/ui/CollocationPictureModel.h"
+#include "analysis/ui/CollocationSheetModel.h"
+#include "analysis/ui/FormCollocation.h"
+#include "analysis/ui/FormCollocationSettings.h"
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
 #include "concordance/ui/ConcordanceLineDelegate.h"
@@ -571,6 +575,39 @@ class FormSettingsTest : public QObject {
         click("SwatchCollocationBackground");
         QCOMPARE(settings().collocationViewListViewBackgroundColor, kYellow);
         QCOMPARE(ini("Collocation View", "ListViewBackgroundColor"), std::nullopt);
+    }
+
+    // The collocation view takes the changes of its pages at once, with its tables shown.
+    void changesReachTheOpenCollocationView() {
+        start(true);
+        TFormCollocation* view = m_form->collocationPanel();
+        bool sheet = true;
+        view->setDialogRunner([&](TFormCollocationSettings& d) {
+            d.show();
+            d.tree()->setCurrentItem(d.tree()->topLevelItem(sheet ? 0 : 2));
+            (sheet ? d.sheetButton() : d.pictureButton())->click();
+        });
+        view->ButtonRunClick();
+        sheet = false;
+        view->ButtonRunClick();
+        const QModelIndex word = view->sheetModel()->index(0, TCollocationTable::ColWord);
+        const QModelIndex keyword = view->pictureModel()->index(0, TPictureTable::wordColumn(5));
+        QCOMPARE(keyword.data().toString(), QString("cat"));
+        openDialog();
+
+        list("ListBoxSheetViewElements")->setCurrentRow(0);  // Word
+        m_prompter->pushColor(kYellow);
+        click("SwatchSheetViewBackground");
+        QCOMPARE(word.data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+        list("ListBoxPictureViewElements")->setCurrentRow(2);  // Primary Keyword (Word)
+        colorBox("ColorBoxPictureView")->chooseColor(kBlue);
+        QCOMPARE(keyword.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
+        m_prompter->pushFont(TFontChoice{"DejaVu Serif", 12, kMaroon});
+        click("ButtonSheetViewFont");
+        QCOMPARE(view->sheetGrid()->font().family(), QString("DejaVu Serif"));
+        m_prompter->pushColor(kFuchsia);
+        click("SwatchCollocationBackground");
+        QCOMPARE(view->sheetList()->palette().color(QPalette::Base), QColor(Qt::magenta));
     }
 
     void othersPageWritesAtOnce() {

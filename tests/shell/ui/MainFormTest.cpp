@@ -1,12 +1,19 @@
 #include <QAction>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -15,15 +22,23 @@
 #include <filesystem>
 #include <memory>
 
+#include "analysis/ui/CollocationPictureModel.h"
+#include "analysis/ui/CollocationSheetModel.h"
+#include "analysis/ui/FormCollocation.h"
+#include "analysis/ui/FormCollocationSettings.h"
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
+#include "concordance/ui/FormMark.h"
 #include "concordance/ui/MDIMainResultPanel.h"
+#include "search/ui/MDISearchPanel.h"
+#include "shell/CorpusTable.h"
 #include "shell/DataModule1.h"
 #include "shell/DocumentFixture.h"
 #include "shell/IniFile.h"
 #include "shell/ui/FormCVXFileInfo.h"
 #include "shell/ui/GradientCaption.h"
 #include "shell/ui/MainForm.h"
+#include "shell/ui/RegexPopupMenu.h"
 #include "support/TempDir.h"
 
 using namespace corvex;
@@ -284,6 +299,103 @@ class MainFormTest : public QObject {
         QVERIFY(fs::is_empty(m_dm->runFolder().runFolder()));
     }
 
+    // While a document is unpacked or packed the document commands are disabled, and a command
+    // queued meanwhile (a click) does nothing inside the archive.
+    void documentCommandsWaitForTheArchive() {
+        const fs::path doc = makeDocument("busy.cvx", 30);
+        start();
+        QStringList enabledInside;
+        int reports = 0;
+        // What a queued click would run if it were let in while events run inside the archive.
+        const auto connection = connect(m_form->progressBar(), &QProgressBar::valueChanged, [&] {
+            if (commands().state() != TShellState::Archiving) return;
+            ++reports;
+            for (const char* n : {"MenuNewSearch", "MenuOpen", "MenuClose", "MenuSaveAs",
+                                  "MenuCVXFileInfo", "MenuMainResult", "MenuExit"})
+                if (action(n)->isEnabled()) enabledInside << n;
+            for (const char* n : {"ButtonNew", "ButtonOpen", "ButtonClose", "ButtonMain"})
+                if (button(n)->isEnabled()) enabledInside << n;
+            action("MenuClose")->trigger();
+            button("ButtonNew")->click();
+            if (m_form->close()) enabledInside << "closed";
+        });
+        m_prompter->pushFileName(doc.string());
+        action("MenuOpen")->trigger();
+        QVERIFY(reports > 0);
+        QCOMPARE(enabledInside, QStringList());
+        QCOMPARE(commands().state(), TShellState::ResultShown);
+        QCOMPARE(m_form->mainResultPanel()->lineCount(), 30);
+        QVERIFY(action("MenuClose")->isEnabled());
+        QVERIFY(m_form->isVisible());
+
+        reports = 0;
+        m_prompter->pushFileName((home() / "copy.cvx").string());
+        action("MenuSaveAs")->trigger();
+        QVERIFY(reports > 0);
+        QCOMPARE(enabledInside, QStringList());
+        QCOMPARE(commands().state(), TShellState::ResultShown);
+        QCOMPARE(captionText(), QString("corvex 0.1 - copy.cvx"));
+        QVERIFY(m_form->isVisible());
+        QCOMPARE(asked(), QStringList({"", ""}));  // the two file dialogs, no question
+        QVERIFY(fs::is_regular_file(home() / "copy.cvx"));
+        disconnect(connection);
+    }
+
+    // After New Search the keyword box has the focus; the corpus keys work wherever the focus
+    // is while the search panel is shown, and do nothing while it is hidden.
+    void newSearchFocusesTheKeywordAndTheCorpusKeysWorkAnywhere() {
+        {
+            TCorpusTable table;
+            table.rows()[0].fileFolderName = (home() / "corpus" / "*.txt").string();
+            table.save(home() / "corpus.inf");
+        }
+        start();
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        QToolButton* f1 = m_form->searchPanel()->corpusButton(0);
+        QVERIFY(f1->isEnabled());
+        QTest::keyClick(button("ButtonOpen"), Qt::Key_F1);  // no search panel: nothing
+        QVERIFY(!f1->isChecked());
+
+        button("ButtonNew")->setFocus();
+        QTest::mouseClick(button("ButtonNew"), Qt::LeftButton);
+        QCOMPARE(commands().state(), TShellState::SearchSetup);
+        auto* primary = m_form->searchPanel()->findChild<QComboBox*>("ComboBoxPrimaryKeyword");
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(primary));
+        QTest::keyClicks(QApplication::focusWidget(), "cat");
+        QCOMPARE(primary->currentText(), QString("cat"));
+
+        // F1 with the focus on the main tool bar and on the panel's frame.
+        button("ButtonOpen")->setFocus();
+        QTest::keyClick(button("ButtonOpen"), Qt::Key_F1);
+        QVERIFY(f1->isChecked());
+        sub(TPanel::Search)->setFocus();
+        QTest::keyClick(sub(TPanel::Search), Qt::Key_F1);
+        QVERIFY(!f1->isChecked());
+    }
+
+    // The Mark Words dialog's word box has the search panel's regular-expression menu as its
+    // pop-up menu; a chosen pattern goes into the box at the caret.
+    void theMarkWordsDialogHasTheRegularExpressionMenu() {
+        start();
+        TRegexPopupMenu* menu = m_form->searchPanel()->regexMenu();
+        QVERIFY(menu);
+        menu->build({TMenuItemDesc{"Any word", "\\w+", 1, "Mnu1", {}}});
+        auto dialog = m_form->makeMarkWordsDialog(m_form.get());
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QLineEdit* word = dialog->wordBox();
+        QTest::keyClicks(word, "cat ");
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                word->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(word, &click);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->target(), static_cast<QWidget*>(word));
+        menu->findChild<QAction*>("Mnu1")->trigger();
+        menu->hide();
+        QCOMPARE(word->text(), QString("cat \\w+"));
+    }
+
     void panelsAreNeverClosed() {
         start();
         commands().newSearch();
@@ -423,6 +535,52 @@ class MainFormTest : public QObject {
         QVERIFY(sub(TPanel::MainResult)->isVisible());
         QVERIFY(sub(TPanel::MainResult)->isMaximized());
         QCOMPARE(captionText(), QString("corvex 0.1 - other.cvx"));
+    }
+
+    // Lines deleted in the main result make the collocation view count again at its next run,
+    // also after the deletion was saved (when the document no longer shows a change).
+    void deletedLinesAreCountedAgainByTheCollocationView() {
+        const fs::path doc = makeDocument("colloc.cvx", 4);
+        start(QString::fromStdString(doc.string()));
+        QTRY_COMPARE(commands().state(), TShellState::ResultShown);
+        TFormCollocation* view = m_form->collocationPanel();
+        bool sheet = true;
+        view->setDialogRunner([&](TFormCollocationSettings& d) {
+            d.show();
+            if (sheet) {
+                d.tree()->setCurrentItem(d.tree()->topLevelItem(0));
+                d.sheetButton()->click();
+            } else {
+                d.tree()->setCurrentItem(d.tree()->topLevelItem(2));
+                d.wordCountBox()->setValue(10);
+                d.pictureButton()->click();
+            }
+        });
+        auto keywordCount = [&] {
+            return view->sheetModel()->index(0, TCollocationTable::ColTotal).data().toString();
+        };
+        view->ButtonRunClick();
+        sheet = false;
+        view->ButtonRunClick();
+        QCOMPARE(keywordCount(), QString("4"));
+        QVERIFY(view->collocation().sheetValid() && view->collocation().pictureValid());
+
+        TMDIMainResultPanel* panel = m_form->mainResultPanel();
+        panel->grid()->selectRow(0);
+        m_prompter->pushAnswer(TAnswer::Yes);
+        panel->editAction("MenuDeleteSelectedLines")->trigger();
+        QCOMPARE(panel->lineCount(), 3);
+        QVERIFY(!view->collocation().sheetValid());
+        QVERIFY(!view->collocation().pictureValid());
+        QVERIFY(commands().save());
+        QVERIFY(!m_dm->document().tablesChanged());
+        sheet = true;
+        view->ButtonRunClick();
+        QCOMPARE(keywordCount(), QString("3"));
+        sheet = false;
+        view->ButtonRunClick();  // the same N as before
+        QCOMPARE(view->pictureModel()->index(0, TPictureTable::countColumn(5)).data().toString(),
+                 QString("3"));
     }
 
     void fileInfoDialogFromTheMenu() {

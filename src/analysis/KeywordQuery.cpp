@@ -1,0 +1,96 @@
+#include "analysis/KeywordQuery.h"
+
+#include <fstream>
+
+#include "analysis/QueryConcepts.h"
+#include "analysis/QuerySql.h"
+#include "analysis/WordPositions.h"
+#include "engine/EngineErrors.h"
+#include "search/HitTable.h"
+
+namespace corvex {
+
+void TKeywordQuery::clear() {
+    m_definition = TQueryDefinition();
+    m_queryExists = false;
+}
+
+void TKeywordQuery::closeTable() {
+    m_table.close();
+    m_wordMarks.clear();
+}
+
+void TKeywordQuery::writeRunFile(const char* name, const std::string& bytes) const {
+    // A record of the last query for whoever looks; failing to write it stops nothing.
+    std::ofstream out(m_runFolder / name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::int64_t TKeywordQuery::run() {
+    // Without a run folder the files would land in the current folder.
+    if (m_runFolder.empty()) throw EKeywordQuery("There is no search result to query.");
+    TQueryConcepts concepts(m_expander);
+    const TQuerySql sql = TQuerySql::build(m_definition, concepts);
+    writeRunFile(kSqlFile, sql.listing());
+    m_table.create(m_runFolder);
+    m_table.fill(m_runFolder / THitTable::kFileName, sql, m_encoding);
+    return m_table.recordCount();
+}
+
+std::int64_t TKeywordQuery::queryFromItem(const TCountRequest& count, const std::string& item) {
+    if (count.positions.empty()) return -1;
+    m_queryExists = false;
+    if (count.kind == TCountKind::Word) return buildWordQuery(count.positions, {item});
+    return buildPatternQuery(count.positions, item);
+}
+
+std::int64_t TKeywordQuery::queryFromMarkedItems(const TCountRequest& count,
+                                                 const std::vector<std::string>& markedItems,
+                                                 const std::string& focusedItem, bool add) {
+    if (markedItems.empty() || count.positions.empty()) return -1;
+    m_queryExists = add;
+    if (count.kind == TCountKind::Word) return buildWordQuery(count.positions, markedItems);
+    return buildPatternQuery(count.positions, focusedItem);
+}
+
+std::int64_t TKeywordQuery::buildWordQuery(const std::vector<int>& positions,
+                                           const std::vector<std::string>& items) {
+    const std::string value = wordQueryValue(items, m_encoding);
+    // A group is added only to a query that has one to add to.
+    if (m_queryExists && m_definition.hasConditions()) {
+        addGroup(m_definition, wordGroup(positions, value, true));
+    } else {
+        m_definition = newQuery(wordGroup(positions, value, false));
+    }
+    m_queryExists = true;
+    writeRunFile(kDefinitionFile, m_definition.text());
+    const std::int64_t lines = run();
+
+    m_markPositions = TWordMarks::markPositions(positions);
+    std::vector<THitRow> rows;
+    for (auto& r : m_table.rows())
+        rows.push_back(std::move(r.hit));
+    // The items are folded as the query's value is (counted items already are).
+    std::vector<std::string> folded = items;
+    for (auto& item : folded)
+        foldCountedWord(item, m_encoding);
+    try {
+        m_wordMarks.mark(rows, m_markPositions, TWordMarks::expression(folded), true, m_encoding);
+    } catch (const ERegExpParser&) {
+        // An item that is no expression marks nothing; the query result stands.
+        m_wordMarks.clear();
+    }
+    return lines;
+}
+
+std::int64_t TKeywordQuery::buildPatternQuery(const std::vector<int>& positions,
+                                              const std::string& pattern) {
+    if (m_queryExists && m_definition.hasConditions())
+        addGroup(m_definition, patternGroup(positions, pattern));
+    else
+        m_definition = newQuery(patternGroup(positions, pattern));
+    m_wordMarks.clear();
+    return run();
+}
+
+}  // namespace corvex

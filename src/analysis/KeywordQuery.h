@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/ItemQueries.h"
+#include "analysis/QueryDefinition.h"
+#include "analysis/QueryTable.h"
+#include "analysis/WordMarks.h"
+#include "common/TextCodec.h"
+
+namespace corvex {
+
+class TConceptExpander;
+
+// The keyword query of the current document: the builder's conditions, the query-exists flag,
+// the mark positions and word marks, and the query result table Query.dat in the run folder.
+//
+// Running a query: the conditions become one SELECT over the hit table Result.dat (TQuerySql),
+// its SQL is written to "Query.uuu" in the run folder, Query.dat is created afresh and filled
+// with the selected rows. An unknown concept stops the run before Query.dat is touched; an SQL
+// error leaves it empty.
+class TKeywordQuery {
+  public:
+    static constexpr const char* kDefinitionFile = "Query.ttt";
+    static constexpr const char* kSqlFile = "Query.uuu";
+
+    explicit TKeywordQuery(std::filesystem::path runFolder = {})
+        : m_runFolder(std::move(runFolder)) {}
+
+    void setRunFolder(std::filesystem::path folder) { m_runFolder = std::move(folder); }
+    const std::filesystem::path& runFolder() const { return m_runFolder; }
+    // How LOWER folds: the document's encoding (Auto folds as Latin-1).
+    void setEncoding(TTextEncoding encoding) { m_encoding = encoding; }
+    TTextEncoding encoding() const { return m_encoding; }
+    // Expands concept references in values; without one, values hold none.
+    void setConceptExpander(TConceptExpander* expander) { m_expander = expander; }
+
+    // The builder's conditions.
+    const TQueryDefinition& definition() const { return m_definition; }
+    void setDefinition(TQueryDefinition definition) { m_definition = std::move(definition); }
+
+    bool queryExists() const { return m_queryExists; }
+    // The clear-query button: no conditions, the flag cleared.
+    void clear();
+
+    // Runs the conditions and returns the number of rows in Query.dat. Throws
+    // ECptDicTranslator (after the dictionary's message; Query.dat unchanged), EKeywordQuery,
+    // ESqlite (Query.dat then holds the empty table).
+    std::int64_t run();
+    TQueryTable& table() { return m_table; }
+
+    // A double click on an item of the aggregate table after the count `count`: a new word
+    // query (the folded item) or pattern query (the item), run at once.
+    std::int64_t queryFromItem(const TCountRequest& count, const std::string& item);
+    // "New Query with Marked Items" (add false) and "Add Marked Items to Query" (add true): the
+    // marked items (markedItems) make a word query, or the focused item a pattern query; with
+    // `add` the group is added to the builder's query. Nothing happens when no item is marked
+    // (returns -1).
+    std::int64_t queryFromMarkedItems(const TCountRequest& count,
+                                      const std::vector<std::string>& markedItems,
+                                      const std::string& focusedItem, bool add);
+
+    const std::vector<TMarkPosition>& markPositions() const { return m_markPositions; }
+    TWordMarks& wordMarks() { return m_wordMarks; }
+    const TWordMarks& wordMarks() const { return m_wordMarks; }
+
+    // The document was closed: the result table closes, the marks go; the conditions stay.
+    void closeTable();
+
+  private:
+    std::int64_t buildWordQuery(const std::vector<int>& positions,
+                                const std::vector<std::string>& items);
+    std::int64_t buildPatternQuery(const std::vector<int>& positions, const std::string& pattern);
+    void writeRunFile(const char* name, const std::string& bytes) const;
+
+    std::filesystem::path m_runFolder;
+    TTextEncoding m_encoding = TTextEncoding::Auto;
+    TConceptExpander* m_expander = nullptr;
+    TQueryDefinition m_definition;
+    bool m_queryExists = false;
+    TQueryTable m_table;
+    std::vector<TMarkPosition> m_markPositions;
+    TWordMarks m_wordMarks;
+};
+
+}  // namespace corvex

@@ -1,0 +1,366 @@
+#include "analysis/QuerySql.h"
+
+#include <charconv>
+#include <cstdint>
+
+#include "analysis/QueryConcepts.h"
+#include "analysis/QueryDefinition.h"
+#include "analysis/QueryStructure.h"
+#include "analysis/WordPositions.h"
+#include "common/Sqlite.h"
+
+namespace corvex {
+
+namespace {
+
+using Op = TQueryOperator;
+
+// SQLite takes at most 32766 parameters in one statement.
+constexpr std::size_t kMaxParameters = 30000;
+
+// The positive operator of a negation: the negation holds where the positive test does not.
+std::optional<Op> positiveOf(Op op) {
+    switch (op) {
+        case Op::NotEqual:
+            return Op::EqualTo;
+        case Op::NotStartingWith:
+            return Op::StartingWith;
+        case Op::NotContains:
+            return Op::Contains;
+        case Op::NotEndingWith:
+            return Op::EndingWith;
+        case Op::IsNot:
+            return Op::Is;
+        case Op::NotContainsRange:
+            return Op::ContainsRange;
+        case Op::NotContainsPattern:
+            return Op::ContainsPattern;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::string asBlob(const std::string& expr) {
+    return "CAST(" + expr + " AS BLOB)";
+}
+
+// instr over bytes: 1-based position of the needle in the haystack, 0 when absent.
+std::string instrBytes(const std::string& haystack, const std::string& needle) {
+    return "instr(" + asBlob(haystack) + ", " + asBlob(needle) + ")";
+}
+
+// The test of a positive operator on the field expression f with the values a and b (SQL
+// expressions: parameters, or columns of a VALUES list).
+std::string positiveTest(Op op, const TQueryField& field, const std::string& f,
+                         const std::string& a, const std::string& b) {
+    const std::string lowered = "LOWER(" + f + ")";
+    const bool text = field.type == ftString || field.type == ftMemo;
+    switch (op) {
+        case Op::EqualTo:
+            return lowered + " = " + a;
+        case Op::InList:
+            return lowered + " = " + a;
+        case Op::LessThan:
+            return f + " < " + a;
+        case Op::LessOrEqual:
+            return f + " <= " + a;
+        case Op::GreaterThan:
+            return f + " > " + a;
+        case Op::GreaterOrEqual:
+            return f + " >= " + a;
+        case Op::Between:
+            return f + " BETWEEN " + a + " AND " + b;
+        case Op::Is:
+            return f + " = " + a;
+        // An empty text is no value: the table engine the queries were made for stores it as
+        // null.
+        case Op::IsNull:
+            return text ? "(" + f + " IS NULL OR " + f + " = '')" : f + " IS NULL";
+        case Op::IsNotNull:
+            return text ? "(" + f + " IS NOT NULL AND " + f + " <> '')" : f + " IS NOT NULL";
+        case Op::IsTrue:
+            return f + " = 1";
+        case Op::IsFalse:
+            return f + " = 0";
+        case Op::StartingWith:
+            return instrBytes(lowered, a) + " = 1";
+        case Op::Contains:
+            return instrBytes(lowered, a) + " > 0";
+        case Op::EndingWith: {
+            const std::string l = asBlob(lowered), v = asBlob(a);
+            // substr of an empty BLOB is null, so an empty value is tested apart.
+            return "(length(" + l + ") >= length(" + v + ") AND (length(" + v + ") = 0 OR substr(" +
+                   l + ", length(" + l + ") - length(" + v + ") + 1) = " + v + "))";
+        }
+        case Op::ContainLeft30:
+        case Op::ContainRight30:
+        case Op::ContainLeft60:
+        case Op::ContainRight60: {
+            // Byte windows of the concordance line, whose keyword starts at byte 100.
+            const bool left = op == Op::ContainLeft30 || op == Op::ContainLeft60;
+            const bool wide = op == Op::ContainLeft60 || op == Op::ContainRight60;
+            const int from = left ? (wide ? 40 : 70) : 100;
+            const int length = wide ? 60 : 30;
+            const std::string window = "LOWER(substr(" + asBlob(f) + ", " + std::to_string(from) +
+                                       ", " + std::to_string(length) + "))";
+            return instrBytes(window, a) + " > 0";
+        }
+        case Op::ContainsRange:
+            return instrBytes(lowered, "'|' || " + a + " || '|'") + " > 0";
+        case Op::ContainsPattern:
+            return instrBytes(lowered, "' ' || " + a + " || ' '") + " > 0";
+        default:
+            break;
+    }
+    return "0";
+}
+
+TSqlValue sqlValue(const TQueryField& field, const std::string& text) {
+    TSqlValue v{text, std::nullopt};
+    if (field.type == ftInteger || field.type == ftLargeInt) {
+        std::int64_t n = 0;
+        const char* end = text.data() + text.size();
+        auto [p, ec] = std::from_chars(text.data(), end, n);
+        if (ec == std::errc() && p == end) v.integer = n;
+    }
+    return v;
+}
+
+class TBuilder {
+  public:
+    TBuilder(TQuerySql& sql, const TQueryConcepts& concepts) : m_sql(sql), m_concepts(concepts) {}
+
+    // "" when the row tests nothing (a bracket without conditions).
+    std::string row(const TQueryRow& r) { return r.isGroup ? group(r) : condition(r); }
+
+  private:
+    std::string group(const TQueryRow& g) {
+        std::vector<std::string> parts;
+        for (const auto& r : g.rows) {
+            std::string s = row(r);
+            if (!s.empty()) parts.push_back(std::move(s));
+        }
+        if (parts.empty()) return "";
+        const bool any = g.link == TLinkType::Any || g.link == TLinkType::None;
+        std::string joined;
+        for (const auto& p : parts) {
+            if (!joined.empty()) joined += any ? "\r\n OR " : "\r\n AND ";
+            joined += p;
+        }
+        const bool negated = g.link == TLinkType::None || g.link == TLinkType::NotAll;
+        return (negated ? "NOT (" : "(") + joined + ")";
+    }
+
+    std::vector<std::string> texts(const std::string& value) {
+        return m_concepts.alternatives(value);
+    }
+
+    std::string condition(const TQueryRow& c) {
+        const TQueryField& field = c.field();
+        const TQueryOperatorInfo& info = TQueryStructure::info(c.op);
+        const std::string& f = field.expression;
+        const std::optional<Op> positive = positiveOf(c.op);
+        const Op op = positive.value_or(c.op);
+        const bool negated = positive.has_value();
+
+        if (info.valueCount == 0) return "(" + positiveTest(op, field, f, "", "") + ")";
+
+        // The texts each value stands for.
+        std::vector<std::string> first;
+        if (c.op == Op::InList) {
+            for (const auto& item : splitValueList(c.value1))
+                for (auto& t : texts(item))
+                    first.push_back(std::move(t));
+        } else {
+            first = texts(c.value1);
+        }
+        std::vector<std::string> second =
+            info.valueCount == 2 ? texts(c.value2) : std::vector<std::string>{""};
+        if (first.size() * second.size() > kMaxParameters)
+            throw EKeywordQuery("A condition of the query tests more than " +
+                                std::to_string(kMaxParameters) + " values.");
+
+        // Equality against several texts is an IN list.
+        if (op == Op::EqualTo || op == Op::InList) {
+            if (first.size() == 1 && c.op != Op::InList)
+                return "(LOWER(" + f + ")" + (negated ? " <> " : " = ") + param(field, first[0]) +
+                       ")";
+            std::string list;
+            for (const auto& t : first)
+                list += (list.empty() ? "" : ", ") + param(field, t);
+            return "(LOWER(" + f + ")" + (negated ? " NOT IN (" : " IN (") + list + "))";
+        }
+        if (first.size() == 1 && second.size() == 1) {
+            const std::string test =
+                positiveTest(op, field, f, param(field, first[0]), param(field, second[0]));
+            return negated ? "(NOT (" + test + "))" : "(" + test + ")";
+        }
+        // Several texts: the test against a list of them.
+        std::string rows;
+        for (const auto& a : first)
+            for (const auto& b : second) {
+                rows += rows.empty() ? "(" : ", (";
+                rows += param(field, a);
+                if (info.valueCount == 2) rows += ", " + param(field, b);
+                rows += ")";
+            }
+        const std::string exists = "EXISTS (SELECT 1 FROM (VALUES " + rows + ") WHERE " +
+                                   positiveTest(op, field, f, "column1", "column2") + ")";
+        // A negation holds where the field has a value that none of the texts passes, as a
+        // single negated test does.
+        return negated ? "(LOWER(" + f + ") IS NOT NULL AND NOT " + exists + ")"
+                       : "(" + exists + ")";
+    }
+
+    std::string param(const TQueryField& field, const std::string& text) {
+        if (m_sql.values().size() >= kMaxParameters)
+            throw EKeywordQuery("The query tests more than " + std::to_string(kMaxParameters) +
+                                " values.");
+        return m_sql.parameter(sqlValue(field, text));
+    }
+
+    TQuerySql& m_sql;
+    const TQueryConcepts& m_concepts;
+};
+
+}  // namespace
+
+TQuerySql TQuerySql::build(const TQueryDefinition& definition, const TQueryConcepts& concepts) {
+    TQuerySql sql;
+    TBuilder builder(sql, concepts);
+    sql.m_where = builder.row(definition.root());
+    return sql;
+}
+
+std::string TQuerySql::parameter(TSqlValue value) {
+    m_values.push_back(std::move(value));
+    return "?" + std::to_string(m_values.size());
+}
+
+std::string TQuerySql::selectSql() const {
+    std::string sql = "SELECT Result.* FROM Result";
+    if (!m_where.empty()) sql += "\r\nWHERE " + m_where;
+    sql += "\r\nORDER BY Result.ID";
+    return sql;
+}
+
+void TQuerySql::bind(TSqliteStmt& stmt) const {
+    for (std::size_t i = 0; i < m_values.size(); ++i) {
+        const int index = static_cast<int>(i) + 1;
+        if (m_values[i].integer)
+            stmt.bind(index, *m_values[i].integer);
+        else
+            stmt.bind(index, std::string_view(m_values[i].text));
+    }
+}
+
+std::string TQuerySql::listing() const {
+    std::string out = selectSql() + "\r\n";
+    for (std::size_t i = 0; i < m_values.size(); ++i) {
+        const TSqlValue& v = m_values[i];
+        out += "-- ?" + std::to_string(i + 1) + " = " +
+               (v.integer ? std::to_string(*v.integer) : sqlLiteral(v.text)) + "\r\n";
+    }
+    return out;
+}
+
+std::string sqlLiteral(std::string_view text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') out += '\'';
+        out += c;
+    }
+    out += '\'';
+    return out;
+}
+
+std::vector<std::string> splitValueList(std::string_view list) {
+    std::vector<std::string> items;
+    std::size_t i = 0;
+    const std::size_t n = list.size();
+    auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
+    while (i < n) {
+        while (i < n && isSpace(list[i]))
+            ++i;
+        if (i >= n) break;
+        std::string item;
+        bool quoted = false;
+        if (list[i] == '"' || list[i] == '\'') {
+            // A quoted item runs to its closing quote; one that never closes is a bare item.
+            const char q = list[i];
+            std::string inner;
+            std::size_t j = i + 1;
+            bool closed = false;
+            while (j < n) {
+                if (list[j] == q) {
+                    if (j + 1 < n && list[j + 1] == q) {
+                        inner += q;
+                        j += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++j;
+                    break;
+                }
+                inner += list[j++];
+            }
+            if (closed) {
+                quoted = true;
+                item = std::move(inner);
+                i = j;
+            }
+        }
+        // The rest up to the comma (the whole item when it is bare).
+        const std::size_t comma = list.find(',', i);
+        std::string_view rest = list.substr(i, comma == std::string_view::npos ? n - i : comma - i);
+        if (quoted) {
+            while (!rest.empty() && isSpace(rest.front()))
+                rest.remove_prefix(1);
+        }
+        while (!rest.empty() && isSpace(rest.back()))
+            rest.remove_suffix(1);
+        item += rest;
+        items.push_back(std::move(item));
+        if (comma == std::string_view::npos) break;
+        i = comma + 1;
+    }
+    return items;
+}
+
+std::string quoteListItem(std::string_view item) {
+    std::string out = "\"";
+    for (char c : item) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+namespace {
+
+void foldFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* bytes = static_cast<const char*>(sqlite3_value_blob(argv[0]));
+    const int size = sqlite3_value_bytes(argv[0]);
+    std::string text = bytes ? std::string(bytes, static_cast<std::size_t>(size)) : std::string();
+    const auto encoding =
+        static_cast<TTextEncoding>(reinterpret_cast<std::intptr_t>(sqlite3_user_data(context)));
+    foldCountedWord(text, encoding);
+    sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+void registerFoldFunction(TSqliteDb& db, TTextEncoding encoding) {
+    const int rc =
+        sqlite3_create_function_v2(db.handle(), "LOWER", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   reinterpret_cast<void*>(static_cast<std::intptr_t>(encoding)),
+                                   foldFunction, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) db.fail(rc, "LOWER");
+}
+
+}  // namespace corvex

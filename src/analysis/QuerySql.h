@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/TextCodec.h"
+
+namespace corvex {
+
+class TQueryConcepts;
+class TQueryDefinition;
+class TSqliteDb;
+class TSqliteStmt;
+
+// A value that reaches SQLite as a bound parameter.
+struct TSqlValue {
+    std::string text;
+    std::optional<std::int64_t> integer;  // bound as a number (the values of integer fields)
+    friend bool operator==(const TSqlValue&, const TSqlValue&) = default;
+};
+
+// The SQL of a keyword query over the hit table Result: each condition by its operator's
+// template, brackets by their link words ("all" AND, "any" OR, "none" NOT(… OR …), "not all"
+// NOT(… AND …)), every value a numbered parameter. Nothing the user typed becomes SQL text, so
+// values such as it's, %, _, "ID" or ') OR 1=1 -- select the rows that hold them and nothing
+// else.
+//
+// Text tests compare bytes: LOWER is the system's fold table (registerFoldFunction), the
+// "contains", "starts with" and "ends with" tests are instr and substr over BLOBs (the hit
+// table's texts are Shift-JIS or Latin-1 bytes, which LIKE would read as UTF-8), and the
+// concordance line's character windows are substr over its bytes. A concept reference makes a
+// value stand for several texts: EqualTo and InList test an IN list of them, the other
+// operators hold when they hold for one of them, their negations when they hold for none.
+class TQuerySql {
+  public:
+    // Throws ECptDicTranslator (after the dictionary's message) for an unknown concept and
+    // EKeywordQuery for a value that stands for too many texts.
+    static TQuerySql build(const TQueryDefinition& definition, const TQueryConcepts& concepts);
+
+    // The WHERE condition; "" selects every row.
+    const std::string& where() const { return m_where; }
+    // The parameters ?1, ?2, … of where().
+    const std::vector<TSqlValue>& values() const { return m_values; }
+
+    // "SELECT Result.* FROM Result WHERE … ORDER BY Result.ID".
+    std::string selectSql() const;
+    void bind(TSqliteStmt& stmt) const;
+    // The SQL and the value of each parameter as an SQL literal, one per line (CR LF), for the
+    // record of the last query.
+    std::string listing() const;
+
+    // Adds a value and returns its parameter, "?n".
+    std::string parameter(TSqlValue value);
+
+  private:
+    std::string m_where;
+    std::vector<TSqlValue> m_values;
+};
+
+// An SQL string literal: the text in apostrophes, each apostrophe doubled.
+std::string sqlLiteral(std::string_view text);
+
+// The items of an InList value: comma-separated, each a bare text (spaces around it dropped) or
+// quoted in double quotes or apostrophes, the quote doubled inside.
+//   "cat", "it's", 'say ""hi""', dog   gives   cat | it's | say ""hi"" | dog
+std::vector<std::string> splitValueList(std::string_view list);
+// An item in double quotes with its double quotes doubled: the inverse of splitValueList.
+std::string quoteListItem(std::string_view item);
+
+// Registers LOWER for the connection as the system's fold table: every byte folded, or in a
+// Shift-JIS document only the ASCII letters (a trail byte must not change), as words are folded
+// when they are counted.
+void registerFoldFunction(TSqliteDb& db, TTextEncoding encoding);
+
+}  // namespace corvex

@@ -1,0 +1,99 @@
+#include "analysis/QueryTable.h"
+
+#include <system_error>
+
+#include "analysis/QuerySql.h"
+#include "search/HitTable.h"
+
+namespace corvex {
+
+namespace {
+
+std::string fieldList() {
+    std::string out;
+    for (const auto& f : THitTable::fieldNames())
+        out += (out.empty() ? "" : ", ") + f;
+    return out;
+}
+
+}  // namespace
+
+void TQueryTable::create(const std::filesystem::path& folder) {
+    m_db.close();
+    const auto file = folder / kFileName;
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    std::filesystem::remove(std::filesystem::path(file.string() + "-journal"), ec);
+    m_db.open(file, TSqliteDb::TOpen::Create);
+    THitTable::useFastWrites(m_db);
+    TSqliteTransaction tx(m_db);
+    m_db.exec(std::string("CREATE TABLE ") + kTableName +
+              " (qID INTEGER CONSTRAINT iID PRIMARY KEY AUTOINCREMENT, " +
+              THitTable::columnDefinitions(false) + ")");
+    m_db.exec("CREATE TABLE TableDescription (Description VARCHAR(250))");
+    auto stmt = m_db.prepare("INSERT INTO TableDescription VALUES (?)");
+    stmt.bind(1, kDescription).run();
+    tx.commit();
+}
+
+void TQueryTable::open(const std::filesystem::path& folder) {
+    m_db.close();
+    m_db.open(folder / kFileName, TSqliteDb::TOpen::ReadWrite);
+    THitTable::useFastWrites(m_db);
+    m_db.queryInt(std::string("SELECT COUNT(*) FROM ") + kTableName);
+}
+
+std::int64_t TQueryTable::fill(const std::filesystem::path& hitTableFile, const TQuerySql& sql,
+                               TTextEncoding encoding) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(hitTableFile, ec))
+        throw ESqlite(hitTableFile.filename().string() + ": no such table file", SQLITE_CANTOPEN);
+    registerFoldFunction(m_db, encoding);
+    {
+        auto attach = m_db.prepare("ATTACH DATABASE ? AS ResultFile");
+        attach.bind(1, std::string_view(hitTableFile.string())).run();
+    }
+    struct TDetach {
+        TSqliteDb& db;
+        ~TDetach() {
+            try {
+                db.exec("DETACH DATABASE ResultFile");
+            } catch (const ESqlite&) {
+                // The connection goes with the table; nothing is left attached then.
+            }
+        }
+    } detach{m_db};
+
+    TSqliteTransaction tx(m_db);
+    const std::int64_t before = recordCount();
+    auto stmt = m_db.prepare(std::string("INSERT INTO ") + kTableName + " (" + fieldList() +
+                             ")\r\n" + sql.selectSql());
+    sql.bind(stmt);
+    stmt.step();
+    stmt = TSqliteStmt();
+    const std::int64_t added = recordCount() - before;
+    tx.commit();
+    return added;
+}
+
+std::int64_t TQueryTable::recordCount() {
+    return m_db.queryInt(std::string("SELECT COUNT(*) FROM ") + kTableName);
+}
+
+std::vector<TQueryResultRow> TQueryTable::rows() {
+    std::vector<TQueryResultRow> out;
+    // The hit fields first, as readRow expects them, then qID.
+    auto stmt = m_db.prepare(std::string("SELECT ") + fieldList() + ", qID FROM " + kTableName +
+                             " ORDER BY qID");
+    const int qIdColumn = static_cast<int>(THitTable::fieldNames().size());
+    while (stmt.step())
+        out.push_back({stmt.columnInt(qIdColumn), THitTable::readRow(stmt)});
+    return out;
+}
+
+std::string TQueryTable::description() {
+    auto stmt = m_db.prepare("SELECT Description FROM TableDescription");
+    return stmt.step() ? stmt.columnText(0) : std::string();
+}
+
+}  // namespace corvex

@@ -1,0 +1,342 @@
+#include "analysis/WordListBuilder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "analysis/WordTally.h"
+#include "common/TextCodec.h"
+#include "engine/CharTable.h"
+
+namespace corvex {
+
+namespace {
+
+// Bit i set when p[i] is a word byte, for i < length (at most 64); the other bits are 0.
+std::uint64_t wordMask(const std::uint8_t* p, std::size_t length) {
+    std::uint64_t mask = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Digits, A-Z, the grave accent and a-z, and 0xC0-0xFF but for 0xD7 and 0xF7: each range
+    // by one signed compare after moving its low end to -128.
+    for (; i + 16 <= length; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        auto range = [&v](int lo, int hi) {
+            const __m128i moved = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - lo)));
+            return _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(-128 + hi - lo + 1)));
+        };
+        const __m128i word = _mm_or_si128(_mm_or_si128(range(0x30, 0x39), range(0x41, 0x5A)),
+                                          _mm_or_si128(range(0x60, 0x7A), range(0xC0, 0xFF)));
+        const __m128i notWord =
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xD7))),
+                         _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xF7))));
+        const auto bits =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_andnot_si128(notWord, word)));
+        mask |= static_cast<std::uint64_t>(bits) << i;
+    }
+#endif
+    for (; i < length; ++i)
+        mask |= static_cast<std::uint64_t>(isWordChar(p[i])) << i;
+    return mask;
+}
+
+// The words of a file, block by block. A word still open at the end of a block waits in
+// `m_pending` (at most kMaxWordBytes of it) for the next block; the rest of a longer word is
+// skipped. Words are counted in batches: a batch is hashed and its slots prefetched before the
+// first word of it is looked up, so the cache misses of a batch overlap instead of queueing.
+class TWordScan {
+  public:
+    explicit TWordScan(TWordTally& tally) : m_tally(tally) {}
+
+    void block(const std::uint8_t* p, const std::uint8_t* end) {
+        if (m_inWord) {
+            const std::uint8_t* q = p;
+            while (q < end && isWordChar(*q))
+                ++q;
+            keepPending(p, q);
+            p = q;
+            if (p == end) return;
+            m_tally.add(m_pending);
+            m_pending.clear();
+            m_inWord = false;
+        }
+        // Word starts and ends come from a mask of the word bytes, 64 at a time, so the loop
+        // branches per word instead of per byte. The byte before `p` is no word byte here.
+        const std::uint8_t* start = p;
+        bool inWord = false;
+        std::uint64_t carry = 0;  // the last byte of the previous 64 is a word byte
+        for (const std::uint8_t* base = p; base < end; base += 64) {
+            const auto length = static_cast<std::size_t>(std::min<std::ptrdiff_t>(64, end - base));
+            const std::uint64_t mask = wordMask(base, length);
+            const std::uint64_t previous = (mask << 1) | carry;
+            std::uint64_t starts = mask & ~previous;
+            // Bits past the block are 0, which is no word end: the word goes on in the next.
+            std::uint64_t ends = ~mask & previous;
+            if (length < 64) ends &= (std::uint64_t{1} << length) - 1;
+            carry = mask >> 63;
+            while (true) {
+                if (!inWord) {
+                    if (starts == 0) break;
+                    start = base + __builtin_ctzll(starts);
+                    starts &= starts - 1;
+                    inWord = true;
+                } else {
+                    if (ends == 0) break;
+                    const std::string_view w = word(start, base + __builtin_ctzll(ends));
+                    ends &= ends - 1;
+                    inWord = false;
+                    m_batch[m_batchSize] = {w, TWordTally::hash(w)};
+                    if (++m_batchSize == kBatch) flush();
+                }
+            }
+        }
+        if (inWord) {
+            m_inWord = true;
+            keepPending(start, end);
+        }
+        // The batch points into the block, which the next read overwrites.
+        flush();
+    }
+
+    // The end of the file ends an open word.
+    void finish() {
+        if (m_inWord) m_tally.add(m_pending);
+        m_pending.clear();
+        m_inWord = false;
+    }
+
+  private:
+    static constexpr std::size_t kBatch = 16;
+    struct TWord {
+        std::string_view word;
+        std::uint64_t hash;
+    };
+
+    void flush() {
+        for (std::size_t i = 0; i < m_batchSize; ++i)
+            m_tally.prefetch(m_batch[i].hash);
+        for (std::size_t i = 0; i < m_batchSize; ++i)
+            m_tally.add(m_batch[i].word, m_batch[i].hash, 1);
+        m_batchSize = 0;
+    }
+    static std::string_view word(const std::uint8_t* start, const std::uint8_t* end) {
+        const auto length =
+            std::min(static_cast<std::size_t>(end - start), TCorpusWordList::kMaxWordBytes);
+        return {reinterpret_cast<const char*>(start), length};
+    }
+    void keepPending(const std::uint8_t* start, const std::uint8_t* end) {
+        const std::size_t room = TCorpusWordList::kMaxWordBytes - m_pending.size();
+        const auto n = std::min(static_cast<std::size_t>(end - start), room);
+        m_pending.append(reinterpret_cast<const char*>(start), n);
+    }
+
+    TWordTally& m_tally;
+    std::string m_pending;
+    bool m_inWord = false;
+    TWord m_batch[kBatch];
+    std::size_t m_batchSize = 0;
+};
+
+bool hasHighByte(const char* p, std::size_t n) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    __m128i any = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16)
+        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+    if (_mm_movemask_epi8(any) != 0) return true;
+#endif
+    unsigned char rest = 0;
+    for (; i < n; ++i)
+        rest |= static_cast<unsigned char>(p[i]);
+    return rest >= 0x80;
+}
+
+// What one worker gathers besides its tally.
+struct TWorkerCounts {
+    std::int64_t shiftJisFiles = 0;
+    std::int64_t otherHighFiles = 0;
+};
+
+class TFileDescriptor {
+  public:
+    explicit TFileDescriptor(int fd) : m_fd(fd) {}
+    ~TFileDescriptor() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    TFileDescriptor(const TFileDescriptor&) = delete;
+    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
+    int get() const { return m_fd; }
+
+  private:
+    int m_fd;
+};
+
+}  // namespace
+
+TWordListBuilder::TWordListBuilder(int threads) : m_threads(threads > 0 ? threads : coreCount()) {}
+
+int TWordListBuilder::coreCount() {
+    const unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : static_cast<int>(n);
+}
+
+void TWordListBuilder::countText(std::string_view text, TWordTally& tally) {
+    TWordScan scan(tally);
+    const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+    scan.block(p, p + text.size());
+    scan.finish();
+}
+
+TWordListOutcome TWordListBuilder::build(const std::vector<std::string>& paths) {
+    const std::size_t fileCount = paths.size();
+    const int workers =
+        static_cast<int>(std::max<std::size_t>(1, std::min<std::size_t>(m_threads, fileCount)));
+
+    std::vector<TFileStamp> stamps(fileCount);
+    std::vector<TWordTally> tallies(static_cast<std::size_t>(workers));
+    std::vector<TWorkerCounts> counts(static_cast<std::size_t>(workers));
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::int64_t> filesDone{0};
+    std::atomic<std::int64_t> bytesRead{0};
+    std::atomic<std::int64_t> unreadable{0};
+    std::atomic<bool> failed{false};
+    const std::atomic<bool>* cancel = m_cancel;
+    auto stopped = [&] {
+        return failed.load(std::memory_order_relaxed) ||
+               (cancel != nullptr && cancel->load(std::memory_order_relaxed));
+    };
+
+    std::mutex mutex;
+    std::condition_variable done;
+    int running = workers;
+    std::exception_ptr failure;
+    const std::size_t blockSize = m_blockSize;
+
+    auto countFile = [&](std::size_t index, std::vector<char>& block, TWordTally& tally,
+                         TWorkerCounts& mine) {
+        const std::string& path = paths[index];
+        TFileStamp& stamp = stamps[index];
+        stamp.path = path;
+        TFileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        struct stat st {};
+        if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            unreadable.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+        // Stamped before the read: a file changed while it is read stamps older than it is, so
+        // the next check makes the list again.
+        stamp.size = static_cast<std::int64_t>(st.st_size);
+        stamp.modified =
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        TWordScan scan(tally);
+        bool first = true;
+        while (!stopped()) {
+            const ssize_t got = ::read(fd.get(), block.data(), block.size());
+            if (got == 0) break;
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                // The words read so far stay counted; the stamp says "unreadable", so the list
+                // is made again once the file reads.
+                stamp.size = -1;
+                stamp.modified = 0;
+                unreadable.fetch_add(1, std::memory_order_relaxed);
+                break;
+            }
+            const auto n = static_cast<std::size_t>(got);
+            if (first && hasHighByte(block.data(), n)) {
+                // A block that stops inside the file may cut a double-byte character; the
+                // sample ends at its last line end instead.
+                std::string_view sample(block.data(), n);
+                if (n == block.size()) {
+                    const auto lf = sample.rfind('\n');
+                    if (lf != std::string_view::npos) sample = sample.substr(0, lf + 1);
+                }
+                (looksLikeShiftJis(sample) ? mine.shiftJisFiles : mine.otherHighFiles) += 1;
+            }
+            first = false;
+            const auto* p = reinterpret_cast<const std::uint8_t*>(block.data());
+            scan.block(p, p + n);
+            bytesRead.fetch_add(got, std::memory_order_relaxed);
+        }
+        scan.finish();
+    };
+
+    auto work = [&](std::size_t w) {
+        try {
+            std::vector<char> block(blockSize);
+            while (!stopped()) {
+                const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
+                if (i >= fileCount) break;
+                countFile(i, block, tallies[w], counts[w]);
+                filesDone.fetch_add(1, std::memory_order_relaxed);
+            }
+        } catch (...) {
+            std::lock_guard lock(mutex);
+            if (!failure) failure = std::current_exception();
+            failed = true;
+        }
+        std::lock_guard lock(mutex);
+        --running;
+        done.notify_all();
+    };
+
+    auto report = [&] {
+        if (m_observer == nullptr) return;
+        TWordListProgress p;
+        p.filesDone = filesDone.load();
+        p.fileCount = static_cast<std::int64_t>(fileCount);
+        p.bytesRead = bytesRead.load();
+        m_observer->progress(p);
+    };
+
+    {
+        std::vector<std::jthread> threads;
+        threads.reserve(static_cast<std::size_t>(workers));
+        for (int w = 0; w < workers; ++w)
+            threads.emplace_back(work, static_cast<std::size_t>(w));
+        std::unique_lock lock(mutex);
+        while (running > 0) {
+            if (done.wait_for(lock, std::chrono::milliseconds(100), [&] { return running == 0; }))
+                break;
+            lock.unlock();
+            report();
+            lock.lock();
+        }
+    }  // the workers are joined here
+    if (failure) std::rethrow_exception(failure);
+    report();
+
+    TWordListOutcome outcome;
+    outcome.unreadable = unreadable.load();
+    outcome.bytes = bytesRead.load();
+    if (cancel != nullptr && cancel->load()) {
+        outcome.cancelled = true;
+        return outcome;
+    }
+    TWordTally& all = tallies.front();
+    for (std::size_t w = 1; w < tallies.size(); ++w)
+        all.merge(tallies[w]);
+    TStampedWordList stamped;
+    stamped.list = TCorpusWordList(all);
+    for (const TWorkerCounts& c : counts) {
+        stamped.list.shiftJisFiles += c.shiftJisFiles;
+        stamped.list.otherHighFiles += c.otherHighFiles;
+    }
+    stamped.files = std::move(stamps);
+    outcome.list = std::move(stamped);
+    return outcome;
+}
+
+}  // namespace corvex

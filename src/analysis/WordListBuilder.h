@@ -1,0 +1,76 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/WordListFile.h"
+
+namespace corvex {
+
+class TWordTally;
+
+struct TWordListProgress {
+    std::int64_t filesDone = 0;
+    std::int64_t fileCount = 0;
+    std::int64_t bytesRead = 0;
+    // Files done in percent (0..100); 100 for an empty list.
+    int percent() const {
+        return fileCount <= 0 ? 100 : static_cast<int>(filesDone * 100 / fileCount);
+    }
+};
+
+// Told how a corpus pass goes. Every call comes from the thread that runs build(), about ten
+// times a second and once when the pass ends, never from a worker; a window forwards them as
+// queued events.
+class TWordListObserver {
+  public:
+    virtual ~TWordListObserver() = default;
+    virtual void progress(const TWordListProgress& progress) = 0;
+};
+
+struct TWordListOutcome {
+    // Nothing when the pass was stopped: half a corpus is no word list.
+    std::optional<TStampedWordList> list;
+    bool cancelled = false;
+    std::int64_t unreadable = 0;  // files that could not be opened or read (stamped size -1)
+    std::int64_t bytes = 0;       // bytes read
+};
+
+// The corpus pass: reads every file once in large blocks on several threads, each thread taking
+// the next file of the list and counting its words in a tally of its own; the tallies are summed
+// when every file is done. A word is a maximal run of word characters (the rule of the
+// collocates), counted as the file spells it; a word that crosses a block boundary is counted
+// once. A file listed twice is counted twice, as a search scans it twice.
+//
+// Stop: the cancel flag is read before every file and every block; a stopped pass gives no list.
+class TWordListBuilder {
+  public:
+    // 0 threads: one per core.
+    explicit TWordListBuilder(int threads = 0);
+
+    static int coreCount();
+    int threads() const { return m_threads; }
+    void setObserver(TWordListObserver* observer) { m_observer = observer; }
+    void setCancelFlag(const std::atomic<bool>* cancel) { m_cancel = cancel; }
+    // Bytes per read (tests make it small to put words across block boundaries).
+    void setBlockSize(std::size_t bytes) { m_blockSize = bytes < 1 ? 1 : bytes; }
+
+    // Counts the files in order. An error other than an unreadable file (memory) is thrown.
+    TWordListOutcome build(const std::vector<std::string>& paths);
+
+    // The words of one text into a tally (the pass over one block that holds a whole file).
+    static void countText(std::string_view text, TWordTally& tally);
+
+  private:
+    int m_threads;
+    TWordListObserver* m_observer = nullptr;
+    const std::atomic<bool>* m_cancel = nullptr;
+    std::size_t m_blockSize = 1 << 20;
+};
+
+}  // namespace corvex

@@ -1,0 +1,76 @@
+#include "analysis/ui/QueryBuilderPane.h"
+
+#include <QHBoxLayout>
+#include <QShortcut>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "analysis/KeywordQuery.h"
+#include "analysis/ui/QueryBuilder.h"
+#include "common/Prompter.h"
+#include "common/Sqlite.h"
+#include "concordance/ui/BusyCursor.h"
+#include "search/ConceptExpander.h"
+
+namespace corvex {
+
+TQueryBuilderPane::TQueryBuilderPane(TKeywordQuery& query, TPrompter& prompter, QWidget* parent)
+    : QWidget(parent), m_query(query), m_prompter(prompter) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto* buttons = new QVBoxLayout;
+    buttons->setSpacing(2);
+    auto button = [&](const char* hint, QStyle::StandardPixmap icon, const char* name) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromUtf8(name));
+        b->setToolTip(QString::fromUtf8(hint));
+        b->setIcon(style()->standardIcon(icon));
+        b->setAutoRaise(true);
+        buttons->addWidget(b);
+        return b;
+    };
+    m_run = button(kRunHint, QStyle::SP_MediaPlay, "ButtonRunQuery");
+    m_clear = button(kClearHint, QStyle::SP_DialogResetButton, "ButtonClearQuery");
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    m_builder = new TQueryBuilder(this);
+    layout->addWidget(m_builder, 1);
+
+    connect(m_run, &QToolButton::clicked, this, [this] { runQuery(); });
+    connect(m_clear, &QToolButton::clicked, this, [this] { clearQuery(); });
+    auto* run = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
+    run->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(run, &QShortcut::activated, this, [this] { runQuery(); });
+}
+
+QString TQueryBuilderPane::lineStatusText(std::int64_t lines) {
+    return QStringLiteral(" Line: ") + QString::number(lines);
+}
+
+bool TQueryBuilderPane::runQuery() {
+    TBusyCursor busy;
+    m_query.setDefinition(m_builder->definition());
+    try {
+        const std::int64_t lines = m_query.run();
+        emit queryRun(lines);
+        return true;
+    } catch (const ECptDicTranslator&) {
+        return false;  // the dictionary has shown its message
+    } catch (const std::exception& e) {
+        m_prompter.inform("corvex", e.what(), TMsgKind::Error);
+        return false;
+    }
+}
+
+void TQueryBuilderPane::clearQuery() {
+    m_query.clear();
+    m_builder->clear();
+}
+
+void TQueryBuilderPane::showQuery() {
+    m_builder->setDefinition(m_query.definition());
+}
+
+}  // namespace corvex

@@ -1,0 +1,487 @@
+#include "shell/CountCommand.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string_view>
+
+#include "analysis/AggregateTable.h"
+#include "analysis/AssociationMeasures.h"
+#include "analysis/CollocationLines.h"
+#include "analysis/CollocationMeasures.h"
+#include "analysis/CollocationTable.h"
+#include "analysis/FrequencyField.h"
+#include "analysis/FrequencyTable.h"
+#include "analysis/PictureTable.h"
+#include "analysis/WordDictionary.h"
+#include "analysis/WordPositions.h"
+#include "common/ProgramFolder.h"
+#include "common/TextCodec.h"
+#include "concordance/RowSorter.h"
+#include "concordance/SortSource.h"
+#include "search/HitTable.h"
+#include "shell/Archiver.h"
+#include "shell/RegManager.h"
+#include "shell/ScratchFolder.h"
+#include "shell/WordListCommand.h"
+
+namespace corvex {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kUsage =
+    "count: counts words of a saved document's concordance lines (TSV: the item and \"Count\",\n"
+    "by count descending, then by the item's bytes).\n"
+    "  corvex-cli count [--home DIR] (--words POSITIONS | --pattern FROM..TO | --field CODE)\n"
+    "                   [--include NAME.cvd] [--exclude NAME.cvd] [--utf8] FILE.cvx\n"
+    "      --words 1L,1R,...      word count over the listed positions (5L..1L, PK, 1R..5R)\n"
+    "      --pattern 1L..PK       pattern count over every position from FROM to TO\n"
+    "      --field CODE           frequency count of one field: RD, 5L..1L, 1R..5R,\n"
+    "                             PrimaryKeyword, SecondaryKeyword\n"
+    "      --include, --exclude   word-list dictionaries of the program folder's Dictionaries/\n"
+    "                             (--words and --field); their flags are extra columns\n"
+    "      --utf8                 texts as UTF-8 (default: the corpus bytes)\n"
+    "\n"
+    "collocation: the collocation sheet of a saved document (TSV, in Word order), or its\n"
+    "picture table.\n"
+    "  corvex-cli collocation [--home DIR] [--range K] [--include NAME.cvd]\n"
+    "                         [--exclude NAME.cvd] [--picture N] [--measures [--threads N]]\n"
+    "                         [--utf8] FILE.cvx\n"
+    "      --range K              sheet range K: 1..5 (default 5, \"Collocate 5L - 5R\")\n"
+    "      --picture N            the picture table of N rows (10..1000) instead of the sheet\n"
+    "      --measures             the sheet with each word's corpus frequency and its MI, MI3,\n"
+    "                             T-score, log-likelihood and logDice with the keyword over the\n"
+    "                             range (from the corpus word list: see wordlist)\n"
+    "      --threads N            threads reading the corpus files (default: one per core)\n"
+    "\n"
+    "Exit status of count and collocation: 0 rows printed, 1 nothing counted, 2 bad input.\n";
+
+// A bad argument or an unreadable document: the reason for the error stream.
+class EBadInput : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The position index of "5L" … "1L", "PK", "1R" … "5R"; EBadInput for anything else.
+int positionIndex(std::string_view caption) {
+    for (int i = 0; i < kPositionCount; ++i)
+        if (caption == positionCaption(i)) return i;
+    throw EBadInput("unknown position \"" + std::string(caption) +
+                    "\" (positions are 5L..1L, PK, 1R..5R)");
+}
+
+int boundedNumber(const std::string& option, const std::string& text, int lo, int hi) {
+    int v = 0;
+    bool ok = !text.empty() && text.size() <= 6;
+    for (char c : text) {
+        ok = ok && c >= '0' && c <= '9';
+        if (ok) v = v * 10 + (c - '0');
+    }
+    if (!ok || v < lo || v > hi)
+        throw EBadInput(option + " takes " + std::to_string(lo) + " to " + std::to_string(hi));
+    return v;
+}
+
+// The options both commands share and the document argument.
+struct TCommonOptions {
+    TDictionaryChoice dictionaries;
+    bool utf8 = false;
+    std::string document;
+};
+
+// Takes a shared option at args[i] (moving i past its value); false when args[i] is none.
+bool takeCommonOption(const std::vector<std::string>& args, std::size_t& i, TCommonOptions& o) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string& {
+        if (i + 1 >= args.size()) throw EBadInput(a + " needs a value");
+        return args[++i];
+    };
+    if (a == "--include") {
+        o.dictionaries.useInclusion = true;
+        o.dictionaries.inclusionName = value();
+    } else if (a == "--exclude") {
+        o.dictionaries.useExclusion = true;
+        o.dictionaries.exclusionName = value();
+    } else if (a == "--utf8") {
+        o.utf8 = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+        throw EBadInput("unknown option " + a);
+    } else {
+        if (!o.document.empty()) throw EBadInput("one FILE.cvx only");
+        o.document = a;
+    }
+    return true;
+}
+
+// A dictionary that was asked for must be there; the count itself loads it.
+void checkDictionaries(const TDictionaryChoice& choice) {
+    for (const std::string& name : {choice.inclusionInUse(), choice.exclusionInUse()}) {
+        if (name.empty()) continue;
+        TWordDictionary probe;
+        try {
+            probe.load(programFolder(), name);
+        } catch (const EDictionaryFile& e) {
+            throw EBadInput(e.what());
+        }
+    }
+}
+
+// The hit rows of a saved document and the encoding its texts are shown in.
+struct TDocumentRows {
+    std::vector<THitRow> rows;
+    TTextEncoding encoding = TTextEncoding::Latin1;
+};
+
+// `alsoRead` is called with the folder of the unpacked members, while it exists, and the rows.
+using TAlsoRead = std::function<void(const fs::path&, const std::vector<THitRow>&)>;
+TDocumentRows readDocument(const std::string& document, const TAlsoRead& alsoRead = {}) {
+    if (document.empty()) throw EBadInput("a FILE.cvx is needed");
+    std::error_code ec;
+    if (!fs::is_regular_file(document, ec)) throw EBadInput("no such document: " + document);
+    TDocumentRows d;
+    try {
+        TScratchFolder scratch;
+        TArchiver archive;
+        archive.open(document, TArchiver::TOpenMode::OpenExisting);
+        archive.extractAll(scratch.path());
+        archive.close();
+        if (!fs::is_regular_file(scratch.path() / THitTable::kFileName, ec))
+            throw EBadInput(document + " holds no search result (" + THitTable::kFileName +
+                            " is missing)");
+        THitTable table;
+        table.open(scratch.path());
+        // The fields are read by their place, so a table of other fields is no result.
+        std::vector<std::string> columns;
+        auto info = table.db().prepare("PRAGMA table_info(Result)");
+        while (info.step())
+            columns.push_back(info.columnText(1));
+        if (columns != THitTable::fieldNames())
+            throw EBadInput(document + " holds no search result (" + THitTable::kFileName +
+                            " has other fields)");
+        d.rows = table.rows();
+        table.close();
+        if (alsoRead) alsoRead(scratch.path(), d.rows);
+    } catch (const EBadInput&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw EBadInput(document + ": " + e.what());
+    }
+    const std::string setting =
+        TRegManager::corvexIni(programFolder() / "corvex.ini").item("TextEncoding").readString();
+    d.encoding = sortEncoding(textEncodingFromName(setting), THitRowSource(d.rows));
+    return d;
+}
+
+// Writes the TSV lines; texts as corpus bytes or as UTF-8.
+class TTsvWriter {
+  public:
+    TTsvWriter(std::ostream& out, bool utf8, TTextEncoding encoding)
+        : m_out(out), m_utf8(utf8), m_encoding(encoding) {}
+    void text(std::string_view bytes) {
+        separate();
+        // As the search's TSV: a tab or line end inside a value would break the line.
+        std::string cell(bytes);
+        for (char& c : cell)
+            if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+        m_out << (m_utf8 ? bytesToUtf8(cell, m_encoding) : cell);
+    }
+    void number(std::int64_t n) {
+        separate();
+        m_out << n;
+    }
+    void flag(bool on) { text(on ? "True" : "False"); }
+    void end() {
+        m_out << '\n';
+        m_first = true;
+    }
+
+  private:
+    void separate() {
+        if (!m_first) m_out << '\t';
+        m_first = false;
+    }
+    std::ostream& m_out;
+    bool m_utf8;
+    TTextEncoding m_encoding;
+    bool m_first = true;
+};
+
+struct TCountOptions {
+    TCommonOptions common;
+    enum class TMode { None, Words, Pattern, Field } mode = TMode::None;
+    std::vector<int> positions;
+    std::string code;
+};
+
+TCountOptions parseCount(const std::vector<std::string>& args) {
+    TCountOptions o;
+    auto setMode = [&](TCountOptions::TMode mode) {
+        if (o.mode != TCountOptions::TMode::None)
+            throw EBadInput("choose one of --words, --pattern and --field");
+        o.mode = mode;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--words") {
+            setMode(TCountOptions::TMode::Words);
+            if (!hasValue) throw EBadInput("--words needs positions such as 1L,1R");
+            const std::string list = args[++i];
+            std::size_t start = 0;
+            while (true) {
+                const std::size_t comma = list.find(',', start);
+                o.positions.push_back(positionIndex(std::string_view(list).substr(
+                    start, comma == std::string::npos ? std::string::npos : comma - start)));
+                if (comma == std::string::npos) break;
+                start = comma + 1;
+            }
+            // The dialog's toggles: each position once, in position order.
+            std::sort(o.positions.begin(), o.positions.end());
+            o.positions.erase(std::unique(o.positions.begin(), o.positions.end()),
+                              o.positions.end());
+        } else if (a == "--pattern") {
+            setMode(TCountOptions::TMode::Pattern);
+            if (!hasValue) throw EBadInput("--pattern needs FROM..TO such as 1L..PK");
+            const std::string span = args[++i];
+            const std::size_t dots = span.find("..");
+            if (dots == std::string::npos) throw EBadInput("--pattern takes FROM..TO, e.g. 1L..PK");
+            const int from = positionIndex(std::string_view(span).substr(0, dots));
+            const int to = positionIndex(std::string_view(span).substr(dots + 2));
+            if (from > to) throw EBadInput("--pattern: FROM must not lie right of TO");
+            for (int p = from; p <= to; ++p)
+                o.positions.push_back(p);
+        } else if (a == "--field") {
+            setMode(TCountOptions::TMode::Field);
+            if (!hasValue) throw EBadInput("--field needs a code");
+            o.code = args[++i];
+            if (!frequencyField(o.code))
+                throw EBadInput("unknown field code \"" + o.code +
+                                "\" (codes are RD, 5L..1L, 1R..5R, PrimaryKeyword, "
+                                "SecondaryKeyword)");
+        } else {
+            takeCommonOption(args, i, o.common);
+        }
+    }
+    if (o.mode == TCountOptions::TMode::None)
+        throw EBadInput("count needs --words, --pattern or --field");
+    const TDictionaryChoice& d = o.common.dictionaries;
+    if (o.mode == TCountOptions::TMode::Pattern && (d.useInclusion || d.useExclusion))
+        throw EBadInput(
+            "a pattern count uses no dictionary (--include and --exclude go with "
+            "--words and --field)");
+    if (o.common.document.empty()) throw EBadInput("count needs a FILE.cvx");
+    return o;
+}
+
+int reportBadInput(std::ostream& err, const std::string& reason) {
+    err << "corvex-cli: " << reason << "\n";
+    return 2;
+}
+
+}  // namespace
+
+const char* countCommandsUsage() {
+    return kUsage;
+}
+
+int runCountCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    try {
+        const TCountOptions o = parseCount(args);
+        checkDictionaries(o.common.dictionaries);
+        const TDocumentRows doc = readDocument(o.common.document);
+        const TRowLines lines(doc.rows, doc.encoding);
+
+        std::string caption;
+        const TCountTable* table = nullptr;
+        TFrequencyTable frequency;
+        TAggregateTable aggregate;
+        bool flagsCapitalised = false;
+        if (o.mode == TCountOptions::TMode::Field) {
+            frequency.count(o.code, lines, o.common.dictionaries, programFolder());
+            frequency.sortByCount();
+            caption = o.code;
+            table = &frequency;
+            flagsCapitalised = true;
+        } else {
+            TCountRequest request;
+            request.kind =
+                o.mode == TCountOptions::TMode::Words ? TCountKind::Word : TCountKind::Pattern;
+            request.positions = o.positions;
+            request.dictionaries = o.common.dictionaries;
+            aggregate.run(request, lines, programFolder());
+            caption = aggregate.itemCaption();
+            table = &aggregate;
+        }
+        if (table->display().empty()) {
+            err << "Nothing Found.\n";
+            return 1;
+        }
+
+        const bool excluded = o.common.dictionaries.useExclusion;
+        const bool included = o.common.dictionaries.useInclusion;
+        TTsvWriter tsv(out, o.common.utf8, doc.encoding);
+        tsv.text(caption);
+        tsv.text(TCountTable::kCountCaption);
+        if (excluded) tsv.text(flagsCapitalised ? "IfExcludedWord" : "ifExcludedWord");
+        if (included) tsv.text(flagsCapitalised ? "IfIncludedWord" : "ifIncludedWord");
+        tsv.end();
+        for (std::size_t i = 0; i < table->display().size(); ++i) {
+            const TCountRow& row = table->displayRow(i);
+            tsv.text(row.pattern);
+            tsv.number(row.count);
+            if (excluded) tsv.flag(row.excluded);
+            if (included) tsv.flag(row.included);
+            tsv.end();
+        }
+        return 0;
+    } catch (const EBadInput& e) {
+        return reportBadInput(err, e.what());
+    } catch (const std::exception& e) {
+        return reportBadInput(err, e.what());
+    }
+}
+
+int runCollocationCommand(const std::vector<std::string>& args, std::ostream& out,
+                          std::ostream& err, bool errIsTerminal) {
+    try {
+        TCommonOptions common;
+        int range = 5;
+        bool rangeGiven = false;
+        int picture = 0;
+        bool measures = false;
+        int threads = 0;
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            const std::string& a = args[i];
+            if (a == "--measures") {
+                measures = true;
+            } else if (a == "--threads") {
+                if (i + 1 >= args.size()) throw EBadInput(a + " needs a number");
+                try {
+                    threads = parseThreadCount(args[++i]);
+                } catch (const std::invalid_argument& e) {
+                    throw EBadInput(e.what());
+                }
+            } else if (a == "--range" || a == "--picture") {
+                if (i + 1 >= args.size()) throw EBadInput(a + " needs a number");
+                if (a == "--range") {
+                    range = boundedNumber(a, args[++i], 1, 5);
+                    rangeGiven = true;
+                } else {
+                    picture = boundedNumber(a, args[++i], TPictureTable::kMinWords,
+                                            TPictureTable::kMaxWords);
+                }
+            } else {
+                takeCommonOption(args, i, common);
+            }
+        }
+        if (picture > 0 && (common.dictionaries.useInclusion || common.dictionaries.useExclusion))
+            throw EBadInput(
+                "the picture uses no dictionary (--include and --exclude go with the "
+                "sheet)");
+        if (picture > 0 && rangeGiven)
+            throw EBadInput("--range is the sheet's; the picture shows every position");
+        if (picture > 0 && measures)
+            throw EBadInput("--measures goes with the sheet, not with the picture");
+        if (threads > 0 && !measures)
+            throw EBadInput("--threads goes with --measures (it reads the corpus files)");
+        if (common.document.empty()) throw EBadInput("collocation needs a FILE.cvx");
+        checkDictionaries(common.dictionaries);
+        // The measures need the corpus word list, which the document keeps or the corpus gives.
+        std::optional<TCorpusWordList> corpusWords;
+        TAlsoRead readWords;
+        if (measures)
+            readWords = [&](const fs::path& folder, const std::vector<THitRow>& rows) {
+                if (rows.empty()) return;
+                corpusWords =
+                    documentWordList(folder, common.document, threads, err, errIsTerminal);
+            };
+        const TDocumentRows doc = readDocument(common.document, readWords);
+        const TRowLines lines(doc.rows, doc.encoding);
+        TTsvWriter tsv(out, common.utf8, doc.encoding);
+
+        if (picture > 0) {
+            TPictureTable table;
+            table.build(lines, picture);
+            const bool any =
+                std::any_of(table.rows().begin(), table.rows().end(), [](const TPictureRow& r) {
+                    return std::any_of(r.cells.begin(), r.cells.end(),
+                                       [](const TPictureCell& c) { return c.filled; });
+                });
+            if (!any) {
+                err << "Nothing Found.\n";
+                return 1;
+            }
+            for (int c = 1; c < TPictureTable::kColumnCount; ++c)
+                tsv.text(TPictureTable::fieldName(c));
+            tsv.end();
+            for (const TPictureRow& row : table.rows()) {
+                for (const TPictureCell& cell : row.cells) {
+                    tsv.text(cell.filled ? cell.word : std::string());
+                    if (cell.filled)
+                        tsv.number(cell.count);
+                    else
+                        tsv.text("");
+                }
+                tsv.end();
+            }
+            return 0;
+        }
+
+        TWordSets sets(common.dictionaries, programFolder());
+        TCollocationTable sheet;
+        sheet.fullCount(lines, TPositionRange::of(range), sets.inclusion(), sets.exclusion());
+        if (sheet.rows().empty()) {
+            err << "Nothing Found.\n";
+            return 1;
+        }
+        TCollocationMeasures association;
+        if (corpusWords)
+            association.compute(sheet, lines.lineCount(), corpusWords->folded(doc.encoding));
+        tsv.text("Word");
+        for (int i = 0; i < kPositionCount; ++i)
+            tsv.text(positionCaption(i));
+        for (const char* name : {"TotalLeft", "TotalRight", "Total", "ifExcludedWord",
+                                 "ifIncludedWord", "LeftMax", "RightMax"})
+            tsv.text(name);
+        if (measures) {
+            tsv.text("CorpusFrequency");
+            for (int m = 0; m < kMeasureCount; ++m)
+                tsv.text(measureFieldName(static_cast<TMeasure>(m)));
+        }
+        tsv.end();
+        for (const TCollocationRow& row : sheet.rows()) {
+            tsv.text(row.word);
+            for (std::int32_t n : row.counts)
+                tsv.number(n);
+            tsv.number(row.totalLeft);
+            tsv.number(row.totalRight);
+            tsv.number(row.total);
+            tsv.flag(row.excluded);
+            tsv.flag(row.included);
+            tsv.number(row.leftMax);
+            tsv.number(row.rightMax);
+            if (measures) {
+                const TCollocationMeasures::TRowMeasures* m = association.find(row.id);
+                tsv.number(m != nullptr ? m->corpusFrequency : 0);
+                for (int k = 0; k < kMeasureCount; ++k)
+                    tsv.text(m != nullptr ? formatMeasure(m->scores[static_cast<TMeasure>(k)])
+                                          : std::string());
+            }
+            tsv.end();
+        }
+        return 0;
+    } catch (const EBadInput& e) {
+        return reportBadInput(err, e.what());
+    } catch (const std::exception& e) {
+        return reportBadInput(err, e.what());
+    }
+}
+
+}  // namespace corvex

@@ -1,0 +1,251 @@
+#include "shell/WordListCommand.h"
+
+#include <algorithm>
+#include <iomanip>
+#include <ostream>
+#include <stdexcept>
+#include <system_error>
+
+#include "analysis/DocumentWordList.h"
+#include "analysis/WordListBuilder.h"
+#include "analysis/WordListFile.h"
+#include "common/ProgramFolder.h"
+#include "common/TextCodec.h"
+#include "concordance/RowSorter.h"
+#include "concordance/SortSource.h"
+#include "engine/CharTable.h"
+#include "engine/FindFile.h"
+#include "search/CorpusListing.h"
+#include "search/HitTable.h"
+#include "shell/Archiver.h"
+#include "shell/RegManager.h"
+#include "shell/ScratchFolder.h"
+
+namespace corvex {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kUsage =
+    "wordlist: the corpus word list, every word with its frequency (TSV \"Word\" and \"Count\",\n"
+    "by count descending, then by the word's bytes). Words are runs of letters and digits as\n"
+    "the collocates are cut, folded to lower case as counted words are.\n"
+    "  corvex-cli wordlist [--home DIR] [--threads N] [-s] [--utf8] CORPUS\n"
+    "      CORPUS                 folder plus file mask, as search takes it, or a FILE.cvx:\n"
+    "                             the files of its scanned-file table (the document keeps the\n"
+    "                             list, which is made again when a file changed)\n"
+    "      --threads N            threads reading the files (default: one per core)\n"
+    "  -s, --subfolders           include subfolders (folder and mask)\n"
+    "      --utf8                 words as UTF-8 (default: the corpus bytes)\n"
+    "\n"
+    "Exit status of wordlist: 0 rows printed, 1 no word found, 2 bad input.\n";
+
+class EBadInput : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// A progress bar on the error stream while it is a terminal.
+class TConsoleWordListObserver : public TWordListObserver {
+  public:
+    TConsoleWordListObserver(std::ostream& err, bool terminal) : m_err(err), m_terminal(terminal) {}
+    ~TConsoleWordListObserver() override {
+        if (m_drawn) m_err << "\r" << std::string(72, ' ') << "\r" << std::flush;
+    }
+    void progress(const TWordListProgress& p) override {
+        if (!m_terminal) return;
+        const int width = 30;
+        const int percent = std::clamp(p.percent(), 0, 100);
+        const int filled = percent * width / 100;
+        m_err << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
+              << std::string(static_cast<std::size_t>(width - filled), ' ') << "] " << std::setw(3)
+              << percent << "%  file " << p.filesDone << "/" << p.fileCount << "  "
+              << p.bytesRead / 1000000 << " MB   " << std::flush;
+        m_drawn = true;
+    }
+
+  private:
+    std::ostream& m_err;
+    bool m_terminal;
+    bool m_drawn = false;
+};
+
+std::string setting(const char* item) {
+    return TRegManager::corvexIni(programFolder() / "corvex.ini").item(item).readString();
+}
+
+bool isDocumentPath(const std::string& corpus) {
+    std::error_code ec;
+    if (!fs::is_regular_file(corpus, ec)) return false;
+    return fold(fs::path(corpus).extension().string()) == ".cvx";
+}
+
+// The files of a folder and mask as a search lists them: hidden and system files and folders
+// left out, and the extensions the settings exclude.
+std::vector<std::string> listFiles(const std::string& corpus, bool subfolders) {
+    std::string folder, mask;
+    splitPathMask(corpus, folder, mask);
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) throw EBadInput("no such folder: " + folder);
+    if (mask.empty()) throw EBadInput("the file mask is empty: " + corpus);
+    const std::string excluded = setting("ExtentionsToExclude");
+    std::vector<std::string> files;
+    TFindFile find;
+    find.setBaseDir(folder);
+    find.setFileMask(mask);
+    find.setDirMask("*.*");
+    find.setSearchSubDir(subfolders);
+    find.setConditions(
+        {TFindCondition::fcHidden, TFindCondition::fcSystem, TFindCondition::fcDirectory});
+    find.setOnFind([&](TFindFile&, const TFindFileEntry& e, bool&, const std::string& current) {
+        if (isExcludedExtension(e.name, excluded)) return;
+        std::string path = current;
+        if (path.empty() || path.back() != '/') path += '/';
+        files.push_back(path + e.name);
+    });
+    find.run();
+    return files;
+}
+
+// The encoding the document's counted words are folded and shown in, decided as for its counts
+// and collocation sheet (from the hits' keywords under Auto).
+TTextEncoding documentEncoding(const fs::path& folder, const TCorpusWordList& list) {
+    const TTextEncoding chosen = textEncodingFromName(setting("TextEncoding"));
+    std::error_code ec;
+    if (chosen != TTextEncoding::Auto || !fs::is_regular_file(folder / THitTable::kFileName, ec))
+        return list.encodingFor(chosen);
+    THitTable table;
+    table.open(folder);
+    const std::vector<THitRow> rows = table.rows();
+    table.close();
+    return sortEncoding(chosen, THitRowSource(rows));
+}
+
+void printList(const TCorpusWordList& raw, TTextEncoding encoding, bool utf8, std::ostream& out) {
+    const TCorpusWordList list = raw.folded(encoding);
+    out << "Word\tCount\n";
+    for (std::size_t i : list.byCount()) {
+        const TCorpusWordList::TEntry& e = list.entries()[i];
+        out << (utf8 ? bytesToUtf8(e.word, encoding) : e.word) << '\t' << e.count << '\n';
+    }
+}
+
+}  // namespace
+
+const char* wordListUsage() {
+    return kUsage;
+}
+
+int parseThreadCount(const std::string& text) {
+    int v = 0;
+    bool ok = !text.empty() && text.size() <= 4;
+    for (char c : text) {
+        ok = ok && c >= '0' && c <= '9';
+        if (ok) v = v * 10 + (c - '0');
+    }
+    if (!ok || v < 1 || v > 1024) throw std::invalid_argument("--threads takes 1 to 1024");
+    return v;
+}
+
+TCorpusWordList documentWordList(const fs::path& folder, const fs::path& document, int threads,
+                                 std::ostream& err, bool errIsTerminal) {
+    TDocumentWordList::TResult result;
+    {
+        TWordListBuilder builder(threads);
+        TConsoleWordListObserver observer(err, errIsTerminal);
+        builder.setObserver(&observer);
+        result = TDocumentWordList::obtain(folder, builder);
+    }
+    if (result.unreadable > 0)
+        err << result.unreadable << " file(s) could not be read and were skipped.\n";
+    if (!result.list) throw std::runtime_error("the word list was not made");
+    if (result.rebuilt) {
+        try {
+            TArchiver archive;
+            archive.open(document, TArchiver::TOpenMode::OpenExisting);
+            archive.addFile(folder / TWordListFile::kFileName);
+            archive.close();
+        } catch (const std::exception& e) {
+            err << "corvex-cli: the word list was not kept in " << document.string() << ": "
+                << e.what() << "\n";
+        }
+    }
+    return std::move(*result.list);
+}
+
+int runWordListCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                       bool errIsTerminal) {
+    try {
+        int threads = 0;
+        bool utf8 = false;
+        bool subfolders = false;
+        std::string corpus;
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            const std::string& a = args[i];
+            if (a == "--threads") {
+                if (i + 1 >= args.size()) throw EBadInput("--threads needs a number");
+                try {
+                    threads = parseThreadCount(args[++i]);
+                } catch (const std::invalid_argument& e) {
+                    throw EBadInput(e.what());
+                }
+            } else if (a == "--utf8") {
+                utf8 = true;
+            } else if (a == "-s" || a == "--subfolders") {
+                subfolders = true;
+            } else if (a.size() > 1 && a[0] == '-') {
+                throw EBadInput("unknown option " + a);
+            } else {
+                if (!corpus.empty()) throw EBadInput("wordlist takes one CORPUS");
+                corpus = a;
+            }
+        }
+        if (corpus.empty())
+            throw EBadInput("wordlist needs a CORPUS (folder and mask, or FILE.cvx)");
+
+        TCorpusWordList list;
+        TTextEncoding encoding = TTextEncoding::Latin1;
+        if (isDocumentPath(corpus)) {
+            if (subfolders) throw EBadInput("-s goes with a folder, not with a document");
+            TScratchFolder scratch("corvex-words");
+            try {
+                TArchiver archive;
+                archive.open(corpus, TArchiver::TOpenMode::OpenExisting);
+                archive.extractAll(scratch.path());
+                archive.close();
+                list = documentWordList(scratch.path(), corpus, threads, err, errIsTerminal);
+                encoding = documentEncoding(scratch.path(), list);
+            } catch (const EWordList&) {
+                throw EBadInput(corpus + " holds no search result (" + TFileInfoTable::kFileName +
+                                " is missing)");
+            } catch (const std::exception& e) {
+                throw EBadInput(corpus + ": " + e.what());
+            }
+        } else {
+            const std::vector<std::string> files = listFiles(corpus, subfolders);
+            TWordListOutcome outcome;
+            {
+                TWordListBuilder builder(threads);
+                TConsoleWordListObserver observer(err, errIsTerminal);
+                builder.setObserver(&observer);
+                outcome = builder.build(files);
+            }
+            if (outcome.unreadable > 0)
+                err << outcome.unreadable << " file(s) could not be read and were skipped.\n";
+            list = std::move(outcome.list->list);
+            encoding = list.encodingFor(textEncodingFromName(setting("TextEncoding")));
+        }
+        if (list.empty()) {
+            err << "Nothing Found.\n";
+            return 1;
+        }
+        printList(list, encoding, utf8, out);
+        return 0;
+    } catch (const std::exception& e) {
+        err << "corvex-cli: " << e.what() << "\n";
+        return 2;
+    }
+}
+
+}  // namespace corvex

@@ -1,0 +1,377 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "analysis/CorpusWordList.h"
+#include "analysis/DocumentWordList.h"
+#include "analysis/WordListBuilder.h"
+#include "analysis/WordListFile.h"
+#include "analysis/WordTally.h"
+#include "engine/CharTable.h"
+#include "search/HitTable.h"
+#include "support/TempDir.h"
+
+using namespace corvex;
+using namespace corvex::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+using TCounts = std::map<std::string, std::int64_t>;
+
+TCounts countsOf(const TCorpusWordList& list) {
+    TCounts out;
+    for (const auto& e : list.entries())
+        out[e.word] = e.count;
+    return out;
+}
+
+TCounts countsOf(const TWordTally& tally) {
+    TCounts out;
+    tally.forEach([&](std::string_view w, std::int64_t n) { out[std::string(w)] = n; });
+    return out;
+}
+
+TCounts countText(std::string_view text) {
+    TWordTally tally;
+    TWordListBuilder::countText(text, tally);
+    return countsOf(tally);
+}
+
+// Text of runs of bytes, each run from a few letters or from every byte value, so word and
+// separator bytes of every kind meet at every offset of the pass's 64-byte steps.
+std::string randomText(std::mt19937& rng, std::size_t size) {
+    static const std::string kLetters = "abcdeXYZ";
+    std::string text;
+    while (text.size() < size) {
+        const bool anyByte = rng() % 2 == 0;
+        for (std::size_t n = 1 + rng() % 6; n > 0; --n)
+            text += anyByte ? static_cast<char>(rng() & 0xFF) : kLetters[rng() % kLetters.size()];
+    }
+    return text;
+}
+
+// The words of a text, one byte at a time by the character table: the reference the pass's
+// word splitting is compared with.
+TCounts naiveWords(std::string_view text) {
+    TCounts out;
+    std::string word;
+    for (char c : text) {
+        if (isWordChar(c)) {
+            word += c;
+        } else if (!word.empty()) {
+            ++out[word];
+            word.clear();
+        }
+    }
+    if (!word.empty()) ++out[word];
+    return out;
+}
+
+}  // namespace
+
+TEST(WordTally, CountsLikeAMapThroughGrowth) {
+    std::mt19937 rng(7);
+    TWordTally tally;
+    TCounts expected;
+    for (int i = 0; i < 20000; ++i) {
+        std::string w(1 + rng() % 12, 'a');
+        for (char& c : w)
+            c = static_cast<char>('a' + rng() % 4);
+        tally.add(w);
+        ++expected[w];
+    }
+    EXPECT_EQ(countsOf(tally), expected);
+    EXPECT_EQ(tally.total(), 20000);
+    EXPECT_EQ(tally.count("zz"), 0);
+
+    TWordTally other;
+    other.add("abc", 5);
+    other.add("new", 2);
+    tally.merge(other);
+    EXPECT_EQ(tally.count("abc"), expected["abc"] + 5);
+    EXPECT_EQ(tally.count("new"), 2);
+    EXPECT_EQ(tally.total(), 20007);
+}
+
+TEST(CorpusWordList, WordsAreRunsOfWordCharactersAsTheCollocatesAre) {
+    using namespace std::literals;
+    struct TCase {
+        std::string_view text;
+        TCounts words;
+    };
+    const TCase cases[] = {
+        {"rock-and-roll"sv, {{"rock", 1}, {"and", 1}, {"roll", 1}}},
+        {"don't, isn't"sv, {{"don", 1}, {"t", 2}, {"isn", 1}}},
+        {"Caf\xe9 \xc0 3\xd7"
+         "2"sv,
+         {{"Caf\xe9", 1}, {"\xc0", 1}, {"3", 1}, {"2", 1}}},
+        {"a_b `q` 24/7"sv, {{"a", 1}, {"b", 1}, {"`q`", 1}, {"24", 1}, {"7", 1}}},
+        {"end\r\nnext\0last"sv, {{"end", 1}, {"next", 1}, {"last", 1}}},
+        {""sv, {}},
+        {" \r\n.,"sv, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        EXPECT_EQ(countText(c.text), c.words);
+    }
+}
+
+TEST(CorpusWordList, FoldsAndSumsAsCountedWordsAreFolded) {
+    const TCorpusWordList raw(std::vector<TCorpusWordList::TEntry>{
+        {"The", 2}, {"the", 3}, {"THE", 1}, {"Caf\xc9", 1}, {"caf\xe9", 1}, {"\xd7x", 1}});
+    EXPECT_EQ(raw.total(), 9);
+
+    const TCorpusWordList latin1 = raw.folded(TTextEncoding::Latin1);
+    EXPECT_EQ(countsOf(latin1), (TCounts{{"the", 6}, {"caf\xe9", 2}, {"\xd7x", 1}}));
+    EXPECT_EQ(latin1.total(), 9);
+    EXPECT_EQ(latin1.frequency("the"), 6);
+    EXPECT_EQ(latin1.frequency("The"), 0);
+
+    // In Shift-JIS only ASCII letters fold: 0xC9 is a katakana there, not an accented E.
+    const TCorpusWordList sjis = raw.folded(TTextEncoding::ShiftJIS);
+    EXPECT_EQ(sjis.frequency("caf\xc9"), 1);
+    EXPECT_EQ(sjis.frequency("the"), 6);
+
+    // By count, then by bytes; a prefix sums every word it begins.
+    const TCorpusWordList list(std::vector<TCorpusWordList::TEntry>{
+        {"b", 2}, {"a", 2}, {"ab", 5}, {"abc", 1}, {"abd", 1}, {"ac", 9}});
+    std::vector<std::string> order;
+    for (std::size_t i : list.byCount())
+        order.push_back(list.entries()[i].word);
+    EXPECT_EQ(order, (std::vector<std::string>{"ac", "ab", "a", "b", "abc", "abd"}));
+    EXPECT_EQ(list.prefixFrequency("ab"), 7);
+    EXPECT_EQ(list.prefixFrequency("b"), 2);
+    EXPECT_EQ(list.prefixFrequency("abz"), 0);
+}
+
+TEST(WordListBuilder, BlockBoundariesAndThreadsChangeNoCount) {
+    TTempDir dir;
+    std::mt19937 rng(11);
+    std::vector<std::string> paths;
+    TCounts expected;
+    for (int f = 0; f < 6; ++f) {
+        const std::string text = randomText(rng, 500 + f * 300);
+        paths.push_back(dir.write("f" + std::to_string(f) + ".txt", text).string());
+        for (const auto& [w, n] : naiveWords(text))
+            expected[w] += n;
+        EXPECT_EQ(countText(text), naiveWords(text));
+    }
+    // The first file again: a file listed twice is counted twice.
+    paths.push_back(paths.front());
+    for (const auto& [w, n] : naiveWords(readFile(paths.front())))
+        expected[w] += n;
+
+    for (int threads : {1, 3}) {
+        for (std::size_t block :
+             {std::size_t{1}, std::size_t{7}, std::size_t{100}, std::size_t{4096}}) {
+            SCOPED_TRACE("threads " + std::to_string(threads) + " block " + std::to_string(block));
+            TWordListBuilder builder(threads);
+            builder.setBlockSize(block);
+            const TWordListOutcome outcome = builder.build(paths);
+            ASSERT_TRUE(outcome.list);
+            EXPECT_EQ(countsOf(outcome.list->list), expected);
+            EXPECT_EQ(outcome.unreadable, 0);
+            ASSERT_EQ(outcome.list->files.size(), paths.size());
+            EXPECT_EQ(outcome.list->files[2], TFileStamp::of(paths[2]));
+        }
+    }
+}
+
+TEST(WordListBuilder, LongWordsAreCutAndAcrossBlocksStillCountedOnce) {
+    TTempDir dir;
+    const std::string longWord(600, 'x');
+    const auto path = dir.write("long.txt", "a " + longWord + " b " + longWord + "y\r\n");
+    for (std::size_t block : {std::size_t{5}, std::size_t{1000}}) {
+        TWordListBuilder builder(1);
+        builder.setBlockSize(block);
+        const TWordListOutcome outcome = builder.build({path.string()});
+        ASSERT_TRUE(outcome.list);
+        EXPECT_EQ(countsOf(outcome.list->list),
+                  (TCounts{{"a", 1}, {"b", 1}, {std::string(255, 'x'), 2}}));
+    }
+}
+
+namespace {
+
+class TRecordingObserver : public TWordListObserver {
+  public:
+    void progress(const TWordListProgress& p) override {
+        last = p;
+        ++calls;
+        thread = std::this_thread::get_id();
+    }
+    TWordListProgress last;
+    int calls = 0;
+    std::thread::id thread;
+};
+
+}  // namespace
+
+TEST(WordListBuilder, ReportsProgressStopsAndSkipsUnreadableFiles) {
+    TTempDir dir;
+    const auto a = dir.write("a.txt", "one two two").string();
+    const std::string missing = (dir / "gone.txt").string();
+    const auto folder = (dir / "sub").string();
+    fs::create_directories(folder);
+
+    TRecordingObserver observer;
+    TWordListBuilder builder(2);
+    builder.setObserver(&observer);
+    const TWordListOutcome outcome = builder.build({a, missing, folder});
+    ASSERT_TRUE(outcome.list);
+    EXPECT_EQ(countsOf(outcome.list->list), (TCounts{{"one", 1}, {"two", 2}}));
+    EXPECT_EQ(outcome.unreadable, 2);
+    EXPECT_EQ(outcome.list->files[1].size, -1);
+    EXPECT_EQ(outcome.list->files[2].size, -1);
+    // The last report is the whole pass, from the thread that ran it.
+    ASSERT_GE(observer.calls, 1);
+    EXPECT_EQ(observer.last.filesDone, 3);
+    EXPECT_EQ(observer.last.percent(), 100);
+    EXPECT_EQ(observer.last.bytesRead, 11);
+    EXPECT_EQ(observer.thread, std::this_thread::get_id());
+
+    std::atomic<bool> stop{true};
+    builder.setCancelFlag(&stop);
+    const TWordListOutcome stopped = builder.build({a});
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_FALSE(stopped.list);
+}
+
+TEST(WordListFile, RoundTripsAndRefusesADamagedFile) {
+    TTempDir dir;
+    TStampedWordList stamped;
+    stamped.list = TCorpusWordList(std::vector<TCorpusWordList::TEntry>{
+        {"the", 7}, {"Caf\xe9", 2}, {std::string(255, 'z'), 1}});
+    stamped.list.shiftJisFiles = 1;
+    stamped.list.otherHighFiles = 3;
+    stamped.files = {{"/corpus/a.txt", 120, 1700000000123456789}, {"/corpus/gone.txt", -1, 0}};
+    const fs::path file = dir / TWordListFile::kFileName;
+    TWordListFile::write(file, stamped);
+
+    const auto back = TWordListFile::read(file);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(countsOf(back->list), countsOf(stamped.list));
+    EXPECT_EQ(back->list.total(), 10);
+    EXPECT_EQ(back->list.shiftJisFiles, 1);
+    EXPECT_EQ(back->list.otherHighFiles, 3);
+    EXPECT_EQ(back->files, stamped.files);
+
+    const std::string bytes = readFile(file);
+    EXPECT_FALSE(TWordListFile::read(dir / "missing.bin"));
+    struct TDamage {
+        const char* what;
+        std::string bytes;
+    };
+    std::string flippedCount = bytes;
+    flippedCount[flippedCount.size() - 8] ^= 2;  // the last word's count no longer adds up
+    std::string badVersion = bytes;
+    badVersion[8] = 2;
+    const TDamage damages[] = {{"cut", bytes.substr(0, bytes.size() - 3)},
+                               {"count", flippedCount},
+                               {"version", badVersion},
+                               {"trailing", bytes + "x"},
+                               {"empty", ""}};
+    for (const TDamage& d : damages) {
+        SCOPED_TRACE(d.what);
+        writeFile(file, d.bytes);
+        EXPECT_FALSE(TWordListFile::read(file));
+    }
+}
+
+namespace {
+
+// A search result's scanned-file table in `folder`: a heading row and a row per file.
+void writeFileTable(const fs::path& folder, const std::vector<std::string>& files) {
+    TFileInfoTable table;
+    table.create(folder);
+    table.appendHeading("Direct", "/corpus/*.txt", false);
+    for (const std::string& f : files)
+        table.appendFile(f, 0, false);
+    table.close();
+}
+
+void setModified(const fs::path& file, std::int64_t seconds) {
+    struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+}  // namespace
+
+TEST(DocumentWordList, KeepsTheListAndMakesItAgainWhenAFileChanged) {
+    TTempDir corpus, run;
+    const auto a = corpus.write("a.txt", "the cat").string();
+    const auto b = corpus.write("b.txt", "the dog").string();
+    setModified(a, 1600000000);
+    setModified(b, 1600000000);
+    writeFileTable(run.path(), {a, b});
+    EXPECT_EQ(TDocumentWordList::corpusFiles(run.path()), (std::vector<std::string>{a, b}));
+
+    TWordListBuilder builder(2);
+    auto first = TDocumentWordList::obtain(run.path(), builder);
+    ASSERT_TRUE(first.list);
+    EXPECT_TRUE(first.rebuilt);
+    EXPECT_EQ(countsOf(*first.list), (TCounts{{"cat", 1}, {"dog", 1}, {"the", 2}}));
+    ASSERT_TRUE(fs::exists(run / TWordListFile::kFileName));
+
+    // Unchanged files: the kept member is the list. A member that says otherwise than the files
+    // proves it is read rather than counted again.
+    auto kept = *TWordListFile::read(run / TWordListFile::kFileName);
+    kept.list = TCorpusWordList(std::vector<TCorpusWordList::TEntry>{{"kept", 1}});
+    TWordListFile::write(run / TWordListFile::kFileName, kept);
+    auto second = TDocumentWordList::obtain(run.path(), builder);
+    ASSERT_TRUE(second.list);
+    EXPECT_FALSE(second.rebuilt);
+    EXPECT_EQ(countsOf(*second.list), (TCounts{{"kept", 1}}));
+
+    // The same size with another time, another size, a file gone, or another file list: each
+    // makes the list again from the files.
+    writeFile(a, "the rat");
+    setModified(a, 1600000000);
+    EXPECT_FALSE(TDocumentWordList::obtain(run.path(), builder).rebuilt)
+        << "size and time alike: the kept list stands";
+    setModified(a, 1600000060);
+    auto changed = TDocumentWordList::obtain(run.path(), builder);
+    EXPECT_TRUE(changed.rebuilt);
+    EXPECT_EQ(countsOf(*changed.list), (TCounts{{"dog", 1}, {"rat", 1}, {"the", 2}}));
+
+    writeFile(b, "the dog barked");
+    setModified(b, 1600000000);
+    EXPECT_TRUE(TDocumentWordList::obtain(run.path(), builder).rebuilt);
+
+    fs::remove(b);
+    auto gone = TDocumentWordList::obtain(run.path(), builder);
+    EXPECT_TRUE(gone.rebuilt);
+    EXPECT_EQ(gone.unreadable, 1);
+    EXPECT_FALSE(TDocumentWordList::obtain(run.path(), builder).rebuilt)
+        << "a file that is still gone changes nothing";
+
+    EXPECT_TRUE(TDocumentWordList::obtain(run.path(), {a}, builder).rebuilt);
+
+    // A stopped pass leaves the kept member as it was.
+    const std::string before = readFile(run / TWordListFile::kFileName);
+    setModified(a, 1600000120);
+    std::atomic<bool> stop{true};
+    builder.setCancelFlag(&stop);
+    auto stopped = TDocumentWordList::obtain(run.path(), {a}, builder);
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_FALSE(stopped.list);
+    EXPECT_EQ(readFile(run / TWordListFile::kFileName), before);
+}
+
+TEST(DocumentWordList, AFolderWithoutAScannedFileTableIsNoResult) {
+    TTempDir run;
+    TWordListBuilder builder(1);
+    EXPECT_THROW(TDocumentWordList::obtain(run.path(), builder), EWordList);
+}

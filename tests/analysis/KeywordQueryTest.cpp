@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "analysis/KeywordQuery.h"
+#include "analysis/QueryConcepts.h"
+#include "analysis/QueryFixture.h"
+#include "analysis/QuerySql.h"
+#include "common/Prompter.h"
+#include "search/ConceptExpander.h"
+#include "search/ConceptTable.h"
+#include "support/TempDir.h"
+
+using namespace corvex;
+using corvex::testing::queryRows;
+
+namespace {
+
+using Op = TQueryOperator;
+using Ids = std::vector<std::int64_t>;
+
+// Field identifiers of the structure.
+constexpr int kConcordanceLine = 1, kPrimaryKeyword = 2, kSecondaryKeyword = 3, k2L = 7, k1L = 8,
+              kMark = 14, kNote = 15, kDistance = 16, kRange2L1L = 21, kPattern1LPK = 29;
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return s;
+}
+
+bool contains(const std::string& s, const std::string& part) {
+    return s.find(part) != std::string::npos;
+}
+
+struct TQueryRun {
+    test::TTempDir run;
+    test::TTempDir home;  // the concept dictionary
+    TScriptedPrompter prompter;
+    TConceptExpander expander{home.path(), prompter};
+    TKeywordQuery query{run.path()};
+
+    TQueryRun() {
+        corvex::testing::writeQueryRows(run.path());
+        query.setConceptExpander(&expander);
+    }
+
+    void addConcept(const std::string& name, const std::string& members) {
+        TConceptTable t;
+        t.open(home.path());
+        t.insert({name, "", members});
+    }
+
+    // Runs one condition alone and returns the IDs of Query.dat.
+    Ids select(int fieldId, Op op, const std::string& v1, const std::string& v2 = {}) {
+        TQueryDefinition d;
+        d.root().rows.push_back(TQueryRow::condition(fieldId, op, v1, v2));
+        return select(d);
+    }
+    Ids select(const TQueryDefinition& d) {
+        query.setDefinition(d);
+        const std::int64_t lines = query.run();
+        Ids ids;
+        for (const auto& r : query.table().rows())
+            ids.push_back(r.hit.id);
+        EXPECT_EQ(static_cast<std::int64_t>(ids.size()), lines);
+        return ids;
+    }
+};
+
+Ids idsWhere(const std::function<bool(const THitRow&)>& holds) {
+    Ids ids;
+    for (const auto& r : queryRows())
+        if (holds(r)) ids.push_back(r.id);
+    return ids;
+}
+
+}  // namespace
+
+// Each operator as SQL over the fixture's hit table, against the same test written in C++ over
+// the fixture's rows. Every case selects some rows and leaves others.
+TEST(KeywordQuery, EveryOperatorSelectsTheRowsItsTemplateMeans) {
+    using R = const THitRow&;
+    auto pk = [](R r) { return lower(r.primaryKeyword); };
+    auto note = [](R r) { return lower(r.userNote); };
+    auto l1 = [](R r) { return lower(r.collocateL[0]); };
+    auto window = [](R r, std::size_t from, std::size_t n) {
+        return lower(r.concordanceLine.substr(from - 1, n));
+    };
+    auto range2L1L = [&](R r) { return "|" + l1(r) + "|" + lower(r.collocateL[1]) + "|"; };
+    auto pattern1LPK = [&](R r) { return " " + l1(r) + " " + pk(r) + " "; };
+    struct TCase {
+        int field;
+        Op op;
+        std::string v1, v2;
+        std::function<bool(R)> holds;
+    } cases[] = {
+        {kPrimaryKeyword, Op::EqualTo, "cat", "", [&](R r) { return pk(r) == "cat"; }},
+        {kPrimaryKeyword, Op::NotEqual, "cat", "", [&](R r) { return pk(r) != "cat"; }},
+        {kDistance, Op::LessThan, "3", "", [](R r) { return r.wordCountBetweenKeywords < 3; }},
+        {kDistance, Op::LessOrEqual, "3", "", [](R r) { return r.wordCountBetweenKeywords <= 3; }},
+        {kDistance, Op::GreaterThan, "8", "", [](R r) { return r.wordCountBetweenKeywords > 8; }},
+        {kDistance, Op::GreaterOrEqual, "8", "",
+         [](R r) { return r.wordCountBetweenKeywords >= 8; }},
+        {kNote, Op::IsNull, "", "", [](R r) { return !r.hasUserNote || r.userNote.empty(); }},
+        {k1L, Op::InList, "\"the\", \"a\"", "",
+         [&](R r) { return l1(r) == "the" || l1(r) == "a"; }},
+        {kPrimaryKeyword, Op::StartingWith, "ca", "",
+         [&](R r) { return pk(r).rfind("ca", 0) == 0; }},
+        {kPrimaryKeyword, Op::NotStartingWith, "ca", "",
+         [&](R r) { return pk(r).rfind("ca", 0) != 0; }},
+        {kPrimaryKeyword, Op::Contains, "at", "", [&](R r) { return contains(pk(r), "at"); }},
+        {kNote, Op::NotContains, "a", "",
+         [&](R r) { return r.hasUserNote && !contains(note(r), "a"); }},
+        {kDistance, Op::Between, "2", "5",
+         [](R r) { return r.wordCountBetweenKeywords >= 2 && r.wordCountBetweenKeywords <= 5; }},
+        {kPrimaryKeyword, Op::EndingWith, "at", "",
+         [&](R r) { return pk(r).size() >= 2 && pk(r).substr(pk(r).size() - 2) == "at"; }},
+        {kNote, Op::EndingWith, "", "", [](R r) { return r.hasUserNote; }},
+        {kPrimaryKeyword, Op::NotEndingWith, "at", "",
+         [&](R r) { return pk(r).size() < 2 || pk(r).substr(pk(r).size() - 2) != "at"; }},
+        {kConcordanceLine, Op::ContainLeft30, "zebra", "",
+         [&](R r) { return contains(window(r, 70, 30), "zebra"); }},
+        {kConcordanceLine, Op::ContainRight30, "tiger", "",
+         [&](R r) { return contains(window(r, 100, 30), "tiger"); }},
+        {kConcordanceLine, Op::ContainLeft60, "zebra", "",
+         [&](R r) { return contains(window(r, 40, 60), "zebra"); }},
+        {kConcordanceLine, Op::ContainRight60, "tiger", "",
+         [&](R r) { return contains(window(r, 100, 60), "tiger"); }},
+        {kMark, Op::IsTrue, "", "", [](R r) { return r.mark; }},
+        {kMark, Op::IsFalse, "", "", [](R r) { return !r.mark; }},
+        {kNote, Op::IsNotNull, "", "", [](R r) { return r.hasUserNote && !r.userNote.empty(); }},
+        {kDistance, Op::Is, "5", "", [](R r) { return r.wordCountBetweenKeywords == 5; }},
+        {kDistance, Op::IsNot, "5", "", [](R r) { return r.wordCountBetweenKeywords != 5; }},
+        {kRange2L1L, Op::ContainsRange, "the", "",
+         [&](R r) { return contains(range2L1L(r), "|the|"); }},
+        {kPattern1LPK, Op::ContainsPattern, "the cat", "",
+         [&](R r) { return contains(pattern1LPK(r), " the cat "); }},
+        {kRange2L1L, Op::NotContainsRange, "the", "",
+         [&](R r) { return !contains(range2L1L(r), "|the|"); }},
+        {kPattern1LPK, Op::NotContainsPattern, "the cat", "",
+         [&](R r) { return !contains(pattern1LPK(r), " the cat "); }},
+        {kSecondaryKeyword, Op::EqualTo, "mat", "",
+         [](R r) { return lower(r.secondaryKeyword) == "mat"; }},
+    };
+    TQueryRun q;
+    std::vector<bool> tested(kQueryOperatorCount + 1, false);
+    for (const auto& c : cases) {
+        const Ids expected = idsWhere(c.holds);
+        SCOPED_TRACE(std::string(TQueryStructure::info(c.op).name) + " " + c.v1);
+        ASSERT_FALSE(expected.empty());
+        ASSERT_LT(expected.size(), queryRows().size());
+        EXPECT_EQ(q.select(c.field, c.op, c.v1, c.v2), expected);
+        tested[static_cast<std::size_t>(c.op)] = true;
+    }
+    for (const auto& o : TQueryStructure::operators())
+        EXPECT_TRUE(tested[static_cast<std::size_t>(o.op)]) << o.name << " has no case";
+    // A word range holds whole words only.
+    EXPECT_EQ(q.select(kRange2L1L, Op::ContainsRange, "th"), Ids{});
+}
+
+// Values that would change a statement spliced together from text select only the lines that
+// hold them.
+TEST(KeywordQuery, HostileValuesSelectOnlyTheLinesThatHoldThem) {
+    struct {
+        int field;
+        Op op;
+        std::string value;
+        Ids expected;
+    } cases[] = {
+        {kNote, Op::EqualTo, "it's", {2}},
+        {kNote, Op::EqualTo, "it''s", {8}},
+        {kPrimaryKeyword, Op::EqualTo, "it's", {8}},
+        {kNote, Op::StartingWith, "'", {6}},
+        {kNote, Op::Contains, "%", {3}},
+        {kNote, Op::Contains, "_", {4}},
+        {kNote, Op::Contains, "\"id\"", {5}},
+        {kNote, Op::EqualTo, "\"id\"", {}},
+        {kPrimaryKeyword, Op::EqualTo, "\"ID\"", {}},
+        {kNote, Op::EqualTo, "') or 1=1 --", {6}},
+        {kNote, Op::Contains, "') OR 1=1 --", {}},  // the field is folded, the value is not
+        {kNote, Op::NotContains, "%", {2, 4, 5, 6, 7, 8, 9, 10}},
+        {kNote, Op::InList, "\"it's\", \"100%\"", {2, 3}},
+        {kNote, Op::InList, "') OR 1=1 --", {}},
+        {kPrimaryKeyword, Op::StartingWith, "%", {}},
+        {kPrimaryKeyword, Op::EndingWith, "_", {}},
+    };
+    TQueryRun q;
+    for (const auto& c : cases)
+        EXPECT_EQ(q.select(c.field, c.op, c.value), c.expected)
+            << TQueryStructure::info(c.op).name << " " << c.value;
+}
+
+TEST(KeywordQuery, BracketsCombineByTheirLinkWords) {
+    TQueryRun q;
+    auto query = [](TLinkType link) {
+        TQueryDefinition d;
+        TQueryRow g = TQueryRow::group(link);
+        g.rows.push_back(TQueryRow::condition(kPrimaryKeyword, Op::Contains, "at"));
+        g.rows.push_back(TQueryRow::condition(k1L, Op::EqualTo, "the"));
+        d.root().rows.push_back(std::move(g));
+        // Rows with a note only, beside the bracket.
+        d.root().rows.push_back(TQueryRow::condition(kNote, Op::IsNotNull, ""));
+        return d;
+    };
+    // Contains "at": 1 2 3 5 6; 1L the: 1 4 5; with a note: 2 3 4 5 6 8 9 10.
+    EXPECT_EQ(q.select(query(TLinkType::All)), (Ids{5}));
+    EXPECT_EQ(q.select(query(TLinkType::Any)), (Ids{2, 3, 4, 5, 6}));
+    EXPECT_EQ(q.select(query(TLinkType::None)), (Ids{8, 9, 10}));
+    EXPECT_EQ(q.select(query(TLinkType::NotAll)), (Ids{2, 3, 4, 6, 8, 9, 10}));
+    // No condition at all selects every line.
+    EXPECT_EQ(q.select(TQueryDefinition()).size(), queryRows().size());
+}
+
+TEST(KeywordQuery, ConceptReferencesStandForEveryMember) {
+    TQueryRun q;
+    q.addConcept("animal", "cat\r\ndog");
+    q.addConcept("pet", "@animal\r\nbird");
+    struct {
+        int field;
+        Op op;
+        std::string value;
+        Ids expected;
+    } cases[] = {
+        {kPrimaryKeyword, Op::EqualTo, "@animal", {1, 2, 3, 4}},
+        {kPrimaryKeyword, Op::NotEqual, "@animal", {5, 6, 7, 8, 9, 10, 11, 12}},
+        {k1L, Op::InList, "\"@animal\", \"a\"", {2, 3}},
+        {kPrimaryKeyword, Op::Contains, "@animal", {1, 2, 3, 4, 5, 6}},
+        {kPrimaryKeyword, Op::NotContains, "@animal", {7, 8, 9, 10, 11, 12}},
+        {kPrimaryKeyword, Op::EqualTo, "@animals", {5}},  // a name runs to its end
+        {kPrimaryKeyword, Op::EqualTo, "s@pet", {6}},
+    };
+    q.addConcept("animals", "cats");
+    for (const auto& c : cases)
+        EXPECT_EQ(q.select(c.field, c.op, c.value), c.expected)
+            << TQueryStructure::info(c.op).name << " " << c.value;
+
+    // The value of an equality that is a concept reference becomes an IN list.
+    q.select(kPrimaryKeyword, Op::EqualTo, "@animal");
+    const std::string sql = test::readFile(q.run.path() / TKeywordQuery::kSqlFile);
+    EXPECT_NE(sql.find("LOWER(Result.PrimaryKeyword) IN (?1, ?2)"), std::string::npos) << sql;
+    EXPECT_NE(sql.find("-- ?1 = 'cat'\r\n-- ?2 = 'dog'"), std::string::npos) << sql;
+    EXPECT_TRUE(q.prompter.asked().empty());
+}
+
+TEST(KeywordQuery, UnknownConceptStopsTheRunAndLeavesTheResult) {
+    TQueryRun q;
+    ASSERT_EQ(q.select(kPrimaryKeyword, Op::EqualTo, "dog"), Ids{4});
+    TQueryDefinition d;
+    d.root().rows.push_back(TQueryRow::condition(kPrimaryKeyword, Op::Contains, "@nothere"));
+    q.query.setDefinition(d);
+    EXPECT_THROW(q.query.run(), ECptDicTranslator);
+    ASSERT_EQ(q.prompter.asked().size(), 1u);
+    EXPECT_EQ(q.prompter.asked()[0].text,
+              "Can't Find Concept Name @nothere.\r\n\r\nCheck Concept Dictionary.");
+    // Query.dat still holds the last result.
+    TQueryTable t;
+    t.open(q.run.path());
+    ASSERT_EQ(t.rows().size(), 1u);
+    EXPECT_EQ(t.rows()[0].hit.id, 4);
+}
+
+TEST(KeywordQuery, ResultTableIsMadeAfreshWithQIdInFront) {
+    TQueryRun q;
+    ASSERT_EQ(q.select(kPrimaryKeyword, Op::EqualTo, "cat"), (Ids{1, 2, 3}));
+    auto rows = q.query.table().rows();
+    ASSERT_EQ(rows.size(), 3u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].qId, static_cast<std::int64_t>(i + 1));
+        EXPECT_EQ(rows[i].hit.primaryKeyword, queryRows()[rows[i].hit.id - 1].primaryKeyword);
+    }
+    EXPECT_EQ(rows[1].hit.userNote, "it's");
+    EXPECT_EQ(q.query.table().description(), "QueryResult");
+    auto info = q.query.table().db().prepare("PRAGMA table_info(Query)");
+    ASSERT_TRUE(info.step());
+    EXPECT_EQ(info.columnText(1), "qID");
+    EXPECT_EQ(info.columnInt(5), 1);  // the primary key
+    ASSERT_TRUE(info.step());
+    EXPECT_EQ(info.columnText(1), "ID");
+
+    // The next query replaces the rows; one that selects nothing leaves an empty table.
+    EXPECT_EQ(q.select(kPrimaryKeyword, Op::EqualTo, "zzz"), Ids{});
+    EXPECT_EQ(q.query.table().recordCount(), 0);
+    EXPECT_EQ(q.query.table().description(), "QueryResult");
+    // The query's SQL goes into the run folder.
+    EXPECT_TRUE(std::filesystem::exists(q.run.path() / "Query.uuu"));
+}
+
+TEST(KeywordQuery, SqlErrorLeavesAnEmptyResultTable) {
+    TQueryRun q;
+    ASSERT_EQ(q.select(kPrimaryKeyword, Op::EqualTo, "dog"), Ids{4});
+    std::filesystem::remove(q.run.path() / "Result.dat");  // nothing to query
+    TQueryDefinition d;
+    d.root().rows.push_back(TQueryRow::condition(kPrimaryKeyword, Op::EqualTo, "dog"));
+    q.query.setDefinition(d);
+    EXPECT_THROW(q.query.run(), ESqlite);
+    EXPECT_EQ(q.query.table().recordCount(), 0);
+}
+
+TEST(QueryValues, ListItemsAreQuotedOrBare) {
+    struct {
+        std::string list;
+        std::vector<std::string> items;
+    } cases[] = {
+        {"\"cat\", \"dog\"", {"cat", "dog"}},
+        {"cat,dog ,  bird", {"cat", "dog", "bird"}},
+        {"'it''s', \"say \"\"hi\"\"\"", {"it's", "say \"hi\""}},
+        {"\"a, b\", c", {"a, b", "c"}},
+        {"don't, 'tis", {"don't", "'tis"}},
+        {"", {}},
+        {"\"\"", {""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(splitValueList(c.list), c.items) << c.list;
+    for (std::string item : {"plain", "it's", "a \"quoted\" word", "a, b"})
+        EXPECT_EQ(splitValueList(quoteListItem(item)), std::vector<std::string>{item});
+}
+
+TEST(QueryValues, AlternationsGiveEveryText) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(TQueryConcepts::expandAlternation("(red|green)"), (V{"red", "green"}));
+    EXPECT_EQ(TQueryConcepts::expandAlternation("((a|b)|c(d|e))"), (V{"a", "b", "cd", "ce"}));
+    EXPECT_EQ(TQueryConcepts::expandAlternation("colo(u|)r"), (V{"colour", "color"}));
+    EXPECT_EQ(TQueryConcepts::expandAlternation("(a|a)"), (V{"a"}));
+    EXPECT_EQ(TQueryConcepts::expandAlternation("x)"), (V{"x)"}));
+    std::string many;
+    for (int i = 0; i < 5; ++i)
+        many += "(a|b|c|d|e|f|g|h|i|j)";
+    EXPECT_THROW(TQueryConcepts::expandAlternation(many), EKeywordQuery);
+}
