@@ -593,6 +593,7 @@ std::vector<TArchiveMember> TArchiver::members() {
 bool TArchiver::extractAll(const fs::path& folder) {
     // The header is read again: the file may have changed since it was opened.
     TArchiveReader& r = reader();
+    m_failedMember.clear();
     const std::int64_t dataBase = r.dataStart();
     const std::int64_t end = r.end();
     TPercent progress(m_progress, end - dataBase);
@@ -627,6 +628,7 @@ bool TArchiver::extractAll(const fs::path& folder) {
                 part.commit(folder / name);
             }
         } catch (const EArchiver& err) {
+            m_failedMember = e.name;
             if (!m_prompter) throw;
             if (!yesToAll) {
                 const std::string text =

@@ -167,6 +167,8 @@ class TArchiver {
 
     // The members in archive order, without their data.
     std::vector<TArchiveMember> members();
+    // The stored name of the member whose extraction failed last ("" when none did).
+    const std::string& failedMember() const { return m_failedMember; }
     // A reader of the open archive as it is on the disk now (its header read again).
     TArchiveReader& reader();
 
@@ -188,6 +190,7 @@ class TArchiver {
     bool m_durable = true;
     std::chrono::milliseconds m_lockWait{15000};
     TMemberFilter m_filter;
+    std::string m_failedMember;
 };
 
 // The file-name part of a stored member name (after the last "\" or "/", double-byte aware);

@@ -1,11 +1,14 @@
 #include "shell/DocumentCheck.h"
 
+#include <sys/statvfs.h>
+
 #include <map>
 #include <optional>
 #include <system_error>
 
 #include "search/HitTable.h"
 #include "shell/ArchiveReader.h"
+#include "shell/Archiver.h"
 #include "shell/MemberDatabase.h"
 #include "shell/RunFolder.h"
 #include "shell/TreeStream.h"
@@ -58,17 +61,66 @@ std::string archiveProblem(const EArchiver& e, std::string_view member) {
 
 namespace {
 
+constexpr const char* kNoHitTable = "it holds no search result (Result.dat is missing)";
+
 std::string tableProblem(const std::string& what) {
     return "damaged document: " + what;
 }
 
 }  // namespace
 
+void guardExtraction(TArchiver& archive, const fs::path& document, const fs::path& folder) {
+    // What the members say they hold must fit on the disk before a byte is written: a small
+    // archive can claim gigabytes of zeros.
+    std::map<std::string, std::int64_t> sizes;
+    for (const TArchiveMember& m : archive.members()) {
+        const std::string name = memberFileName(m.entry.name);
+        if (isDocumentMember(name))
+            sizes[name] = std::max<std::int64_t>(sizes[name], std::max(0, m.entry.plainSize));
+    }
+    std::int64_t needed = 0;
+    for (const auto& [name, size] : sizes)
+        needed += size;
+    struct statvfs fsInfo {};
+    if (::statvfs(folder.c_str(), &fsInfo) == 0) {
+        const auto free =
+            static_cast<std::int64_t>(fsInfo.f_bavail) * static_cast<std::int64_t>(fsInfo.f_frsize);
+        if (needed > free)
+            throw EArchiver("There is not enough disk space to open " + document.string() + " (" +
+                            archive::groupThousands(needed) + " bytes needed, " +
+                            archive::groupThousands(free) + " free)");
+    }
+    const std::string shown = document.string();
+    archive.setMemberFilter([shown](const archive::TEntry& e) {
+        const std::string name = memberFileName(e.name);
+        if (!isDocumentMember(name)) return false;
+        const std::int64_t limit = memberSizeLimit(name);
+        if (limit > 0 && e.plainSize > limit)
+            throw EArchiver::memberTooLarge(shown, name, e.plainSize, limit);
+        return true;
+    });
+}
+
+void unpackDocument(const fs::path& document, const fs::path& folder) {
+    const std::string shown = document.string();
+    TArchiver archive;
+    archive.open(document, TArchiver::TOpenMode::OpenExisting);
+    try {
+        guardExtraction(archive, document, folder);
+        archive.extractAll(folder);
+    } catch (const EArchiver& e) {
+        if (e.kind() == EArchiver::TKind::Other) throw EDamagedDocument(shown, e.what());
+        throw EDamagedDocument(shown, archiveProblem(e, archive.failedMember()));
+    }
+    archive.close();
+    checkDocumentTables(folder, shown);
+}
+
 void checkDocumentTables(const fs::path& folder, const std::string& document) {
     std::error_code ec;
     // Every result has its hit table; without it there is nothing to show.
     if (!fs::exists(folder / THitTable::kFileName, ec))
-        throw EDamagedDocument(document, tableProblem("it holds no Result.dat"));
+        throw EDamagedDocument(document, tableProblem(kNoHitTable));
     try {
         {
             THitTable hits;
@@ -147,7 +199,7 @@ TDocumentInfo checkDocument(TArchiveReader& reader,
         }
     };
     if (!newest.count(THitTable::kFileName))
-        throw EDamagedDocument(document, tableProblem("it holds no Result.dat"));
+        throw EDamagedDocument(document, tableProblem(kNoHitTable));
     checkTable(THitTable::spec(), true);
     checkTable(TFileInfoTable::spec(), false);
     return info;

@@ -14,6 +14,7 @@ namespace corvex {
 
 class EArchiver;
 class TArchiveReader;
+class TArchiver;
 class TSqliteDb;
 
 // A document that cannot be used as it is. what() names the document and the problem:
@@ -44,6 +45,18 @@ std::int64_t memberSizeLimit(std::string_view name);
 // An archive error said briefly, for a message that already names the document: "truncated",
 // "bad CRC in Result.dat", "Result.dat cannot be uncompressed", ...
 std::string archiveProblem(const EArchiver& e, std::string_view member = {});
+
+// Readies an archive opened on a document for extracting it into the folder: what its members
+// say they hold must fit on the disk (EArchiver otherwise), members of other names are passed
+// over, and file.inf or state.ini larger than kMaxSmallMemberBytes fail as damaged members.
+void guardExtraction(TArchiver& archive, const std::filesystem::path& document,
+                     const std::filesystem::path& folder);
+
+// The command line's open of a document whose tables it reads: the members extracted into the
+// folder as the window extracts them, without a question (the first damaged member ends it),
+// then the tables checked. EDamagedDocument naming the document and what is wrong; EArchiver
+// when it is no archive at all or cannot be opened (its text names the document).
+void unpackDocument(const std::filesystem::path& document, const std::filesystem::path& folder);
 
 // The window's open: the tables a document left in the folder after extraction, Result.dat
 // (which every result has) and FileInfo.dat where it is, checked as files from outside (their

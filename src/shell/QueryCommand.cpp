@@ -21,6 +21,7 @@
 #include "search/HitOutput.h"
 #include "shell/Archiver.h"
 #include "shell/DataModule1.h"
+#include "shell/DocumentCheck.h"
 #include "shell/QueryDocument.h"
 
 namespace corvex {
@@ -220,12 +221,14 @@ int runQueryCommand(const std::vector<std::string>& args, std::ostream& out, std
             dm.clearRunFolder();
             std::error_code e;
             std::filesystem::remove_all(dm.runFolder().runFolder() / "temp", e);
-            std::filesystem::remove(dm.runFolder().runFolder(), e);
+            dm.runFolder().removeAtExit();
         }
     } cleanup{dm, query};
 
     try {
-        if (!dm.unpack(q.document)) return 2;
+        // Extracted and checked as the window opens a document; without a person to ask, a
+        // damaged member ends it.
+        unpackDocument(q.document, dm.runFolder().runFolder());
         dm.openHitTable();
         std::map<std::int64_t, std::string> paths;
         if (fs::exists(dm.runFolder().runFolder() / TFileInfoTable::kFileName, ec)) {

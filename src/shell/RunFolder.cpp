@@ -2,13 +2,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -257,36 +255,7 @@ bool TRunFolder::unpack(const fs::path& document, TPrompter* prompter,
     a.setPrompter(prompter);
     a.open(document, TArchiver::TOpenMode::OpenExisting);
 
-    // What the members say they hold must fit on the disk before a byte is written: a small
-    // archive can claim gigabytes of zeros.
-    std::map<std::string, std::int64_t> sizes;
-    for (const TArchiveMember& m : a.members()) {
-        const std::string name = memberFileName(m.entry.name);
-        if (isDocumentMember(name))
-            sizes[name] = std::max<std::int64_t>(sizes[name], std::max(0, m.entry.plainSize));
-    }
-    std::int64_t needed = 0;
-    for (const auto& [name, size] : sizes)
-        needed += size;
-    struct statvfs fsInfo {};
-    if (::statvfs(m_run.c_str(), &fsInfo) == 0) {
-        const auto free =
-            static_cast<std::int64_t>(fsInfo.f_bavail) * static_cast<std::int64_t>(fsInfo.f_frsize);
-        if (needed > free)
-            throw EArchiver("There is not enough disk space to open " + document.string() + " (" +
-                            archive::groupThousands(needed) + " bytes needed, " +
-                            archive::groupThousands(free) + " free)");
-    }
-
-    const std::string shown = document.string();
-    a.setMemberFilter([shown](const archive::TEntry& e) {
-        const std::string name = memberFileName(e.name);
-        if (!isDocumentMember(name)) return false;
-        const std::int64_t limit = memberSizeLimit(name);
-        if (limit > 0 && e.plainSize > limit)
-            throw EArchiver::memberTooLarge(shown, name, e.plainSize, limit);
-        return true;
-    });
+    guardExtraction(a, document, m_run);
     return a.extractAll(m_run);
 }
 

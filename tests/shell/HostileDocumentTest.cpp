@@ -102,6 +102,29 @@ TEST(HostileDocument, CommandLineInfoNamesTheDocumentAndTheFault) {
     }
 }
 
+// Every command that reads a document's tables refuses them the same way.
+TEST(HostileDocument, EveryCommandLineCommandRefusesThemAlike) {
+    TTempDir home;
+    const std::vector<std::vector<std::string>> commands = {
+        {"count", "--field", "1R"},
+        {"collocation"},
+        {"query", "--words", "cat", "--positions", "1R"},
+        {"wordlist"},
+    };
+    for (const auto& command : commands) {
+        for (const auto& c : kCases) {
+            SCOPED_TRACE(command[0] + " " + c.file);
+            const std::string doc = (kHostile / c.file).string();
+            std::vector<std::string> args = command;
+            args.insert(args.end(), {doc, "--home", home.path().string()});
+            std::ostringstream out, err;
+            EXPECT_EQ(corvexCli(args, out, err, false), 2);
+            EXPECT_NE(err.str().find(doc + ": " + c.cli), std::string::npos) << err.str();
+            EXPECT_EQ(out.str(), "");
+        }
+    }
+}
+
 // info and members read the document where it lies: no file is written anywhere, so nothing
 // planted in the temporary folder can receive a member.
 TEST(HostileDocument, CommandLineInfoWritesNoFile) {
