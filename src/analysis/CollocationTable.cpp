@@ -90,7 +90,7 @@ bool TCollocationTable::fullCount(const TCollocationLines& lines, TPositionRange
     for (const TCollocationNode::TEntry& e : tree.inOrder()) {
         TCollocationRow r;
         r.id = static_cast<std::int64_t>(rows.size()) + 1;
-        r.word = std::string(e.word.substr(0, kWordSize));
+        r.word = std::string(cutAtCharBoundary(e.word, kWordSize, encoding));
         r.counts = e.counts->positions;
         r.totalLeft = e.counts->totalLeft;
         r.totalRight = e.counts->totalRight;

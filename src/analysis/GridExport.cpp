@@ -6,6 +6,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "common/TextCodec.h"
+
 namespace corvex {
 
 std::string gridText(const TGridSnapshot& grid) {
@@ -57,6 +59,26 @@ void appendEscaped(std::string& out, const std::string& text) {
     }
 }
 
+// UTF-8 from outside the document for the page: escaped, in the page's charset.
+std::string outsideText(const std::string& utf8, const std::string& charset) {
+    std::string escaped;
+    appendEscaped(escaped, utf8);
+    const TTextEncoding e =
+        charset == "shift_jis" ? TTextEncoding::ShiftJIS : TTextEncoding::Latin1;
+    return utf8ToBytes(escaped, e, TUnmappable::HtmlReference);
+}
+
+// A font name as a CSS string in single quotes inside a style attribute: a quote or backslash
+// of the name is escaped for CSS, and the whole for the attribute.
+std::string fontFamily(const std::string& name, const std::string& charset) {
+    std::string css;
+    for (char c : name) {
+        if (c == '\'' || c == '\\') css += '\\';
+        css += c;
+    }
+    return "'" + outsideText(css, charset) + "'";
+}
+
 std::string cellStyle(const TGridSnapshot::TColumn& c) {
     std::string style;
     auto add = [&](const std::string& item) {
@@ -88,22 +110,23 @@ void appendCell(std::string& out, const char* tag, const std::string& style,
 }  // namespace
 
 std::string gridHtml(const TGridSnapshot& grid, const THtmlLook& look) {
-    const std::string headerStyle = "background-color: " + htmlColor(look.headerBackground) +
-                                    "; color: " + htmlColor(look.headerFont) + "; font-family: '" +
-                                    look.headerFontName + "'; font-weight: bold";
+    const std::string headerStyle =
+        "background-color: " + htmlColor(look.headerBackground) +
+        "; color: " + htmlColor(look.headerFont) +
+        "; font-family: " + fontFamily(look.headerFontName, look.charset) + "; font-weight: bold";
     const std::string numberStyle = headerStyle + "; text-align: center";
     std::string out;
     out += "<html>\r\n<head>\r\n";
     out += "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + look.charset +
            "\">\r\n";
     out += "<title>";
-    appendEscaped(out, look.title);
+    out += outsideText(look.title, look.charset);
     out += "</title>\r\n</head>\r\n<body>\r\n";
     out +=
         "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" style=\"border-collapse: "
         "collapse; border-color: " +
-        htmlColor(look.gridLine) + "; font-family: '" + look.fontName +
-        "'; font-size: " + std::to_string(look.fontSize) + "pt\">\r\n";
+        htmlColor(look.gridLine) + "; font-family: " + fontFamily(look.fontName, look.charset) +
+        "; font-size: " + std::to_string(look.fontSize) + "pt\">\r\n";
 
     out += "<tr>";
     appendCell(out, "th", headerStyle, grid.numberCaption);

@@ -29,7 +29,8 @@ struct TGridSnapshot {
 // with CR LF.
 std::string gridText(const TGridSnapshot& grid);
 
-// The look of an exported page.
+// The look of an exported page. The title and the font names are UTF-8 (as the window has
+// them); they are written in the page's charset.
 struct THtmlLook {
     std::string title;
     std::string charset = "iso-8859-1";  // "shift_jis" for code page 932 documents
@@ -43,7 +44,9 @@ struct THtmlLook {
 
 // The grid as an HTML page: a table with the header row, the row number column drawn like the
 // header, one row per grid row and the footer row when some column has a footer. Cell texts are
-// escaped and kept in the document's bytes; the page declares the charset. Lines end with CR LF.
+// escaped and kept in the document's bytes; the title and the font names are escaped too (a
+// font name inside its CSS string as well) and written in the page's charset, a character it
+// lacks as a numeric reference. The page declares the charset. Lines end with CR LF.
 std::string gridHtml(const TGridSnapshot& grid, const THtmlLook& look);
 
 // "#RRGGBB" of a 0x00BBGGRR colour.

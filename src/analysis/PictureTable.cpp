@@ -66,7 +66,7 @@ bool TPictureTable::build(const TCollocationLines& lines, int n) {
         for (std::size_t r = 0; r < filled; ++r) {
             TPictureCell& cell = rows[r].cells[static_cast<std::size_t>(i)];
             cell.filled = true;
-            cell.word = std::string(scratch[r].word.substr(0, size));
+            cell.word = std::string(cutAtCharBoundary(scratch[r].word, size, encoding));
             cell.count = scratch[r].count;
         }
     }

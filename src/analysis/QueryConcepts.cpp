@@ -77,7 +77,10 @@ std::vector<std::string> TQueryConcepts::expandAlternation(std::string_view text
 
 std::vector<std::string> TQueryConcepts::alternatives(const std::string& value) const {
     if (!m_expander || value.find('@') == std::string::npos) return {value};
-    TStringMatcher reference;
+    // The reference is read as the expander reads it: a Latin-1 byte is a character.
+    TStringMatcher reference(m_expander->textEncoding() == TTextEncoding::Latin1
+                                 ? TStringMatcher::TReading::SingleByte
+                                 : TStringMatcher::TReading::DoubleByte);
     reference.setRegExp(TConceptExpander::kReferencePattern);
     std::vector<std::string> out{std::string()};
     std::size_t from = 0;

@@ -4,6 +4,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -35,7 +36,92 @@ void appendUtf8(std::string& out, UChar32 c) {
     out.append(buf, static_cast<std::size_t>(n));
 }
 
-bool isLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool isLead(unsigned char b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// A letter of Latin-1 text: ASCII letters and the accented letters (not × and ÷).
+bool isLatin1Letter(unsigned char b) {
+    return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
+           (b >= 0xC0 && b != 0xD7 && b != 0xF7);
+}
+
+std::vector<UChar32> decodeUtf8(std::string_view utf8) {
+    std::vector<UChar32> chars;
+    chars.reserve(utf8.size());
+    const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
+    int32_t i = 0;
+    const auto n = static_cast<int32_t>(utf8.size());
+    while (i < n) {
+        UChar32 c;
+        U8_NEXT(s, i, n, c);
+        chars.push_back(c < 0 ? UChar32('?') : c);
+    }
+    return chars;
+}
+
+bool allLatin1(const std::vector<UChar32>& chars) {
+    for (UChar32 c : chars)
+        if (c > 0xFF) return false;
+    return true;
+}
+
+// The code page 932 bytes of one character; empty when it has none.
+std::string cp932Bytes(UConverter* conv, UChar32 c) {
+    if (c < 0x80) return std::string(1, static_cast<char>(c));
+    if (!conv) return {};
+    UChar u[2];
+    int32_t len = 0;
+    U16_APPEND_UNSAFE(u, len, c);
+    char buf[8];
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(conv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+    err = U_ZERO_ERROR;
+    ucnv_resetFromUnicode(conv);
+    const int32_t got = ucnv_fromUChars(conv, buf, sizeof buf, u, len, &err);
+    if (U_FAILURE(err) || got <= 0) return {};
+    return std::string(buf, static_cast<std::size_t>(got));
+}
+
+void appendUnmappable(std::string& out, UChar32 c, TUnmappable unmappable) {
+    if (unmappable == TUnmappable::HtmlReference)
+        out += "&#" + std::to_string(c) + ";";
+    else
+        out.push_back('?');
+}
+
+// Characters to bytes of Latin1 or ShiftJIS.
+std::string encodeChars(const std::vector<UChar32>& chars, TTextEncoding e,
+                        TUnmappable unmappable) {
+    std::string out;
+    out.reserve(chars.size());
+    if (e == TTextEncoding::Latin1) {
+        for (UChar32 c : chars) {
+            if (c <= 0xFF)
+                out.push_back(static_cast<char>(c));
+            else
+                appendUnmappable(out, c, unmappable);
+        }
+        return out;
+    }
+    auto conv = openCp932();
+    for (UChar32 c : chars) {
+        const std::string bytes = cp932Bytes(conv.get(), c);
+        if (bytes.empty())
+            appendUnmappable(out, c, unmappable);
+        else
+            out += bytes;
+    }
+    return out;
+}
+
+bool allRepresentable(const std::vector<UChar32>& chars, TTextEncoding e) {
+    if (e == TTextEncoding::Latin1) return allLatin1(chars);
+    auto conv = openCp932();
+    for (UChar32 c : chars)
+        if (cp932Bytes(conv.get(), c).empty()) return false;
+    return true;
+}
 
 }  // namespace
 
@@ -47,25 +133,61 @@ TTextEncoding textEncodingFromName(std::string_view name) {
 
 const char* textEncodingName(TTextEncoding e) {
     switch (e) {
-        case TTextEncoding::ShiftJIS: return "Shift_JIS";
-        case TTextEncoding::Latin1: return "Latin-1";
-        default: return "Auto";
+        case TTextEncoding::ShiftJIS:
+            return "Shift_JIS";
+        case TTextEncoding::Latin1:
+            return "Latin-1";
+        default:
+            return "Auto";
     }
 }
 
-bool looksLikeShiftJis(std::string_view bytes) {
-    bool sawDouble = false;
+TPieceReading readingOf(std::string_view bytes) {
+    bool high = false;
+    bool evidence = false;
+    bool valid = true;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        auto b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x80 || (b >= 0xA1 && b <= 0xDF)) continue;
-        if (!isLead(b)) return false;
-        if (i + 1 >= bytes.size()) return false;
-        auto t = static_cast<unsigned char>(bytes[i + 1]);
-        if (t < 0x40 || t == 0x7F || t > 0xFC) return false;
-        sawDouble = true;
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) continue;
+        high = true;
+        if (!valid) continue;
+        if (b >= 0xA1 && b <= 0xDF) continue;  // half-width katakana
+        if (!isLead(b) || i + 1 >= bytes.size()) {
+            valid = false;
+            continue;
+        }
+        const auto t = static_cast<unsigned char>(bytes[i + 1]);
+        if (t < 0x40 || t == 0x7F || t > 0xFC) {
+            valid = false;
+            continue;
+        }
+        if (!(isLatin1Letter(b) && isLatin1Letter(t))) evidence = true;
         ++i;
     }
-    return sawDouble;
+    if (!high) return TPieceReading::Plain;
+    return valid && evidence ? TPieceReading::ShiftJIS : TPieceReading::Latin1;
+}
+
+bool looksLikeShiftJis(std::string_view bytes) {
+    return readingOf(bytes) == TPieceReading::ShiftJIS;
+}
+
+void TEncodingVote::add(std::string_view piece) {
+    switch (readingOf(piece)) {
+        case TPieceReading::ShiftJIS:
+            ++m_shiftJis;
+            break;
+        case TPieceReading::Latin1:
+            ++m_latin1;
+            break;
+        case TPieceReading::Plain:
+            break;
+    }
+}
+
+TTextEncoding TEncodingVote::decide(TTextEncoding setting) const {
+    if (setting != TTextEncoding::Auto) return setting;
+    return m_shiftJis > m_latin1 ? TTextEncoding::ShiftJIS : TTextEncoding::Latin1;
 }
 
 TTextEncoding displayEncoding(TTextEncoding setting, std::string_view sample) {
@@ -78,12 +200,14 @@ std::string bytesToUtf8(std::string_view bytes, TTextEncoding e) {
     std::string out;
     out.reserve(bytes.size() * 2);
     if (e == TTextEncoding::Latin1) {
-        for (char ch : bytes) appendUtf8(out, static_cast<unsigned char>(ch));
+        for (char ch : bytes)
+            appendUtf8(out, static_cast<unsigned char>(ch));
         return out;
     }
     auto conv = openCp932();
     if (!conv) {
-        for (char ch : bytes) appendUtf8(out, static_cast<unsigned char>(ch));
+        for (char ch : bytes)
+            appendUtf8(out, static_cast<unsigned char>(ch));
         return out;
     }
     const char* src = bytes.data();
@@ -101,47 +225,77 @@ std::string bytesToUtf8(std::string_view bytes, TTextEncoding e) {
     return out;
 }
 
-std::string utf8ToBytes(std::string_view utf8, TTextEncoding e) {
-    std::vector<UChar32> chars;
-    chars.reserve(utf8.size());
-    const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
-    int32_t i = 0;
-    const auto n = static_cast<int32_t>(utf8.size());
-    bool allLatin1 = true;
-    while (i < n) {
-        UChar32 c;
-        U8_NEXT(s, i, n, c);
-        if (c < 0) c = '?';
-        if (c > 0xFF) allLatin1 = false;
-        chars.push_back(c);
-    }
-    if (e == TTextEncoding::Auto) e = allLatin1 ? TTextEncoding::Latin1 : TTextEncoding::ShiftJIS;
-    std::string out;
-    if (e == TTextEncoding::Latin1) {
-        for (UChar32 c : chars) out.push_back(c <= 0xFF ? static_cast<char>(c) : '?');
-        return out;
-    }
-    auto conv = openCp932();
-    for (UChar32 c : chars) {
-        if (c < 0x80 || !conv) {
-            out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-            continue;
+std::string utf8ToBytes(std::string_view utf8, TTextEncoding e, TUnmappable unmappable) {
+    const std::vector<UChar32> chars = decodeUtf8(utf8);
+    if (e == TTextEncoding::Auto)
+        e = allLatin1(chars) ? TTextEncoding::Latin1 : TTextEncoding::ShiftJIS;
+    return encodeChars(chars, e, unmappable);
+}
+
+TTextEncoding typedEncoding(std::string_view utf8, TTextEncoding setting) {
+    if (setting != TTextEncoding::Auto) return setting;
+    return allLatin1(decodeUtf8(utf8)) ? TTextEncoding::Latin1 : TTextEncoding::ShiftJIS;
+}
+
+namespace {
+
+TTextEncoding typedEncodingOf(const std::vector<UChar32>& chars, TTextEncoding setting,
+                              TTextEncoding body) {
+    if (setting != TTextEncoding::Auto) return setting;
+    if (body != TTextEncoding::Auto && allRepresentable(chars, body)) return body;
+    return allLatin1(chars) ? TTextEncoding::Latin1 : TTextEncoding::ShiftJIS;
+}
+
+}  // namespace
+
+std::string typedToBytes(std::string_view utf8, TTextEncoding setting, TTextEncoding body) {
+    const std::vector<UChar32> chars = decodeUtf8(utf8);
+    return encodeChars(chars, typedEncodingOf(chars, setting, body), TUnmappable::Question);
+}
+
+TTextEncoding typedEncoding(std::string_view utf8, TTextEncoding setting, TTextEncoding body) {
+    return typedEncodingOf(decodeUtf8(utf8), setting, body);
+}
+
+bool representable(std::string_view utf8, TTextEncoding e) {
+    return allRepresentable(decodeUtf8(utf8), e);
+}
+
+std::string pathToUtf8(std::string_view nativePath, TTextEncoding e) {
+    if (isUtf8(nativePath)) return std::string(nativePath);
+    return bytesToUtf8(nativePath, e);
+}
+
+std::string pathToBytes(std::string_view nativePath, TTextEncoding e, TUnmappable unmappable) {
+    if (!isUtf8(nativePath)) return std::string(nativePath);
+    return utf8ToBytes(nativePath, e, unmappable);
+}
+
+std::size_t charStartAtOrBefore(std::string_view text, std::size_t pos, TTextEncoding e,
+                                std::size_t known) {
+    pos = std::min(pos, text.size());
+    if (e != TTextEncoding::ShiftJIS || pos == 0) return pos;
+    const std::size_t floor = known <= pos ? known : 0;
+    std::size_t anchor = floor;
+    for (std::size_t i = pos; i > floor; --i) {
+        if (!isLead(static_cast<unsigned char>(text[i - 1]))) {
+            anchor = i;
+            break;
         }
-        UChar u[2];
-        int32_t len = 0;
-        U16_APPEND_UNSAFE(u, len, c);
-        char buf[8];
-        UErrorCode err = U_ZERO_ERROR;
-        ucnv_setFromUCallBack(conv.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
-                              &err);
-        err = U_ZERO_ERROR;
-        int32_t got = ucnv_fromUChars(conv.get(), buf, sizeof buf, u, len, &err);
-        if (U_FAILURE(err) || got <= 0)
-            out.push_back('?');
-        else
-            out.append(buf, static_cast<std::size_t>(got));
     }
-    return out;
+    return (pos - anchor) % 2 == 0 ? pos : pos - 1;
+}
+
+std::string_view cutAtCharBoundary(std::string_view text, std::size_t size, TTextEncoding e) {
+    if (text.size() <= size) return text;
+    if (e != TTextEncoding::ShiftJIS) return text.substr(0, size);
+    std::size_t i = 0;
+    while (i < size) {
+        const std::size_t step = isLead(static_cast<unsigned char>(text[i])) ? 2 : 1;
+        if (i + step > size) break;
+        i += step;
+    }
+    return text.substr(0, i);
 }
 
 }  // namespace corvex

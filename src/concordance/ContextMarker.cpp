@@ -18,6 +18,7 @@ const std::string kBoundaryClass = "[^0-9A-Za-z\\xC0-\\xFF]";
 // a search inside a line that does not start at the line's head.
 class TMarkMatcher final : public TStringMatcher {
   public:
+    using TStringMatcher::TStringMatcher;
     std::optional<TSpan> find(std::string_view text, bool atLineHead) const {
         const TFound f = search(text, atLineHead);
         if (!f.found()) return std::nullopt;
@@ -25,27 +26,41 @@ class TMarkMatcher final : public TStringMatcher {
     }
 };
 
-std::size_t charLength(std::string_view text, std::size_t i) {
-    return isLeadByte(text[i]) && i + 1 < text.size() ? 2 : 1;
+TStringMatcher::TReading readingOf(TTextEncoding e) {
+    return e == TTextEncoding::Latin1 ? TStringMatcher::TReading::SingleByte
+                                      : TStringMatcher::TReading::DoubleByte;
 }
 
-// The start of the last character of text[from, to).
-std::size_t lastCharStart(std::string_view text, std::size_t from, std::size_t to) {
-    std::size_t last = from;
-    for (std::size_t i = from; i < to; i += charLength(text, i))
-        last = i;
-    return last;
-}
+// How the bytes of one text read: its character lengths and its fold.
+struct TCharReading {
+    bool singleByte;
 
-// A character the boundary class matches: any double-byte character, and every single byte
-// but digits, letters, 0xC0-0xFF, NUL, LF and CR.
-bool isBoundaryChar(std::string_view text, std::size_t i) {
-    if (charLength(text, i) == 2) return true;
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b == 0 || b == '\n' || b == '\r') return false;
-    return !((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
-             b >= 0xC0);
-}
+    std::size_t length(std::string_view text, std::size_t i) const {
+        return !singleByte && isLeadByte(text[i]) && i + 1 < text.size() ? 2 : 1;
+    }
+    // The start of the last character of text[from, to).
+    std::size_t lastStart(std::string_view text, std::size_t from, std::size_t to) const {
+        std::size_t last = from;
+        for (std::size_t i = from; i < to; i += length(text, i))
+            last = i;
+        return last;
+    }
+    // A character the boundary class matches: any double-byte character, and every single
+    // byte but digits, letters, 0xC0-0xFF, NUL, LF and CR.
+    bool isBoundary(std::string_view text, std::size_t i) const {
+        if (length(text, i) == 2) return true;
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b == 0 || b == '\n' || b == '\r') return false;
+        return !((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
+                 b >= 0xC0);
+    }
+    void fold(std::string& text) const {
+        if (singleByte)
+            foldInPlace(text);
+        else
+            foldShiftJisInPlace(text);
+    }
+};
 
 bool matchesWhole(const TStringMatcher& m, std::string_view text) {
     const TMatch r = m.match(text);
@@ -81,13 +96,13 @@ std::string TContextMarker::searchPattern(std::string_view markString) const {
         // A missing dictionary fails the expansion like a missing name.
         try {
             TNullPrompter silent;
-            pattern = TConceptExpander(m_conceptFolder, silent).expand(pattern);
+            pattern = TConceptExpander(m_conceptFolder, silent, m_encoding).expand(pattern);
         } catch (const std::exception&) {
             return {};
         }
     }
     if (pattern.empty()) return {};
-    if (m_caseInsensitive) foldInPlace(pattern);
+    if (m_caseInsensitive) TCharReading{m_encoding == TTextEncoding::Latin1}.fold(pattern);
     return pattern;
 }
 
@@ -97,9 +112,11 @@ std::vector<TSpan> TContextMarker::markSpans(std::string_view markString,
     const std::string pattern = searchPattern(markString);
     if (pattern.empty()) return marks;
 
-    TMarkMatcher search;
-    TStringMatcher afterLeading;  // the pattern right after a leading boundary byte
-    TStringMatcher whole;         // the pattern over a whole core
+    const TCharReading reading{m_encoding == TTextEncoding::Latin1};
+    TMarkMatcher search(readingOf(m_encoding));
+    // The pattern right after a leading boundary byte, and over a whole core.
+    TStringMatcher afterLeading(readingOf(m_encoding));
+    TStringMatcher whole(readingOf(m_encoding));
     try {
         if (m_asWord) {
             search.setRegExp("(^|" + kBoundaryClass + ")(" + pattern + ")(" + kBoundaryClass +
@@ -118,7 +135,7 @@ std::vector<TSpan> TContextMarker::markSpans(std::string_view markString,
         std::string_view line = displayText.substr(lineSpan.start, lineSpan.length);
         if (m_caseInsensitive) {
             folded.assign(line);
-            foldInPlace(folded);
+            reading.fold(folded);
             line = folded;
         }
         std::size_t from = 0;
@@ -129,13 +146,13 @@ std::vector<TSpan> TContextMarker::markSpans(std::string_view markString,
             std::size_t end = begin + found->length;
             const std::size_t matchBegin = begin;
             if (m_asWord && begin < end) {
-                const std::size_t lead = charLength(line, begin);
-                if (isBoundaryChar(line, begin) && begin + lead <= end &&
+                const std::size_t lead = reading.length(line, begin);
+                if (reading.isBoundary(line, begin) && begin + lead <= end &&
                     afterLeading.match(line.substr(begin + lead)).position == 1)
                     begin += lead;
                 if (begin < end) {
-                    const std::size_t last = lastCharStart(line, begin, end);
-                    if (isBoundaryChar(line, last) && last > begin &&
+                    const std::size_t last = reading.lastStart(line, begin, end);
+                    if (reading.isBoundary(line, last) && last > begin &&
                         matchesWhole(whole, line.substr(begin, last - begin)))
                         end = last;
                 }
@@ -144,9 +161,10 @@ std::vector<TSpan> TContextMarker::markSpans(std::string_view markString,
             // The next search starts on the match's last character; it always moves on.
             const std::size_t matchEnd = matchBegin + found->length;
             std::size_t next =
-                matchEnd > matchBegin ? lastCharStart(line, matchBegin, matchEnd) : matchBegin;
+                matchEnd > matchBegin ? reading.lastStart(line, matchBegin, matchEnd) : matchBegin;
             if (next <= matchBegin)
-                next = matchBegin + (matchBegin < line.size() ? charLength(line, matchBegin) : 1);
+                next =
+                    matchBegin + (matchBegin < line.size() ? reading.length(line, matchBegin) : 1);
             from = next;
         }
     }

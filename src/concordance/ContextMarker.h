@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/TextCodec.h"
 #include "concordance/ContextBlock.h"
 
 namespace corvex {
@@ -19,8 +20,9 @@ class TStringMatcher;
 // "as word" wrapped in a boundary class of non-word bytes on both sides; the boundary bytes are
 // not part of a mark. Every line is searched left to right for all occurrences, each next
 // search starting on the last character of the previous match, so one boundary byte serves
-// two words. Matching is the double-byte string matcher (a Shift-JIS character is one
-// character).
+// two words. The text's encoding decides how its bytes read: in Shift-JIS text the double-byte
+// string matcher (a Shift-JIS character is one character, and the fold leaves it whole); in
+// Latin-1 text every byte is a character ("café" and "été" are words of their own).
 class TContextMarker {
   public:
     // `conceptFolder` holds the concept dictionary (cptdic.dat).
@@ -31,6 +33,9 @@ class TContextMarker {
     bool asWord() const { return m_asWord; }
     void setCaseInsensitive(bool on) { m_caseInsensitive = on; }
     bool caseInsensitive() const { return m_caseInsensitive; }
+    // The encoding of the display text and the mark string: ShiftJIS or Latin1.
+    void setTextEncoding(TTextEncoding e) { m_encoding = e; }
+    TTextEncoding textEncoding() const { return m_encoding; }
 
     // Byte spans in `displayText`, in text order. An empty mark string, a failed concept
     // expansion or a pattern the matcher rejects gives none.
@@ -43,6 +48,7 @@ class TContextMarker {
     std::filesystem::path m_conceptFolder;
     bool m_asWord = true;
     bool m_caseInsensitive = true;
+    TTextEncoding m_encoding = TTextEncoding::ShiftJIS;
 };
 
 // The mark box's history: the most recent string first, at most 10.

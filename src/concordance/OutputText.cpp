@@ -29,39 +29,68 @@ const char* outputFormatCaption(int format) {
 }
 
 TOutputText::TOutputText(TOutputStyle style, int keywordColumn, int length,
-                         TFileNameFormat fileNameFormat)
+                         TFileNameFormat fileNameFormat, TTextEncoding encoding,
+                         TOutputDestination target)
     : m_style(style),
       m_column(keywordColumn < 10 || keywordColumn > 100 ? kDefaultColumn : keywordColumn),
       m_length(length < 60 || length > 220 ? kDefaultLength : length),
-      m_fileNameFormat(fileNameFormat) {}
+      m_fileNameFormat(fileNameFormat),
+      m_encoding(encoding == TTextEncoding::ShiftJIS ? encoding : TTextEncoding::Latin1),
+      m_target(target) {}
 
-std::string_view TOutputText::kwic(std::string_view line, int keywordColumn, int length) {
+std::string TOutputText::kwic(std::string_view line, int keywordColumn, int length,
+                              TTextEncoding encoding) {
     const auto start = static_cast<std::size_t>(std::max(100 - keywordColumn, 0));
     if (start >= line.size() || length <= 0) return {};
-    return line.substr(start, static_cast<std::size_t>(length));
+    std::size_t end = std::min(line.size(), start + static_cast<std::size_t>(length));
+    if (encoding != TTextEncoding::ShiftJIS) return std::string(line.substr(start, end - start));
+    // The keyword's first byte starts a character; the boundaries around it are counted from
+    // there.
+    constexpr std::size_t kKeyword = 99;
+    end = charStartAtOrBefore(line, end, encoding, kKeyword);
+    std::string out;
+    std::size_t from = start;
+    if (charStartAtOrBefore(line, start, encoding, kKeyword) != start) {
+        out += ' ';
+        ++from;
+    }
+    if (from < end) out.append(line.substr(from, end - from));
+    return out;
+}
+
+std::string TOutputText::corpusText(std::string_view bytes) const {
+    return m_target == TOutputDestination::Unicode ? bytesToUtf8(bytes, m_encoding)
+                                                   : std::string(bytes);
+}
+
+std::string TOutputText::pathText(std::string_view nativePath) const {
+    return m_target == TOutputDestination::Unicode ? pathToUtf8(nativePath, m_encoding)
+                                                   : pathToBytes(nativePath, m_encoding);
 }
 
 void TOutputText::add(const TOutputHit& hit) {
     ++m_count;
-    std::string s;
-    if (m_style.serial) s = std::to_string(m_count) + "\t";
-    s += kwic(hit.concordanceLine, m_column, m_length);
+    std::string prefix;
+    if (m_style.serial) prefix = std::to_string(m_count) + "\t";
+    const std::string k = kwic(hit.concordanceLine, m_column, m_length, m_encoding);
+    std::string s = prefix + corpusText(k);
     switch (m_style.variant) {
         case TOutputVariant::Plain:
             break;
         case TOutputVariant::FileTag:
-            m_text.append(hit.filePath);
+            m_text += pathText(hit.filePath);
             m_text += "(" + std::to_string(hit.lineNo) + "): ";
             m_text += kLineEnd;
             break;
         case TOutputVariant::FileInfo: {
-            // The padding counts the serial prefix too, so with serial numbers the TAB column
-            // may shift.
-            if (static_cast<int>(s.size()) < m_length)
-                s.append(static_cast<std::size_t>(m_length) - s.size(), ' ');
+            // The padding counts bytes (grid columns) of the serial prefix and the kwic, so
+            // with serial numbers the TAB column may shift.
+            const std::size_t columns = prefix.size() + k.size();
+            if (static_cast<int>(columns) < m_length)
+                s.append(static_cast<std::size_t>(m_length) - columns, ' ');
             std::string name = fileNameText(hit.filePath, m_fileNameFormat);
             if (!name.empty() && name.front() == ' ') name.erase(0, 1);
-            s += "\t" + name + " (" + std::to_string(hit.lineNo) + ")";
+            s += "\t" + pathText(name) + " (" + std::to_string(hit.lineNo) + ")";
             break;
         }
     }

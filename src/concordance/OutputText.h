@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/TextCodec.h"
 #include "concordance/GridRules.h"
 
 namespace corvex {
@@ -35,16 +36,25 @@ struct TOutputHit {
     std::int64_t lineNo = 0;
 };
 
+// Where an output text goes: a file, written in the corpus encoding; or the clipboard and the
+// printer, which take Unicode (UTF-8 here).
+enum class TOutputDestination { File, Unicode };
+
 // Builds the keyword-in-context text of the selected lines, entry by entry in display order,
-// each line ending with CR LF. Bytes stay the table's bytes.
+// each line ending with CR LF. Each part is converted once for the target: the corpus bytes by
+// the corpus encoding, the file paths as the file-system names they are (UTF-8 on the screen,
+// the corpus encoding in a file), as the grid shows them.
 class TOutputText {
   public:
     static constexpr int kDefaultColumn = 40;
     static constexpr int kDefaultLength = 80;
 
     // `keywordColumn` C (a value outside 10..100 is taken as 40), `length` W (outside
-    // 60..220 taken as 80), and the format the file column shows the name in.
-    TOutputText(TOutputStyle style, int keywordColumn, int length, TFileNameFormat fileNameFormat);
+    // 60..220 taken as 80), the format the file column shows the name in, the corpus encoding
+    // (ShiftJIS or Latin1) and the target.
+    TOutputText(TOutputStyle style, int keywordColumn, int length, TFileNameFormat fileNameFormat,
+                TTextEncoding encoding = TTextEncoding::Latin1,
+                TOutputDestination target = TOutputDestination::File);
 
     // The next selected line; serial numbers count from 1.
     void add(const TOutputHit& hit);
@@ -55,14 +65,22 @@ class TOutputText {
     std::vector<std::string> lines() const { return splitLines(m_text); }
     static std::vector<std::string> splitLines(std::string_view text);
 
-    // The W bytes of the line from byte 101 - C (1-based): the keyword lands at column C.
-    static std::string_view kwic(std::string_view concordanceLine, int keywordColumn, int length);
+    // The W bytes of the line from byte 101 - C (1-based): the keyword lands at column C. In
+    // Shift-JIS a character is never cut: half a character at the start becomes a space (the
+    // keyword keeps its column), half a character at the end is left out.
+    static std::string kwic(std::string_view concordanceLine, int keywordColumn, int length,
+                            TTextEncoding encoding = TTextEncoding::Latin1);
 
   private:
+    std::string corpusText(std::string_view bytes) const;
+    std::string pathText(std::string_view nativePath) const;
+
     TOutputStyle m_style;
     int m_column;
     int m_length;
     TFileNameFormat m_fileNameFormat;
+    TTextEncoding m_encoding;
+    TOutputDestination m_target;
     std::string m_text;
     std::size_t m_count = 0;
 };

@@ -28,6 +28,8 @@ TRowComparer::TRowComparer(const TSortKeys& keys, TTextEncoding encoding)
 
 int TRowComparer::compareText(std::string_view a, std::string_view b) {
     if (m_keys.caseSensitive()) return m_collator.compare(a, b);
+    if (m_collator.encoding() == TTextEncoding::ShiftJIS)
+        return m_collator.compare(foldShiftJis(a), foldShiftJis(b));
     return m_collator.compare(fold(a), fold(b));
 }
 

@@ -57,6 +57,12 @@ constexpr char fold(char c) {
 std::string fold(std::string_view text);
 void foldInPlace(std::string& text);
 
+// The fold of Shift-JIS text: single-byte characters only. A-Z become a-z; a double-byte
+// character stays whole (folding its second byte would make 陰 0x89 0x41 into 餌 0x89 0x61),
+// and the half-width katakana 0xA1-0xDF are no capitals (folded they would become lead bytes).
+std::string foldShiftJis(std::string_view text);
+void foldShiftJisInPlace(std::string& text);
+
 // Code page 932 lead byte: 0x81-0x9F and 0xE0-0xFC.
 constexpr bool isLeadByte(std::uint8_t b) {
     return chartable::kTables.lead[b];

@@ -23,8 +23,8 @@ TMatch TLingAWKStr::match(std::string_view text) const {
 }
 
 std::size_t TLingAWKStr::skipAfterEmptyMatch(std::string_view text, std::size_t pos) const {
-    std::size_t n = 1;
-    if (isLeadByte(text[pos]) || (lineSeparator() == mcls_CRLF && text[pos] == '\r')) n = 2;
+    std::size_t n = stepAt(text, pos);
+    if (lineSeparator() == mcls_CRLF && text[pos] == '\r') n = 2;
     return std::min(n, text.size() - pos);
 }
 

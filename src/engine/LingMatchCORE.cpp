@@ -40,7 +40,7 @@ std::size_t TLingMatchCORE::matchAtLineHead(std::string_view text, std::size_t p
 TLingMatchCORE::TFound TLingMatchCORE::searchWithoutAnchors(std::string_view text) const {
     const TRE_DFA& d = dfa();
     if (text.empty()) return d.accepting(d.start()) ? TFound{0, 0} : TFound{};
-    for (std::size_t p = 0; p < text.size(); p += charStep(text, p)) {
+    for (std::size_t p = 0; p < text.size(); p += stepAt(text, p)) {
         const std::size_t end = longestMatch(d.start(), text, p);
         if (end != kNone) return {p, end - p};
     }
@@ -60,7 +60,7 @@ TLingMatchCORE::TFound TLingMatchCORE::searchWithAnchors(std::string_view text,
             if (plain != kNone) return {0, plain};
         }
     }
-    for (std::size_t p = 0; p < text.size(); p += charStep(text, p)) {
+    for (std::size_t p = 0; p < text.size(); p += stepAt(text, p)) {
         const std::size_t end = longestMatch(d.start(), text, p);
         if (end != kNone) return {p, end - p};
         if (text[p] == '\n' && d.headAnchored()) {

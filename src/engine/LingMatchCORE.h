@@ -22,6 +22,12 @@ class TLingMatchCORE : public TLingRegularExpression {
     void setLineSeparator(TLineSeparator separator) { m_lineSeparator = separator; }
     TLineSeparator lineSeparator() const { return m_lineSeparator; }
 
+    // Single-byte text (Latin-1): in byte mode every byte is a character, and the searches
+    // step one byte at a time instead of over a Shift-JIS lead byte and the byte after it, so
+    // a match may start after an accented letter such as 0xE9. Off by default.
+    void setSingleByteText(bool on) { m_singleByteText = on; }
+    bool singleByteText() const { return m_singleByteText; }
+
   protected:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
@@ -47,8 +53,14 @@ class TLingMatchCORE : public TLingRegularExpression {
 
     std::uint32_t endOfLine() const { return m_lineSeparator == mcls_CRLF ? 13 : 10; }
 
+    // Bytes from pos to the next start position of a search (see charStep).
+    std::size_t stepAt(std::string_view text, std::size_t pos) const {
+        return m_singleByteText ? 1 : charStep(text, pos);
+    }
+
   private:
     TLineSeparator m_lineSeparator = mcls_CRLF;
+    bool m_singleByteText = false;
 };
 
 }  // namespace corvex

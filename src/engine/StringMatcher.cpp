@@ -1,5 +1,7 @@
 #include "engine/StringMatcher.h"
 
+#include <algorithm>
+
 namespace corvex {
 
 int TStringMatcher::replaceFirst(std::string_view replacement, std::string& text) const {
@@ -37,7 +39,7 @@ int TStringMatcher::split(std::string_view text, std::vector<std::string>& items
                 break;
             }
         } else {
-            const std::size_t n = charStep(rest, 0);
+            const std::size_t n = std::min(stepAt(rest, 0), rest.size());
             carry.append(rest.substr(0, n));
             lineHead = rest[n - 1] == '\n';
             rest.remove_prefix(n);

@@ -13,11 +13,21 @@ namespace corvex {
 // after it are one character. Besides match and replace all it replaces the first match
 // and splits a text at its matches.
 //
+// For Latin-1 text (TReading::SingleByte) every byte is a character: pattern and text are read
+// in byte mode and the searches step one byte at a time, so "caf\xE9|black" is "café", "|" and
+// "black", not "caf", 0xE9 0x7C and "black".
+//
 // UseFuzzyCharDic and UseSynonymDic switch the preprocessor's dictionaries; there are no
 // such dictionaries in this system, so the switches are kept but change nothing.
 class TStringMatcher : public TLingAWKStr {
   public:
-    TStringMatcher() : TLingAWKStr(TCharMode::cmDoubleByte) {}
+    enum class TReading { DoubleByte, SingleByte };
+
+    explicit TStringMatcher(TReading reading = TReading::DoubleByte)
+        : TLingAWKStr(reading == TReading::SingleByte ? TCharMode::cmByte
+                                                      : TCharMode::cmDoubleByte) {
+        setSingleByteText(reading == TReading::SingleByte);
+    }
 
     void setRegExp(std::string_view pattern) { setPattern(pattern); }
     const std::string& regExp() const { return pattern(); }

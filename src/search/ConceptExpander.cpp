@@ -36,7 +36,13 @@ std::string joinMembers(const std::string& members) {
 
 class TExpansion {
 public:
-    TExpansion(TConceptTable& table, TPrompter& prompter) : m_table(table), m_prompter(prompter) {
+    TExpansion(TConceptTable& table, TPrompter& prompter, TTextEncoding encoding)
+        : m_table(table),
+          m_prompter(prompter),
+          m_encoding(encoding == TTextEncoding::Latin1 ? TTextEncoding::Latin1
+                                                       : TTextEncoding::ShiftJIS),
+          m_reference(m_encoding == TTextEncoding::Latin1 ? TStringMatcher::TReading::SingleByte
+                                                          : TStringMatcher::TReading::DoubleByte) {
         m_reference.setRegExp(kReferencePattern);
     }
 
@@ -71,7 +77,7 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& name, const char* problem, const std::string& text) {
-        const std::string shown = bytesToUtf8(name, TTextEncoding::Auto);
+        const std::string shown = bytesToUtf8(name, m_encoding);
         std::string message = *problem ? "Concept Name @" + shown + problem
                                        : "Can't Find Concept Name @" + shown + ".";
         message += "\r\n\r\nCheck Concept Dictionary.";
@@ -81,6 +87,7 @@ private:
 
     TConceptTable& m_table;
     TPrompter& m_prompter;
+    TTextEncoding m_encoding;
     TStringMatcher m_reference;
     // A concept expands the same wherever it is used, so each is expanded once per text.
     std::map<std::string, std::string> m_expanded;
@@ -92,7 +99,7 @@ std::string TConceptExpander::expand(const std::string& text) {
     if (text.empty()) return text;
     TConceptTable table;
     table.open(m_folder);
-    TExpansion expansion(table, m_prompter);
+    TExpansion expansion(table, m_prompter, m_encoding);
     std::vector<std::string> within;
     return expansion.run(text, within);
 }

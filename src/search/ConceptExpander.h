@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/TextCodec.h"
+
 namespace corvex {
 
 class TPrompter;
@@ -21,6 +23,10 @@ public:
 // a concept that refers to itself (directly or through others) each show their message through
 // the prompter and raise ECptDicTranslator; nothing loops. An empty text is returned as it is
 // without opening the dictionary.
+//
+// `textEncoding` is how the text's bytes read: in Latin-1 text every byte is a character, so
+// "@café|black" names the concept "café"; in Shift-JIS text a double-byte character ends a
+// name. Messages show the name in that encoding.
 class TConceptExpander {
 public:
     // A reference: "@" and a name of 0-9, A-Z, a-z, the single bytes C0-FF, apostrophe and
@@ -31,14 +37,17 @@ public:
     // (concepts that refer to each other several times can double at every level).
     static constexpr std::size_t kMaxExpandedSize = 1 << 20;
 
-    TConceptExpander(std::filesystem::path folder, TPrompter& prompter)
-        : m_folder(std::move(folder)), m_prompter(prompter) {}
+    TConceptExpander(std::filesystem::path folder, TPrompter& prompter, TTextEncoding textEncoding)
+        : m_folder(std::move(folder)), m_prompter(prompter), m_encoding(textEncoding) {}
 
     std::string expand(const std::string& text);
 
-private:
+    TTextEncoding textEncoding() const { return m_encoding; }
+
+  private:
     std::filesystem::path m_folder;
     TPrompter& m_prompter;
+    TTextEncoding m_encoding;
 };
 
 }  // namespace corvex

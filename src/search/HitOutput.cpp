@@ -1,22 +1,35 @@
 #include "search/HitOutput.h"
 
+#include <algorithm>
+
 #include "engine/MatchInfo.h"
 #include "search/HitTable.h"
 
 namespace corvex {
 
-std::string kwicLine(const THitRow& row, int column, int width) {
+std::string kwicLine(const THitRow& row, int column, int width, TTextEncoding encoding) {
     // The keyword starts at byte 100 of the stored line; start column - 1 bytes before it.
+    const std::string& line = row.concordanceLine;
     const int from = kKeywordColumn - column;
+    const int size = static_cast<int>(line.size());
     std::string out;
-    out.reserve(static_cast<std::size_t>(width));
+    out.reserve(static_cast<std::size_t>(std::max(width, 0)));
     for (int i = 0; i < width; ++i) {
         const int at = from + i;
-        char c = ' ';
-        if (at >= 0 && at < static_cast<int>(row.concordanceLine.size()))
-            c = row.concordanceLine[static_cast<std::size_t>(at)];
-        out += c;
+        out += at >= 0 && at < size ? line[static_cast<std::size_t>(at)] : ' ';
     }
+    if (encoding != TTextEncoding::ShiftJIS) return out;
+    // The keyword's first byte starts a character; the edges are counted from there.
+    const std::size_t keyword = kKeywordColumn - 1;
+    const int first = std::max(from, 0);
+    const int end = std::min(from + width, size);  // one past the last byte written
+    if (first >= end) return out;
+    if (charStartAtOrBefore(line, static_cast<std::size_t>(first), encoding, keyword) !=
+        static_cast<std::size_t>(first))
+        out[static_cast<std::size_t>(first - from)] = ' ';
+    if (charStartAtOrBefore(line, static_cast<std::size_t>(end), encoding, keyword) !=
+        static_cast<std::size_t>(end))
+        out[static_cast<std::size_t>(end - 1 - from)] = ' ';
     return out;
 }
 
@@ -65,7 +78,15 @@ std::string tsvLine(const THitRow& r, std::string_view filePath) {
     for (auto p : r.collocateRStartPos) addInt(out, p);
     addInt(out, r.corpusNo);
     addText(out, r.pkRightDelimiters);
-    for (char c : filePath) out += (c == '\t' || c == '\r' || c == '\n') ? ' ' : c;
+    out += tsvText(filePath);
+    return out;
+}
+
+std::string tsvText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        out += (c == '\t' || c == '\r' || c == '\n') ? ' ' : c;
     return out;
 }
 

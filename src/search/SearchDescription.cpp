@@ -25,7 +25,9 @@ std::string directionText(const TSearchRequest& r) {
 }  // namespace
 
 std::string describedPrimaryText(const TSearchRequest& r) {
-    return r.primaryCaseInsensitive ? fold(r.primaryText) : r.primaryText;
+    if (!r.primaryCaseInsensitive) return r.primaryText;
+    return r.textEncoding == TTextEncoding::ShiftJIS ? foldShiftJis(r.primaryText)
+                                                     : fold(r.primaryText);
 }
 
 void describeSearch(TDocumentInfo& info, const TSearchRequest& r, const std::string& language,

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/TextCodec.h"
 #include "engine/SecondaryKeyword.h"
 
 namespace corvex {
@@ -46,6 +47,10 @@ struct TSearchRequest {
     std::string directPath;  // folder plus file mask
     bool includeSubfolders = false;
     bool randomizeCorpusOrder = false;
+
+    // The encoding the typed keyword became (Latin1 or ShiftJIS): how the texts' bytes read
+    // where a character matters (concept names, the case fold of the search description).
+    TTextEncoding textEncoding = TTextEncoding::Latin1;
 };
 
 // The delimiter class every keyword is wrapped in, as the system writes it.

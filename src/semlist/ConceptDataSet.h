@@ -34,6 +34,8 @@ class TConceptDataSet {
     // Drops a pending change.
     void refresh();
 
+    // Every record as last read from the table, in name order.
+    const std::vector<TConcept>& rows() const { return m_rows; }
     std::int64_t recordCount() const { return static_cast<std::int64_t>(m_rows.size()); }
     bool isEmpty() const { return m_rows.empty(); }
     // 1-based number of the current record; 0 when there is none.

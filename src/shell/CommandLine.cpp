@@ -258,6 +258,7 @@ std::string parseSearch(const std::vector<std::string>& args, TCliSearch& s) {
 
 // The typed texts become corpus bytes by the TextEncoding setting, as in the window.
 void typedTextsToBytes(TSearchRequest& r, TTextEncoding encoding) {
+    r.textEncoding = typedEncoding(r.primaryText, encoding);
     for (std::string* text :
          {&r.primaryText, &r.primaryExcludedText, &r.secondaryText, &r.secondaryExcludedText})
         *text = utf8ToBytes(*text, encoding);
@@ -333,7 +334,7 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
     } cleanup{dm};
 
     try {
-        TConceptExpander expander(dm.programFolder(), prompter);
+        TConceptExpander expander(dm.programFolder(), prompter, s.request.textEncoding);
         prepareTexts(s.request, [&](const std::string& t) { return expander.expand(t); });
     } catch (const ECptDicTranslator&) {
         return 2;  // its message is out already
@@ -375,7 +376,15 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
         const TTextEncoding enc = outputEncoding(dm.textEncoding(), rows);
         if (s.format == "tsv") out << tsvHeader() << "\n";
         for (const auto& row : rows) {
-            std::string line = s.format == "tsv" ? tsvLine(row, paths[row.fileId]) : kwicLine(row);
+            if (s.format == "tsv" && s.utf8) {
+                // The path is a file-system name, already UTF-8: only the corpus text is
+                // decoded.
+                out << bytesToUtf8(tsvLine(row, ""), enc)
+                    << tsvText(pathToUtf8(paths[row.fileId], enc)) << "\n";
+                continue;
+            }
+            std::string line =
+                s.format == "tsv" ? tsvLine(row, paths[row.fileId]) : kwicLine(row, 40, 80, enc);
             out << (s.utf8 ? bytesToUtf8(line, enc) : line) << "\n";
         }
     }

@@ -295,6 +295,15 @@ std::string TCorpusTable::copyText() const {
     return out;
 }
 
+TTextEncoding TCorpusTable::shownEncoding(TTextEncoding setting) const {
+    TEncodingVote vote;
+    for (const TCorpusRow& r : m_rows) {
+        vote.add(r.buttonCaption);
+        if (r.fileFolderName && !isUtf8(*r.fileFolderName)) vote.add(*r.fileFolderName);
+    }
+    return vote.decide(setting);
+}
+
 std::string cutToSize(std::string s, std::size_t n) {
     if (s.size() <= n) return s;
     std::size_t i = 0;

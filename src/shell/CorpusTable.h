@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/TextCodec.h"
+
 namespace corvex {
 
 // One corpus setting: a function-key slot with the folder and file mask it searches. Fields
@@ -66,6 +68,10 @@ class TCorpusTable {
     // The "&Copy" text: a header line and one line per row, each value followed by a tab,
     // lines joined by CR LF.
     std::string copyText() const;
+
+    // The encoding the table's texts are shown in under the TextEncoding setting: decided once
+    // from all its captions (and the folders that are no file-system names), never per caption.
+    TTextEncoding shownEncoding(TTextEncoding setting) const;
 
   private:
     std::vector<TCorpusRow> m_rows;

@@ -53,8 +53,7 @@ std::string TDataModule1::displayText(std::string_view bytes) const {
 }
 
 std::string TDataModule1::displayPath(std::string_view nativePath) const {
-    if (isUtf8(nativePath)) return std::string(nativePath);
-    return bytesToUtf8(nativePath, textEncoding());
+    return pathToUtf8(nativePath, textEncoding());
 }
 
 std::string TDataModule1::infoBytes(std::string_view nativeName) const {

@@ -240,7 +240,7 @@ int runQueryCommand(const std::vector<std::string>& args, std::ostream& out, std
         const TTextEncoding encoding =
             sortEncoding(dm.textEncoding(), THitRowSource(dm.hitTable().rows()));
 
-        TConceptExpander expander(dm.programFolder(), prompter);
+        TConceptExpander expander(dm.programFolder(), prompter, encoding);
         query.setRunFolder(dm.runFolder().runFolder());
         query.setEncoding(encoding);
         query.setConceptExpander(&expander);

@@ -129,4 +129,36 @@ std::vector<TMenuItemDesc> TRegexMenu::buildMenu() const {
     return items;
 }
 
+namespace {
+
+void voteOn(const TTree& nodes, TEncodingVote& vote) {
+    for (const TTreeNode& n : nodes) {
+        vote.add(n.value(0));
+        vote.add(n.value(1));
+        voteOn(n.children, vote);
+    }
+}
+
+void voteOn(const std::vector<TMenuItemDesc>& items, TEncodingVote& vote) {
+    for (const TMenuItemDesc& d : items) {
+        vote.add(d.caption);
+        vote.add(d.hint);
+        voteOn(d.children, vote);
+    }
+}
+
+}  // namespace
+
+TTextEncoding TRegexMenu::shownEncoding(TTextEncoding setting) const {
+    TEncodingVote vote;
+    voteOn(m_tree, vote);
+    return vote.decide(setting);
+}
+
+TTextEncoding shownEncoding(const std::vector<TMenuItemDesc>& items, TTextEncoding setting) {
+    TEncodingVote vote;
+    voteOn(items, vote);
+    return vote.decide(setting);
+}
+
 }  // namespace corvex

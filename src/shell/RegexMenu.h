@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/TextCodec.h"
 #include "shell/TreeStream.h"
 
 namespace corvex {
@@ -17,6 +18,9 @@ struct TMenuItemDesc {
     std::string name;      // "Mnu" + value 2
     std::vector<TMenuItemDesc> children;
 };
+
+// The encoding a built menu is shown in (as TRegexMenu::shownEncoding).
+TTextEncoding shownEncoding(const std::vector<TMenuItemDesc>& items, TTextEncoding setting);
 
 // Position of a node: child indexes from the top level down.
 using TNodePath = std::vector<std::size_t>;
@@ -54,6 +58,10 @@ class TRegexMenu {
 
     // The menu description: one item per node, children under their parent's item.
     std::vector<TMenuItemDesc> buildMenu() const;
+
+    // The encoding the menu's captions and patterns are shown in under the TextEncoding
+    // setting: decided once from all of them, never per caption.
+    TTextEncoding shownEncoding(TTextEncoding setting) const;
 
   private:
     TTree m_tree;

@@ -20,7 +20,8 @@ std::optional<std::filesystem::path> regexMenuFilePath(const std::filesystem::pa
 
 // What the menu designer edits: a menu, the name of its file (the name part only) and whether
 // it changed since it was loaded or saved. Menus are kept in the RegHelp folder; "Save As" may
-// put a copy anywhere, but closing the designer always saves into RegHelp.
+// put a copy anywhere, and closing the designer saves into RegHelp whatever is not there yet:
+// edits, or a menu loaded or saved elsewhere. A menu opened and left alone is written nowhere.
 class TRegexMenuDesign {
   public:
     explicit TRegexMenuDesign(std::filesystem::path regHelpFolder)
@@ -35,8 +36,16 @@ class TRegexMenuDesign {
     // "Regular Expression Menu Designer - " + name.
     std::string caption() const;
 
+    // Edits that no file holds yet.
     bool modified() const { return m_modified; }
     void setModified(bool modified = true) { m_modified = modified; }
+
+    // "&Close" saves the menu into RegHelp: it has edits, or it came from (or went to) a file
+    // outside RegHelp. Not for a menu opened or started and left alone.
+    bool closeSavesMenu() const { return m_modified || !m_inRegHelp; }
+    // "&Close" makes the menu the default: it saves it, or another menu of RegHelp was loaded
+    // (or saved under another name) than the one the designer opened with.
+    bool closeMakesDefault() const;
 
     // Opening the designer: the default menu from RegHelp. Without a default menu, or when its
     // file is missing, the menu is empty and named "noname.reg". A damaged file throws
@@ -62,7 +71,11 @@ class TRegexMenuDesign {
     std::filesystem::path m_regHelp;
     TRegexMenu m_menu;
     std::string m_name = TRegexMenu::kNoName;
+    std::string m_openedName = TRegexMenu::kNoName;  // the name open() gave
     bool m_modified = false;
+    // The file RegHelp + name holds the menu as it is (or there is nothing to hold: a new,
+    // empty menu).
+    bool m_inRegHelp = true;
 };
 
 }  // namespace corvex

@@ -62,6 +62,36 @@ TEST(GridExport, HtmlIsATableWithHeaderRowsAndFooter) {
     EXPECT_EQ(gridHtml(smallGrid(), look), expected);
 }
 
+TEST(GridExport, FontNamesAreEscapedAndInThePagesCharset) {
+    struct {
+        std::string font, charset, written;
+    } cases[] = {
+        // A name that would end the attribute and open a tag.
+        {"X\"><script>alert(1)</script>", "iso-8859-1",
+         "'X&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;'"},
+        // A quote and a backslash of the name stay inside the CSS string.
+        {"Bob's \\ Font", "iso-8859-1", "'Bob\\'s \\\\ Font'"},
+        {"MS ゴシック", "iso-8859-1", "'MS &#12468;&#12471;&#12483;&#12463;'"},
+        {"MS ゴシック", "shift_jis", "'MS \x83\x53\x83\x56\x83\x62\x83\x4e'"},
+        {"Fran\xc3\xa7"
+         "ais",
+         "iso-8859-1",
+         "'Fran\xe7"
+         "ais'"},
+    };
+    for (const auto& c : cases) {
+        THtmlLook look;
+        look.charset = c.charset;
+        look.fontName = c.font;
+        look.headerFontName = c.font;
+        const std::string html = gridHtml(smallGrid(), look);
+        EXPECT_NE(html.find("font-family: " + c.written + "; font-size"), std::string::npos)
+            << html;
+        EXPECT_NE(html.find("font-family: " + c.written + "; font-weight"), std::string::npos);
+        EXPECT_EQ(html.find("<script>"), std::string::npos);
+    }
+}
+
 TEST(GridExport, ColoursAreWrittenAsRgb) {
     EXPECT_EQ(htmlColor(0x00CDC6B4), "#B4C6CD");
     EXPECT_EQ(htmlColor(255), "#FF0000");

@@ -40,7 +40,7 @@ struct TQueryRun {
     test::TTempDir run;
     test::TTempDir home;  // the concept dictionary
     TScriptedPrompter prompter;
-    TConceptExpander expander{home.path(), prompter};
+    TConceptExpander expander{home.path(), prompter, TTextEncoding::Latin1};
     TKeywordQuery query{run.path()};
 
     TQueryRun() {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/CollocationTable.h"
 #include "analysis/LineFixture.h"
 #include "analysis/PictureTable.h"
 
@@ -70,6 +71,31 @@ TEST(PictureTable, KeepsNRowsAndCutsOnlyThe4RWord) {
     EXPECT_EQ(t.rows().size(), 8u);
     EXPECT_EQ(t.rows()[0].id, 2);
     EXPECT_EQ(t.rows()[2].id, 5);
+}
+
+TEST(PictureTable, CutsNeverSplitAShiftJisCharacter) {
+    std::string a20, a21;  // "a" + あ x 10 (21 bytes), "a" + あ x 20 (41 bytes)
+    for (int i = 0; i < 10; ++i)
+        a20 += "\x82\xa0";
+    a21 = "a" + a20 + a20;
+    a20 = "a" + a20;
+    const std::vector<THitRow> rows = {line("", a21, "b c d " + a20 + " e")};
+    struct {
+        TTextEncoding encoding;
+        std::size_t pk, r4;  // byte lengths of the PK word (40) and the 4R word (20)
+    } cases[] = {{TTextEncoding::ShiftJIS, 39, 19}, {TTextEncoding::Latin1, 40, 20}};
+    for (const auto& c : cases) {
+        TPictureTable t;
+        t.build(TRowLines(rows, c.encoding), 10);
+        EXPECT_EQ(t.rows()[0].cells[5].word, a21.substr(0, c.pk));
+        EXPECT_EQ(t.rows()[0].cells[9].word, a20.substr(0, c.r4));
+        TCollocationTable sheet;
+        sheet.fullCount(TRowLines(rows, c.encoding), TPositionRange::of(5), nullptr, nullptr);
+        bool found = false;
+        for (const auto& r : sheet.rows())
+            found |= r.word == a21.substr(0, c.pk);
+        EXPECT_TRUE(found);
+    }
 }
 
 TEST(PictureTable, WithoutLinesNothingChanges) {

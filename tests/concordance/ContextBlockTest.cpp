@@ -184,6 +184,36 @@ TEST(ContextMarker, ExpandsConceptsAndFailsSilently) {
     EXPECT_TRUE(TContextMarker(empty / "nowhere").markSpans("@Art", "the").empty());
 }
 
+TEST(ContextMarker, ReadsTheTextByItsEncoding) {
+    test::TTempDir dir;
+    {
+        TConceptTable table;
+        table.open(dir.path());
+        table.insert({"caf\xe9", "", "caf\xe9\r\ntea"});
+    }
+    TContextMarker marker(dir.path());
+    using V = std::vector<std::string>;
+    const auto L = TTextEncoding::Latin1;
+    const auto S = TTextEncoding::ShiftJIS;
+    struct {
+        TTextEncoding encoding;
+        std::string mark, text;
+        V marked;
+    } cases[] = {
+        // Latin-1: 0xE9 is a letter of its own, and a word after it is found.
+        {L, "caf\xe9", "Un caf\xe9, un CAF\xc9.", {"caf\xe9", "CAF\xc9"}},
+        {L, "\xe9t\xe9", "l'\xe9t\xe9 \xe9t\xe9s", {"\xe9t\xe9"}},
+        {L, "@caf\xe9|black", "black tea, caf\xe9", {"black", "tea", "caf\xe9"}},
+        // Shift-JIS: the fold leaves characters whole, so ア (83 41) marks no ヂ (83 61).
+        {S, "\x83\x41", "\x83\x61 \x83\x41", {"\x83\x41"}},
+        {S, "cat", "a CAT\x82\xcd", {"CAT"}},
+    };
+    for (const auto& c : cases) {
+        marker.setTextEncoding(c.encoding);
+        EXPECT_EQ(markedTexts(marker, c.mark, c.text), c.marked) << c.mark;
+    }
+}
+
 TEST(ContextMarker, HistoryKeepsTenMostRecentFirst) {
     TMarkHistory h;
     for (int i = 0; i < 12; ++i)

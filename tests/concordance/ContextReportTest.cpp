@@ -45,9 +45,9 @@ TEST(ContextReport, PlainTextReportExactBytes) {
         dir / "r.txt", o,
         {hitIn(fa, 2, a, "cat"), hitIn(fb, 2, b, "cat"), hitIn(dir / "gone.txt", 9, "", "cat")});
     const std::string want = kSep + "\r\n[1]\r\n" + fa.string() + " (2)\r\n\r\n" +
-                             "one two\r\nthe [[cat]] sat\r\nen\r\n" +  // the last byte dropped
+                             "one two\r\nthe [[cat]] sat\r\nend\r\n" +  // to the last byte
                              kSep + "\r\n[2]\r\n" + fb.string() + " (2)\r\n\r\n" +
-                             "a\r\nmy [[cat]]\r\n\r\n" +
+                             "a\r\nmy [[cat]]\r\nz\r\n" +
                              // A file that cannot be read: the header lines, no context.
                              kSep + "\r\n[3]\r\n" + (dir / "gone.txt").string() + " (9)\r\n\r\n" +
                              "[[]]\r\n" + kSep + "\r\n";
@@ -78,8 +78,9 @@ TEST(ContextReport, HtmlReportExactBytes) {
         "<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; "
         "charset=shift_jis\">\r\n<title>\r\nMy Title\r\n</title>\r\n</head>\r\n<body>\r\n"
         "<blockquote>\r\n" +
-        entry(1, "the ", "cat", " sat<br>\r\nend") + entry(2, "the cat ", "sat", "<br>\r\nend") +
-        "</blockquote>\r\n</body>\r\n</html>\r\n";
+        entry(1, "the ", "cat", " sat<br>\r\nend.") + entry(2, "the cat ", "sat", "<br>\r\nend.") +
+        // The last keyword's link target.
+        "<a name=\"3\"></a>\r\n</blockquote>\r\n</body>\r\n</html>\r\n";
     EXPECT_EQ(got, want);
 }
 
@@ -93,16 +94,66 @@ TEST(ContextReport, KeywordAcrossALineBreakAndTheMarkerString) {
     hit.lineNo = 1;
     hit.primaryKeyword = "cat\ndog";
     const std::string plain = TContextReport::plainEntry(1, hit, block, kKeywordMarks[0]);
-    EXPECT_NE(plain.find("x #%@! <<cat\r\ndog>> y\r\r\n"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("x #%@! <<cat\r\ndog>> y\r\n\r\n"), std::string::npos) << plain;
 
-    // HTML: the link encloses "<br>" and the break; the marker string of the text is gone and
-    // the keyword still starts on its own text.
+    // HTML: the link encloses "<br>" and the break; the corpus text keeps the marker string,
+    // since the keyword is placed by its offset.
     const std::string html = TContextReport::htmlEntry(4, hit, block);
-    EXPECT_NE(html.find("\r\nx  \r\n<font color=\"red\"><b><a href=\"#5\">cat<br>\r\ndog</a></b>"
-                        "</font>\r\n y\r\r\n"),
+    EXPECT_NE(html.find("\r\nx #%@! \r\n<font color=\"red\"><b><a href=\"#5\">cat<br>\r\ndog"
+                        "</a></b></font>\r\n y<br>\r\n\r\n"),
               std::string::npos)
         << html;
-    EXPECT_EQ(html.find("#%@!"), std::string::npos);
+}
+
+TEST(ContextReport, HtmlEscapesWhatComesFromOutside) {
+    test::TTempDir dir;
+    // A corpus holding markup, a script and a comment opener; a path and a title with markup
+    // characters and letters that have no Latin-1 byte.
+    const std::string text = "<b>a & \"b\"</b> <!-- cat <script>x()</script> caf\xe9";
+    const auto file = dir.write("T&J <1>.txt", text);
+    TReportOptions o;
+    o.type = TReportType::Html;
+    o.title = "Cats & \"Dogs\" <i>漢</i> été";
+    o.encoding = TTextEncoding::Latin1;
+    const std::string got = report(dir / "r.htm", o, {hitIn(file, 3, text, "cat")});
+    EXPECT_NE(got.find("charset=iso-8859-1"), std::string::npos);
+    EXPECT_NE(got.find("<title>\r\nCats &amp; &quot;Dogs&quot; &lt;i&gt;&#28450;&lt;/i&gt; "
+                       "\xe9t\xe9\r\n</title>"),
+              std::string::npos);
+    EXPECT_NE(got.find("T&amp;J &lt;1&gt;.txt (3)"), std::string::npos);
+    EXPECT_NE(got.find("&lt;b&gt;a &amp; &quot;b&quot;&lt;/b&gt; &lt;!-- \r\n<font color=\"red\">"
+                       "<b><a href=\"#2\">cat</a></b></font>\r\n &lt;script&gt;x()&lt;/script&gt;"
+                       " caf\xe9\r\n"),
+              std::string::npos)
+        << got;
+    for (const char* raw : {"<!--", "<script>", "<b>a", "<1>"})
+        EXPECT_EQ(got.find(raw), std::string::npos) << raw;
+    // Shift-JIS corpora declare their charset.
+    o.encoding = TTextEncoding::ShiftJIS;
+    EXPECT_NE(report(dir / "s.htm", o, {}).find("charset=shift_jis"), std::string::npos);
+}
+
+TEST(ContextReport, PathsAreWrittenInTheCorpusEncoding) {
+    test::TTempDir dir;
+    const std::string text = "the cat";
+    const auto file = dir.write("Café.txt", text);  // a UTF-8 file-system name
+    const std::string folder = dir.path().string() + "/";
+    struct {
+        TReportType type;
+        TTextEncoding encoding;
+        std::string path;
+    } cases[] = {
+        {TReportType::PlainText, TTextEncoding::Latin1, folder + "Caf\xe9.txt (1)"},
+        {TReportType::PlainText, TTextEncoding::ShiftJIS, folder + "Caf?.txt (1)"},
+        {TReportType::Html, TTextEncoding::ShiftJIS, folder + "Caf&#233;.txt (1)"},
+    };
+    for (const auto& c : cases) {
+        TReportOptions o;
+        o.type = c.type;
+        o.encoding = c.encoding;
+        const std::string got = report(dir / "r.out", o, {hitIn(file, 1, text, "cat")});
+        EXPECT_NE(got.find(c.path + "\r\n"), std::string::npos) << got;
+    }
 }
 
 TEST(ContextReport, ThreeHitsHaveFourSeparatorsAndAnUnwritableFileThrows) {

@@ -29,7 +29,7 @@ TEST(OutputText, KwicPutsTheKeywordAtTheOutputColumn) {
     const std::string line =
         storedLine(std::string(39, 'l') + " the ", "cat" + std::string(118, 'r'));
     ASSERT_EQ(line.size(), 220u);
-    const std::string_view k = TOutputText::kwic(line, 40, 80);
+    const std::string k = TOutputText::kwic(line, 40, 80);
     ASSERT_EQ(k.size(), 80u);
     EXPECT_EQ(k.substr(39, 3), "cat");  // column 40, 1-based
     EXPECT_EQ(k.substr(34, 5), " the ");
@@ -39,6 +39,56 @@ TEST(OutputText, KwicPutsTheKeywordAtTheOutputColumn) {
     // A line shorter than 101 - C + W gives a shorter kwic; one ending before it gives none.
     EXPECT_EQ(TOutputText::kwic(storedLine("a ", "cat"), 40, 80), std::string(37, ' ') + "a cat");
     EXPECT_EQ(TOutputText::kwic(std::string(50, ' '), 40, 80), "");
+}
+
+TEST(OutputText, KwicNeverCutsAShiftJisCharacter) {
+    const std::string a = "\x82\xa0";  // あ
+    std::string twenty;
+    for (int i = 0; i < 20; ++i)
+        twenty += a;
+    // あ x 20 from byte 59 (0-based): the cut at 60 falls on the second byte of the first; on
+    // the right, あ x 20 from byte 103 puts the cut at 140 after the first byte of the last.
+    const std::string line = storedLine(twenty, "cat " + twenty);
+    const std::string k = TOutputText::kwic(line, 40, 80, TTextEncoding::ShiftJIS);
+    EXPECT_EQ(k.substr(0, 3), " " + a);  // half a character becomes a space
+    EXPECT_EQ(k.substr(39, 3), "cat");   // the keyword keeps its column
+    EXPECT_EQ(k.size(), 79u);            // the last half character is left out
+    EXPECT_EQ(k.substr(77), a);
+    // Latin-1 bytes are characters of their own.
+    EXPECT_EQ(TOutputText::kwic(line, 40, 80, TTextEncoding::Latin1), line.substr(60, 80));
+    // A cut between whole characters stays as it is.
+    const std::string even = storedLine(twenty + "x", "cat");
+    EXPECT_EQ(TOutputText::kwic(even, 40, 80, TTextEncoding::ShiftJIS), even.substr(60));
+}
+
+TEST(OutputText, PathsAreFileSystemNamesInEveryTarget) {
+    const std::string line = storedLine("le ", "caf\xe9");
+    const TOutputHit hit{line, "/c/Café/日本.txt", 7};
+    const std::string k = std::string(36, ' ') + "le caf\xe9";  // 43 bytes
+    struct {
+        TOutputVariant variant;
+        TTextEncoding encoding;
+        TOutputDestination target;
+        std::string text;
+    } cases[] = {
+        // A saved file: the path in the corpus encoding, with "?" where it has no character.
+        {TOutputVariant::FileTag, TTextEncoding::Latin1, TOutputDestination::File,
+         "/c/Caf\xe9/??.txt(7): \r\n" + k + "\r\n"},
+        {TOutputVariant::FileTag, TTextEncoding::ShiftJIS, TOutputDestination::File,
+         "/c/Caf?/\x93\xfa\x96\x7b.txt(7): \r\n" + std::string(36, ' ') + "le caf\r\n"},
+        // The clipboard and the printer: UTF-8, corpus text decoded, the path as it is.
+        {TOutputVariant::FileTag, TTextEncoding::Latin1, TOutputDestination::Unicode,
+         "/c/Café/日本.txt(7): \r\n" + std::string(36, ' ') + "le café\r\n"},
+        // The file column pads by bytes of the line (grid columns), not by UTF-8 bytes.
+        {TOutputVariant::FileInfo, TTextEncoding::Latin1, TOutputDestination::Unicode,
+         std::string(36, ' ') + "le café" + std::string(37, ' ') + "\t日本.txt (7)\r\n"},
+    };
+    for (const auto& c : cases) {
+        TOutputText out({c.variant, false}, 40, 80, TFileNameFormat::FileName, c.encoding,
+                        c.target);
+        out.add(hit);
+        EXPECT_EQ(out.text(), c.text);
+    }
 }
 
 TEST(OutputText, EveryFormatOnTwoLines) {

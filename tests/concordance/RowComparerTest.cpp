@@ -112,17 +112,26 @@ TEST(RowComparer, LevelsByKindThenID) {
         EXPECT_EQ(compareRows(c.keys, c.caseSensitive, c.a, c.b), c.expected) << c.what;
 }
 
-TEST(RowComparer, FoldRunsOverShiftJisTrailBytesToo) {
+TEST(RowComparer, ShiftJisFoldsSingleByteCharactersOnly) {
     const std::array R1{K::Collocate1R, K::None, K::None};
-    // The trail byte of ア (83 41) folds to that of ヂ (83 61): equal unless case-sensitive.
-    const TRowSpec a = row(2).withR1("\x83\x41");
-    const TRowSpec b = row(1).withR1("\x83\x61");
-    EXPECT_EQ(compareRows(R1, false, a, b, TTextEncoding::ShiftJIS), 1);
-    EXPECT_EQ(compareRows(R1, true, a, b, TTextEncoding::ShiftJIS), -1);
-    // あ before い.
-    EXPECT_EQ(compareRows(R1, true, row(2).withR1("\x82\xA0"), row(1).withR1("\x82\xA2"),
-                          TTextEncoding::ShiftJIS),
-              -1);
+    struct {
+        const char* what;
+        bool caseSensitive;
+        const char *a, *b;  // the 1R words of rows 2 and 1
+        int expected;
+    } cases[] = {
+        // 餌 (89 61) and 陰 (89 41) differ only in a second byte that folds like "a" and "A";
+        // folded they would be equal and the hit number would put 陰 (row 2) last.
+        {"陰 before 餌", false, "\x89\x41", "\x89\x61", -1},
+        {"ア before ヂ", false, "\x83\x41", "\x83\x61", -1},
+        // ASCII letters still fold: equal, so the hit number decides.
+        {"the = The", false, "the\x82\xA0", "The\x82\xA0", 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(compareRows(R1, c.caseSensitive, row(2).withR1(c.a), row(1).withR1(c.b),
+                              TTextEncoding::ShiftJIS),
+                  c.expected)
+            << c.what;
 }
 
 TEST(RowComparer, NonTextKinds) {

@@ -31,6 +31,20 @@ TEST(CharTable, FoldTouchesShiftJisTrailBytes) {
     EXPECT_EQ(fold(std::string("\x83\x41")), std::string("\x83\x61"));
 }
 
+TEST(CharTable, ShiftJisFoldKeepsCharactersWhole) {
+    struct {
+        const char *text, *folded;
+    } cases[] = {
+        {"The CAT", "the cat"},
+        {"\x83\x41\x83\x8a", "\x83\x41\x83\x8a"},  // アリ stays アリ (not ヂリ)
+        {"\x89\x41X", "\x89\x41x"},                // 陰X: only the X
+        {"\xC0\xC1\xDE", "\xC0\xC1\xDE"},          // half-width katakana stay
+        {"A\x82", "a\x82"},                        // a lead byte at the end
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(foldShiftJis(c.text), c.folded) << c.text;
+}
+
 TEST(CharTable, LeadBytesAndSentenceEnd) {
     EXPECT_TRUE(isLeadByte(static_cast<std::uint8_t>(0x81)));
     EXPECT_TRUE(isLeadByte(static_cast<std::uint8_t>(0x9F)));

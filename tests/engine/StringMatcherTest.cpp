@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,54 @@ TEST(StringMatcher, DoubleByteCharactersAreOneCharacter) {
         EXPECT_EQ(m.match(c.text), (TMatch{c.position, c.length}));
     }
     EXPECT_THROW(m.setRegExp("a\x82"), ERegExpParser);
+}
+
+TEST(StringMatcher, SingleByteReadingForLatin1Text) {
+    // The same patterns and texts read as Latin-1: every byte is a character and a search may
+    // start on any byte.
+    struct TCase {
+        std::string pattern, text;
+        std::optional<TMatch> doubleByte;  // nullopt: no pattern in double-byte reading
+        TMatch singleByte;
+    };
+    const std::string reference = "@[0-9A-Za-z\xc0-\xff'-]+";
+    const std::vector<TCase> cases = {
+        // @café|black: the name is café, not caf.
+        {reference, "@caf\xe9|black", TMatch{1, 4}, {1, 5}},
+        {reference, "(@\xe9t\xe9)", TMatch{}, {2, 4}},
+        // été: 0xE9 0x74 would be one character and the last 0xE9 half of one.
+        {"\xe9t\xe9", "l'\xe9t\xe9", std::nullopt, {3, 3}},
+        {"t\xe9", "\xe9t\xe9s", std::nullopt, {2, 2}},
+        {".", "\xe9|", TMatch{1, 2}, {1, 1}},
+    };
+    TStringMatcher sjis;
+    TStringMatcher latin1(TStringMatcher::TReading::SingleByte);
+    EXPECT_EQ(latin1.mode(), TCharMode::cmByte);
+    EXPECT_TRUE(latin1.singleByteText());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE("pattern '" + c.pattern + "' text '" + c.text + "'");
+        latin1.setRegExp(c.pattern);
+        EXPECT_EQ(latin1.match(c.text), c.singleByte);
+        if (c.doubleByte) {
+            sjis.setRegExp(c.pattern);
+            EXPECT_EQ(sjis.match(c.text), *c.doubleByte);
+        } else {
+            EXPECT_THROW(sjis.setRegExp(c.pattern), ERegExpParser);
+        }
+    }
+    // Replace all and split step over single bytes after an empty match.
+    latin1.setRegExp("x*");
+    sjis.setRegExp("x*");
+    std::string text = "\xe9t";
+    std::string pair = text;
+    EXPECT_EQ(latin1.replaceAll("-", text), 2);
+    EXPECT_EQ(text, "-\xe9-t");
+    EXPECT_EQ(sjis.replaceAll("-", pair), 1);
+    EXPECT_EQ(pair, "-\xe9t");
+    std::vector<std::string> items;
+    latin1.setRegExp("\\|");
+    EXPECT_EQ(latin1.split("caf\xe9|black", items), 2);
+    EXPECT_EQ(items, (std::vector<std::string>{"caf\xe9", "black"}));
 }
 
 TEST(StringMatcher, ReplaceFirst) {

@@ -18,8 +18,8 @@ struct TDictionary {
         t.open(dir.path());
         t.insert({name, "", members});
     }
-    std::string expand(const std::string& text) {
-        TConceptExpander e(dir.path(), prompter);
+    std::string expand(const std::string& text, TTextEncoding encoding = TTextEncoding::ShiftJIS) {
+        TConceptExpander e(dir.path(), prompter, encoding);
         return e.expand(text);
     }
 };
@@ -54,6 +54,37 @@ TEST(ConceptExpander, ReplacesReferencesByGroupsOfMembers) {
             continue;
         }
         EXPECT_EQ(d.expand(c.in), c.out) << c.in;
+    }
+}
+
+TEST(ConceptExpander, Latin1TextIsReadByteByByte) {
+    TDictionary d;
+    d.add("caf\xe9", "caf\xe9\r\ncafe");
+    d.add("\xe9t\xe9", "summer");
+    d.add("black", "noir");
+    const auto L = TTextEncoding::Latin1;
+    const auto S = TTextEncoding::ShiftJIS;
+    struct {
+        std::string in;
+        TTextEncoding encoding;
+        std::string out;  // "" when the expansion stops with a message
+        std::string message;
+    } cases[] = {
+        {"@caf\xe9|@black", L, "(caf\xe9|cafe)|(noir)", ""},
+        {"(@\xe9t\xe9)", L, "((summer))", ""},
+        // Read as Shift-JIS, 0xE9 takes the byte after it: the name is cut short.
+        {"@caf\xe9|black", S, "", "Can't Find Concept Name @caf."},
+        {"@caf\xe9s", L, "", "Can't Find Concept Name @cafés."},
+    };
+    for (const auto& c : cases) {
+        d.prompter.clearAsked();
+        if (!c.out.empty()) {
+            EXPECT_EQ(d.expand(c.in, c.encoding), c.out) << c.in;
+            continue;
+        }
+        EXPECT_THROW(d.expand(c.in, c.encoding), ECptDicTranslator) << c.in;
+        ASSERT_EQ(d.prompter.asked().size(), 1u) << c.in;
+        EXPECT_EQ(d.prompter.asked()[0].text, c.message + "\r\n\r\nCheck Concept Dictionary.");
     }
 }
 

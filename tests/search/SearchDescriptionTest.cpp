@@ -60,6 +60,23 @@ TEST(SearchDescription, SecondaryKeywordAndCorpusSettings) {
     EXPECT_FALSE(info.hasEntry("Corpora", "File"));
 }
 
+TEST(SearchDescription, CaseInsensitiveKeywordIsFoldedByItsEncoding) {
+    struct {
+        TTextEncoding encoding;
+        const char *typed, *described;
+    } cases[] = {
+        {TTextEncoding::ShiftJIS, "\x83\x41\x83\x8a", "\x83\x41\x83\x8a"},  // アリ, not ヂリ
+        {TTextEncoding::ShiftJIS, "Big\x8c\xa2", "big\x8c\xa2"},            // Big犬
+        {TTextEncoding::Latin1, "\xc9T\xc9", "\xe9t\xe9"},                  // ÉTÉ
+    };
+    for (const auto& c : cases) {
+        TSearchRequest r;
+        r.primaryText = c.typed;
+        r.textEncoding = c.encoding;
+        EXPECT_EQ(describedPrimaryText(r), c.described) << c.typed;
+    }
+}
+
 TEST(CorpusListing, ExcludedExtensionsInLowerCase) {
     const std::string list = "exe;TXT;zip";
     struct {

@@ -129,6 +129,33 @@ TEST(CommandLine, TsvCountAndUtf8) {
     EXPECT_NE(u[0].find("吾輩は 猫 である。"), std::string::npos) << u[0];
 }
 
+TEST(CommandLine, ShiftJisLinesKeepTheirCharactersAndPathsStayNames) {
+    test::TTempDir home, corpus;
+    std::string run;
+    for (int i = 0; i < 40; ++i)
+        run += "\x82\xa0";  // あ
+    // A letter and a space on either side of 猫 put both 80-column cuts on the second byte of
+    // an あ.
+    corpus.write("Café/neko.txt", "x" + run + "y \x94\x4c y" + run + "\r\n");
+    const std::string folder = (corpus.path() / "Café").string();
+    auto r = cli(home, {"search", "猫", folder});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto l = lines(r.out);
+    ASSERT_EQ(l.size(), 1u);
+    ASSERT_EQ(l[0].size(), 80u);
+    EXPECT_EQ(l[0].substr(39, 2), "\x94\x4c");
+    EXPECT_EQ(l[0].substr(0, 3), " \x82\xa0");  // half a character became a space
+    EXPECT_EQ(l[0].substr(77), "\x82\xa0 ");
+    r = cli(home, {"search", "--utf8", "猫", folder});
+    EXPECT_EQ(r.out.find("\xef\xbf\xbd"), std::string::npos) << r.out;  // no U+FFFD
+
+    // TSV decoded to UTF-8: the corpus text is decoded, the path is the name it is.
+    r = cli(home, {"search", "--utf8", "--format", "tsv", "猫", folder});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\t" + folder + "/neko.txt\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("猫"), std::string::npos);
+}
+
 TEST(CommandLine, SavedDocumentHasItsInformationAndMembers) {
     test::TTempDir home, docs;
     const std::string doc = (docs / "cats.cvx").string();

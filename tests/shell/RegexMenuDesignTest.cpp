@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "TestFiles.h"
 #include "shell/RegexMenuDesign.h"
 
@@ -39,7 +41,7 @@ TEST(RegexMenuDesign, DefaultNameNamesAFileInsideRegHelp) {
         EXPECT_EQ(regexMenuFilePath(dir, c.name), c.path) << c.name;
 }
 
-TEST(RegexMenuDesign, FirstOpenIsAnEmptyNonameMenuThatCloseCreatesInRegHelp) {
+TEST(RegexMenuDesign, FirstOpenIsAnEmptyNonameMenuThatOnlyEditsBringIntoRegHelp) {
     TTempDir home;
     TRegexMenuDesign d(home / "RegHelp");  // the folder does not exist yet
     for (const char* name : {"(Not Assigned)", "missing.reg"}) {
@@ -47,15 +49,56 @@ TEST(RegexMenuDesign, FirstOpenIsAnEmptyNonameMenuThatCloseCreatesInRegHelp) {
         EXPECT_TRUE(d.menu().tree().empty());
         EXPECT_EQ(d.name(), "noname.reg");
         EXPECT_EQ(d.caption(), "Regular Expression Menu Designer - noname.reg");
+        // Left alone, it is nothing to keep.
+        EXPECT_FALSE(d.closeSavesMenu());
+        EXPECT_FALSE(d.closeMakesDefault());
     }
     d.menu().addRoot();
+    d.setModified();
+    EXPECT_TRUE(d.closeSavesMenu());
     d.saveIntoRegHelp();
     EXPECT_TRUE(fs::exists(home / "RegHelp" / "noname.reg"));
+    EXPECT_FALSE(d.closeSavesMenu());
 
     TRegexMenuDesign again(home / "RegHelp");
     again.open("noname.reg");
     EXPECT_EQ(again.menu().tree().size(), 1u);
     EXPECT_EQ(again.name(), "noname.reg");
+    EXPECT_FALSE(again.closeMakesDefault());
+}
+
+TEST(RegexMenuDesign, WhatCloseStores) {
+    TTempDir home;
+    fs::create_directory(home / "RegHelp");
+    fs::create_directory(home / "elsewhere");
+    writeMenu(home / "RegHelp" / "nouns.reg", "Nouns", "[A-Z][a-z]+");
+    writeMenu(home / "RegHelp" / "verbs.reg", "Verbs", "[a-z]+ed");
+    writeMenu(home / "elsewhere" / "adj.reg", "Adj", "[a-z]+ous");
+    struct {
+        const char* what;
+        std::function<void(TRegexMenuDesign&)> steps;
+        bool saves, makesDefault;
+    } cases[] = {
+        {"opened and left alone", [](TRegexMenuDesign&) {}, false, false},
+        {"edited", [](TRegexMenuDesign& d) { d.setModified(); }, true, true},
+        {"another menu of RegHelp loaded",
+         [&](TRegexMenuDesign& d) { d.loadOrNew(home / "RegHelp" / "verbs.reg"); }, false, true},
+        {"a menu loaded from elsewhere",
+         [&](TRegexMenuDesign& d) { d.loadOrNew(home / "elsewhere" / "adj.reg"); }, true, true},
+        {"a new menu started and left empty",
+         [&](TRegexMenuDesign& d) { d.loadOrNew(home / "RegHelp" / "fresh.reg"); }, false, false},
+        {"saved elsewhere", [&](TRegexMenuDesign& d) { d.saveAs(home / "elsewhere" / "copy.reg"); },
+         true, true},
+        {"saved into RegHelp under another name",
+         [&](TRegexMenuDesign& d) { d.saveAs(home / "RegHelp" / "copy2.reg"); }, false, true},
+    };
+    for (const auto& c : cases) {
+        TRegexMenuDesign d(home / "RegHelp");
+        d.open("nouns.reg");
+        c.steps(d);
+        EXPECT_EQ(d.closeSavesMenu(), c.saves) << c.what;
+        EXPECT_EQ(d.closeMakesDefault(), c.makesDefault) << c.what;
+    }
 }
 
 TEST(RegexMenuDesign, DamagedDefaultMenuOpensEmptyUnderAnotherName) {

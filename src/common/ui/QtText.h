@@ -9,14 +9,20 @@
 
 namespace corvex {
 
-// Corpus and settings bytes shown in a widget, and typed text turned back into bytes, by the
-// display encoding rule.
-inline QString toQString(std::string_view bytes, TTextEncoding e = TTextEncoding::Auto) {
+// Corpus and settings bytes shown in a widget, and typed text turned back into bytes. The
+// encoding is the one decided for the whole body the text belongs to (see TEncodingVote);
+// there is no default, so that no short string is ever guessed alone.
+inline QString toQString(std::string_view bytes, TTextEncoding e) {
     return QString::fromStdString(bytesToUtf8(bytes, e));
 }
 
-inline std::string fromQString(const QString& text, TTextEncoding e = TTextEncoding::Auto) {
+inline std::string fromQString(const QString& text, TTextEncoding e) {
     return utf8ToBytes(text.toStdString(), e);
+}
+
+// Typed into a body shown as `body` under `setting` (see typedToBytes).
+inline std::string fromQString(const QString& text, TTextEncoding setting, TTextEncoding body) {
+    return typedToBytes(text.toStdString(), setting, body);
 }
 
 }  // namespace corvex

@@ -319,9 +319,13 @@ void TContextView::showBlock(TContextBlock block, TTextEncoding encoding) {
     m_encoding = encoding;
     m_decoded.decode(m_block.text, encoding);
     const QString markString = m_markBox->currentText();
-    m_marks = markString.isEmpty()
-                  ? std::vector<TSpan>{}
-                  : m_marker->markSpans(fromQString(markString, m_typedEncoding), m_block.text);
+    // The mark string is typed into the text shown: bytes and reading of the same encoding.
+    m_marker->setTextEncoding(encoding == TTextEncoding::Latin1 ? encoding
+                                                                : TTextEncoding::ShiftJIS);
+    m_marks =
+        markString.isEmpty()
+            ? std::vector<TSpan>{}
+            : m_marker->markSpans(fromQString(markString, m_typedEncoding, encoding), m_block.text);
 
     // Rebuilt while frozen: the new text shows only with its highlights and its scroll.
     m_text->setUpdatesEnabled(false);

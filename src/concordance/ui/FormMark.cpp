@@ -132,8 +132,9 @@ void TFormMark::markClicked() {
     r.asWord = m_asWord->isChecked();
     r.caseInsensitive = m_case->isChecked();
     try {
-        r.word = TConceptExpander(m_conceptFolder, m_prompter)
-                     .expand(fromQString(m_word->text(), m_encoding));
+        const std::string typed = m_word->text().toStdString();
+        r.word = TConceptExpander(m_conceptFolder, m_prompter, typedEncoding(typed, m_encoding))
+                     .expand(utf8ToBytes(typed, m_encoding));
     } catch (const ECptDicTranslator&) {
         return;  // the expansion has said why; the dialog stays open
     }

@@ -135,7 +135,9 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     bool serialNumbers() const { return m_serialNumbers; }
     void runOutput(TAction action, TOutputVariant variant) override;
     // The text the selected lines go out as.
-    std::string outputBytes(TOutputStyle style) const;
+    // The output text of the selected lines: bytes of the corpus encoding for a file, UTF-8 for
+    // the clipboard and the printer.
+    std::string outputBytes(TOutputStyle style, TOutputDestination target) const;
     // Prepares the printer (the print dialog); false cancels the print.
     using TPrinterSetup = std::function<bool(QPrinter& printer, QWidget* parent)>;
     void setPrinterSetup(TPrinterSetup setup) { m_printerSetup = std::move(setup); }
@@ -235,7 +237,7 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
                      int topRow);
     void runDefault(TAction action);
     void saveOutput(const std::string& bytes);
-    void printOutput(const std::string& bytes);
+    void printOutput(const std::string& utf8);
     void applyPreviewHeight();
     int gridRowHeight() const;
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);

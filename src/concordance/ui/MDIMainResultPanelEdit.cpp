@@ -245,9 +245,10 @@ bool TMDIMainResultPanel::removeLines(const std::vector<std::int64_t>& ids,
 
 // --- Copy, save and print ---
 
-std::string TMDIMainResultPanel::outputBytes(TOutputStyle style) const {
+std::string TMDIMainResultPanel::outputBytes(TOutputStyle style, TOutputDestination target) const {
     const TSettings& s = m_dm.settings();
-    TOutputText out(style, s.copyPrimaryKeywordPosition, s.copyLength, m_model->fileNameFormat());
+    TOutputText out(style, s.copyPrimaryKeywordPosition, s.copyLength, m_model->fileNameFormat(),
+                    m_model->encoding(), target);
     for (int row : selectedRows()) {
         const THitRow* h = m_model->hit(row);
         if (!h) continue;  // group rows are no lines
@@ -292,7 +293,7 @@ void TMDIMainResultPanel::runOutput(TAction action, TOutputVariant variant) {
         std::string bytes;
         {
             TBusyCursor busy;
-            bytes = outputBytes(style);
+            bytes = outputBytes(style, TOutputDestination::File);
         }
         std::ofstream out(*name, std::ios::binary | std::ios::trunc);
         if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -303,19 +304,19 @@ void TMDIMainResultPanel::runOutput(TAction action, TOutputVariant variant) {
         }
         return;
     }
-    std::string bytes;
+    std::string utf8;
     {
         TBusyCursor busy;
-        bytes = outputBytes(style);
+        utf8 = outputBytes(style, TOutputDestination::Unicode);
     }
     if (action == TAction::Copy) {
-        QGuiApplication::clipboard()->setText(toQString(bytes, m_model->encoding()));
+        QGuiApplication::clipboard()->setText(QString::fromStdString(utf8));
         return;
     }
-    printOutput(bytes);
+    printOutput(utf8);
 }
 
-void TMDIMainResultPanel::printOutput(const std::string& bytes) {
+void TMDIMainResultPanel::printOutput(const std::string& utf8) {
     const std::string& name = m_dm.document().name();
     const QString documentName = QString::fromStdString(m_dm.displayPath(name));
     QPrinter printer(QPrinter::HighResolution);
@@ -327,8 +328,8 @@ void TMDIMainResultPanel::printOutput(const std::string& bytes) {
         if (dialog.exec() != QDialog::Accepted) return;
     }
     QStringList lines;
-    for (const std::string& line : TOutputText::splitLines(bytes))
-        lines << toQString(line, m_model->encoding());
+    for (const std::string& line : TOutputText::splitLines(utf8))
+        lines << QString::fromStdString(line);
     TBusyCursor busy;
     TStringsPrinter(m_lineDelegate->gridFont(), documentName).print(printer, lines, this);
 }
@@ -344,7 +345,8 @@ void TMDIMainResultPanel::contextReport() {
     options.type = m_reportDialog->reportType();
     options.marks = kKeywordMarks[static_cast<std::size_t>(m_reportDialog->markIndex())];
     options.scope = m_reportDialog->scope();
-    options.title = fromQString(m_reportDialog->title(), m_dm.textEncoding());
+    options.title = m_reportDialog->title().toStdString();
+    options.encoding = m_model->encoding();
     const bool html = options.type == TReportType::Html;
     const auto name = m_prompter.saveFileNameWithFilter(
         "Context Report", "", {{"Plain Text", "*.txt"}, {"HTML File", "*.htm"}}, html ? 1 : 0);

@@ -701,7 +701,14 @@ void TMDISearchPanel::storeSettings() {
 
 void TMDISearchPanel::fillHistories() {
     const TSettings& s = m_dm.settings();
-    const TTextEncoding enc = m_dm.textEncoding();
+    // The keyword histories are one body of text: one encoding shows them all.
+    TEncodingVote vote;
+    for (const auto* history :
+         {&s.primaryKeywordHistory, &s.primaryKeywordExcludedStringHistory,
+          &s.secondaryKeywordHistory, &s.secondaryKeywordExcludedStringHistory})
+        for (const std::string& item : *history)
+            vote.add(item);
+    const TTextEncoding enc = vote.decide(m_dm.textEncoding());
     auto fill = [](QComboBox* box, const std::vector<std::string>& items, auto&& shown) {
         const QString text = box->currentText();
         const QSignalBlocker block(box);
@@ -722,6 +729,8 @@ void TMDISearchPanel::fillHistories() {
 
 void TMDISearchPanel::refreshCorpusButtons() {
     const auto& rows = m_dm.corpusTable().rows();
+    // One encoding for every caption, decided from the whole table.
+    const TTextEncoding shownEncoding = m_dm.corpusTable().shownEncoding(m_dm.textEncoding());
     for (int slot = 0; slot < kCorpusSlots; ++slot) {
         QToolButton* b = m_corpusButtons[std::size_t(slot)];
         const std::string key = TCorpusTable::slotName(std::size_t(slot));
@@ -736,8 +745,9 @@ void TMDISearchPanel::refreshCorpusButtons() {
         }
         // Captions and folders as the screen shows them; "&" is no accelerator here.
         TCorpusRow shown = *row;
-        shown.buttonCaption = m_dm.displayText(row->buttonCaption);
-        if (row->fileFolderName) shown.fileFolderName = m_dm.displayPath(*row->fileFolderName);
+        shown.buttonCaption = bytesToUtf8(row->buttonCaption, shownEncoding);
+        if (row->fileFolderName)
+            shown.fileFolderName = pathToUtf8(*row->fileFolderName, shownEncoding);
         QString caption = QString::fromStdString(shown.buttonCaption);
         caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
         b->setText(caption);
@@ -895,6 +905,7 @@ void TMDISearchPanel::showError(const std::string& text) {
 TSearchRequest TMDISearchPanel::request() const {
     TSearchRequest r;
     r.primaryText = typed(m_primary->currentText());
+    r.textEncoding = typedEncoding(m_primary->currentText().toStdString(), m_dm.textEncoding());
     r.primaryCaseInsensitive = m_primaryCase->isChecked();
     r.primaryIgnoreAccent = m_primaryAccent->isChecked();
     r.primaryExcludedOn = m_primaryExclude->isChecked();
@@ -952,7 +963,7 @@ void TMDISearchPanel::runSearch(bool sampling) {
     if (m_searching || m_dm.searchRunning() || m_primary->currentText().isEmpty()) return;
     TSearchRequest r = request();
     try {
-        TConceptExpander expander(m_dm.programFolder(), m_prompter);
+        TConceptExpander expander(m_dm.programFolder(), m_prompter, r.textEncoding);
         prepareTexts(r, [&](const std::string& text) { return expander.expand(text); });
     } catch (const ECptDicTranslator&) {
         return;  // its message has been shown; the panel keeps its contents

@@ -22,9 +22,9 @@
 #include <algorithm>
 
 #include "common/ProgramFolder.h"
-#include "common/ui/QtText.h"
 #include "semlist/ConceptRecord.h"
 #include "semlist/ConceptTextFile.h"
+#include "shell/RegManager.h"
 
 // Resources of a static library must be pulled in by name, from the global namespace.
 static void initSemlistResources() {
@@ -65,7 +65,10 @@ TSemlistWindow::TSemlistWindow(TPrompter& prompter, QWidget* parent)
     initSemlistResources();
     setObjectName("semlist");
     setWindowTitle(kTitle);
-    m_table.open(programFolder());
+    const std::filesystem::path folder = programFolder();
+    m_text.setSetting(textEncodingFromName(
+        TRegManager::corvexIni(folder / "corvex.ini").item("TextEncoding").readString()));
+    m_table.open(folder);
     m_data = std::make_unique<TConceptDataSet>(m_table);
 
     buildControls();
@@ -205,12 +208,13 @@ void TSemlistWindow::buildMenus() {
 }
 
 void TSemlistWindow::fillGroupList() {
+    m_text.decide(m_data->rows());
     m_groups = m_table.groupNames();
     m_loading = true;
     QString keep = ComboBoxGroupName->currentText();
     ComboBoxGroupName->clear();
     for (const auto& g : m_groups)
-        ComboBoxGroupName->addItem(toQString(g));
+        ComboBoxGroupName->addItem(shown(g));
     ComboBoxGroupName->setCurrentIndex(-1);
     ComboBoxGroupName->setEditText(keep);
     m_loading = false;
@@ -219,13 +223,34 @@ void TSemlistWindow::fillGroupList() {
 void TSemlistWindow::showRecord() {
     m_loading = true;
     const TConcept& c = m_data->buffer();
-    QString name = toQString(c.conceptName);
+    // What the user edits is compared with the record as stored, so that the fields and lines
+    // left alone keep their bytes.
+    if (m_data->state() == TDataSetState::Browse)
+        m_original = c;
+    else if (m_data->state() == TDataSetState::Insert)
+        m_original = TConcept{};
+    QString name = shown(c.conceptName);
     if (EditConceptName->text() != name) EditConceptName->setText(name);
-    QString group = toQString(c.groupName);
+    QString group = shown(c.groupName);
     if (ComboBoxGroupName->currentText() != group) ComboBoxGroupName->setEditText(group);
-    QString members = toQString(membersForEditor(c.members));
+    QString members = QString::fromStdString(m_text.showMembers(c.members));
     if (MemoMembers->toPlainText() != members) MemoMembers->setPlainText(members);
     m_loading = false;
+}
+
+QString TSemlistWindow::shown(std::string_view bytes) const {
+    return QString::fromStdString(m_text.show(bytes));
+}
+
+std::string TSemlistWindow::typed(const QString& text, std::string_view original) const {
+    return m_text.typed(text.toStdString(), original);
+}
+
+void TSemlistWindow::bringToFront() {
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
 }
 
 void TSemlistWindow::updateStatus() {
@@ -313,16 +338,16 @@ void TSemlistWindow::DBNavigatorClick(TRecordNavigator::TButton b) {
 
 void TSemlistWindow::EditConceptNameEdited(const QString& text) {
     if (m_loading) return;
-    m_data->setConceptName(fromQString(text));
+    m_data->setConceptName(typed(text, m_original.conceptName));
     updateStatus();
 }
 
 void TSemlistWindow::ComboBoxGroupNameEdited(const QString& text) {
     if (m_loading) return;
-    QString shown = text;
+    QString shownText = text;
     if (m_lastKey != Qt::Key_Backspace && m_lastKey != Qt::Key_Delete) {
-        if (auto group = completeGroupName(m_groups, fromQString(text))) {
-            QString full = toQString(*group);
+        if (auto group = completeGroupName(m_groups, typed(text, {}))) {
+            QString full = shown(*group);
             if (full.size() > text.size()) {
                 QLineEdit* edit = ComboBoxGroupName->lineEdit();
                 m_loading = true;
@@ -330,11 +355,11 @@ void TSemlistWindow::ComboBoxGroupNameEdited(const QString& text) {
                 edit->setSelection(static_cast<int>(text.size()),
                                    static_cast<int>(full.size() - text.size()));
                 m_loading = false;
-                shown = full;
+                shownText = full;
             }
         }
     }
-    m_data->setGroupName(fromQString(shown));
+    m_data->setGroupName(typed(shownText, m_original.groupName));
     updateStatus();
 }
 
@@ -343,7 +368,7 @@ void TSemlistWindow::ComboBoxGroupNameActivated(const QString& text) {
     int index = ComboBoxGroupName->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
     std::string bytes = index >= 0 && index < static_cast<int>(m_groups.size())
                             ? m_groups[static_cast<std::size_t>(index)]
-                            : fromQString(text);
+                            : typed(text, {});
     if (bytes == m_data->buffer().groupName) return;
     m_data->setGroupName(std::move(bytes));
     updateStatus();
@@ -365,7 +390,7 @@ void TSemlistWindow::MemoMembersChanged() {
         MemoMembers->setTextCursor(cursor);
         text = MemoMembers->toPlainText();
     }
-    m_data->setMembers(membersFromEditor(fromQString(text)));
+    m_data->setMembers(m_text.typedMembers(text.toStdString(), m_original.members));
     updateStatus();
 }
 
@@ -373,7 +398,7 @@ void TSemlistWindow::EditIncSearchChanged(const QString& text) {
     if (m_loading || text.isEmpty()) return;
     const bool hadChange = m_data->isModified();
     try {
-        m_data->locateNearest(fromQString(text));
+        m_data->locateNearest(typed(text, {}));
     } catch (const std::exception& e) {
         showError(e.what());
     }

@@ -10,6 +10,7 @@
 #include "common/Prompter.h"
 #include "search/ConceptTable.h"
 #include "semlist/ConceptDataSet.h"
+#include "semlist/ConceptText.h"
 #include "semlist/ui/RecordNavigator.h"
 
 class QAction;
@@ -39,6 +40,11 @@ class TSemlistWindow : public QMainWindow {
     ~TSemlistWindow() override;
 
     const TConceptDataSet& dataSet() const { return *m_data; }
+    // How the table's text is shown and stored (the TextEncoding setting of corvex.ini).
+    const TConceptText& conceptText() const { return m_text; }
+
+    // Shows the window in front of the others (a second start of semlist asks for this).
+    void bringToFront();
     bool showHints() const { return m_showHints; }
 
   public slots:
@@ -56,6 +62,7 @@ class TSemlistWindow : public QMainWindow {
   private:
     void buildControls();
     void buildMenus();
+    // The table changed: its encoding is decided again and the group list refilled.
     void fillGroupList();
     // Puts the buffer's fields into the controls (only those that differ).
     void showRecord();
@@ -65,6 +72,9 @@ class TSemlistWindow : public QMainWindow {
     // Saves or drops a pending change before a whole-table command; false when saving failed.
     bool leaveEditing();
     bool handleKey(int key);
+    // The table's bytes on the screen, and typed text back (see TConceptText).
+    QString shown(std::string_view bytes) const;
+    std::string typed(const QString& text, std::string_view original) const;
 
     void EditConceptNameEdited(const QString& text);
     void ComboBoxGroupNameEdited(const QString& text);
@@ -75,6 +85,8 @@ class TSemlistWindow : public QMainWindow {
     TPrompter& m_prompter;
     TConceptTable m_table;
     std::unique_ptr<TConceptDataSet> m_data;
+    TConceptText m_text;
+    TConcept m_original;  // the record as stored, before the edits in the controls
     std::vector<std::string> m_groups;
     std::string m_lastFolder;  // where the last import or export file was
 

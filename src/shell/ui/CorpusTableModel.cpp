@@ -1,20 +1,25 @@
 #include "shell/ui/CorpusTableModel.h"
 
-#include <QStringDecoder>
-
 #include "common/ui/QtText.h"
 #include "shell/CorpusTable.h"
 
 namespace corvex {
 
-TCorpusTableModel::TCorpusTableModel(TCorpusTable& table, TTextEncoding encoding, QObject* parent)
-    : QAbstractTableModel(parent), m_table(table), m_encoding(encoding) {}
+TCorpusTableModel::TCorpusTableModel(TCorpusTable& table, TTextEncoding setting, QObject* parent)
+    : QAbstractTableModel(parent),
+      m_table(table),
+      m_setting(setting),
+      m_shown(table.shownEncoding(setting)) {}
 
 QString TCorpusTableModel::pathText(const std::string& nativeName, TTextEncoding encoding) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(QByteArrayView(nativeName.data(), qsizetype(nativeName.size())));
-    if (!utf8.hasError()) return text;
-    return toQString(nativeName, encoding);
+    return QString::fromStdString(pathToUtf8(nativeName, encoding));
+}
+
+void TCorpusTableModel::redecide() {
+    const TTextEncoding shown = m_table.shownEncoding(m_setting);
+    if (shown == m_shown) return;
+    m_shown = shown;
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, kColumnCount - 1));
 }
 
 int TCorpusTableModel::rowCount(const QModelIndex& parent) const {
@@ -34,11 +39,11 @@ QVariant TCorpusTableModel::data(const QModelIndex& index, int role) const {
             case kColFunctionKey:
                 return QString::fromStdString(r.functionKey);
             case kColButtonCaption:
-                return toQString(r.buttonCaption, m_encoding);
+                return toQString(r.buttonCaption, m_shown);
             case kColFileFolderName:
-                return pathText(r.fileFolderName.value_or(""), m_encoding);
+                return pathText(r.fileFolderName.value_or(""), m_shown);
             case kColScanBlock:
-                return toQString(r.scanBlock.value_or(""), m_encoding);
+                return toQString(r.scanBlock.value_or(""), m_shown);
             default:
                 return {};
         }
@@ -47,7 +52,7 @@ QVariant TCorpusTableModel::data(const QModelIndex& index, int role) const {
         return r.subfolder.value_or(false) ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::ToolTipRole && index.column() == kColFileFolderName && r.fileFolderName &&
         !r.fileFolderName->empty())
-        return pathText(*r.fileFolderName, m_encoding);
+        return pathText(*r.fileFolderName, m_shown);
     return {};
 }
 
@@ -56,11 +61,17 @@ bool TCorpusTableModel::setData(const QModelIndex& index, const QVariant& value,
         return false;
     TCorpusRow& r = m_table.rows()[std::size_t(index.row())];
     switch (index.column()) {
-        case kColButtonCaption:
+        case kColButtonCaption: {
             if (role != Qt::EditRole) return false;
-            r.buttonCaption = cutToSize(fromQString(value.toString(), m_encoding),
-                                        TCorpusTable::kButtonCaptionSize);
-            break;
+            const std::string typed = value.toString().toStdString();
+            const TTextEncoding e = typedEncoding(typed, m_setting, m_shown);
+            const std::string bytes = utf8ToBytes(typed, e);
+            r.buttonCaption =
+                std::string(cutAtCharBoundary(bytes, TCorpusTable::kButtonCaptionSize, e));
+            emit dataChanged(index, index);
+            redecide();
+            return true;
+        }
         case kColFileFolderName:
             if (role != Qt::EditRole) return false;
             // A folder is a file-system name, so it stays as the system spells it.

@@ -12,7 +12,8 @@ class TCorpusTable;
 
 // The corpus settings as an editable grid: one row per function-key slot. Edits go straight
 // into the table's rows (cut to the field sizes); the dialog writes corpus.inf when it closes.
-// Captions are bytes shown by the display encoding; folders are file-system names.
+// Captions are bytes shown by the encoding decided for the whole table under the TextEncoding
+// setting (decided again after each edit); folders are file-system names.
 class TCorpusTableModel : public QAbstractTableModel {
     Q_OBJECT
   public:
@@ -28,10 +29,13 @@ class TCorpusTableModel : public QAbstractTableModel {
     static constexpr const char* kSentence = "Sentence";
     static constexpr const char* kLogical = "Logical";
 
-    explicit TCorpusTableModel(TCorpusTable& table, TTextEncoding encoding = TTextEncoding::Auto,
+    // `setting` is the TextEncoding setting.
+    explicit TCorpusTableModel(TCorpusTable& table, TTextEncoding setting = TTextEncoding::Auto,
                                QObject* parent = nullptr);
 
     TCorpusTable& table() { return m_table; }
+    // The encoding the table is shown in now.
+    TTextEncoding shownEncoding() const { return m_shown; }
 
     // A folder and mask as the folder chooser gives it (a file-system name).
     void setFileFolderName(int row, const std::string& nativeMask);
@@ -49,8 +53,12 @@ class TCorpusTableModel : public QAbstractTableModel {
                         int role = Qt::DisplayRole) const override;
 
   private:
+    // Decides the shown encoding again; when it changed every caption is shown anew.
+    void redecide();
+
     TCorpusTable& m_table;
-    TTextEncoding m_encoding;
+    TTextEncoding m_setting;
+    TTextEncoding m_shown;
 };
 
 }  // namespace corvex

@@ -28,6 +28,7 @@ namespace corvex {
 namespace {
 
 constexpr const char* kWarning = "Warning !";
+constexpr const char* kConfirmation = "Confirmation";
 constexpr const char* kAskClearPattern =
     "The Regular Expression of this parent item is going to be deleted?";
 constexpr const char* kAskDelete = "Delete selected nodes?";
@@ -80,7 +81,7 @@ class TMenuTreeDelegate : public QStyledItemDelegate {
 
 TFormRegularExpressionAutoFill::TFormRegularExpressionAutoFill(
     TSettings& settings, const TRegManager& registry, std::filesystem::path regHelpFolder,
-    TPrompter& prompter, TTextEncoding encoding, QWidget* parent)
+    TPrompter& prompter, TTextEncoding setting, QWidget* parent)
     : QDialog(parent),
       m_settings(settings),
       m_registry(registry),
@@ -91,7 +92,7 @@ TFormRegularExpressionAutoFill::TFormRegularExpressionAutoFill(
     m_hint = new QLabel(QStringLiteral("Press [F2] to Edit"), this);
     m_hint->setObjectName("LabelHint");
 
-    m_model = std::make_unique<TRegexMenuModel>(m_design.menu(), encoding);
+    m_model = std::make_unique<TRegexMenuModel>(m_design.menu(), setting);
     connect(m_model.get(), &TRegexMenuModel::menuEdited, this, [this] { m_design.setModified(); });
     m_tree = new TMenuTreeView(this);
     m_tree->setObjectName("TreeList");
@@ -107,7 +108,7 @@ TFormRegularExpressionAutoFill::TFormRegularExpressionAutoFill(
     m_tree->header()->setStretchLastSection(true);
     m_tree->setColumnWidth(TRegexMenuModel::kColCaption, 220);
 
-    m_testMenu = new TRegexPopupMenu(this, encoding);
+    m_testMenu = new TRegexPopupMenu(this, setting);
     connect(m_testMenu, &QMenu::aboutToShow, this,
             &TFormRegularExpressionAutoFill::ButtonTestPress);
 
@@ -260,9 +261,15 @@ void TFormRegularExpressionAutoFill::ButtonLoadClick() {
     const auto chosen =
         m_prompter.openOrNewFileName("Open", m_design.regHelpFolder().string(), kRegFilter, "reg");
     if (!chosen || std::filesystem::path(*chosen).filename().empty()) return;
-    // Closing would have saved the edits of the menu being left; loading another keeps them the
-    // same way.
-    if (!saveModifiedIntoRegHelp()) return;
+    // New/Load only loads or starts a menu: edits of the menu being left are saved only when
+    // the user says so.
+    if (m_design.modified()) {
+        const TAnswer a =
+            m_prompter.ask(kConfirmation, "Save changes to " + m_design.name() + "?",
+                           TMsgKind::Confirmation, {TAnswer::Yes, TAnswer::No, TAnswer::Cancel});
+        if (a == TAnswer::Cancel) return;
+        if (a == TAnswer::Yes && !saveModifiedIntoRegHelp()) return;
+    }
     try {
         m_model->replaceTree([&] { m_design.loadOrNew(*chosen); });
     } catch (const ETreeStream& e) {
@@ -305,17 +312,27 @@ void TFormRegularExpressionAutoFill::storeDefaultName(bool writeNow) {
 
 void TFormRegularExpressionAutoFill::ButtonCloseClick() {
     postPendingEdit(m_tree);
-    try {
-        m_design.saveIntoRegHelp();
-    } catch (const std::system_error& e) {
-        // Never trapped in the dialog: the user may still "Save As" elsewhere, or leave.
-        const std::string text = "Cannot save \"" + m_design.regHelpPath().string() + "\".\n" +
-                                 e.what() + "\nClose without saving?";
-        if (m_prompter.ask(kWarning, text, TMsgKind::Warning, {TAnswer::Yes, TAnswer::No}) !=
-            TAnswer::Yes)
-            return;
+    // A menu opened and left alone is written nowhere, and the default stays what it was.
+    if (!m_design.closeMakesDefault()) {
         QDialog::accept();
+        const auto path = regexMenuFilePath(m_design.regHelpFolder(),
+                                            m_settings.defaultRegularExpressionMenuFileName);
+        emit regexMenuClosed(path ? QString::fromStdString(path->string()) : QString());
         return;
+    }
+    if (m_design.closeSavesMenu()) {
+        try {
+            m_design.saveIntoRegHelp();
+        } catch (const std::system_error& e) {
+            // Never trapped in the dialog: the user may still "Save As" elsewhere, or leave.
+            const std::string text = "Cannot save \"" + m_design.regHelpPath().string() + "\".\n" +
+                                     e.what() + "\nClose without saving?";
+            if (m_prompter.ask(kWarning, text, TMsgKind::Warning, {TAnswer::Yes, TAnswer::No}) !=
+                TAnswer::Yes)
+                return;
+            QDialog::accept();
+            return;
+        }
     }
     storeDefaultName(true);
     QDialog::accept();

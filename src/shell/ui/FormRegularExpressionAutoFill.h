@@ -22,8 +22,10 @@ struct TSettings;
 
 // "Regular Expression Menu Designer": edits a regular-expression menu as a tree of captions
 // and patterns and keeps it as a ".reg" file in RegHelp. Showing the dialog opens the default
-// menu; "&Close" (and Esc, and the window's close button) saves the menu into RegHelp, makes
-// it the default menu at once and tells the search panel to rebuild its pop-up menu.
+// menu; "New/Load" loads or starts another (asking whether to save the edits of the one left);
+// "&Close" (and Esc, and the window's close button) saves the menu into RegHelp when it has
+// something to save, makes it the default menu at once and tells the search panel to rebuild
+// its pop-up menu. A menu opened and left alone is written nowhere.
 class TFormRegularExpressionAutoFill : public QDialog {
     Q_OBJECT
   public:
@@ -31,7 +33,7 @@ class TFormRegularExpressionAutoFill : public QDialog {
     // exit); `registry` writes it to corvex.ini at once when the designer closes.
     TFormRegularExpressionAutoFill(TSettings& settings, const TRegManager& registry,
                                    std::filesystem::path regHelpFolder, TPrompter& prompter,
-                                   TTextEncoding encoding = TTextEncoding::Auto,
+                                   TTextEncoding setting = TTextEncoding::Auto,
                                    QWidget* parent = nullptr);
     ~TFormRegularExpressionAutoFill() override;
 
@@ -53,8 +55,8 @@ class TFormRegularExpressionAutoFill : public QDialog {
     void reject() override;  // Esc and the window's close button run "&Close"
 
   signals:
-    // The menu was saved into RegHelp and made the default (its full path): the search panel
-    // rebuilds its pop-up menu from it.
+    // The designer closed (by "&Close", Esc or the close button): the search panel rebuilds its
+    // pop-up menu from the default menu, whose full path this is ("" for none).
     void regexMenuClosed(const QString& menuPath);
 
   protected:

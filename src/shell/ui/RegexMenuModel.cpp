@@ -8,8 +8,11 @@
 
 namespace corvex {
 
-TRegexMenuModel::TRegexMenuModel(TRegexMenu& menu, TTextEncoding encoding, QObject* parent)
-    : QAbstractItemModel(parent), m_menu(menu), m_encoding(encoding) {
+TRegexMenuModel::TRegexMenuModel(TRegexMenu& menu, TTextEncoding setting, QObject* parent)
+    : QAbstractItemModel(parent),
+      m_menu(menu),
+      m_setting(setting),
+      m_shown(menu.shownEncoding(setting)) {
     mirror(m_root, m_menu.tree());
 }
 
@@ -31,10 +34,12 @@ void TRegexMenuModel::replaceTree(const std::function<void()>& change) {
         change();
     } catch (...) {
         mirror(m_root, m_menu.tree());
+        m_shown = m_menu.shownEncoding(m_setting);
         endResetModel();
         throw;
     }
     mirror(m_root, m_menu.tree());
+    m_shown = m_menu.shownEncoding(m_setting);
     endResetModel();
 }
 
@@ -103,7 +108,7 @@ QVariant TRegexMenuModel::data(const QModelIndex& index, int role) const {
     const TTreeNode* n = nodeOf(index);
     if (!n) return {};
     if (role == Qt::ToolTipRole && index.column() != kColPattern) return {};
-    return toQString(n->value(std::size_t(index.column())), m_encoding);
+    return toQString(n->value(std::size_t(index.column())), m_shown);
 }
 
 bool TRegexMenuModel::setData(const QModelIndex& index, const QVariant& value, int role) {
@@ -112,11 +117,14 @@ bool TRegexMenuModel::setData(const QModelIndex& index, const QVariant& value, i
     if (!n) return false;
     const std::size_t column = std::size_t(index.column());
     // Values are stored with a length byte: what is shown is what the file will hold.
-    std::string bytes =
-        cutToSize(fromQString(value.toString(), m_encoding), TTreeStream::kMaxValueSize);
+    const std::string typed = value.toString().toStdString();
+    const TTextEncoding e = typedEncoding(typed, m_setting, m_shown);
+    const std::string full = utf8ToBytes(typed, e);
+    std::string bytes(cutAtCharBoundary(full, TTreeStream::kMaxValueSize, e));
     if (bytes == n->value(column)) return true;
     n->setValue(column, std::move(bytes));
     emit dataChanged(index, index);
+    redecide();
     emit menuEdited();
     return true;
 }
@@ -143,6 +151,23 @@ QVariant TRegexMenuModel::headerData(int section, Qt::Orientation orientation, i
         default:
             return {};
     }
+}
+
+void TRegexMenuModel::textsChanged(const TItem& item) {
+    if (!item.children.empty()) {
+        const QModelIndex parent = indexOfItem(&item);
+        emit dataChanged(index(0, kColCaption, parent),
+                         index(int(item.children.size()) - 1, kColPattern, parent));
+    }
+    for (const auto& c : item.children)
+        textsChanged(*c);
+}
+
+void TRegexMenuModel::redecide() {
+    const TTextEncoding shown = m_menu.shownEncoding(m_setting);
+    if (shown == m_shown) return;
+    m_shown = shown;
+    textsChanged(m_root);
 }
 
 void TRegexMenuModel::tagsChanged(const TItem& item) {
@@ -221,6 +246,7 @@ void TRegexMenuModel::deleteNodes(const QModelIndexList& nodes) {
         }
     }
     tagsChanged(m_root);
+    redecide();
     emit menuEdited();
 }
 

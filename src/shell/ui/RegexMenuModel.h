@@ -14,17 +14,21 @@ namespace corvex {
 // A regular-expression menu as a tree with the columns "Menu Caption", "Regular Expression"
 // and "Tag". The menu's nodes live in vectors that move when they grow, so the model keeps a
 // shadow tree of its own items, whose addresses stay put, to name the nodes in its indexes;
-// every change of the menu's shape goes through the model so the two always agree.
+// every change of the menu's shape goes through the model so the two always agree. Captions
+// and patterns are shown by one encoding decided for the whole menu under the TextEncoding
+// setting, decided again after each edit.
 class TRegexMenuModel : public QAbstractItemModel {
     Q_OBJECT
   public:
     enum TColumn { kColCaption, kColPattern, kColTag, kColumnCount };
 
-    explicit TRegexMenuModel(TRegexMenu& menu, TTextEncoding encoding = TTextEncoding::Auto,
+    // `setting` is the TextEncoding setting.
+    explicit TRegexMenuModel(TRegexMenu& menu, TTextEncoding setting = TTextEncoding::Auto,
                              QObject* parent = nullptr);
     ~TRegexMenuModel() override;
 
     TRegexMenu& menu() { return m_menu; }
+    TTextEncoding shownEncoding() const { return m_shown; }
 
     // Runs a change that replaces the whole tree (loading a file) as a model reset. The change
     // may throw; the model then shows whatever tree the menu holds.
@@ -68,9 +72,14 @@ class TRegexMenuModel : public QAbstractItemModel {
     QModelIndex indexOfItem(const TItem* item, int column = kColCaption) const;
     QModelIndex insertChild(const QModelIndex& parent, const std::function<TNodePath()>& add);
     void tagsChanged(const TItem& item);
+    // The texts of every node (captions and patterns) changed on the screen.
+    void textsChanged(const TItem& item);
+    // Decides the shown encoding again; when it changed every text is shown anew.
+    void redecide();
 
     TRegexMenu& m_menu;
-    TTextEncoding m_encoding;
+    TTextEncoding m_setting;
+    TTextEncoding m_shown;
     TItem m_root;
 };
 

@@ -15,8 +15,8 @@ constexpr const char* kPatternProperty = "corvexPattern";
 
 }  // namespace
 
-TRegexPopupMenu::TRegexPopupMenu(QWidget* parent, TTextEncoding encoding)
-    : QMenu(parent), m_encoding(encoding) {
+TRegexPopupMenu::TRegexPopupMenu(QWidget* parent, TTextEncoding setting)
+    : QMenu(parent), m_setting(setting) {
     setObjectName("PopupMenuRegularExpression");
     setToolTipsVisible(true);
 }
@@ -26,13 +26,14 @@ void TRegexPopupMenu::build(const std::vector<TMenuItemDesc>& items) {
     clear();
     for (QMenu* sub : findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
         delete sub;
+    m_shown = shownEncoding(items, m_setting);
     addItems(this, items);
 }
 
 void TRegexPopupMenu::addItems(QMenu* menu, const std::vector<TMenuItemDesc>& items) {
     for (const TMenuItemDesc& d : items) {
-        const QString caption = toQString(d.caption, m_encoding);
-        const QString pattern = toQString(d.hint, m_encoding);
+        const QString caption = toQString(d.caption, m_shown);
+        const QString pattern = toQString(d.hint, m_shown);
         QAction* action = nullptr;
         if (d.children.empty()) {
             action = menu->addAction(caption);
@@ -85,7 +86,7 @@ QByteArray TRegexPopupMenu::patternOf(const QAction* action) {
 void TRegexPopupMenu::choose(QAction* action) {
     const QByteArray bytes = patternOf(action);
     const QString text =
-        toQString(std::string_view(bytes.constData(), std::size_t(bytes.size())), m_encoding);
+        toQString(std::string_view(bytes.constData(), std::size_t(bytes.size())), m_shown);
     if (m_target) insertAtCaret(m_target.data(), text);
     emit patternChosen(bytes, text);
 }

@@ -17,12 +17,14 @@ namespace corvex {
 // The pop-up menu of a regular-expression menu file: one item per node (caption = menu
 // caption, tool tip and status tip = the pattern, object name "Mnu" + tag), a node's children
 // as a submenu under its item. Choosing an item hands its pattern on: to the signal, and into
-// the target box when one is set (the keyword box whose menu button was pressed).
+// the target box when one is set (the keyword box whose menu button was pressed). Captions and
+// patterns are shown by one encoding decided for the whole menu under the TextEncoding setting.
 class TRegexPopupMenu : public QMenu {
     Q_OBJECT
   public:
+    // `setting` is the TextEncoding setting.
     explicit TRegexPopupMenu(QWidget* parent = nullptr,
-                             TTextEncoding encoding = TTextEncoding::Auto);
+                             TTextEncoding setting = TTextEncoding::Auto);
 
     // Replaces the items.
     void build(const std::vector<TMenuItemDesc>& items);
@@ -57,7 +59,8 @@ class TRegexPopupMenu : public QMenu {
     void addItems(QMenu* menu, const std::vector<TMenuItemDesc>& items);
     void choose(QAction* action);
 
-    TTextEncoding m_encoding;
+    TTextEncoding m_setting;
+    TTextEncoding m_shown = TTextEncoding::Latin1;  // of the items built last
     QPointer<QWidget> m_target;
 };
 

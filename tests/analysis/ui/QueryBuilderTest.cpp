@@ -29,7 +29,7 @@ using Ids = std::vector<std::int64_t>;
 struct THarness {
     test::TTempDir run, home;
     TScriptedPrompter prompter;
-    TConceptExpander expander{home.path(), prompter};
+    TConceptExpander expander{home.path(), prompter, TTextEncoding::Latin1};
     TKeywordQuery query{run.path()};
     QWidget window;
     TQueryBuilderPane* pane = nullptr;

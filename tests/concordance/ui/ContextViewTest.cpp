@@ -22,6 +22,7 @@
 #include "concordance/ui/ContextView.h"
 #include "concordance/ui/MDIMainResultPanel.h"
 #include "concordance/ui/ResultFixture.h"
+#include "search/ConceptTable.h"
 #include "shell/DataModule1.h"
 #include "support/TempDir.h"
 
@@ -178,6 +179,32 @@ class ContextViewTest : public QObject {
         QTest::keyClick(box->lineEdit(), Qt::Key_Space);
         QCOMPARE(m_panel->focusedRow(), 0);
         QCOMPARE(box->currentText(), QString("love "));
+    }
+
+    void markBoxReadsLatin1TextByteByByte() {
+        show({{"ete.txt", latin1("En \u00e9t\u00e9, un caf\u00e9 avec love.\r\n"
+                                 "Un caf\u00e9 l'\u00e9t\u00e9.\r\n")}},
+             "love");
+        {
+            TConceptTable table;
+            table.open(m_dm->programFolder());
+            table.insert({"caf\xe9", "", "caf\xe9\r\ntea"});
+        }
+        focus(0);
+        QComboBox* box = view().markBox();
+        struct {
+            QString mark;
+            QStringList marked;
+        } cases[] = {
+            {QString("été"), {"été", "été"}},
+            {QString("café"), {"café", "café"}},
+            {QString("@café|avec"), {"café", "avec", "café"}},
+        };
+        for (const auto& c : cases) {
+            box->setEditText(c.mark);
+            view().commitMarkBox();
+            QCOMPARE(markedTexts(), c.marked);
+        }
     }
 
     void copyAndSave() {

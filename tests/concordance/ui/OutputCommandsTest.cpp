@@ -42,11 +42,11 @@ class OutputCommandsTest : public QObject {
     std::unique_ptr<TMDIMainResultPanel> m_panel;
     fs::path m_corpus;
 
-    void show(std::vector<testing::TCorpusFile> files = {}) {
+    void show(std::vector<testing::TCorpusFile> files = {}, const char* folder = "corpus") {
         if (files.empty())
             files = {{"a.txt", "the cat sat\r\none cat sat alone\r\n"},
                      {"b.txt", "my cat ate bread\r\n"}};
-        m_corpus = m_dir->path() / "corpus";
+        m_corpus = m_dir->path() / folder;
         testing::buildResult(*m_dm, m_corpus, files, "cat");
         m_dm->document().setResultsAvailable(true);
         m_panel = std::make_unique<TMDIMainResultPanel>(*m_dm, *m_prompter);
@@ -217,6 +217,37 @@ class OutputCommandsTest : public QObject {
         QCOMPARE(m_dm->registry().item("DefaultFormat").readInteger(), 4);
     }
 
+    void pathsAreFileSystemNamesInEveryOutput() {
+        // A folder named in UTF-8 over Latin-1 text.
+        show({{"a.txt", "l'\xe9t\xe9 the cat sat\r\n"}}, "Café");
+        QCOMPARE(model().encoding(), TTextEncoding::Latin1);
+        select({0});
+        const std::string k = kwic(0);
+        QVERIFY(k.find("\xe9t\xe9") != std::string::npos);
+        const std::string folder = (m_dir->path() / "Caf").string();
+        m_dm->settings().defaultFormat = 1;
+        m_panel->copyDefault();
+        QCOMPARE(clipboard(), QString::fromStdString(folder + "é/a.txt(1): \r\n") +
+                                  QString::fromLatin1(k.data(), qsizetype(k.size())) + "\r\n");
+        // A saved file is in the corpus encoding, the path too.
+        const fs::path file = m_dir->path() / "out.txt";
+        m_prompter->pushFileName(file.string());
+        m_panel->saveDefault();
+        QCOMPARE(test::readFile(file), folder + "\xe9/a.txt(1): \r\n" + k + "\r\n");
+
+        // The context report names the file the same way.
+        const fs::path report = m_dir->path() / "report.txt";
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TFormContextReport*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->typeButton(TReportType::PlainText)->click();
+            dialog->reportButton()->click();
+        });
+        m_prompter->pushFileName(report.string());
+        m_panel->editAction("MenuContextReport")->trigger();
+        QVERIFY(test::readFile(report).find(folder + "\xe9/a.txt (1)\r\n") != std::string::npos);
+    }
+
     void contextReportOverTheSelectedHits() {
         show();
         m_panel->setGrouping(true);  // group rows are skipped, the numbers run over hits
@@ -244,7 +275,10 @@ class OutputCommandsTest : public QObject {
         QVERIFY(html.find("<title>\r\nCats\r\n</title>") != std::string::npos);
         for (const char* anchor : {"<a name=\"1\">", "<a name=\"2\">", "<a name=\"3\">"})
             QVERIFY(html.find(anchor) != std::string::npos);
-        QVERIFY(html.find("<a name=\"4\">") == std::string::npos);
+        // The last keyword links to an anchor that exists.
+        QVERIFY(html.find("<a href=\"#4\">") != std::string::npos);
+        QVERIFY(html.find("<a name=\"4\"></a>") != std::string::npos);
+        QVERIFY(html.find("charset=iso-8859-1") != std::string::npos);
         QVERIFY(html.find(path("b.txt") + " (1)") != std::string::npos);
         QVERIFY(!m_panel->progressBar()->isVisible());
 

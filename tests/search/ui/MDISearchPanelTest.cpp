@@ -475,6 +475,13 @@ class MDISearchPanelTest : public QObject {
         QCOMPARE(primary->itemText(0), QString("zz5"));
         QCOMPARE(primary->itemText(1), QString("zz11"));
         QCOMPARE(primary->count(), 10);
+        // An accented Latin-1 keyword comes back as typed: the histories are shown by one
+        // decision over all their entries, not entry by entry (B駻駭ice).
+        type("ComboBoxPrimaryKeyword", "Bérénice");
+        go();
+        QCOMPARE(primary->itemText(0), QString("Bérénice"));
+        type("ComboBoxPrimaryKeyword", "zz5");
+        go();
 
         // The histories are written at exit and come back at the next start.
         QVERIFY(m_form->close());
@@ -497,9 +504,16 @@ class MDISearchPanelTest : public QObject {
             t.rows()[13].scanBlock = "Logical";
             t.rows()[13].subfolder = true;
             t.rows()[13].selected = true;
+            // A Latin-1 caption that also reads as a code page 932 pair (B駻駭ice), beside a
+            // folder that is a file-system name.
+            t.rows()[14].buttonCaption = "B\xe9r\xe9nice";
+            t.rows()[14].fileFolderName = "/data/Bérénice/*.*";
             t.save(home() / "corpus.inf");
         }
         start();
+        QCOMPARE(button("ShiftF3")->text(), QString("Bérénice"));
+        QCOMPARE(button("ShiftF3")->toolTip(),
+                 QString("Bérénice /data/Bérénice/*.*  Sentence (Not Include Subfolders)"));
         QToolButton* f1 = button("F1");
         QCOMPARE(f1->text(), QString("[F1]"));
         QVERIFY(f1->isEnabled());
@@ -757,10 +771,10 @@ class MDISearchPanelTest : public QObject {
         child<QAction>("MenuRegularExpressionMenuDesigner")->trigger();
         QVERIFY(closed);
         QCOMPARE(panel()->regexMenu()->actions().size(), 1);
-        QVERIFY(fs::exists(home() / "RegHelp" / "mine.reg"));  // saved again by "&Close"
+        QVERIFY(fs::exists(home() / "RegHelp" / "mine.reg"));
 
-        // A default menu that has gone: the designer starts a new "noname.reg", which becomes
-        // the default and leaves the pop-up menu empty.
+        // A default menu that has gone: the designer starts an empty "noname.reg"; closed
+        // without an edit it writes nothing, and the pop-up menu is rebuilt empty.
         fs::remove(home() / "RegHelp" / "mine.reg");
         QTimer::singleShot(0, this, [&] {
             for (QWidget* w : QApplication::topLevelWidgets())
@@ -768,7 +782,8 @@ class MDISearchPanelTest : public QObject {
                     static_cast<QDialog*>(w)->reject();
         });
         child<QAction>("MenuRegularExpressionMenuDesigner")->trigger();
-        QCOMPARE(m_dm->settings().defaultRegularExpressionMenuFileName, std::string("noname.reg"));
+        QCOMPARE(m_dm->settings().defaultRegularExpressionMenuFileName, std::string("mine.reg"));
+        QVERIFY(!fs::exists(home() / "RegHelp" / "noname.reg"));
         QVERIFY(panel()->regexMenu()->actions().isEmpty());
     }
 

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QToolTip>
 #include <QtTest>
@@ -397,7 +398,43 @@ class SemlistWindowTest : public QObject {
             "\x8c\xa2"
             "2");
         QVERIFY(dog);
-        QCOMPARE(QByteArray::fromStdString(dog->members), QByteArray("\x8e\xc4\r\ncaf?"));
+        // A member line code page 932 cannot hold keeps its letters (in Latin-1).
+        QCOMPARE(QByteArray::fromStdString(dog->members), QByteArray("\x8e\xc4\r\ncaf\xe9"));
+    }
+
+    void latin1ConceptsRoundTripUntouched() {
+        // élan and île in Latin-1 beside a Japanese concept: the table reads as Shift-JIS, and
+        // 0xEE 0x6C is a code page 932 character that would be stored back as other bytes.
+        seed({{"\xe9lan", "", "\xe9lan\r\n\xeele"},
+              {"\x94\x4c", "\x93\xae\x95\xa8", "\x94\x4c"}});  // 猫, 動物
+        openWindow();
+        QCOMPARE(m_window->conceptText().shown(), TTextEncoding::ShiftJIS);
+        QTest::keyClick(nameEdit(), Qt::Key_PageDown);  // to the second record, élan
+        members()->moveCursor(QTextCursor::End);
+        QTest::keyClick(members(), Qt::Key_Return);
+        QTest::keyClicks(members(), "elan");
+        QTest::mouseClick(navButton("nbPost"), Qt::LeftButton);
+        QCOMPARE(QByteArray::fromStdString(stored("\xe9lan")->members),
+                 QByteArray("\xe9lan\r\n\xeele\r\nelan"));
+    }
+
+    void latin1TableShowsAndStoresLatin1() {
+        seed({{"\xe9lan", "sant\xe9", "\xe9lan\r\n\xeele"}});
+        openWindow();
+        QCOMPARE(nameEdit()->text(), QString::fromUtf8("élan"));
+        QCOMPARE(groupBox()->currentText(), QString::fromUtf8("santé"));
+        QCOMPARE(members()->toPlainText(), QString::fromUtf8("élan\nîle"));
+        members()->moveCursor(QTextCursor::End);
+        members()->insertPlainText(QString::fromUtf8("\nété"));
+        QTest::mouseClick(navButton("nbPost"), Qt::LeftButton);
+        QCOMPARE(QByteArray::fromStdString(stored("\xe9lan")->members),
+                 QByteArray("\xe9lan\r\n\xeele\r\n\xe9t\xe9"));
+
+        // The TextEncoding setting wins: Shift_JIS shows the same bytes as code page 932.
+        m_window.reset();
+        test::writeFile(m_dir->path() / "corvex.ini", "[Others]\r\nTextEncoding=Shift_JIS\r\n");
+        openWindow();
+        QCOMPARE(nameEdit()->text(), QString::fromUtf8("駘an"));
     }
 
     void membersAreLimitedTo1024Characters() {

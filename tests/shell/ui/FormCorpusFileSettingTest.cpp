@@ -111,7 +111,8 @@ class FormCorpusFileSettingTest : public QObject {
 
         QVERIFY(model.setData(model.index(7, 4), Qt::Checked, Qt::CheckStateRole));
         QCOMPARE(m_table->rows()[7].subfolder, std::optional<bool>(true));
-        QCOMPARE(changed.count(), 7);
+        // One for each edit, and one more when the Japanese captions made the table Shift-JIS.
+        QCOMPARE(changed.count(), 8);
 
         // A folder carried over from a code page 932 file is shown by the display encoding.
         m_table->rows()[8].fileFolderName = "D:\\\x83\x52\x81\x5B\x83\x70\x83\x58\\*.*";
@@ -221,6 +222,36 @@ class FormCorpusFileSettingTest : public QObject {
         QCOMPARE(back.rows()[1].buttonCaption, std::string("say \"hi\""));
         QCOMPARE(*back.rows()[3].fileFolderName, std::string("/srv/texts/*.*"));
         QVERIFY(test::readFile(corpusFile()).find("\"say \"\"hi\"\"\"") != std::string::npos);
+    }
+
+    void accentedCaptionsAreShownByTheWholeTable() {
+        // "Bérénice" in Latin-1 reads as a code page 932 pair too; the table decides.
+        m_table->rows()[0].buttonCaption = "B\xe9r\xe9nice";
+        m_table->rows()[1].fileFolderName = "/data/Caf\xe9/*.*";  // carried over, not UTF-8
+        openForm();
+        QCOMPARE(text(0, TCorpusTableModel::kColButtonCaption), QString("Bérénice"));
+        QCOMPARE(text(1, TCorpusTableModel::kColFileFolderName), QString("/data/Café/*.*"));
+        QLineEdit* editor = editCell(2, TCorpusTableModel::kColButtonCaption);
+        QVERIFY(editor);
+        editor->selectAll();
+        editor->insert(QString("Hélène"));
+        m_form->ButtonCopyClick();  // posts the edit
+        QCOMPARE(QByteArray::fromStdString(m_table->rows()[2].buttonCaption),
+                 QByteArray("H\xe9l\xe8ne"));
+        QCOMPARE(text(2, TCorpusTableModel::kColButtonCaption), QString("Hélène"));
+        const QStringList lines = QGuiApplication::clipboard()->text().split("\r\n");
+        QCOMPARE(lines[1], QString("F1\tBérénice\t\tSentence\tFalse\t"));
+        QCOMPARE(lines[3], QString("F3\tHélène\t\tSentence\tFalse\t"));
+
+        // A Latin-1 caption is cut at 12 bytes, not one early before a byte that could lead a
+        // double-byte character.
+        QVERIFY(m_form->model()->setData(cell(3, 1), QString("Précis de l'été")));
+        QCOMPARE(m_table->rows()[3].buttonCaption, std::string("Pr\xe9"
+                                                               "cis de l'"));
+
+        // An explicit setting wins over the table.
+        TCorpusTableModel sjis(*m_table, TTextEncoding::ShiftJIS);
+        QCOMPARE(sjis.index(0, 1).data().toString(), QString::fromUtf8("B駻駭ice"));
     }
 
     void escapeCloses() {

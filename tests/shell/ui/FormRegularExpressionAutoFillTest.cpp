@@ -109,7 +109,7 @@ class FormRegularExpressionAutoFillTest : public QObject {
         m_dir.reset();
     }
 
-    void firstOpenShowsAnEmptyNonameMenuThatCloseMakesTheDefault() {
+    void firstOpenShowsAnEmptyNonameMenuThatOnlyEditsAreSavedFrom() {
         openForm();
         QCOMPARE(m_form->windowTitle(), QString("Regular Expression Menu Designer - noname.reg"));
         QCOMPARE(m_form->findChild<QLabel*>("LabelHint")->text(), QString("Press [F2] to Edit"));
@@ -119,14 +119,26 @@ class FormRegularExpressionAutoFillTest : public QObject {
         QVERIFY(tree()->isColumnHidden(TRegexMenuModel::kColTag));
         QVERIFY(!tree()->isColumnHidden(TRegexMenuModel::kColPattern));
 
+        // Opened and closed without an edit: nothing is written, the default stays unset.
         QSignalSpy closed(m_form.get(), &TFormRegularExpressionAutoFill::regexMenuClosed);
         QTest::keyClick(tree(), Qt::Key_Escape);
         QVERIFY(!m_form->isVisible());
+        QVERIFY(!fs::exists(regHelp() / "noname.reg"));
+        QCOMPARE(m_settings.defaultRegularExpressionMenuFileName, std::string("(Not Assigned)"));
+        QCOMPARE(storedDefaultName(), std::string(""));
+        QCOMPARE(closed.count(), 1);  // the search panel rebuilds its menu all the same
+        QCOMPARE(closed[0][0].toString(), QString());
+
+        // With an edit, closing saves the menu and makes it the default.
+        openForm();
+        QSignalSpy closedAgain(m_form.get(), &TFormRegularExpressionAutoFill::regexMenuClosed);
+        press("ButtonNewRoot");
+        QTest::keyClick(tree(), Qt::Key_Escape);
         QVERIFY(fs::exists(regHelp() / "noname.reg"));
         QCOMPARE(m_settings.defaultRegularExpressionMenuFileName, std::string("noname.reg"));
         QCOMPARE(storedDefaultName(), std::string("noname.reg"));
-        QCOMPARE(closed.count(), 1);
-        QCOMPARE(closed[0][0].toString(),
+        QCOMPARE(closedAgain.count(), 1);
+        QCOMPARE(closedAgain[0][0].toString(),
                  QString::fromStdString((regHelp() / "noname.reg").string()));
     }
 
@@ -240,24 +252,68 @@ class FormRegularExpressionAutoFillTest : public QObject {
         QVERIFY(tree()->isExpanded(model()->indexOf({2})));
     }
 
-    void newLoadStartsOrLoadsAMenu() {
+    void newLoadStartsOrLoadsAMenuAndAsksAboutEdits() {
+        fs::create_directories(regHelp());
+        {
+            TRegexMenu nouns;
+            nouns.node(nouns.addRoot())->setValue(0, "Nouns");
+            nouns.save(regHelp() / "nouns.reg");
+        }
         openForm();
         buildSample();
-        fs::create_directory(regHelp());
         const fs::path fresh = regHelp() / "fresh.reg";
-        // The edited menu is kept before another one is started.
+        const QString sample = dump();
+
+        // Unsaved edits: the question, and Cancel leaves everything as it was.
         m_prompter->pushFileName(fresh.string());
+        m_prompter->pushAnswer(TAnswer::Cancel);
         press("ButtonLoad");
-        QVERIFY(fs::exists(regHelp() / "noname.reg"));
+        QCOMPARE(m_prompter->asked().back().caption, std::string("Confirmation"));
+        QCOMPARE(m_prompter->asked().back().text, std::string("Save changes to noname.reg?"));
+        QCOMPARE(dump(), sample);
+        QCOMPARE(m_form->windowTitle(), QString("Regular Expression Menu Designer - noname.reg"));
+        QVERIFY(!fs::exists(regHelp() / "noname.reg"));
+
+        // No: the edits go, the new menu starts; nothing is written.
+        m_prompter->pushFileName(fresh.string());
+        m_prompter->pushAnswer(TAnswer::No);
+        press("ButtonLoad");
         QCOMPARE(model()->rowCount(), 0);
         QCOMPARE(m_form->windowTitle(), QString("Regular Expression Menu Designer - fresh.reg"));
+        QVERIFY(!fs::exists(regHelp() / "noname.reg"));
         QVERIFY(!fs::exists(fresh));
 
-        m_prompter->pushFileName((regHelp() / "noname.reg").string());
+        // A menu without edits is left without a question.
+        const std::size_t questions = m_prompter->asked().size();
+        m_prompter->pushFileName((regHelp() / "nouns.reg").string());
         press("ButtonLoad");
-        QVERIFY(!fs::exists(fresh));  // nothing was edited, nothing saved
-        QCOMPARE(model()->rowCount(), 3);
-        QVERIFY(tree()->isExpanded(model()->indexOf({0})));
+        QCOMPARE(m_prompter->asked().size(), questions + 1);  // the file dialog only
+        QCOMPARE(dump(), QString("Nouns=:0"));
+
+        // Yes: the edits are saved under the menu's name before the next one loads.
+        press("ButtonNewRoot");
+        m_prompter->pushFileName(fresh.string());
+        m_prompter->pushAnswer(TAnswer::Yes);
+        press("ButtonLoad");
+        TRegexMenu saved;
+        saved.load(regHelp() / "nouns.reg");
+        QCOMPARE(saved.tree().size(), std::size_t(2));
+        QCOMPARE(model()->rowCount(), 0);
+
+        // A save that fails keeps the edited menu; No still leaves it.
+        press("ButtonNewRoot");
+        fs::create_directory(fresh);  // the file cannot be written: a folder holds its name
+        m_prompter->pushFileName((regHelp() / "nouns.reg").string());
+        m_prompter->pushAnswer(TAnswer::Yes);
+        press("ButtonLoad");
+        QVERIFY(m_prompter->asked().back().text.find("Cannot save") != std::string::npos);
+        QCOMPARE(model()->rowCount(), 1);
+        QCOMPARE(m_form->windowTitle(), QString("Regular Expression Menu Designer - fresh.reg"));
+        m_prompter->pushFileName((regHelp() / "nouns.reg").string());
+        m_prompter->pushAnswer(TAnswer::No);
+        press("ButtonLoad");
+        QCOMPARE(model()->rowCount(), 2);
+        QCOMPARE(m_form->windowTitle(), QString("Regular Expression Menu Designer - nouns.reg"));
 
         // A damaged file is reported and changes nothing.
         test::TTempDir junk;
@@ -265,8 +321,34 @@ class FormRegularExpressionAutoFillTest : public QObject {
         m_prompter->pushFileName(bad.string());
         press("ButtonLoad");
         QCOMPARE(m_prompter->asked().back().text, std::string("Stream read error"));
-        QCOMPARE(model()->rowCount(), 3);
-        QCOMPARE(m_form->windowTitle(), QString("Regular Expression Menu Designer - noname.reg"));
+        QCOMPARE(model()->rowCount(), 2);
+        QCOMPARE(m_form->windowTitle(), QString("Regular Expression Menu Designer - nouns.reg"));
+
+        // Closing after loading another menu of RegHelp makes that menu the default.
+        QSignalSpy closed(m_form.get(), &TFormRegularExpressionAutoFill::regexMenuClosed);
+        QTest::keyClick(tree(), Qt::Key_Escape);
+        QCOMPARE(storedDefaultName(), std::string("nouns.reg"));
+        QCOMPARE(closed.count(), 1);
+    }
+
+    void accentedCaptionsAndPatternsRoundTrip() {
+        openForm();
+        press("ButtonNewRoot");
+        const QModelIndex caption = tree()->currentIndex().siblingAtColumn(0);
+        QVERIFY(model()->setData(caption, QString("Bérénice")));
+        QVERIFY(model()->setData(caption.siblingAtColumn(1), QString("café|été")));
+        const TTreeNode* n = model()->nodeOf(caption);
+        QCOMPARE(QByteArray::fromStdString(n->value(0)), QByteArray("B\xe9r\xe9nice"));
+        QCOMPARE(QByteArray::fromStdString(n->value(1)), QByteArray("caf\xe9|\xe9t\xe9"));
+        QCOMPARE(caption.data().toString(), QString("Bérénice"));
+        emit m_form->testMenu()->aboutToShow();
+        QCOMPARE(m_form->testMenu()->actions().value(0)->text(), QString("Bérénice"));
+        QCOMPARE(m_form->testMenu()->actions().value(0)->toolTip(), QString("café|été"));
+
+        // Saved and opened again, it reads the same.
+        press("ButtonClose");
+        openForm();
+        QCOMPARE(dump(), QString("Bérénice=café|été:0"));
     }
 
     void submenuPatternCellIsASilverBlock() {

@@ -95,6 +95,31 @@ class RegexPopupMenuTest : public QObject {
         QVERIFY(menu.actions().isEmpty());
     }
 
+    void theWholeMenuDecidesHowItIsShown() {
+        // Latin-1 captions and patterns that also read as code page 932 pairs.
+        TRegexMenu m;
+        const auto root = m.addRoot();
+        m.node(root)->setValue(0, "B\xe9r\xe9nice");
+        m.node(root)->setValue(1, "caf\xe9|\xe9t\xe9");
+        fs::create_directories(regHelp());
+        m.save(regHelp() / "latin.reg");
+        struct {
+            TTextEncoding setting;
+            const char *caption, *pattern;
+        } cases[] = {
+            {TTextEncoding::Auto, "Bérénice", "café|été"},
+            {TTextEncoding::Latin1, "Bérénice", "café|été"},
+            {TTextEncoding::ShiftJIS, "B駻駭ice", nullptr},  // the setting wins
+        };
+        for (const auto& c : cases) {
+            TRegexPopupMenu menu(nullptr, c.setting);
+            QVERIFY(menu.loadFile(regHelp() / "latin.reg"));
+            QCOMPARE(menu.actions().value(0)->text(), QString::fromUtf8(c.caption));
+            if (c.pattern)
+                QCOMPARE(menu.actions().value(0)->toolTip(), QString::fromUtf8(c.pattern));
+        }
+    }
+
     void chosenPatternGoesInAtTheCaret() {
         writeSample();
         TRegexPopupMenu menu;
