@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/ArchiveReader.h"
 #include "shell/Archiver.h"
@@ -43,10 +44,13 @@ void readEverything(std::string_view bytes) {
             } catch (const EArchiver&) {
             }
             try {
-                std::string block(static_cast<std::size_t>(reader.header().blockSize), '\0');
+                // One buffer for the whole run: a block's worth of fresh memory per execution
+                // cost more than the rest of it.
+                static std::vector<std::uint8_t> block;
+                const auto blockSize = static_cast<std::size_t>(reader.header().blockSize);
+                if (block.size() < blockSize) block.resize(blockSize);
                 for (std::int64_t head : reader.blockHeads(m))
-                    reader.readBlock(head, m.dataOffset + m.entry.storedInSegment,
-                                     reinterpret_cast<std::uint8_t*>(block.data()));
+                    reader.readBlock(head, m.dataOffset + m.entry.storedInSegment, block.data());
             } catch (const EArchiver&) {
             }
         }
