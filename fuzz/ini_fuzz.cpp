@@ -1,5 +1,5 @@
 // Any bytes as corvex.ini, held in memory: keys read, and a written key reads back while the
-// other lines stay. Every eighth input is also read as the whole settings (defaults where the
+// other lines stay. One input in 32 is also read as the whole settings (defaults where the
 // text is damaged, values within their bounds): reading a hundred and more items, each by a
 // pass over the text, costs several times the rest.
 #include <cstddef>
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     static TRegManager reg = TRegManager::corvexIni();
     reg.setMemory(text);
-    if (size > 0 && data[size / 2] % 8 == 0) {
+    if (size > 0 && data[size / 2] % 32 == 0) {
         TSettings s;
         s.readAll(reg);
         if (s.maxHitCount < 1 || s.maxHitCount > 99999) __builtin_trap();
