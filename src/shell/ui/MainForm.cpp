@@ -28,13 +28,16 @@
 #include <exception>
 #include <system_error>
 
-#include "analysis/ui/ConcordanceGridLines.h"
+#include "analysis/ui/AggregatePane.h"
 #include "analysis/ui/FormCollocation.h"
+#include "analysis/ui/FormWordCount.h"
 #include "analysis/ui/MDIQueryResultPanel.h"
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
 #include "common/ui/SettingsSubscriber.h"
+#include "concordance/ui/ConcordanceGridLines.h"
 #include "concordance/ui/FormMark.h"
+#include "concordance/ui/FrequencyPane.h"
 #include "concordance/ui/MDIMainResultPanel.h"
 #include "search/ui/MDISearchPanel.h"
 #include "segment/ui/FormSegment.h"
@@ -84,8 +87,8 @@ class TMainForm::TProgressSink : public TArchiveProgress {
     }
     void archiveProgress(int percent) override {
         m_bar->setValue(percent);
-        // The window repaints; nothing the user clicks or types runs inside the archive.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // The bar is drawn at once; no event runs inside the archive, so no command can.
+        m_bar->repaint();
     }
     void archiveEnd() override {
         m_bar->hide();
@@ -440,6 +443,16 @@ void TMainForm::createPanels() {
     addSettingsSubscriber(m_collocationPanel);
     connect(m_mainResultPanel, &TMDIMainResultPanel::linesDeleted, m_collocationPanel,
             &TFormCollocation::linesDeleted);
+
+    // Word and pattern counts of the grid's lines in a window of their own; the frequency pane
+    // counts with the dictionaries of the last word count.
+    m_wordCount = new TFormWordCount(m_dm, m_prompter, this);
+    m_wordCount->setLines(std::make_unique<TConcordanceGridLines>(*m_mainResultPanel->model()));
+    addSettingsSubscriber(m_wordCount);
+    TFrequencyPane* frequency = m_mainResultPanel->frequencyPane();
+    frequency->setDictionaries([this] { return m_wordCount->pane()->request().dictionaries; });
+    connect(frequency, &TFrequencyPane::countWordsRequested, this,
+            [this] { m_guard.run([this] { m_wordCount->countWords(); }); });
 }
 
 void TMainForm::addSettingsSubscriber(TSettingsSubscriber* panel) {
@@ -591,6 +604,7 @@ void TMainForm::resetMainResult() {
 
 void TMainForm::resetQueryResult() {
     if (m_queryResultPanel) m_queryResultPanel->resetOnClose();
+    if (m_wordCount) m_wordCount->resetOnClose();
 }
 
 void TMainForm::resetCollocation() {
@@ -600,16 +614,20 @@ void TMainForm::resetCollocation() {
 // --- The window's own state ---
 
 void TMainForm::applyCommandStates(TShellState state) {
-    const auto cs = commandStates(state);
-    if (!cs) return;
-    // Outside Archiving the recent entries, the window switch and "E&xit" are always open.
-    const bool open = !cs->frozen;
+    const TCommandStates cs = commandStates(state);
+    // Outside Archiving the window switch and "E&xit" are always open; the recent entries follow
+    // the document commands.
+    const bool open = !cs.frozen;
     for (QAction* a : m_recentItems)
-        a->setEnabled(open);
+        a->setEnabled(cs.documentCommands);
     for (QToolButton* b : {ButtonMain, ButtonQuery, ButtonCollocation})
         b->setEnabled(open);
     MenuExit->setEnabled(open);
-    if (cs->frozen) {
+    // The result panels take no sort, edit or deletion while their table is being written or
+    // packed.
+    if (m_mainResultPanel) m_mainResultPanel->setCommandsEnabled(cs.documentCommands);
+    if (m_wordCount) m_wordCount->setCountEnabled(cs.documentCommands);
+    if (cs.frozen) {
         for (QAction* a : {MenuNewSearch, MenuOpen, MenuClose, MenuSave, MenuSaveAs,
                            MenuCVXFileInfo, MenuMainResult, MenuQuery, MenuCollocation})
             a->setEnabled(false);
@@ -617,22 +635,22 @@ void TMainForm::applyCommandStates(TShellState state) {
             b->setEnabled(false);
         return;
     }
-    MenuNewSearch->setEnabled(cs->newSearch);
-    ButtonNew->setEnabled(cs->newSearch);
-    MenuOpen->setEnabled(cs->open);
-    ButtonOpen->setEnabled(cs->open);
-    MenuClose->setEnabled(cs->close);
-    ButtonClose->setEnabled(cs->close);
-    MenuSave->setEnabled(cs->save);
-    MenuSaveAs->setEnabled(cs->saveAs);
+    MenuNewSearch->setEnabled(cs.newSearch);
+    ButtonNew->setEnabled(cs.newSearch);
+    MenuOpen->setEnabled(cs.open);
+    ButtonOpen->setEnabled(cs.open);
+    MenuClose->setEnabled(cs.close);
+    ButtonClose->setEnabled(cs.close);
+    MenuSave->setEnabled(cs.save);
+    MenuSaveAs->setEnabled(cs.saveAs);
     for (QAction* a : m_windowButtonActions)
-        a->setVisible(cs->windowButtons);
+        a->setVisible(cs.windowButtons);
     for (QAction* a : {MenuMainResult, MenuQuery, MenuCollocation}) {
-        a->setEnabled(cs->windowsMenu);
+        a->setEnabled(cs.windowsMenu);
         a->setChecked(false);
     }
-    if (cs->windowsMenu) MenuMainResult->setChecked(true);
-    MenuCVXFileInfo->setEnabled(cs->fileInfo);
+    if (cs.windowsMenu) MenuMainResult->setChecked(true);
+    MenuCVXFileInfo->setEnabled(cs.fileInfo);
 }
 
 void TMainForm::showDocumentName(const std::string& name) {
@@ -677,9 +695,8 @@ void TMainForm::setBusy(bool busy) {
     }
 }
 
-void TMainForm::processEvents() {
-    // The window repaints; the user's clicks and keys wait until the command has ended.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+void TMainForm::repaintNow() {
+    repaint();
 }
 
 void TMainForm::lockUpdates(bool locked) {
@@ -734,7 +751,7 @@ void TMainForm::refreshRecentMenu() {
         a->setStatusTip(QString::fromStdString(m_dm.displayPath(path)));
         connect(a, &QAction::triggered, this,
                 [this, path] { m_guard.run([&] { m_commands->openRecent(path); }); });
-        a->setEnabled(!m_commands || m_commands->state() != TShellState::Archiving);
+        a->setEnabled(!m_commands || m_commands->documentCommandsAllowed());
         MenuFile->insertAction(MenuExitSeparator, a);
         m_recentItems.push_back(a);
     }

@@ -29,6 +29,7 @@ namespace corvex {
 class TArchiveProgress;
 class TDataModule1;
 class TFormCollocation;
+class TFormWordCount;
 class TFormMark;
 class TFormCVXFileInfo;
 class TGradientCaption;
@@ -68,6 +69,8 @@ class TMainForm : public QMainWindow, public TShellView {
     TMDIMainResultPanel* mainResultPanel() const { return m_mainResultPanel; }
     TMDIQueryResultPanel* queryResultPanel() const { return m_queryResultPanel; }
     TFormCollocation* collocationPanel() const { return m_collocationPanel; }
+    // The word and pattern counts' own window ("Count Words ..." of the frequency pane).
+    TFormWordCount* wordCountWindow() const { return m_wordCount; }
     TFormCVXFileInfo* fileInfoForm() const { return m_fileInfo; }
     // The panels that show settings, in the order they apply them.
     void addSettingsSubscriber(TSettingsSubscriber* panel);
@@ -107,7 +110,7 @@ class TMainForm : public QMainWindow, public TShellView {
     void markChanged() override;
     void markSaved() override;
     void setBusy(bool busy) override;
-    void processEvents() override;
+    void repaintNow() override;
     void lockUpdates(bool locked) override;
     void setCloseEnabled(bool enabled) override;
     void setNewEnabled(bool enabled) override;
@@ -254,6 +257,7 @@ class TMainForm : public QMainWindow, public TShellView {
     TMDIMainResultPanel* m_mainResultPanel = nullptr;
     TMDIQueryResultPanel* m_queryResultPanel = nullptr;
     TFormCollocation* m_collocationPanel = nullptr;
+    TFormWordCount* m_wordCount = nullptr;
     TFormCVXFileInfo* m_fileInfo = nullptr;
     std::vector<TSettingsSubscriber*> m_settingsSubscribers;
     QPointer<QTextBrowser> m_help;
