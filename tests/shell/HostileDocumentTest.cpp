@@ -210,7 +210,7 @@ struct TQuietView : TShellView {
     void markChanged() override {}
     void markSaved() override {}
     void setBusy(bool) override {}
-    void processEvents() override {}
+    void repaintNow() override {}
     void lockUpdates(bool) override {}
     void setCloseEnabled(bool) override {}
     void setNewEnabled(bool) override {}
