@@ -6,7 +6,7 @@
 #include "concordance/RowSorter.h"
 #include "concordance/SortSource.h"
 #include "search/HitTable.h"
-#include "shell/Archiver.h"
+#include "shell/DocumentCheck.h"
 #include "shell/RegManager.h"
 #include "shell/ScratchFolder.h"
 #include "shell/SearchDescription.h"
@@ -22,13 +22,8 @@ TSearchDocument readSearchDocument(const std::string& document, const TAlsoRead&
     TSearchDocument d;
     try {
         TScratchFolder scratch;
-        TArchiver archive;
-        archive.open(document, TArchiver::TOpenMode::OpenExisting);
-        archive.extractAll(scratch.path());
-        archive.close();
-        if (!fs::is_regular_file(scratch.path() / THitTable::kFileName, ec))
-            throw EBadDocument(document + " holds no search result (" + THitTable::kFileName +
-                               " is missing)");
+        // Extracted and checked as the window opens a document.
+        unpackDocument(document, scratch.path());
         THitTable table;
         table.open(scratch.path());
         // The fields are read by their place, so a table of other fields is no result.
@@ -45,6 +40,8 @@ TSearchDocument readSearchDocument(const std::string& document, const TAlsoRead&
         if (alsoRead) alsoRead(scratch.path(), d.rows);
     } catch (const EBadDocument&) {
         throw;
+    } catch (const EDamagedDocument& e) {
+        throw EBadDocument(e.what());
     } catch (const std::exception& e) {
         throw EBadDocument(document + ": " + e.what());
     }

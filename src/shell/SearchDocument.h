@@ -27,8 +27,9 @@ struct TSearchDocument {
 // Called with the folder of the unpacked members, while it exists, and the rows.
 using TAlsoRead = std::function<void(const std::filesystem::path&, const std::vector<THitRow>&)>;
 
-// Reads a saved document (outside input) with every check: an archive that opens, a
-// Result.dat with the hit table's fields in their order. Anything else is EBadDocument with
+// Reads a saved document (outside input) with every check: the members extracted and the
+// tables checked as the window opens a document, a Result.dat with the hit table's fields in
+// their order. Anything else is EBadDocument with
 // the reason; so is whatever `alsoRead` throws.
 TSearchDocument readSearchDocument(const std::string& document, const TAlsoRead& alsoRead = {});
 
