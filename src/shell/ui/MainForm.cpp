@@ -43,6 +43,7 @@
 #include "shell/IniFile.h"
 #include "shell/ProgramLauncher.h"
 #include "shell/ui/AboutBox.h"
+#include "shell/ui/AnalysisWindows.h"
 #include "shell/ui/Artwork.h"
 #include "shell/ui/FormCVXFileInfo.h"
 #include "shell/ui/GradientCaption.h"
@@ -440,6 +441,8 @@ void TMainForm::createPanels() {
     addSettingsSubscriber(m_collocationPanel);
     connect(m_mainResultPanel, &TMDIMainResultPanel::linesDeleted, m_collocationPanel,
             &TFormCollocation::linesDeleted);
+    m_analysis = new TAnalysisWindows(*this, m_dm, m_prompter);
+    m_analysis->addMenuItems(MenuTools);
 }
 
 void TMainForm::addSettingsSubscriber(TSettingsSubscriber* panel) {
@@ -595,6 +598,7 @@ void TMainForm::resetQueryResult() {
 
 void TMainForm::resetCollocation() {
     if (m_collocationPanel) m_collocationPanel->resetOnClose();
+    if (m_analysis) m_analysis->documentClosed();
 }
 
 // --- The window's own state ---

@@ -26,6 +26,7 @@ class QToolButton;
 
 namespace corvex {
 
+class TAnalysisWindows;
 class TArchiveProgress;
 class TDataModule1;
 class TFormCollocation;
@@ -69,6 +70,8 @@ class TMainForm : public QMainWindow, public TShellView {
     TMDIQueryResultPanel* queryResultPanel() const { return m_queryResultPanel; }
     TFormCollocation* collocationPanel() const { return m_collocationPanel; }
     TFormCVXFileInfo* fileInfoForm() const { return m_fileInfo; }
+    // The word list and dispersion plot windows and what they share with the panels.
+    TAnalysisWindows* analysisWindows() const { return m_analysis; }
     // The panels that show settings, in the order they apply them.
     void addSettingsSubscriber(TSettingsSubscriber* panel);
     const std::vector<TSettingsSubscriber*>& settingsSubscribers() const {
@@ -255,6 +258,7 @@ class TMainForm : public QMainWindow, public TShellView {
     TMDIQueryResultPanel* m_queryResultPanel = nullptr;
     TFormCollocation* m_collocationPanel = nullptr;
     TFormCVXFileInfo* m_fileInfo = nullptr;
+    TAnalysisWindows* m_analysis = nullptr;
     std::vector<TSettingsSubscriber*> m_settingsSubscribers;
     QPointer<QTextBrowser> m_help;
 
