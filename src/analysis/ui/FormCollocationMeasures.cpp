@@ -84,6 +84,7 @@ void TFormCollocation::ButtonHelpClick() {
 void TFormCollocation::showMeasures(bool on) {
     m_measuresShown = on;
     m_measuresAction->setChecked(on);
+    m_dm.settings().collocationShowMeasures = on;
     m_dm.registry().item(kMeasuresSetting).writeBoolean(on);
     if (!on && m_collocation.sheet().sortColumn() >= TCol::kColumnCount) {
         // A sort by a column no longer shown goes back to the sheet's own.
