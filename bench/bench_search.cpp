@@ -20,6 +20,7 @@
 #include "search/SearchDriver.h"
 #include "search/SearchRequest.h"
 #include "shell/DataModule1.h"
+#include "shell/SearchDescription.h"
 #include "support/BenchCorpus.h"
 
 using namespace corvex;
@@ -48,7 +49,8 @@ void configureWord(TLingScan& scan, const char* word) {
 // The scan alone: every record filled and turned into a row, nothing written.
 double scanAlone(const fs::path& folder, const char* word, std::vector<THitRow>* keep) {
     std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path());
+    for (const auto& e : fs::directory_iterator(folder))
+        files.push_back(e.path());
     std::sort(files.begin(), files.end());
     TLingScan scan;
     configureWord(scan, word);
@@ -70,7 +72,8 @@ double scanAlone(const fs::path& folder, const char* word, std::vector<THitRow>*
         if (keep) keep->push_back(row);
     });
     const auto start = TClock::now();
-    for (const auto& f : files) scan.scan(f.string());
+    for (const auto& f : files)
+        scan.scan(f.string());
     return seconds(TClock::now() - start);
 }
 
@@ -114,13 +117,13 @@ struct TEndToEnd {
 TEndToEnd endToEnd(const fs::path& home, const fs::path& corpus, const char* word) {
     TDataModule1 dm(home);
     dm.prepareFolders();
-    TSearchDriver driver(dm);
+    TSearchDriver driver;
     TSearchRequest r;
     r.primaryText = r.primaryExpanded = word;
     r.directPath = corpus.string();
     TSearchObserver quiet;
     const auto start = TClock::now();
-    auto out = driver.run(r, {}, quiet);
+    auto out = driver.run(r, {}, searchContext(dm, false), quiet);
     TEndToEnd e{seconds(TClock::now() - start), out.hits};
     dm.closeTables();
     dm.clearRunFolder();
@@ -130,7 +133,8 @@ TEndToEnd endToEnd(const fs::path& home, const fs::path& corpus, const char* wor
 template <typename F>
 double best(int times, F&& f) {
     double b = 1e30;
-    for (int i = 0; i < times; ++i) b = std::min(b, f());
+    for (int i = 0; i < times; ++i)
+        b = std::min(b, f());
     return b;
 }
 
@@ -153,15 +157,17 @@ int main() {
 
     const double bare = best(2, [&] { return bareInsert(work, rows); });
     const double writer = best(2, [&] { return writerInsert(work, rows); });
-    std::printf("storing: bare insert loop %.0f rows/s, THitWriter %.0f rows/s, ratio %.2f "
-                "(goal >= 0.8)\n",
-                rowsMb / bare, rowsMb / writer, bare / writer);
+    std::printf(
+        "storing: bare insert loop %.0f rows/s, THitWriter %.0f rows/s, ratio %.2f "
+        "(goal >= 0.8)\n",
+        rowsMb / bare, rowsMb / writer, bare / writer);
 
     const auto e2eFrequent = endToEnd(work / "home", frequentSet, kFrequent);
-    std::printf("frequent word end to end %.2f s (%lld hits) against writing alone %.2f s: "
-                "ratio %.2f (goal <= 1.2)\n",
-                e2eFrequent.seconds, static_cast<long long>(e2eFrequent.hits), writer,
-                e2eFrequent.seconds / writer);
+    std::printf(
+        "frequent word end to end %.2f s (%lld hits) against writing alone %.2f s: "
+        "ratio %.2f (goal <= 1.2)\n",
+        e2eFrequent.seconds, static_cast<long long>(e2eFrequent.hits), writer,
+        e2eFrequent.seconds / writer);
     rows.clear();
     rows.shrink_to_fit();
 
@@ -173,10 +179,11 @@ int main() {
         e2eRare = std::min(e2eRare, e.seconds);
         rareHits = e.hits;
     }
-    std::printf("rare word \"%s\" in %d files (%.1f MB, %lld hits): end to end %.3f s against "
-                "the scan alone %.3f s: ratio %.2f (goal <= 1.3)\n",
-                kRare, kFiles, static_cast<double>(corpus.bytes) / 1e6,
-                static_cast<long long>(rareHits), e2eRare, scanRare, e2eRare / scanRare);
+    std::printf(
+        "rare word \"%s\" in %d files (%.1f MB, %lld hits): end to end %.3f s against "
+        "the scan alone %.3f s: ratio %.2f (goal <= 1.3)\n",
+        kRare, kFiles, static_cast<double>(corpus.bytes) / 1e6, static_cast<long long>(rareHits),
+        e2eRare, scanRare, e2eRare / scanRare);
     fs::remove_all(work);
     return 0;
 }

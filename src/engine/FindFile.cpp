@@ -74,11 +74,11 @@ int TFindFile::run() {
 
     TFindFirstLoop files;
     files.setMask(m_fileMask);
-    files.setProcessEvents(m_processEvents);
+    files.setProgressTick(m_progressTick);
     TFindFirstLoop folders;
     folders.setMask(m_dirMask);
     folders.setDirectoriesOnly(true);
-    folders.setProcessEvents(m_processEvents);
+    folders.setProgressTick(m_progressTick);
 
     std::deque<std::string> queue{m_baseDir};
     // Folders already queued, by device and inode, so that a link back up the tree cannot

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "engine/FindFirstLoop.h"
-#include "engine/ProcessEvents.h"
+#include "engine/ProgressTick.h"
 
 namespace corvex {
 
@@ -115,7 +115,7 @@ class TFindFile {
     // A folder that cannot be listed is passed over; this hears about it (once per folder).
     void setOnFolderError(TFolderErrorEvent handler) { m_onFolderError = std::move(handler); }
     // Called for every directory entry read.
-    void setProcessEvents(TProcessEvents events) { m_processEvents = events; }
+    void setProgressTick(TProgressTick events) { m_progressTick = events; }
     // Raise EFindFileCancel instead of returning kRunCancelled.
     void setRaiseOnCancel(bool on) { m_raiseOnCancel = on; }
 
@@ -146,7 +146,7 @@ class TFindFile {
     TFileTimeRange m_lastAccessTime;
     TFindEvent m_onFind;
     TFolderErrorEvent m_onFolderError;
-    TProcessEvents m_processEvents;
+    TProgressTick m_progressTick;
     bool m_raiseOnCancel = false;
 };
 

@@ -128,7 +128,7 @@ bool TFindFirstLoop::run(const std::string& folder, const TEntryEvent& onEntry) 
 
     TFindFileEntry entry;
     for (std::string& name : names) {
-        m_processEvents();
+        m_progressTick();
         entry.name = std::move(name);
         if (!readEntry(joinPath(folder, entry.name), entry)) continue;
         if (m_directoriesOnly && !entry.isDirectory()) continue;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "engine/ProcessEvents.h"
+#include "engine/ProgressTick.h"
 
 namespace corvex {
 
@@ -53,7 +53,7 @@ class EFindFirstLoopCancel : public std::runtime_error {
 bool matchFileMask(std::string_view name, std::string_view mask);
 
 // Lists one folder: every entry whose name matches the mask, in byte order of the names so that
-// listings are reproducible. Pending events run before each entry is handed on. A folder that
+// listings are reproducible. The progress tick runs before each entry is handed on. A folder that
 // cannot be listed yields what could be read of it (nothing when it cannot be opened), and
 // error() says why.
 class TFindFirstLoop {
@@ -65,7 +65,7 @@ class TFindFirstLoop {
     // Only folders are wanted: other entries are dropped without reading their details.
     void setDirectoriesOnly(bool on) { m_directoriesOnly = on; }
     bool directoriesOnly() const { return m_directoriesOnly; }
-    void setProcessEvents(TProcessEvents events) { m_processEvents = events; }
+    void setProgressTick(TProgressTick events) { m_progressTick = events; }
     // Raise EFindFirstLoopCancel instead of returning false when the event cancels.
     void setRaiseOnCancel(bool on) { m_raiseOnCancel = on; }
 
@@ -79,7 +79,7 @@ class TFindFirstLoop {
     std::string m_mask = "*.*";
     bool m_directoriesOnly = false;
     bool m_raiseOnCancel = false;
-    TProcessEvents m_processEvents;
+    TProgressTick m_progressTick;
 };
 
 // folder + "/" + name, without doubling a separator.

@@ -9,7 +9,7 @@
 
 #include "engine/CharTable.h"
 #include "engine/EngineErrors.h"
-#include "engine/ProcessEvents.h"
+#include "engine/ProgressTick.h"
 #include "engine/ScanBlock.h"
 
 namespace corvex {
@@ -20,7 +20,7 @@ struct TBufferOptions {
     // Owned by the caller; polled at each refill and at each hit (pollCancel()).
     const std::atomic<bool>* cancel = nullptr;
     // Called at each refill and at each hit, before the cancel flag is looked at.
-    TProcessEvents processEvents;
+    TProgressTick progressTick;
     // Off: skipTo() leaves the block starts alone, and blockStart() means nothing afterwards. For
     // a scan that never looks at them (no secondary keyword), the jump then only counts lines.
     bool skipKeepsBlockStarts = true;
@@ -59,7 +59,7 @@ struct TBufferOptions {
 //   setAttemptStart()/attemptStart()
 //                        one window offset of the caller's own that refills move like the
 //                        block starts
-//   pollCancel()         lets pending events run, then raises EGrepCancel when cancelled
+//   pollCancel()         runs the progress tick, then raises EGrepCancel when cancelled
 //
 // A hit's byte length is cursor() - start + 1 for a hit that began at window offset start; it is
 // one more than the number of reads when the hit holds a CR LF pair (read as one code).
@@ -138,7 +138,7 @@ class TLingBufferTxtFile {
     void setAttemptStart(int offset) { m_attemptStart = offset; }
 
     void pollCancel() const {
-        m_options.processEvents();
+        m_options.progressTick();
         if (m_options.cancel && m_options.cancel->load(std::memory_order_relaxed))
             throw EGrepCancel();
     }

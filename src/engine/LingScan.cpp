@@ -86,7 +86,7 @@ void TLingScan::scan(const std::string& fileName) {
     options.caseFolding = m_primary.CaseInsensitive;
     options.scanBlock = m_secondary.ScanBlock;
     options.cancel = &m_cancel;
-    options.processEvents = m_processEvents;
+    options.progressTick = m_progressTick;
     options.skipKeepsBlockStarts = m_secondarySearch.active();
     TLingBufferTxtFile buffer(fileName, options);
     if (!m_primary.ExcludedString.empty()) {

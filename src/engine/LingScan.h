@@ -13,7 +13,7 @@
 #include "engine/LingRegularExpression.h"
 #include "engine/MatchInfo.h"
 #include "engine/PrimaryKeyword.h"
-#include "engine/ProcessEvents.h"
+#include "engine/ProgressTick.h"
 #include "engine/ScanBlock.h"
 #include "engine/ScanPrefilter.h"
 #include "engine/SecondaryKeyword.h"
@@ -85,7 +85,7 @@ class TLingScan : public TLingRegularExpression {
     const TMatchEvent& matchEvent() const { return m_matchEvent; }
 
     // Called at each refill and each hit before the cancel flag is looked at.
-    void setProcessEvents(TProcessEvents events) { m_processEvents = events; }
+    void setProgressTick(TProgressTick events) { m_progressTick = events; }
 
     // The owner stops the scan from the match event or an event handler; the buffer raises
     // EGrepCancel at its next check. scan() clears the flag when it starts.
@@ -145,7 +145,7 @@ class TLingScan : public TLingRegularExpression {
     TPrimaryKeyword m_primary;
     TSecondaryKeyword m_secondary;
     TMatchEvent m_matchEvent;
-    TProcessEvents m_processEvents;
+    TProgressTick m_progressTick;
     std::atomic<bool> m_cancel{false};
     std::int64_t m_hitCount = 0;
     int m_rightCollocateMode = 1;

@@ -60,7 +60,7 @@ struct TMatchInfo {
 
 // Fills every field but the secondary ones for the hit of hitLength bytes that ends at the
 // buffer's cursor. hitLength counts window bytes (cursor - start + 1), so a CR LF pair inside
-// the hit, which readNext() returns as one code, counts two. Lets pending events run first and
+// the hit, which readNext() returns as one code, counts two. Runs the progress tick first and
 // raises EGrepCancel when the cancel flag is set. rightCollocateMode 0: right collocates start
 // after the hit's first word; 1: after the word holding its last byte.
 void fillMatchInfo(TMatchInfo& info, const TLingBufferTxtFile& buffer, int hitLength,

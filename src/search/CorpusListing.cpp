@@ -80,7 +80,7 @@ std::vector<TCorpusSet> corpusSetsOf(const std::vector<TCorpusRow>& rows) {
 }
 
 TListingTotals listCorpusFiles(const std::vector<TCorpusSet>& sets, std::string_view excluded,
-                               TFileInfoTable& table, TProcessEvents events,
+                               TFileInfoTable& table, TProgressTick events,
                                const std::atomic<bool>* cancel) {
     TListingTotals totals;
     table.beginBatch();
@@ -98,26 +98,26 @@ TListingTotals listCorpusFiles(const std::vector<TCorpusSet>& sets, std::string_
             find.setSearchSubDir(set.subfolders);
             find.setConditions(
                 {TFindCondition::fcHidden, TFindCondition::fcSystem, TFindCondition::fcDirectory});
-            find.setProcessEvents(events);
+            find.setProgressTick(events);
             find.setOnFolderError([&](const std::string& path, const std::string& reason) {
                 totals.problems.push_back({path, reason, true});
             });
-            find.setOnFind([&](TFindFile&, const TFindFileEntry& e, bool& stop,
-                               const std::string& current) {
-                if (cancel && *cancel) {
-                    stop = true;
-                    return;
-                }
-                if (isExcludedExtension(e.name, excluded)) return;
-                std::string path = current;
-                if (path.empty() || path.back() != '/') path += '/';
-                path += e.name;
-                totals.fileCount += 1;
-                totals.totalKiB += static_cast<std::int64_t>(e.size64 / 1024);
-                const auto size = static_cast<std::int64_t>(e.size64);
-                const std::int64_t id = table.appendFile(path, size, set.sentence);
-                totals.files.push_back({id, std::move(path), size, set.sentence});
-            });
+            find.setOnFind(
+                [&](TFindFile&, const TFindFileEntry& e, bool& stop, const std::string& current) {
+                    if (cancel && *cancel) {
+                        stop = true;
+                        return;
+                    }
+                    if (isExcludedExtension(e.name, excluded)) return;
+                    std::string path = current;
+                    if (path.empty() || path.back() != '/') path += '/';
+                    path += e.name;
+                    totals.fileCount += 1;
+                    totals.totalKiB += static_cast<std::int64_t>(e.size64 / 1024);
+                    const auto size = static_cast<std::int64_t>(e.size64);
+                    const std::int64_t id = table.appendFile(path, size, set.sentence);
+                    totals.files.push_back({id, std::move(path), size, set.sentence});
+                });
             find.run();
         }
         table.commitBatch();

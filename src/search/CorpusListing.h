@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/ProcessEvents.h"
+#include "engine/ProgressTick.h"
 
 namespace corvex {
 
@@ -44,7 +44,7 @@ std::string corpusProblemText(const TCorpusProblem& problem, const std::string& 
 
 struct TListingTotals {
     std::int64_t fileCount = 0;
-    std::int64_t totalKiB = 0;  // sum of (size div 1024); the gauge treats 0 as 1
+    std::int64_t totalKiB = 0;             // sum of (size div 1024); the gauge treats 0 as 1
     std::vector<TListedFile> files;        // in listing order
     std::vector<TCorpusProblem> problems;  // folders that could not be listed
 };
@@ -70,7 +70,7 @@ std::vector<TCorpusSet> corpusSetsOf(const std::vector<TCorpusRow>& rowsInScanOr
 // made absolute first, so the rows name the files wherever the document is opened later.
 // Stops early when *cancel becomes true.
 TListingTotals listCorpusFiles(const std::vector<TCorpusSet>& sets, std::string_view excluded,
-                               TFileInfoTable& table, TProcessEvents events,
+                               TFileInfoTable& table, TProgressTick events,
                                const std::atomic<bool>* cancel = nullptr);
 
 // round(sum / total × 100) with a total of 0 taken as 1.

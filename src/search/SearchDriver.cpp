@@ -11,19 +11,19 @@
 #include "search/CorpusListing.h"
 #include "search/HitTable.h"
 #include "search/HitWriter.h"
-#include "search/SearchDescription.h"
 #include "shell/CorpusTable.h"
-#include "shell/DataModule1.h"
 
 namespace corvex {
 
 namespace {
 
-// Window events run at most this often; a search reaches its progress points (each hit, each
-// 98 KB of text) far more often than a window needs.
-constexpr auto kPumpInterval = std::chrono::milliseconds(30);
+// The hit count is reported at most this often; a search reaches its progress points (each hit,
+// each 98 KB of text) far more often than a window can show.
+constexpr auto kProgressInterval = std::chrono::milliseconds(30);
 
-void copyWord(std::string& to, std::string_view from) { to.assign(from.data(), from.size()); }
+void copyWord(std::string& to, std::string_view from) {
+    to.assign(from.data(), from.size());
+}
 
 void fillRow(THitRow& r, const TMatchInfo& m, std::int64_t id, std::int64_t fileId) {
     r.id = id;
@@ -84,13 +84,12 @@ std::string incompleteSearchText(const TSearchOutcome& o, const std::string& sho
     return text;
 }
 
-TSearchDriver::TSearchDriver(TDataModule1& dataModule) : m_dm(dataModule) {}
-
 TSearchDriver::~TSearchDriver() = default;
 
 void TSearchDriver::cancel() {
+    // Only the flag: the scanner belongs to the search's thread, which passes the request on at
+    // its next progress point.
     m_cancelRequested = true;
-    if (m_scanner) m_scanner->cancel();
 }
 
 namespace {
@@ -164,10 +163,11 @@ void TSearchDriver::configure(TLingScan& scanner, const TSearchRequest& r) {
     secondary.NoSemicolons = r.noSemicolons;
 }
 
-void TSearchDriver::pump() {
+void TSearchDriver::tick() {
+    if (m_cancelRequested && m_scanner) m_scanner->cancel();
     const auto now = std::chrono::steady_clock::now();
-    if (now - m_lastPump < kPumpInterval) return;
-    m_lastPump = now;
+    if (now - m_lastProgress < kProgressInterval) return;
+    m_lastProgress = now;
     if (!m_observer) return;
     m_observer->hitsFound(m_hits);
     if (m_writer && now - m_lastRefresh >= m_refreshInterval) {
@@ -175,7 +175,6 @@ void TSearchDriver::pump() {
         m_writer->sendPending();
         m_observer->refreshRows();
     }
-    m_observer->processEvents();
 }
 
 void TSearchDriver::onHit(TMatchInfo& info) {
@@ -187,12 +186,12 @@ void TSearchDriver::onHit(TMatchInfo& info) {
         m_limitReached = true;
         m_scanner->cancel();
     }
-    pump();
+    tick();
 }
 
 TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
                                   const std::vector<TCorpusRow>& corpusRows,
-                                  TSearchObserver& observer) {
+                                  const TSearchContext& context, TSearchObserver& observer) {
     TSearchOutcome out;
     struct TRunning {
         TSearchDriver& d;
@@ -211,10 +210,8 @@ TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
     m_observer = &observer;
     m_limitOn = request.limitOn;
     m_maxHits = request.maxHitCount;
-    const auto& settings = m_dm.settings();
-    m_refreshInterval =
-        std::chrono::milliseconds(static_cast<std::int64_t>(settings.displayRefreshInterval) * 1000);
-    m_lastPump = m_lastRefresh = std::chrono::steady_clock::now();
+    m_refreshInterval = context.refreshInterval;
+    m_lastProgress = m_lastRefresh = std::chrono::steady_clock::now();
 
     TLingScan scanner;
     try {
@@ -231,28 +228,28 @@ TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
     }
     m_scanner = &scanner;
     scanner.setMatchEvent([this](TLingScan&, TMatchInfo& info) { onHit(info); });
-    scanner.setProcessEvents(TProcessEvents{[](void* self) { static_cast<TSearchDriver*>(self)->pump(); }, this});
+    const TProgressTick progress{[](void* self) { static_cast<TSearchDriver*>(self)->tick(); },
+                                 this};
+    scanner.setProgressTick(progress);
 
-    // The file list and the hit table; a table that cannot be made ends the search here.
-    const auto folder = m_dm.runFolder().runFolder();
-    auto& files = m_dm.fileInfoTable();
-    auto& hits = m_dm.hitTable();
+    // The file list and the hit table, through the search's own connections; a table that
+    // cannot be made ends the search here.
+    const auto& folder = context.runFolder;
+    TFileInfoTable files;
+    THitTable hits;
     TListingTotals totals;
     try {
-        hits.close();
         files.create(folder);
         observer.listingStarted();
         const auto sets = setsOf(request, corpusRows);
-        totals = listCorpusFiles(
-            sets, settings.extentionsToExclude, files,
-            TProcessEvents{[](void* self) { static_cast<TSearchDriver*>(self)->pump(); }, this},
-            &m_cancelRequested);
+        totals =
+            listCorpusFiles(sets, context.excludedExtensions, files, progress, &m_cancelRequested);
         out.filesListed = totals.fileCount;
         out.problems = totals.problems;
         hits.create(folder);
+        out.tablesCreated = true;
     } catch (const std::exception& e) {
         m_scanner = nullptr;
-        m_samplingRequested = false;
         observer.scanEnded();
         out.end = TSearchOutcome::TEnd::Failed;
         out.message = e.what();
@@ -274,7 +271,6 @@ TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
                 observer.fileStarted(fileNo, totals.fileCount,
                                      gaugePercent(sumKiB, totals.totalKiB), file.path);
                 observer.hitsFound(m_hits);
-                observer.processEvents();
                 if (m_cancelRequested) break;
                 out.lastFileNo = fileNo;
                 out.lastFile = file.path;
@@ -319,25 +315,17 @@ TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
         else if (m_cancelRequested || scanner.cancelled())
             out.end = TSearchOutcome::TEnd::Cancelled;
     }
-    out.hits = hits.recordCount();
-
     // A failed search is not sampled: what it kept is not the result it was asked for.
-    if (out.hits > 0 && m_samplingRequested && out.end != TSearchOutcome::TEnd::Failed) {
-        if (auto k = observer.randomSampleSize(out.hits))
-            out.hits = reduceToRandomSample(hits, *k);
+    try {
+        out.hits = hits.recordCount();
+        if (out.hits > 0 && context.randomSampling && out.end != TSearchOutcome::TEnd::Failed) {
+            if (auto k = observer.randomSampleSize(out.hits))
+                out.hits = reduceToRandomSample(hits, *k);
+        }
+    } catch (const std::exception& e) {
+        out.end = TSearchOutcome::TEnd::Failed;
+        out.message = e.what();
     }
-    m_samplingRequested = false;
-
-    std::vector<TCorpusRow> selected;
-    if (!request.directMode)
-        for (const auto& r : corpusRows)
-            if (r.selected) selected.push_back(r);
-    const auto infoBytes = [this](std::string_view path) { return m_dm.infoBytes(path); };
-    describeSearch(m_dm.documentInfo(), request, settings.defaultLanguage, selected, out.hits,
-                   infoBytes);
-    const std::string incomplete = incompleteSearchText(out, infoBytes(out.lastFile));
-    if (!incomplete.empty())
-        m_dm.documentInfo().addEntry("Search Result", kIncompleteEntry, incomplete);
     return out;
 }
 

@@ -3,26 +3,28 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "search/CorpusListing.h"
+#include "search/SearchControl.h"
 #include "search/SearchRequest.h"
-#include "shell/SearchControl.h"
 
 namespace corvex {
 
-class TDataModule1;
 class TLingScan;
 class THitWriter;
 struct TCorpusRow;
 struct TFileRow;
 struct TMatchInfo;
 
-// What a search shows while it runs; the window and the command line each implement it.
+// What a search shows while it runs; the window and the command line each implement it. The
+// driver calls it on the thread the search runs on: a window forwards each call to its own thread
+// as a queued event, in the order the calls were made.
 class TSearchObserver {
-public:
+  public:
     virtual ~TSearchObserver() = default;
     // The corpus files are being listed (" Scan Files ...").
     virtual void listingStarted() {}
@@ -33,17 +35,25 @@ public:
     }
     // The hits recorded so far (" Line: n"); called at the progress points, not per hit.
     virtual void hitsFound(std::int64_t hits) { (void)hits; }
-    // Lets pending window events run (a few dozen times a second at most).
-    virtual void processEvents() {}
     // The display refresh tick: the rows found so far are in the table.
     virtual void refreshRows() {}
     // The scan is over (the gauge goes away).
     virtual void scanEnded() {}
     // A fresh result of `hits` rows is to be sampled: the chosen number, or nullopt to keep all.
+    // The search waits for the answer.
     virtual std::optional<std::int64_t> randomSampleSize(std::int64_t hits) {
         (void)hits;
         return std::nullopt;
     }
+};
+
+// What a search takes besides its request, copied when it starts: a running search reads
+// nothing that the window may change meanwhile.
+struct TSearchContext {
+    std::filesystem::path runFolder;                  // where Result.dat and FileInfo.dat are made
+    std::string excludedExtensions;                   // ExtentionsToExclude
+    std::chrono::milliseconds refreshInterval{2000};  // DisplayRefreshInterval
+    bool randomSampling = false;  // the result is offered for a random sample ("&Random Sampling")
 };
 
 struct TSearchOutcome {
@@ -56,10 +66,13 @@ struct TSearchOutcome {
     };
     TEnd end = TEnd::Finished;
     std::int64_t hits = 0;  // rows in Result.dat
+    // Result.dat and FileInfo.dat were made: the outcome describes a result (a search that
+    // failed before cannot be described).
+    bool tablesCreated = false;
     std::int64_t filesListed = 0;
     std::int64_t filesUnreadable = 0;
-    std::string message;     // for PatternError and Failed
-    int errorPosition = 0;   // a syntax error's position in the pattern
+    std::string message;    // for PatternError and Failed
+    int errorPosition = 0;  // a syntax error's position in the pattern
     // Folders that could not be listed and files that could not be read, in the order met.
     std::vector<TCorpusProblem> problems;
     // The file the scan was in or had just finished when it ended: its number (0 when none
@@ -80,37 +93,32 @@ struct TSearchOutcome {
 std::string incompleteSearchText(const TSearchOutcome& outcome, const std::string& shownPath);
 
 // The search: lists the corpus files into FileInfo.dat, scans them one by one and stores every
-// hit as a row of Result.dat, then writes the search description. The scan runs on the caller's
-// thread and the rows are written on a thread of their own; the window's events run at the
-// progress points. One driver lives in the data module for the whole run.
+// hit as a row of Result.dat. It runs on the caller's thread, which may be any thread: it uses
+// connections of its own to the two tables and touches nothing else that is shared, and the
+// rows are written on a thread of their own. Another thread stops it with cancel().
 class TSearchDriver : public TSearchControl {
-public:
-    explicit TSearchDriver(TDataModule1& dataModule);
+  public:
+    TSearchDriver() = default;
     ~TSearchDriver() override;
 
     // `request` has its expanded texts (prepareTexts). `corpusRows` are the corpus settings in
     // scan order (only the selected ones are used; ignored in direct mode). On return the two
-    // tables of the run folder are open in the data module and the description is written
-    // (unless the outcome is PatternError).
+    // tables of the run folder hold the result and the driver's connections to them are closed.
     TSearchOutcome run(const TSearchRequest& request, const std::vector<TCorpusRow>& corpusRows,
-                       TSearchObserver& observer);
-
-    // The search panel's "&Random Sampling" asks for a sample of the next result.
-    void setRandomSamplingRequested(bool on) { m_samplingRequested = on; }
-    bool randomSamplingRequested() const { return m_samplingRequested; }
+                       const TSearchContext& context, TSearchObserver& observer);
 
     bool isRunning() const override { return m_running; }
+    // From any thread: the scan ends at its next progress point and keeps its hits.
     void cancel() override;
 
     // Sets every scanner property from the request (the primary pattern last but one, the
     // secondary keyword last); ERegExpParser / EKeywordTooLong / EPatternTooComplex pass on.
     static void configure(TLingScan& scanner, const TSearchRequest& request);
 
-private:
+  private:
     void onHit(TMatchInfo& info);
-    void pump();
+    void tick();
 
-    TDataModule1& m_dm;
     TLingScan* m_scanner = nullptr;
     THitWriter* m_writer = nullptr;
     TSearchObserver* m_observer = nullptr;
@@ -119,10 +127,9 @@ private:
     bool m_limitOn = false;
     std::int64_t m_maxHits = 0;
     bool m_limitReached = false;
-    bool m_samplingRequested = false;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_cancelRequested{false};
-    std::chrono::steady_clock::time_point m_lastPump;
+    std::chrono::steady_clock::time_point m_lastProgress;
     std::chrono::steady_clock::time_point m_lastRefresh;
     std::chrono::milliseconds m_refreshInterval{2000};
 };

@@ -24,8 +24,9 @@
 #include "shell/DataModule1.h"
 #include "shell/DocumentInfo.h"
 #include "shell/QueryCommand.h"
-#include "shell/WordListCommand.h"
+#include "shell/SearchDescription.h"
 #include "shell/SegmentCommand.h"
+#include "shell/WordListCommand.h"
 
 namespace corvex {
 
@@ -80,7 +81,7 @@ const char* kUsage =
 // Messages of the search go to the error stream; questions get their first (default) answer,
 // and a failing archive member is skipped.
 class TConsolePrompter : public TNullPrompter {
-public:
+  public:
     explicit TConsolePrompter(std::ostream& err) : m_err(err) {}
     void inform(const std::string&, const std::string& text, TMsgKind) override {
         std::string t = text;
@@ -96,13 +97,13 @@ public:
         return buttons.empty() ? TAnswer::Ok : buttons.front();
     }
 
-private:
+  private:
     std::ostream& m_err;
 };
 
 // A progress bar on the error stream while it is a terminal.
 class TConsoleObserver : public TSearchObserver {
-public:
+  public:
     TConsoleObserver(std::ostream& err, bool terminal) : m_err(err), m_terminal(terminal) {}
     void fileStarted(std::int64_t fileNo, std::int64_t fileCount, int percent,
                      const std::string&) override {
@@ -119,15 +120,15 @@ public:
         if (m_terminal && m_drawn) m_err << "\r" << std::string(72, ' ') << "\r" << std::flush;
     }
 
-private:
+  private:
     void draw() {
         if (!m_terminal) return;
         const int width = 30;
         const int filled = std::clamp(m_percent, 0, 100) * width / 100;
         m_err << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
               << std::string(static_cast<std::size_t>(width - filled), ' ') << "] " << std::setw(3)
-              << m_percent << "%  file " << m_file << "/" << m_files << "  hits " << m_hits
-              << "   " << std::flush;
+              << m_percent << "%  file " << m_file << "/" << m_files << "  hits " << m_hits << "   "
+              << std::flush;
         m_drawn = true;
     }
 
@@ -194,18 +195,24 @@ std::string parseSearch(const std::vector<std::string>& args, TCliSearch& s) {
         } else if (a == "--not") {
             r.notSearch = true;
         } else if (a == "--block") {
-            if (!value(v) || (v != "line" && v != "sentence")) return "--block takes line or sentence";
+            if (!value(v) || (v != "line" && v != "sentence"))
+                return "--block takes line or sentence";
             r.scanBlock = v == "line" ? TScanBlock::sbLine : TScanBlock::sbSentence;
         } else if (a == "--adjacent") {
             if (!value(v) || !parseInt(v, 1, 5, r.adjacentBlocks)) return "--adjacent takes 1 to 5";
             r.scanRange = TScanRange::srAdjacentBlocks;
         } else if (a == "--direction") {
             if (!value(v)) return "--direction needs a value";
-            if (v == "left") r.direction = TScanDirection::scLeft;
-            else if (v == "right") r.direction = TScanDirection::scRight;
-            else if (v == "both") r.direction = TScanDirection::scBoth;
-            else if (v == "proximity") r.direction = TScanDirection::scProximity;
-            else return "--direction takes left, right, both or proximity";
+            if (v == "left")
+                r.direction = TScanDirection::scLeft;
+            else if (v == "right")
+                r.direction = TScanDirection::scRight;
+            else if (v == "both")
+                r.direction = TScanDirection::scBoth;
+            else if (v == "proximity")
+                r.direction = TScanDirection::scProximity;
+            else
+                return "--direction takes left, right, both or proximity";
         } else if (a == "--from" || a == "--to") {
             if (!value(v)) return a + " needs a position";
             const int p = proximityPosition(v);
@@ -219,7 +226,8 @@ std::string parseSearch(const std::vector<std::string>& args, TCliSearch& s) {
             if (!value(v) || (v != "first" && v != "last")) return "--1r-after takes first or last";
             r.afterFirstWordOfPK = v == "first";
         } else if (a == "--limit") {
-            if (!value(v) || !parseInt(v, 1, 99999, r.maxHitCount)) return "--limit takes 1 to 99999";
+            if (!value(v) || !parseInt(v, 1, 99999, r.maxHitCount))
+                return "--limit takes 1 to 99999";
             r.limitOn = true;
         } else if (a == "--format") {
             if (!value(s.format) || (s.format != "kwic" && s.format != "tsv"))
@@ -282,7 +290,8 @@ TTextEncoding outputEncoding(TTextEncoding setting, const std::vector<THitRow>& 
     int sjis = 0, other = 0;
     for (const auto& r : rows) {
         bool high = false;
-        for (char c : r.primaryKeyword) high |= static_cast<unsigned char>(c) >= 0x80;
+        for (char c : r.primaryKeyword)
+            high |= static_cast<unsigned char>(c) >= 0x80;
         if (!high) continue;
         (looksLikeShiftJis(r.primaryKeyword) ? sjis : other) += 1;
     }
@@ -293,7 +302,8 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
               bool errIsTerminal) {
     TCliSearch s;
     if (auto problem = parseSearch(args, s); !problem.empty()) {
-        err << "corvex-cli: " << problem << "\n" << "Try 'corvex-cli --help'.\n";
+        err << "corvex-cli: " << problem << "\n"
+            << "Try 'corvex-cli --help'.\n";
         return 2;
     }
     std::string folder, mask;
@@ -344,9 +354,10 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return 2;
     }
 
-    TSearchDriver driver(dm);
+    TSearchDriver driver;
     TConsoleObserver observer(err, errIsTerminal);
-    TSearchOutcome outcome = driver.run(s.request, {}, observer);
+    TSearchOutcome outcome = driver.run(s.request, {}, searchContext(dm, false), observer);
+    takeSearchResult(dm, s.request, {}, outcome);
     if (outcome.end == TSearchOutcome::TEnd::PatternError) {
         err << outcome.message;
         if (outcome.errorPosition > 0) err << " (position " << outcome.errorPosition << ")";
@@ -422,8 +433,8 @@ int runInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             return 0;
         }
         std::error_code ec;
-        auto temp = std::filesystem::temp_directory_path() /
-                    ("corvex-info-" + std::to_string(::getpid()));
+        auto temp =
+            std::filesystem::temp_directory_path() / ("corvex-info-" + std::to_string(::getpid()));
         std::filesystem::create_directories(temp, ec);
         struct TRemove {
             std::filesystem::path p;

@@ -16,10 +16,7 @@ TDataModule1::TDataModule1(fs::path programFolder)
     : m_programFolder(std::move(programFolder)),
       m_registry(TRegManager::corvexIni(m_programFolder / kSettingsFile)) {}
 
-TDataModule1::~TDataModule1() {
-    // The driver goes first: it may still refer to the tables.
-    m_search.reset();
-}
+TDataModule1::~TDataModule1() = default;
 
 void TDataModule1::setPrompter(TPrompter* prompter) {
     m_prompter = prompter;

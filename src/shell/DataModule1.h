@@ -17,7 +17,6 @@
 #include "shell/RecentList.h"
 #include "shell/RegManager.h"
 #include "shell/RunFolder.h"
-#include "shell/SearchControl.h"
 #include "shell/Settings.h"
 
 namespace corvex {
@@ -27,7 +26,7 @@ class TPrompter;
 
 // The program's one data module: the settings of corvex.ini, the run folder and its tables,
 // the document information, the corpus settings, the recent-document list, the current
-// document's state and the search driver. The windows reach every table through it.
+// document's state. The windows reach every table through it.
 class TDataModule1 {
   public:
     static constexpr const char* kSettingsFile = "corvex.ini";
@@ -110,15 +109,6 @@ class TDataModule1 {
     // EArchiver when the archive cannot be read.
     bool unpack(const std::filesystem::path& document);
 
-    // --- Search ---
-    // The search driver; the data module owns it for the whole run.
-    void setSearch(std::unique_ptr<TSearchControl> search) { m_search = std::move(search); }
-    TSearchControl* search() const { return m_search.get(); }
-    bool searchRunning() const { return m_search && m_search->isRunning(); }
-    void cancelSearch() {
-        if (m_search) m_search->cancel();
-    }
-
     // At exit: state.ini deleted, the run folder removed when empty, the settings written and
     // every table closed.
     void shutdown(TWindowState windowState);
@@ -140,7 +130,6 @@ class TDataModule1 {
     TCorpusTable m_corpusTable;
     TRecentList m_recentList;
     std::vector<std::function<void()>> m_closers;
-    std::unique_ptr<TSearchControl> m_search;
     TPrompter* m_prompter = nullptr;
     TArchiveProgress* m_progress = nullptr;
 };

@@ -5,6 +5,7 @@
 
 #include "common/Prompter.h"
 #include "concordance/GridRules.h"
+#include "search/SearchControl.h"
 #include "shell/DataModule1.h"
 #include "shell/ShellView.h"
 #include "shell/ViewState.h"
@@ -58,7 +59,7 @@ void TDocumentCommands::leaveArchiving(TShellState state) {
 // --- New search ---
 
 void TDocumentCommands::newSearch() {
-    if (m_state == TShellState::Searching || archiving()) return;
+    if (!documentCommandsAllowed()) return;
     if (m_state == TShellState::ResultShown && !closeDocument()) return;
     m_view.setResultLoadAll(false);
     m_view.showSearchPanel();
@@ -69,7 +70,7 @@ void TDocumentCommands::newSearch() {
 // --- Open ---
 
 bool TDocumentCommands::open() {
-    if (archiving()) return false;
+    if (!documentCommandsAllowed()) return false;
     if (m_openOnStart && !m_startTaken) {
         m_startTaken = true;
         return openFrom(TSource::StartArgument, {});
@@ -78,7 +79,7 @@ bool TDocumentCommands::open() {
 }
 
 void TDocumentCommands::openRecent(const std::string& path) {
-    if (m_state == TShellState::Searching || archiving() || m_dm.searchRunning()) return;
+    if (!documentCommandsAllowed()) return;
     if (!fileExists(path)) {
         showError(m_dm.displayPath(path) + kDoesntExist);
         return;
@@ -89,7 +90,6 @@ void TDocumentCommands::openRecent(const std::string& path) {
 }
 
 bool TDocumentCommands::openFrom(TSource source, const fs::path& listPath) {
-    if (m_state == TShellState::Searching || archiving() || m_dm.searchRunning()) return false;
     if (m_state == TShellState::ResultShown && !closeDocument()) return false;
     fs::path path;
     switch (source) {
@@ -225,7 +225,7 @@ bool TDocumentCommands::saveDocument(bool saveAs) {
         writeDocumentInfo(doc.name());
         m_view.setBusy(true);
         m_view.setResultStatus(3, kNowSaving);
-        m_view.processEvents();
+        m_view.repaintNow();
         closeDocumentTables();
         tablesClosed = true;
         m_dm.packFull(doc.path());
@@ -240,7 +240,7 @@ bool TDocumentCommands::saveDocument(bool saveAs) {
         return false;
     }
     m_view.setResultStatus(3, "");
-    m_view.processEvents();
+    m_view.repaintNow();
     reopenDocumentTables();
     m_view.showDocumentName(doc.name());
     doc.setTablesChanged(false);
@@ -253,7 +253,7 @@ bool TDocumentCommands::saveDocument(bool saveAs) {
 // --- Close ---
 
 bool TDocumentCommands::closeDocument() {
-    if (m_state == TShellState::Searching || archiving()) return false;
+    if (!documentCommandsAllowed()) return false;
     m_view.setBusy(true);
     TCvxDocument& doc = m_dm.document();
     const fs::path oldPath = doc.path();
@@ -289,7 +289,7 @@ bool TDocumentCommands::saveOnClose(TCloseAction action) {
         m_dm.recentList().add(doc.path().string());
         m_view.refreshRecentMenu();
         m_view.setResultStatus(3, kNowSaving);
-        m_view.processEvents();
+        m_view.repaintNow();
         closeDocumentTables();
         tablesClosed = true;
         // A document file that has gone meanwhile gets the whole result, not a lone state.ini.
@@ -356,7 +356,7 @@ void TDocumentCommands::resetAfterClose() {
 bool TDocumentCommands::queryClose() {
     // The program waits for a document being packed or unpacked (a moment).
     if (archiving()) return false;
-    if (m_state == TShellState::Searching || m_dm.searchRunning()) {
+    if (m_state == TShellState::Searching || (m_search && m_search->isRunning())) {
         m_prompter.inform(kErrorCaption, kStopSearching, TMsgKind::Information);
         return false;
     }
@@ -372,8 +372,7 @@ void TDocumentCommands::markTablesChanged() {
 // --- Search ---
 
 void TDocumentCommands::cancelSearch() {
-    m_view.processEvents();
-    m_dm.cancelSearch();
+    if (m_search) m_search->cancel();
 }
 
 void TDocumentCommands::searchStarted() {

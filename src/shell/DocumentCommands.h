@@ -10,6 +10,7 @@ namespace corvex {
 
 class TDataModule1;
 class TPrompter;
+class TSearchControl;
 class TShellView;
 
 // The document commands of the main window (new search, open, save, save as, close, the
@@ -31,6 +32,9 @@ class TDocumentCommands {
     TShellState state() const { return m_state; }
     // A document is being packed or unpacked: every document command is refused until it ends.
     bool archiving() const { return m_state == TShellState::Archiving; }
+    // The document commands the state allows (not while a search runs or a document is packed
+    // or unpacked); the window disables the rest by the same table.
+    bool documentCommandsAllowed() const { return commandStates(m_state).documentCommands; }
     // Sets the shell state and applies its command states.
     void setState(TShellState state);
 
@@ -60,7 +64,10 @@ class TDocumentCommands {
     void markTablesChanged();
 
     // --- The search driver ---
-    // "Stop": lets pending events run, then cancels the running search.
+    // What runs searches (and keyword queries): "Stop" cancels it, and the program does not end
+    // while it runs.
+    void setSearchControl(TSearchControl* search) { m_search = search; }
+    // "Stop": sets the running search's cancel flag.
     void cancelSearch();
     // A search starts: state Searching, "&Open ..." disabled, the status bar hidden, the search
     // tool bar shown, the search panel hidden and the main result panel shown.
@@ -98,6 +105,7 @@ class TDocumentCommands {
     TShellView& m_view;
     TPrompter& m_prompter;
     TShellState m_state = TShellState::Idle;
+    TSearchControl* m_search = nullptr;
     std::filesystem::path m_startDocument;
     bool m_openOnStart = false;
     bool m_startTaken = false;

@@ -2,7 +2,7 @@
 
 namespace corvex {
 
-std::optional<TCommandStates> commandStates(TShellState state) {
+TCommandStates commandStates(TShellState state) {
     TCommandStates s;
     switch (state) {
         case TShellState::Idle:
@@ -23,11 +23,13 @@ std::optional<TCommandStates> commandStates(TShellState state) {
             return s;
         case TShellState::Archiving:
             s.frozen = true;
+            s.documentCommands = false;
             return s;
         case TShellState::Searching:
-            break;
+            s.documentCommands = false;
+            return s;
     }
-    return std::nullopt;
+    return s;
 }
 
 }  // namespace corvex

@@ -30,8 +30,8 @@ class TShellView {
     virtual void markSaved() = 0;
     // The hourglass cursor on or off.
     virtual void setBusy(bool busy) = 0;
-    // Lets pending window events run.
-    virtual void processEvents() = 0;
+    // Draws what has changed (a status text) at once, without letting any window event run.
+    virtual void repaintNow() = 0;
     virtual void lockUpdates(bool locked) = 0;
     // "&Close" and "Close"; "&New Search ..." and "New"; "&Open ..." and "Open".
     virtual void setCloseEnabled(bool enabled) = 0;

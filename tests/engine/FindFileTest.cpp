@@ -84,7 +84,7 @@ TEST_F(FindFileTest, SubfoldersBreadthFirst) {
 TEST_F(FindFileTest, NothingForEmptyMaskMissingFolderOrNoHandler) {
     int events = 0;
     TFindFile find;
-    find.setProcessEvents({[](void* n) { ++*static_cast<int*>(n); }, &events});
+    find.setProgressTick({[](void* n) { ++*static_cast<int*>(n); }, &events});
     find.setSearchSubDir(true);
     find.setBaseDir(base());
     find.setFileMask("");
@@ -171,7 +171,7 @@ TEST_F(FindFileTest, CancelStopsAtOnce) {
     find.setBaseDir(base());
     find.setFileMask("*.txt");
     find.setSearchSubDir(true);
-    find.setProcessEvents({[](void* n) { ++*static_cast<int*>(n); }, &events});
+    find.setProgressTick({[](void* n) { ++*static_cast<int*>(n); }, &events});
     int calls = 0;
     find.setOnFind([&](TFindFile&, const TFindFileEntry&, bool& cancel, const std::string&) {
         cancel = ++calls == 2;

@@ -382,11 +382,11 @@ TEST(LingBufferTxtFile, CancelAtRefill) {
     } state;
     TBufferOptions options;
     options.cancel = &state.cancel;
-    options.processEvents = {[](void* p) {
-                                 auto* s = static_cast<TState*>(p);
-                                 if (++s->calls == 2) s->cancel = true;
-                             },
-                             &state};
+    options.progressTick = {[](void* p) {
+                                auto* s = static_cast<TState*>(p);
+                                if (++s->calls == 2) s->cancel = true;
+                            },
+                            &state};
     TLingBufferTxtFile buffer(dir.write("big.txt", std::string(500000, 'q')), options);
     EXPECT_THROW(readAll(buffer), EGrepCancel);
     EXPECT_EQ(state.calls, 2);

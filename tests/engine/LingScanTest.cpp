@@ -524,7 +524,7 @@ TEST(LingScan, CancelFromTheMatchEvent) {
     TLingScan scan;
     asWord(scan, "cat");
     int events = 0;
-    scan.setProcessEvents({[](void* p) { ++*static_cast<int*>(p); }, &events});
+    scan.setProgressTick({[](void* p) { ++*static_cast<int*>(p); }, &events});
     for (const bool plain : {false, true}) {
         scan.setForcePlainLoop(plain);
         int hits = 0;

@@ -258,7 +258,7 @@ TEST(MatchInfo, FillLetsEventsRunAndHonoursCancel) {
     } state;
     TBufferOptions options;
     options.cancel = &state.cancel;
-    options.processEvents = {[](void* p) { ++static_cast<TState*>(p)->calls; }, &state};
+    options.progressTick = {[](void* p) { ++static_cast<TState*>(p)->calls; }, &state};
     TLingBufferTxtFile buffer(dir.write("c.txt", "a dog here"), options);
     for (int i = 0; i < 6; ++i)
         buffer.readNext();

@@ -9,6 +9,7 @@
 #include "shell/CorpusTable.h"
 #include "shell/DataModule1.h"
 #include "shell/DocumentInfo.h"
+#include "shell/SearchDescription.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
@@ -22,9 +23,19 @@ const std::string kCorpus = std::string(CORVEX_FIXTURES) + "/corpus/en";
 struct TSearchFixture {
     test::TTempDir home;
     TDataModule1 dm{home.path()};
-    TSearchDriver driver{dm};
+    TSearchDriver driver;
 
     TSearchFixture() { dm.prepareFolders(); }
+
+    // The search as the shell runs it: the driver, then the result taken into the document.
+    TSearchOutcome run(const TSearchRequest& r, const std::vector<TCorpusRow>& rows,
+                       TSearchObserver& observer, bool sampling = false) {
+        dm.hitTable().close();
+        dm.fileInfoTable().close();
+        auto out = driver.run(r, rows, searchContext(dm, sampling), observer);
+        takeSearchResult(dm, r, rows, out);
+        return out;
+    }
 
     static TSearchRequest request(const std::string& keyword, const std::string& path) {
         TSearchRequest r;
@@ -62,7 +73,7 @@ TEST(SearchDriver, NumbersHitsAcrossFilesAndKeepsOnlyFilesWithHits) {
     auto r = TSearchFixture::request("cat", kCorpus);
     r.includeSubfolders = true;
     TRecorder rec;
-    auto out = f.driver.run(r, {}, rec);
+    auto out = f.run(r, {}, rec);
     EXPECT_EQ(out.end, TSearchOutcome::TEnd::Finished);
     EXPECT_EQ(out.hits, 8);
     EXPECT_EQ(out.filesListed, 4) << "skip.exe is an excluded extension";
@@ -77,7 +88,8 @@ TEST(SearchDriver, NumbersHitsAcrossFilesAndKeepsOnlyFilesWithHits) {
 
     auto hits = f.dm.hitTable().rows();
     ASSERT_EQ(hits.size(), 8u);
-    for (std::size_t i = 0; i < hits.size(); ++i) EXPECT_EQ(hits[i].id, std::int64_t(i + 1));
+    for (std::size_t i = 0; i < hits.size(); ++i)
+        EXPECT_EQ(hits[i].id, std::int64_t(i + 1));
     EXPECT_EQ(hits[3].fileId, files[2].id) << "the first hit of the second file is number 4";
     EXPECT_EQ(hits[3].primaryKeyword, "cat");
     EXPECT_EQ(hits[6].primaryKeyword, "CAT");
@@ -98,7 +110,7 @@ TEST(SearchDriver, LimitStopsAtExactlyTheMaximum) {
     r.limitOn = true;
     r.maxHitCount = 5;  // the second hit of beta.txt
     TRecorder rec;
-    auto out = f.driver.run(r, {}, rec);
+    auto out = f.run(r, {}, rec);
     EXPECT_EQ(out.end, TSearchOutcome::TEnd::LimitReached);
     EXPECT_EQ(out.hits, 5);
     auto files = f.dm.fileInfoTable().rows();
@@ -117,7 +129,7 @@ TEST(SearchDriver, StopKeepsTheHitsSoFarAndSaysWhereItStopped) {
     rec.onFile = [&](std::int64_t fileNo) {
         if (fileNo == 2) f.driver.cancel();
     };
-    auto out = f.driver.run(r, {}, rec);
+    auto out = f.run(r, {}, rec);
     EXPECT_EQ(out.end, TSearchOutcome::TEnd::Cancelled);
     EXPECT_EQ(out.hits, 3);
     EXPECT_EQ(f.dm.documentInfo().entryValue("Search Result", "Incomplete"),
@@ -128,7 +140,7 @@ TEST(SearchDriver, StopKeepsTheHitsSoFarAndSaysWhereItStopped) {
     r.limitOn = true;
     r.maxHitCount = 2;
     rec.onFile = nullptr;
-    out = f.driver.run(r, {}, rec);
+    out = f.run(r, {}, rec);
     EXPECT_EQ(out.end, TSearchOutcome::TEnd::LimitReached);
     EXPECT_FALSE(f.dm.documentInfo().hasEntry("Search Result", "Incomplete"));
 }
@@ -176,7 +188,7 @@ TEST(SearchDriver, UnreadableFoldersAndFilesAreNamed) {
         rec.onFile = [&](std::int64_t fileNo) {
             if (fileNo == 1) std::filesystem::remove(corpus / "b.txt");
         };
-        auto out = f.driver.run(r, {}, rec);
+        auto out = f.run(r, {}, rec);
         EXPECT_EQ(out.end, TSearchOutcome::TEnd::Finished);
         EXPECT_EQ(out.hits, 2);
         EXPECT_EQ(out.filesUnreadable, 1);
@@ -196,7 +208,7 @@ TEST(SearchDriver, UnreadableFoldersAndFilesAreNamed) {
     for (const auto& c : folders) {
         TSearchFixture f;
         TRecorder rec;
-        auto out = f.driver.run(TSearchFixture::request("cat", c.path), {}, rec);
+        auto out = f.run(TSearchFixture::request("cat", c.path), {}, rec);
         EXPECT_EQ(out.end, TSearchOutcome::TEnd::Finished);
         EXPECT_EQ(out.hits, 0);
         ASSERT_EQ(out.problems.size(), 1u) << c.path;
@@ -216,9 +228,9 @@ TEST(SearchDriver, FilesWithPathsOverTheFieldSizeAreScanned) {
         ASSERT_GT(file.string().size(), TFileInfoTable::kFileNameSize);
         TSearchFixture f;
         TRecorder rec;
-        auto out = f.driver.run(
-            TSearchFixture::request("cat", (corpus / folderName).string() + "/deep/*.txt"), {},
-            rec);
+        auto out =
+            f.run(TSearchFixture::request("cat", (corpus / folderName).string() + "/deep/*.txt"),
+                  {}, rec);
         EXPECT_EQ(out.hits, 2);
         EXPECT_EQ(out.filesUnreadable, 0);
         EXPECT_TRUE(out.problems.empty());
@@ -255,7 +267,7 @@ TEST(SearchDriver, DescriptionHoldsTheCorpusPathAsInformationBytes) {
         f.dm.settings().textEncoding = c.encoding;
         TRecorder rec;
         const std::string typed = (corpus / c.folder).string() + "/*.txt";
-        auto out = f.driver.run(TSearchFixture::request("cat", typed), {}, rec);
+        auto out = f.run(TSearchFixture::request("cat", typed), {}, rec);
         EXPECT_EQ(out.hits, 1);
         const std::string stored = f.dm.documentInfo().entryValue("Corpora", "File");
         EXPECT_EQ(stored, corpus.path().string() + "/" + c.bytes + "/*.txt") << c.encoding;
@@ -279,7 +291,7 @@ TEST(SearchDriver, WriteErrorFailsTheSearch) {
     TSearchOutcome out;
     {
         test::TFileSizeLimit limit(1 << 20);
-        out = f.driver.run(TSearchFixture::request("cat", corpus.file("many.txt")), {}, rec);
+        out = f.run(TSearchFixture::request("cat", corpus.file("many.txt")), {}, rec);
     }
     EXPECT_EQ(out.end, TSearchOutcome::TEnd::Failed);
     EXPECT_FALSE(out.message.empty());
@@ -305,7 +317,7 @@ TEST(SearchDriver, AFileThatVanishesIsSkipped) {
     rec.onFile = [&](std::int64_t fileNo) {
         if (fileNo == 1) std::filesystem::remove(corpus / "b.txt");
     };
-    auto out = f.driver.run(r, {}, rec);
+    auto out = f.run(r, {}, rec);
     EXPECT_EQ(out.end, TSearchOutcome::TEnd::Finished);
     EXPECT_EQ(out.hits, 2);
     EXPECT_EQ(out.filesUnreadable, 1);
@@ -324,7 +336,7 @@ TEST(SearchDriver, CorpusSettingsSharingFilesScanThemTwice) {
     auto r = TSearchFixture::request("cat", "");
     r.directMode = false;
     TRecorder rec;
-    auto out = f.driver.run(r, rows, rec);
+    auto out = f.run(r, rows, rec);
     EXPECT_EQ(out.hits, 3 + 3 + 4);
     auto files = f.dm.fileInfoTable().rows();
     ASSERT_EQ(files.size(), 5u);
@@ -338,7 +350,7 @@ TEST(SearchDriver, CorpusSettingsSharingFilesScanThemTwice) {
 TEST(SearchDriver, PatternErrorsStartNoSearch) {
     TSearchFixture f;
     TRecorder rec;
-    auto out = f.driver.run(TSearchFixture::request("ca(t", kCorpus), {}, rec);
+    auto out = f.run(TSearchFixture::request("ca(t", kCorpus), {}, rec);
     EXPECT_EQ(out.end, TSearchOutcome::TEnd::PatternError);
     EXPECT_EQ(out.message, "右(閉じ)括弧が必要です");
     EXPECT_GT(out.errorPosition, 0);
@@ -350,13 +362,17 @@ TEST(SearchDriver, RandomSamplingReducesTheResult) {
     auto r = TSearchFixture::request("cat", kCorpus);
     TRecorder rec;
     rec.sample = 2;
-    f.driver.setRandomSamplingRequested(true);
-    auto out = f.driver.run(r, {}, rec);
+    auto out = f.run(r, {}, rec, true);
     EXPECT_EQ(rec.sampleAskedWith, 7);
     EXPECT_EQ(out.hits, 2);
     EXPECT_EQ(f.dm.hitTable().recordCount(), 2);
-    EXPECT_FALSE(f.driver.randomSamplingRequested()) << "a request serves one search";
     EXPECT_EQ(f.dm.documentInfo().entryValue("Search Result", "Number of Lines"), "2");
+
+    // A search not asked for a sample neither asks nor samples.
+    rec.sampleAskedWith = -1;
+    out = f.run(r, {}, rec);
+    EXPECT_EQ(rec.sampleAskedWith, -1);
+    EXPECT_EQ(out.hits, 7);
 }
 
 TEST(SearchDriver, SecondaryKeywordOptionsReachTheScanner) {
@@ -378,10 +394,12 @@ TEST(SearchDriver, SecondaryKeywordOptionsReachTheScanner) {
         r.direction = c.direction;
         r.notSearch = c.notSearch;
         TRecorder rec;
-        auto out = f.driver.run(r, {}, rec);
+        auto out = f.run(r, {}, rec);
         ASSERT_EQ(out.hits, c.hits) << int(c.direction) << c.notSearch;
         auto first = f.dm.hitTable().rows().front();
-        EXPECT_EQ(first.secondaryKeywordPos > 0 ? 1 : first.secondaryKeywordPos < 0 ? -1 : 0,
+        EXPECT_EQ(first.secondaryKeywordPos > 0   ? 1
+                  : first.secondaryKeywordPos < 0 ? -1
+                                                  : 0,
                   c.sign);
         EXPECT_EQ(first.secondaryKeyword, c.notSearch ? "" : "dog");
         EXPECT_EQ(f.dm.documentInfo().entryValue("Secondary Keyword", "NOT Search"),
@@ -572,7 +590,7 @@ TEST(SearchDriver, DelimiterClassMemberByMember) {
     auto delimitersFound = [&](TSearchRequest r) {
         TSearchFixture f;
         TRecorder rec;
-        f.driver.run(r, {}, rec);
+        f.run(r, {}, rec);
         std::string found;
         for (const auto& row : f.dm.hitTable().rows())
             found += bytes[static_cast<std::size_t>(row.lineNo - 1)];

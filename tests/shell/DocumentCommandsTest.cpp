@@ -8,6 +8,7 @@
 #include "DocumentFixture.h"
 #include "TestFiles.h"
 #include "common/Prompter.h"
+#include "search/SearchControl.h"
 #include "shell/DataModule1.h"
 #include "shell/DocumentCommands.h"
 #include "shell/IniFile.h"
@@ -43,11 +44,10 @@ struct TFakeView : TShellView {
 
     void applyCommandStates(TShellState s) override {
         applied = s;
-        if (auto c = commandStates(s)) {
-            newEnabled = c->newSearch;
-            openEnabled = c->open;
-            closeEnabled = c->close;
-        }
+        const TCommandStates c = commandStates(s);
+        newEnabled = c.newSearch;
+        openEnabled = c.open;
+        closeEnabled = c.close;
     }
     void showDocumentName(const std::string& name) override { caption = name; }
     void clearDocumentName() override {
@@ -57,7 +57,7 @@ struct TFakeView : TShellView {
     void markChanged() override { changed = true; }
     void markSaved() override { changed = false; }
     void setBusy(bool b) override { busy = b; }
-    void processEvents() override {}
+    void repaintNow() override {}
     void lockUpdates(bool) override {}
     void setCloseEnabled(bool e) override { closeEnabled = e; }
     void setNewEnabled(bool e) override { newEnabled = e; }
@@ -413,9 +413,9 @@ TEST_F(DocumentCommands, SearchStatesAndTheCloseQuery) {
     EXPECT_EQ(texts(), std::vector<std::string>{"corvex|Stop Searching before exit"});
     EXPECT_FALSE(commands->open());  // not while searching
 
-    auto driver = std::make_unique<TFakeSearch>();
-    TFakeSearch* fake = driver.get();
-    dm->setSearch(std::move(driver));
+    TFakeSearch running;
+    TFakeSearch* fake = &running;
+    commands->setSearchControl(fake);
     commands->cancelSearch();
     EXPECT_EQ(fake->cancels, 1);
 

@@ -118,7 +118,7 @@ TMDIMainResultPanel::~TMDIMainResultPanel() = default;
 void TMDIMainResultPanel::buildGrid() {
     m_model = new TConcordanceModel(this);
     m_grid = new TConcordanceGrid(m_splitter);
-    m_grid->setRangeSelectionAllowed([this] { return !m_dm.searchRunning(); });
+    m_grid->setRangeSelectionAllowed([this] { return m_commandsEnabled; });
     m_grid->setObjectName("GridMainResult");
     m_grid->setModel(m_model);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -413,8 +413,19 @@ void TMDIMainResultPanel::showMainStatus(const QString& text) {
 
 // --- State of the result ---
 
+void TMDIMainResultPanel::setCommandsEnabled(bool on) {
+    m_commandsEnabled = on;
+    for (QAction* a : m_editMenu->actions())
+        a->setEnabled(on);
+    m_viewGrouping->setEnabled(on);
+    for (int level = 0; level < 3; ++level)
+        m_toolBar->keyButton(level)->setEnabled(on);
+    m_toolBar->sortButton()->setEnabled(on);
+    refreshKeyButtons();
+}
+
 bool TMDIMainResultPanel::resultShown() const {
-    return m_model->isOpen() && m_dm.document().resultsAvailable() && !m_dm.searchRunning();
+    return m_model->isOpen() && m_dm.document().resultsAvailable() && m_commandsEnabled;
 }
 
 std::int64_t TMDIMainResultPanel::selectedCount() const {
@@ -726,6 +737,11 @@ void TMDIMainResultPanel::storeSettings() {
 
 void TMDIMainResultPanel::refreshKeyButtons() {
     m_toolBar->showKeys(m_keys);
+    if (!m_commandsEnabled)
+        for (int level = 0; level < 3; ++level) {
+            m_toolBar->leftButton(level)->setEnabled(false);
+            m_toolBar->rightButton(level)->setEnabled(false);
+        }
     m_lineDelegate->setSortKeys(m_keys.keys());
 }
 
@@ -733,7 +749,7 @@ void TMDIMainResultPanel::sortByPrimaryKey() {
     // A note being typed counts in this sort (by Note) and must not be dropped with the rows.
     m_grid->commitOpenEditor();
     refreshKeyButtons();
-    if (m_dm.searchRunning() || !m_model->isOpen() || m_model->hitCount() == 0) return;
+    if (!m_commandsEnabled || !m_model->isOpen() || m_model->hitCount() == 0) return;
     TBusy busy;
     const int focused = focusedRow();
     std::optional<std::uint32_t> focusedSource;
@@ -792,7 +808,7 @@ void TMDIMainResultPanel::chooseKey(int level, TSortKey key) {
 }
 
 void TMDIMainResultPanel::stepKey(int level, TStepDirection direction) {
-    if (m_dm.searchRunning()) return;
+    if (!m_commandsEnabled) return;
     if (!m_keys.step(level, direction)) return;
     sortByPrimaryKey();
 }
@@ -829,7 +845,7 @@ void TMDIMainResultPanel::openSortDialog() {
 
 void TMDIMainResultPanel::setGrouping(bool on) {
     m_grid->commitOpenEditor();
-    if (m_dm.searchRunning()) {
+    if (!m_commandsEnabled) {
         m_viewGrouping->setChecked(m_grouping);
         return;
     }

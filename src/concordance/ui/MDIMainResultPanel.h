@@ -73,7 +73,13 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     void setScanning(bool on);
     QProgressBar* progressBar() const { return m_progress; }
 
-    // --- Called by the search driver ---
+    // --- Called by the main window's state ---
+    // Off while a search writes the table or a document is packed: sorts, edits, deletions,
+    // outputs and range selections are refused and their commands disabled.
+    void setCommandsEnabled(bool on);
+    bool commandsEnabled() const { return m_commandsEnabled; }
+
+    // --- Called by the search ---
     // While a search runs (the refresh timer): the rows found so far, read from the table.
     void refreshWhileSearching();
     // The search ended: grid only, context view hidden, sort tool bar shown; the grid stays in
@@ -281,6 +287,7 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     bool m_serialNumbers = false;
     bool m_selectingAll = false;
     bool m_keySuspend = false;  // Ctrl+Shift+Home/End held
+    bool m_commandsEnabled = true;
 
     TSortToolBar* m_toolBar = nullptr;
     QSplitter* m_splitter = nullptr;

@@ -35,9 +35,11 @@
 #include "search/SearchDriver.h"
 #include "search/SearchSetup.h"
 #include "search/ui/FormRandomSampling.h"
+#include "search/ui/SearchRunner.h"
 #include "shell/CorpusTable.h"
 #include "shell/DataModule1.h"
 #include "shell/DocumentCommands.h"
+#include "shell/SearchDescription.h"
 #include "shell/ui/FormCorpusFileSetting.h"
 #include "shell/ui/FormRegularExpressionAutoFill.h"
 #include "shell/ui/MainForm.h"
@@ -112,11 +114,19 @@ QComboBox* historyBox(const char* name, QWidget* parent) {
 }  // namespace
 
 // What the window shows while the driver scans: the main result panel's status texts and
-// gauge, the rows found so far at each refresh tick, and the Random Sampling dialog.
+// gauge, the rows found so far at each refresh tick, and the Random Sampling dialog. It runs on
+// the window's thread; the search runner hands it the driver's reports in their order.
 class TMDISearchPanel::TWindowObserver : public TSearchObserver {
   public:
-    TWindowObserver(TMDISearchPanel& panel, TMDIMainResultPanel* result)
-        : m_panel(panel), m_result(result) {}
+    explicit TWindowObserver(TMDISearchPanel& panel) : m_panel(panel) {}
+
+    // A new search shows its progress in `result`.
+    void begin(TMDIMainResultPanel* result) {
+        m_result = result;
+        m_hits = 0;
+        m_shownOnce = false;
+        m_gauge = false;
+    }
 
     void listingStarted() override { status(3, " Scan Files ..."); }
     void fileStarted(std::int64_t fileNo, std::int64_t fileCount, int percent,
@@ -138,9 +148,12 @@ class TMDISearchPanel::TWindowObserver : public TSearchObserver {
         m_shownOnce = true;
         status(0, lineStatusText(hits));
     }
-    void processEvents() override { QCoreApplication::processEvents(); }
     void refreshRows() override {
-        if (m_result) m_result->refreshWhileSearching();
+        if (!m_result) return;
+        // The search writes the tables through its own connections; the grid reads them through
+        // the document's, opened at the first tick (a table still locked is read at the next).
+        m_panel.openResultTables();
+        m_result->refreshWhileSearching();
     }
     void scanEnded() override {
         if (!m_result) return;
@@ -161,7 +174,7 @@ class TMDISearchPanel::TWindowObserver : public TSearchObserver {
     }
 
     TMDISearchPanel& m_panel;
-    TMDIMainResultPanel* m_result;
+    TMDIMainResultPanel* m_result = nullptr;
     std::int64_t m_hits = 0;
     bool m_shownOnce = false;
     bool m_gauge = false;
@@ -169,8 +182,12 @@ class TMDISearchPanel::TWindowObserver : public TSearchObserver {
 
 TMDISearchPanel::TMDISearchPanel(TMainForm& form, TDataModule1& dm, TPrompter& prompter,
                                  QWidget* parent)
-    : QWidget(parent), m_form(form), m_dm(dm), m_prompter(prompter) {
+    : QWidget(parent), m_form(form), m_dm(dm), m_prompter(prompter), m_guard(prompter) {
     initSearchResources();
+    m_observer = std::make_unique<TWindowObserver>(*this);
+    m_runner = std::make_unique<TSearchRunner>(*m_observer, this);
+    // "Stop" and the close query of the main window reach the search through the shell.
+    m_form.commands().setSearchControl(m_runner.get());
     setObjectName("MDISearchPanel");
     setWindowTitle(kCaption);
     m_soundPlayer = playWavAsync;
@@ -612,7 +629,6 @@ void TMDISearchPanel::buildShortcuts() {
 }
 
 void TMDISearchPanel::connectShell() {
-    driver();
     connect(&m_form, &TMainForm::settingsLoaded, this, [this] {
         applySettings();
         rebuildRegexMenu();
@@ -883,9 +899,6 @@ void TMDISearchPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     for (const QPointer<QShortcut>& s : m_corpusKeys)
         if (s) s->setEnabled(true);
-    // Only "&Random Sampling" asks for a sample, and only for the search it starts.
-    if (auto* d = dynamic_cast<TSearchDriver*>(m_dm.search()); d && !m_searching)
-        d->setRandomSamplingRequested(false);
 }
 
 QString TMDISearchPanel::shownPath(const std::string& nativePath) const {
@@ -941,14 +954,19 @@ TSearchRequest TMDISearchPanel::request() const {
     return r;
 }
 
-TSearchDriver& TMDISearchPanel::driver() {
-    auto* d = dynamic_cast<TSearchDriver*>(m_dm.search());
-    if (!d) {
-        auto owned = std::make_unique<TSearchDriver>(m_dm);
-        d = owned.get();
-        m_dm.setSearch(std::move(owned));
-    }
-    return *d;
+bool TMDISearchPanel::searching() const {
+    return m_runner->isRunning();
+}
+
+void TMDISearchPanel::openResultTables() {
+    if (!m_dm.fileInfoTable().isOpen()) try {
+            m_dm.openFileInfoTable();
+        } catch (const std::exception&) {
+        }
+    if (!m_dm.hitTable().isOpen()) try {
+            m_dm.openHitTable();
+        } catch (const std::exception&) {
+        }
 }
 
 void TMDISearchPanel::ButtonGoClick() {
@@ -960,7 +978,8 @@ void TMDISearchPanel::MenuRandomSamplingClick() {
 }
 
 void TMDISearchPanel::runSearch(bool sampling) {
-    if (m_searching || m_dm.searchRunning() || m_primary->currentText().isEmpty()) return;
+    // The main window disables "&Go" and the panel while a search runs.
+    if (m_primary->currentText().isEmpty()) return;
     TSearchRequest r = request();
     try {
         TConceptExpander expander(m_dm.programFolder(), m_prompter, r.textEncoding);
@@ -982,8 +1001,6 @@ void TMDISearchPanel::runSearch(bool sampling) {
         return;
     }
 
-    TSearchDriver& search = driver();
-    m_searching = true;
     m_form.setBusy(true);
     m_form.commands().searchStarted();
     TMDIMainResultPanel* result = m_form.mainResultPanel();
@@ -993,6 +1010,9 @@ void TMDISearchPanel::runSearch(bool sampling) {
         for (int i = 0; i < 4; ++i)
             result->setStatusText(i, QString::fromLatin1(texts[i]));
     }
+    // The search makes the tables anew through connections of its own.
+    m_dm.hitTable().close();
+    m_dm.fileInfoTable().close();
 
     std::vector<TCorpusRow> scanOrder;
     if (!r.directMode) {
@@ -1006,19 +1026,20 @@ void TMDISearchPanel::runSearch(bool sampling) {
             drawCorpusScanOrder(m_dm.corpusTable().rows(), pressed, r.randomizeCorpusOrder, random);
     }
 
-    search.setRandomSamplingRequested(sampling);
-    TWindowObserver observer(*this, result);
-    TSearchOutcome outcome;
-    try {
-        outcome = search.run(r, scanOrder, observer);
-    } catch (const std::exception& e) {
-        // The tables could not be made: the search ends with what it has.
-        outcome.end = TSearchOutcome::TEnd::Failed;
-        outcome.message = e.what();
+    m_observer->begin(result);
+    m_runner->start(r, scanOrder, searchContext(m_dm, sampling),
+                    [this, r, scanOrder](const TSearchOutcome& outcome) {
+                        m_guard.run([&] { searchEnded(r, scanOrder, outcome); });
+                    });
+}
+
+void TMDISearchPanel::searchEnded(const TSearchRequest& request,
+                                  const std::vector<TCorpusRow>& scanOrder,
+                                  TSearchOutcome outcome) {
+    takeSearchResult(m_dm, request, scanOrder, outcome);
+    if (outcome.end == TSearchOutcome::TEnd::Failed && outcome.hits == 0)
         outcome.hits = m_dm.hitCount();
-        observer.scanEnded();
-    }
-    if (!r.directMode) {
+    if (!request.directMode) {
         try {
             m_dm.corpusTable().save(m_dm.corpusSettingsPath());
         } catch (const std::exception& e) {
@@ -1026,7 +1047,6 @@ void TMDISearchPanel::runSearch(bool sampling) {
         }
     }
     m_form.setBusy(false);
-    m_searching = false;
     finishSearch(outcome);
 }
 

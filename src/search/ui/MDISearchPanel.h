@@ -7,8 +7,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
+#include "common/ui/CommandGuard.h"
 #include "search/SearchRequest.h"
 
 class QAction;
@@ -32,7 +35,8 @@ class TFormRegularExpressionAutoFill;
 class TMainForm;
 class TPrompter;
 class TRegexPopupMenu;
-class TSearchDriver;
+class TSearchRunner;
+struct TCorpusRow;
 struct TSearchOutcome;
 
 // The search panel: the primary and secondary keyword with their options, the scan block,
@@ -92,7 +96,8 @@ class TMDISearchPanel : public QWidget {
     using TSampleChooser = std::function<std::optional<std::int64_t>(std::int64_t hits)>;
     void setSampleChooser(TSampleChooser chooser) { m_sampleChooser = std::move(chooser); }
 
-    bool searching() const { return m_searching; }
+    // A search started here is running (on its thread).
+    bool searching() const;
 
     // Puts a folder and mask ("folder/*.txt") into the file box and ticks "File to Search", as
     // the folder button does.
@@ -133,9 +138,13 @@ class TMDISearchPanel : public QWidget {
     void buildShortcuts();
     void connectShell();
 
-    TSearchDriver& driver();
     void runSearch(bool sampling);
+    // On the window's thread, after the last report of the search.
+    void searchEnded(const TSearchRequest& request, const std::vector<TCorpusRow>& scanOrder,
+                     TSearchOutcome outcome);
     void finishSearch(const TSearchOutcome& outcome);
+    // The document's tables, for the grid to read while the search writes them.
+    void openResultTables();
     void playSound();
     std::optional<std::int64_t> chooseSampleSize(std::int64_t hits);
     void fillHistories();
@@ -152,6 +161,10 @@ class TMDISearchPanel : public QWidget {
     TMainForm& m_form;
     TDataModule1& m_dm;
     TPrompter& m_prompter;
+    // The end of a search runs as a command of the window.
+    TCommandGuard m_guard;
+    std::unique_ptr<TWindowObserver> m_observer;
+    std::unique_ptr<TSearchRunner> m_runner;
 
     QToolBar* m_toolBar = nullptr;
     QToolButton* m_go = nullptr;
@@ -217,7 +230,6 @@ class TMDISearchPanel : public QWidget {
     TSoundPlayer m_soundPlayer;
     TSampleChooser m_sampleChooser;
     bool m_compact = false;
-    bool m_searching = false;
     bool m_following = false;  // the proximity lists are moving each other
 };
 

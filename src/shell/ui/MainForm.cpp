@@ -85,8 +85,8 @@ class TMainForm::TProgressSink : public TArchiveProgress {
     }
     void archiveProgress(int percent) override {
         m_bar->setValue(percent);
-        // The window repaints; nothing the user clicks or types runs inside the archive.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // The bar is drawn at once; no event runs inside the archive, so no command can.
+        m_bar->repaint();
     }
     void archiveEnd() override {
         m_bar->hide();
@@ -604,16 +604,19 @@ void TMainForm::resetCollocation() {
 // --- The window's own state ---
 
 void TMainForm::applyCommandStates(TShellState state) {
-    const auto cs = commandStates(state);
-    if (!cs) return;
-    // Outside Archiving the recent entries, the window switch and "E&xit" are always open.
-    const bool open = !cs->frozen;
+    const TCommandStates cs = commandStates(state);
+    // Outside Archiving the window switch and "E&xit" are always open; the recent entries follow
+    // the document commands.
+    const bool open = !cs.frozen;
     for (QAction* a : m_recentItems)
-        a->setEnabled(open);
+        a->setEnabled(cs.documentCommands);
     for (QToolButton* b : {ButtonMain, ButtonQuery, ButtonCollocation})
         b->setEnabled(open);
     MenuExit->setEnabled(open);
-    if (cs->frozen) {
+    // The result panels take no sort, edit or deletion while their table is being written or
+    // packed.
+    if (m_mainResultPanel) m_mainResultPanel->setCommandsEnabled(cs.documentCommands);
+    if (cs.frozen) {
         for (QAction* a : {MenuNewSearch, MenuOpen, MenuClose, MenuSave, MenuSaveAs,
                            MenuCVXFileInfo, MenuMainResult, MenuQuery, MenuCollocation})
             a->setEnabled(false);
@@ -621,22 +624,22 @@ void TMainForm::applyCommandStates(TShellState state) {
             b->setEnabled(false);
         return;
     }
-    MenuNewSearch->setEnabled(cs->newSearch);
-    ButtonNew->setEnabled(cs->newSearch);
-    MenuOpen->setEnabled(cs->open);
-    ButtonOpen->setEnabled(cs->open);
-    MenuClose->setEnabled(cs->close);
-    ButtonClose->setEnabled(cs->close);
-    MenuSave->setEnabled(cs->save);
-    MenuSaveAs->setEnabled(cs->saveAs);
+    MenuNewSearch->setEnabled(cs.newSearch);
+    ButtonNew->setEnabled(cs.newSearch);
+    MenuOpen->setEnabled(cs.open);
+    ButtonOpen->setEnabled(cs.open);
+    MenuClose->setEnabled(cs.close);
+    ButtonClose->setEnabled(cs.close);
+    MenuSave->setEnabled(cs.save);
+    MenuSaveAs->setEnabled(cs.saveAs);
     for (QAction* a : m_windowButtonActions)
-        a->setVisible(cs->windowButtons);
+        a->setVisible(cs.windowButtons);
     for (QAction* a : {MenuMainResult, MenuQuery, MenuCollocation}) {
-        a->setEnabled(cs->windowsMenu);
+        a->setEnabled(cs.windowsMenu);
         a->setChecked(false);
     }
-    if (cs->windowsMenu) MenuMainResult->setChecked(true);
-    MenuCVXFileInfo->setEnabled(cs->fileInfo);
+    if (cs.windowsMenu) MenuMainResult->setChecked(true);
+    MenuCVXFileInfo->setEnabled(cs.fileInfo);
 }
 
 void TMainForm::showDocumentName(const std::string& name) {
@@ -681,9 +684,8 @@ void TMainForm::setBusy(bool busy) {
     }
 }
 
-void TMainForm::processEvents() {
-    // The window repaints; the user's clicks and keys wait until the command has ended.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+void TMainForm::repaintNow() {
+    repaint();
 }
 
 void TMainForm::lockUpdates(bool locked) {
@@ -738,7 +740,7 @@ void TMainForm::refreshRecentMenu() {
         a->setStatusTip(QString::fromStdString(m_dm.displayPath(path)));
         connect(a, &QAction::triggered, this,
                 [this, path] { m_guard.run([&] { m_commands->openRecent(path); }); });
-        a->setEnabled(!m_commands || m_commands->state() != TShellState::Archiving);
+        a->setEnabled(!m_commands || m_commands->documentCommandsAllowed());
         MenuFile->insertAction(MenuExitSeparator, a);
         m_recentItems.push_back(a);
     }

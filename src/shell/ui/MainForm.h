@@ -110,7 +110,7 @@ class TMainForm : public QMainWindow, public TShellView {
     void markChanged() override;
     void markSaved() override;
     void setBusy(bool busy) override;
-    void processEvents() override;
+    void repaintNow() override;
     void lockUpdates(bool locked) override;
     void setCloseEnabled(bool enabled) override;
     void setNewEnabled(bool enabled) override;

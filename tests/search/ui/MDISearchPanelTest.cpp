@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTextBrowser>
 #include <QTimer>
@@ -26,6 +27,7 @@
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
 #include "concordance/ui/MDIMainResultPanel.h"
+#include "concordance/ui/SortToolBar.h"
 #include "search/HitOutput.h"
 #include "search/ui/MDISearchPanel.h"
 #include "shell/CommandLine.h"
@@ -148,7 +150,12 @@ class MDISearchPanelTest : public QObject {
         type("ComboBoxFileName", QString::fromStdString(kCorpus + "/*.txt"));
         box("CheckBoxIncludeSubfolders")->setChecked(subfolders);
     }
-    void go() { button("ButtonGo")->click(); }
+    // The search runs on its own thread; its end arrives through the event loop.
+    void waitForSearch() { QTRY_VERIFY_WITH_TIMEOUT(!panel()->searching(), 60000); }
+    void go() {
+        button("ButtonGo")->click();
+        waitForSearch();
+    }
     QStringList asked() const {
         QStringList out;
         for (const auto& a : m_prompter->asked())
@@ -265,6 +272,7 @@ class MDISearchPanelTest : public QObject {
         QVERIFY(button("ButtonGo")->isEnabled());
         useCorpusFixture();
         QTest::keyClick(combo("ComboBoxPrimaryKeyword")->lineEdit(), Qt::Key_Return);
+        waitForSearch();
         QCOMPARE(commands().state(), TShellState::ResultShown);
         QVERIFY(m_dm->hitCount() > 0);
     }
@@ -351,11 +359,13 @@ class MDISearchPanelTest : public QObject {
 
     void stopKeepsTheHitsFoundSoFar() {
         test::TTempDir corpus;
-        const fs::path folder = makeCorpus(corpus, 12, 2000);
+        constexpr int kLines = 20000;
+        const fs::path folder = makeCorpus(corpus, 12, kLines);
         start();
         type("ComboBoxPrimaryKeyword", "cat");
         type("ComboBoxFileName", QString::fromStdString((folder / "*.txt").string()));
-        // "Stop" as the third file comes up: the first two files' hits stay.
+        // "Stop" once the third file comes up; the scan, on its own thread, ends where the
+        // request finds it, in the third file or a little later.
         QTimer stopper;
         QStringList seen;
         bool gaugeShown = false;
@@ -376,22 +386,103 @@ class MDISearchPanelTest : public QObject {
         stopper.start(0);
         go();
         QCOMPARE(commands().state(), TShellState::ResultShown);
-        QCOMPARE(m_dm->hitCount(), std::int64_t(4000));
+        const std::int64_t hits = m_dm->hitCount();
+        QVERIFY2(hits < 12 * kLines, "the search stopped before its end");
         const auto rows = m_dm->hitTable().rows();
-        QCOMPARE(rows.back().id, std::int64_t(4000));
-        QCOMPARE(result()->statusText(0), QString(" Line: 4000"));
-        QVERIFY(seen.contains(" File: 1/12  (8%)"));
+        QCOMPARE(rows.back().id, hits);
+        QCOMPARE(result()->statusText(0), QString(" Line: %1").arg(hits));
+        // Every file shown came with its own gauge value (equal files: n twelfths).
+        const QRegularExpression fileText(R"(^ File: (\d+)/12  \((\d+)%\)$)");
+        int filesSeen = 0;
+        for (const QString& text : seen) {
+            const auto m = fileText.match(text);
+            if (!m.hasMatch()) continue;
+            ++filesSeen;
+            QCOMPARE(m.captured(2).toInt(), qRound(100.0 * m.captured(1).toInt() / 12));
+        }
+        QVERIFY(filesSeen > 0);
         QVERIFY(gaugeShown);
         QCOMPARE(filePanelWidth, 200);
         QCOMPARE(filePanel->minimumWidth(), 150);
         QVERIFY(!result()->progressBar()->isVisible());
         QVERIFY(!child<QToolBar>("ToolBarSearch")->isVisible());
-        // The result says it was stopped, and after which file, on screen and in its
-        // information.
-        QTest::qWait(200);
-        const std::string stopped = "Stopped after file 2 of 12: " + (folder / "f101.txt").string();
-        QCOMPARE(result()->statusText(3), QString::fromStdString(" " + stopped));
-        QCOMPARE(m_dm->documentInfo().entryValue("Search Result", "Incomplete"), stopped);
+        // The result says it was stopped and where, on screen and in its information, and the
+        // hits kept are those of the files before it and of the part of it that was scanned.
+        const QString status = result()->statusText(3);
+        const QRegularExpression stopped(R"(^ Stopped (after|in) file (\d+) of 12: (.*)$)");
+        const auto m = stopped.match(status);
+        QVERIFY2(m.hasMatch(), qPrintable(status));
+        const int fileNo = m.captured(2).toInt();
+        QVERIFY(fileNo >= 2 && fileNo < 12);
+        QCOMPARE(m.captured(3),
+                 QString::fromStdString(
+                     (folder / ("f" + std::to_string(99 + fileNo) + ".txt")).string()));
+        if (m.captured(1) == "after") {
+            QCOMPARE(hits, std::int64_t(fileNo) * kLines);
+        } else {
+            QVERIFY(hits >= std::int64_t(fileNo - 1) * kLines &&
+                    hits < std::int64_t(fileNo) * kLines);
+        }
+        QCOMPARE(
+            QString::fromStdString(m_dm->documentInfo().entryValue("Search Result", "Incomplete")),
+            status.mid(1));
+    }
+
+    // The search runs on its own thread: "&Go" returns at once, the window's events (a timer
+    // here, a resize) go on while it scans, and the commands that must wait are disabled until
+    // it ends. The hit limit then ends it as it always did.
+    void theWindowStaysFreeWhileSearching() {
+        test::TTempDir corpus;
+        const fs::path folder = makeCorpus(corpus, 10, 20000);
+        start();
+        type("ComboBoxPrimaryKeyword", "cat");
+        type("ComboBoxFileName", QString::fromStdString((folder / "*.txt").string()));
+        box("CheckBoxLimitHitCount")->setChecked(true);
+        child<QSpinBox>("SpinEditMaxHitCount")->setValue(99999);
+        const QSize resized = m_form->size() + QSize(40, 30);
+        int ticks = 0;
+        int ticksWhileSearching = 0;
+        bool resizedWhileSearching = false;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&] {
+            ++ticks;
+            if (!panel()->searching()) return;
+            ++ticksWhileSearching;
+            resizedWhileSearching |= m_form->size() == resized;
+        });
+        timer.start(1);
+
+        button("ButtonGo")->click();
+        QVERIFY(panel()->searching());
+        QCOMPARE(commands().state(), TShellState::Searching);
+        QCOMPARE(ticks, 0);  // no event ran inside the click
+        for (const char* name : {"MenuNewSearch", "MenuOpen", "MenuClose", "MenuSaveAs"})
+            QVERIFY2(!child<QAction>(name)->isEnabled(), name);
+        QVERIFY(!result()->commandsEnabled());
+        QVERIFY(!result()->sortToolBar()->sortButton()->isEnabled());
+        QVERIFY(!result()->editAction("MenuDeleteSelectedLines")->isEnabled());
+        QVERIFY(button("ButtonStop")->isEnabled());
+        QVERIFY(child<QToolBar>("ToolBarSearch")->isVisible());
+
+        // The window system's resize reaches the window through the event loop.
+        m_form->resize(resized);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (ticksWhileSearching >= 5 && resizedWhileSearching) || !panel()->searching(), 60000);
+        QVERIFY2(ticksWhileSearching >= 5, "the timer ran while the search scanned");
+        QVERIFY2(resizedWhileSearching, "the window took its new size while the search scanned");
+
+        waitForSearch();
+        QCOMPARE(commands().state(), TShellState::ResultShown);
+        QCOMPARE(m_dm->hitCount(), std::int64_t(99999));
+        QCOMPARE(result()->statusText(0), QString(" Line: 99999"));
+        // The limit is no incomplete search: the third panel names the focused hit's file.
+        QVERIFY(result()->statusText(3).startsWith(
+            QString::fromStdString(" " + (folder / "f100.txt").string() + " (1)")));
+        QVERIFY(!m_dm->documentInfo().hasEntry("Search Result", "Incomplete"));
+        QVERIFY(result()->commandsEnabled());
+        QVERIFY(result()->editAction("MenuDeleteSelectedLines")->isEnabled());
+        QVERIFY(child<QAction>("MenuNewSearch")->isEnabled());
+        QVERIFY(asked().isEmpty());
     }
 
     // A folder that cannot be read is named with the reason before "Nothing Found".
@@ -641,6 +732,7 @@ class MDISearchPanelTest : public QObject {
         type("ComboBoxPrimaryKeyword", "cat");
         useCorpusFixture(true);
         popupItem("MenuRandomSampling")->trigger();
+        waitForSearch();
         QCOMPARE(askedWith, std::int64_t(8));
         QCOMPARE(m_dm->hitCount(), std::int64_t(2));
         QCOMPARE(result()->statusText(0), QString(" Line: 2"));

@@ -30,6 +30,7 @@
 #include "common/Prompter.h"
 #include "concordance/ui/FormMark.h"
 #include "concordance/ui/MDIMainResultPanel.h"
+#include "search/SearchControl.h"
 #include "search/ui/MDISearchPanel.h"
 #include "shell/CorpusTable.h"
 #include "shell/DataModule1.h"
@@ -460,9 +461,9 @@ class MainFormTest : public QObject {
 
     void closingIsRefusedWhileSearching() {
         start();
-        auto driver = std::make_unique<TFakeSearch>();
-        TFakeSearch* fake = driver.get();
-        m_dm->setSearch(std::move(driver));
+        TFakeSearch running;
+        TFakeSearch* fake = &running;
+        commands().setSearchControl(fake);
         commands().newSearch();
         commands().searchStarted();
         QVERIFY(child<QToolBar>("ToolBarSearch")->isVisible());
@@ -480,6 +481,7 @@ class MainFormTest : public QObject {
         QVERIFY(child<QToolBar>("ToolBarMain")->isVisible());
         QVERIFY(sub(TPanel::Search)->isVisible());
         QVERIFY(m_form->close());
+        commands().setSearchControl(nullptr);
     }
 
     void recentListAcceleratorsAndShortenedPaths() {

@@ -8,9 +8,12 @@
 
 namespace corvex {
 
+class TDataModule1;
 class TDocumentInfo;
-struct TSearchRequest;
 struct TCorpusRow;
+struct TSearchContext;
+struct TSearchOutcome;
+struct TSearchRequest;
 
 // A file-system path as bytes of the document information (code page 932 or Latin-1), like
 // every other value of the tree.
@@ -29,5 +32,16 @@ inline constexpr const char* kIncompleteEntry = "Incomplete";
 
 // The primary keyword as the description shows it: folded when the search ignored case.
 std::string describedPrimaryText(const TSearchRequest& request);
+
+// What a search of the open document runs with: its run folder and the settings it reads, copied
+// now so that the running search reads nothing the window may change meanwhile.
+TSearchContext searchContext(const TDataModule1& dm, bool randomSampling);
+
+// A finished search becomes the open document's result: its two tables are opened where they
+// are closed (the caller closed them before the search made them anew; one that cannot be
+// opened stays closed) and the document information describes the search, with how and where
+// it ended when it did not finish. A search that made no tables changes nothing.
+void takeSearchResult(TDataModule1& dm, const TSearchRequest& request,
+                      const std::vector<TCorpusRow>& corpusRows, const TSearchOutcome& outcome);
 
 }  // namespace corvex

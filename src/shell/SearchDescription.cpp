@@ -1,21 +1,30 @@
-#include "search/SearchDescription.h"
+#include "shell/SearchDescription.h"
+
+#include <exception>
 
 #include "engine/CharTable.h"
+#include "search/SearchDriver.h"
 #include "search/SearchRequest.h"
 #include "shell/CorpusTable.h"
+#include "shell/DataModule1.h"
 #include "shell/DocumentInfo.h"
 
 namespace corvex {
 
 namespace {
 
-const char* yesNo(bool b) { return b ? "Yes" : "No"; }
+const char* yesNo(bool b) {
+    return b ? "Yes" : "No";
+}
 
 std::string directionText(const TSearchRequest& r) {
     switch (r.direction) {
-        case TScanDirection::scLeft: return "Left";
-        case TScanDirection::scRight: return "Right";
-        case TScanDirection::scBoth: return "Both";
+        case TScanDirection::scLeft:
+            return "Left";
+        case TScanDirection::scRight:
+            return "Right";
+        case TScanDirection::scBoth:
+            return "Both";
         case TScanDirection::scProximity:
             return "Proximity " + r.proximityFrom + "-" + r.proximityTo;
     }
@@ -71,6 +80,40 @@ void describeSearch(TDocumentInfo& info, const TSearchRequest& r, const std::str
             info.addEntry("Corpora", "Corpus " + std::to_string(++n),
                           row.buttonCaption + " [" + row.functionKey + "]");
     }
+}
+
+TSearchContext searchContext(const TDataModule1& dm, bool randomSampling) {
+    TSearchContext c;
+    c.runFolder = dm.runFolder().runFolder();
+    c.excludedExtensions = dm.settings().extentionsToExclude;
+    c.refreshInterval = std::chrono::milliseconds(
+        static_cast<std::int64_t>(dm.settings().displayRefreshInterval) * 1000);
+    c.randomSampling = randomSampling;
+    return c;
+}
+
+void takeSearchResult(TDataModule1& dm, const TSearchRequest& request,
+                      const std::vector<TCorpusRow>& corpusRows, const TSearchOutcome& outcome) {
+    if (!outcome.tablesCreated) return;
+    // A table the grid opened while the search ran stays open: its rows are being shown.
+    if (!dm.fileInfoTable().isOpen()) try {
+            dm.openFileInfoTable();
+        } catch (const std::exception&) {
+        }
+    if (!dm.hitTable().isOpen()) try {
+            dm.openHitTable();
+        } catch (const std::exception&) {
+        }
+    std::vector<TCorpusRow> selected;
+    if (!request.directMode)
+        for (const auto& r : corpusRows)
+            if (r.selected) selected.push_back(r);
+    const auto infoBytes = [&dm](std::string_view path) { return dm.infoBytes(path); };
+    describeSearch(dm.documentInfo(), request, dm.settings().defaultLanguage, selected,
+                   outcome.hits, infoBytes);
+    const std::string incomplete = incompleteSearchText(outcome, infoBytes(outcome.lastFile));
+    if (!incomplete.empty())
+        dm.documentInfo().addEntry("Search Result", kIncompleteEntry, incomplete);
 }
 
 }  // namespace corvex

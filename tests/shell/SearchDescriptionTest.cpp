@@ -2,10 +2,10 @@
 
 #include "search/CorpusListing.h"
 #include "search/HitTable.h"
-#include "search/SearchDescription.h"
 #include "search/SearchRequest.h"
 #include "shell/CorpusTable.h"
 #include "shell/DocumentInfo.h"
+#include "shell/SearchDescription.h"
 #include "support/TempDir.h"
 
 using namespace corvex;
@@ -84,9 +84,9 @@ TEST(CorpusListing, ExcludedExtensionsInLowerCase) {
         const char* list;
         bool excluded;
     } cases[] = {
-        {"a.txt", "exe;TXT;zip", true},  {"A.TXT", "exe;txt", true}, {"a.text", "exe;txt", false},
-        {"noext", "exe;txt", false},     {"noext", "exe;;txt", true}, {"noext", ";exe", true},
-        {"noext", "exe;", true},         {"a.b.ZIP", "zip", true},    {".hidden", "hidden", true},
+        {"a.txt", "exe;TXT;zip", true}, {"A.TXT", "exe;txt", true},  {"a.text", "exe;txt", false},
+        {"noext", "exe;txt", false},    {"noext", "exe;;txt", true}, {"noext", ";exe", true},
+        {"noext", "exe;", true},        {"a.b.ZIP", "zip", true},    {".hidden", "hidden", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(isExcludedExtension(c.name, c.list), c.excluded) << c.name << " / " << c.list;
