@@ -13,6 +13,7 @@
 #include "concordance/ui/HitLineSelection.h"
 #include "concordance/ui/MDIMainResultPanel.h"
 #include "shell/DataModule1.h"
+#include "shell/DocumentCommands.h"
 #include "shell/ui/MainForm.h"
 
 namespace corvex {
@@ -48,8 +49,9 @@ void TAnalysisWindows::addMenuItems(QMenu* menu) {
 }
 
 bool TAnalysisWindows::haveResult() {
-    if (m_dm.searchRunning() || !m_dm.document().resultsAvailable() ||
-        !m_dm.fileInfoTable().isOpen()) {
+    // A result that a search is still writing, or that is being packed, is not read.
+    if (m_form.commands().state() != TShellState::ResultShown ||
+        !m_dm.document().resultsAvailable() || !m_dm.fileInfoTable().isOpen()) {
         m_prompter.inform("corvex", kNoResult, TMsgKind::Information);
         return false;
     }
