@@ -4,6 +4,7 @@
 
 #include "analysis/WordDictionary.h"
 #include "analysis/WordNode.h"
+#include "analysis/WordPositions.h"
 
 namespace corvex {
 
@@ -106,6 +107,16 @@ std::vector<std::size_t> TCountTable::allPositions() const {
     for (std::size_t i = 0; i < all.size(); ++i)
         all[i] = i;
     return all;
+}
+
+std::optional<std::size_t> TCountTable::findPrefix(std::string_view typed,
+                                                   TTextEncoding encoding) const {
+    if (typed.empty()) return std::nullopt;
+    std::string wanted(typed);
+    foldCountedWord(wanted, encoding);
+    for (std::size_t p = 0; p < m_display.size(); ++p)
+        if (std::string_view(m_rows[m_display[p]].pattern).starts_with(wanted)) return p;
+    return std::nullopt;
 }
 
 }  // namespace corvex

@@ -3,9 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/TextCodec.h"
 
 namespace corvex {
 
@@ -66,6 +69,11 @@ class TCountTable {
                          bool endLastLine) const;
     // Every grid position in order (the copy of all items).
     std::vector<std::size_t> allPositions() const;
+
+    // The incremental search box: the first grid position whose item begins with the typed
+    // bytes folded as counted items are (by the document's encoding); nullopt when no item
+    // does. An empty text finds nothing.
+    std::optional<std::size_t> findPrefix(std::string_view typed, TTextEncoding encoding) const;
 
   protected:
     // Opens the table with one row per word of the tree in ascending byte order, flags from

@@ -42,15 +42,23 @@ TFrequencyTable::TRefresh TFrequencyTable::refresh(const TCollocationLines& line
                                                    bool force,
                                                    const TDictionaryChoice& dictionaries,
                                                    const std::filesystem::path& programFolder) {
+    const TRefresh needed = refreshNeeded(lines, primary, force);
+    if (needed == TRefresh::Emptied) {
+        reset();
+    } else if (needed == TRefresh::Counted) {
+        const std::string code = frequencyCode(primary);
+        count(code, lines, dictionaries, programFolder);
+        m_caption = code;
+    }
+    return needed;
+}
+
+TFrequencyTable::TRefresh TFrequencyTable::refreshNeeded(const TCollocationLines& lines,
+                                                         TSortKey primary, bool force) const {
     if (lines.lineCount() <= 0) return TRefresh::Nothing;
     const std::string code = frequencyCode(primary);
-    if (code.empty()) {
-        reset();
-        return TRefresh::Emptied;
-    }
+    if (code.empty()) return TRefresh::Emptied;
     if (!force && m_caption == code) return TRefresh::Nothing;
-    count(code, lines, dictionaries, programFolder);
-    m_caption = code;
     return TRefresh::Counted;
 }
 

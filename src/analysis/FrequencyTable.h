@@ -49,6 +49,8 @@ class TFrequencyTable : public TCountTable {
     TRefresh refresh(const TCollocationLines& lines, TSortKey primary, bool force,
                      const TDictionaryChoice& dictionaries,
                      const std::filesystem::path& programFolder);
+    // What refresh would do, without doing it (a view resets itself only for a change).
+    TRefresh refreshNeeded(const TCollocationLines& lines, TSortKey primary, bool force) const;
 
     // The word column's caption: the code last counted, or "Pattern".
     const std::string& caption() const { return m_caption; }

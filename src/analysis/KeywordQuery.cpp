@@ -37,32 +37,58 @@ std::int64_t TKeywordQuery::run() {
     return m_table.recordCount();
 }
 
-std::int64_t TKeywordQuery::queryFromItem(const TCountRequest& count, const std::string& item) {
-    if (count.positions.empty()) return -1;
+bool TKeywordQuery::defineFromItem(const TCountRequest& count, const std::string& item) {
+    if (count.positions.empty()) return false;
     m_queryExists = false;
-    if (count.kind == TCountKind::Word) return buildWordQuery(count.positions, {item});
-    return buildPatternQuery(count.positions, item);
+    defineGroup(count, {item}, item);
+    return true;
+}
+
+bool TKeywordQuery::defineFromMarkedItems(const TCountRequest& count,
+                                          const std::vector<std::string>& markedItems,
+                                          const std::string& focusedItem, bool add) {
+    if (markedItems.empty() || count.positions.empty()) return false;
+    m_queryExists = add;
+    defineGroup(count, markedItems, focusedItem);
+    return true;
+}
+
+std::int64_t TKeywordQuery::queryFromItem(const TCountRequest& count, const std::string& item) {
+    if (!defineFromItem(count, item)) return -1;
+    if (count.kind == TCountKind::Word) return runWordQuery(count.positions, {item});
+    return runPatternQuery();
 }
 
 std::int64_t TKeywordQuery::queryFromMarkedItems(const TCountRequest& count,
                                                  const std::vector<std::string>& markedItems,
                                                  const std::string& focusedItem, bool add) {
-    if (markedItems.empty() || count.positions.empty()) return -1;
-    m_queryExists = add;
-    if (count.kind == TCountKind::Word) return buildWordQuery(count.positions, markedItems);
-    return buildPatternQuery(count.positions, focusedItem);
+    if (!defineFromMarkedItems(count, markedItems, focusedItem, add)) return -1;
+    if (count.kind == TCountKind::Word) return runWordQuery(count.positions, markedItems);
+    return runPatternQuery();
 }
 
-std::int64_t TKeywordQuery::buildWordQuery(const std::vector<int>& positions,
-                                           const std::vector<std::string>& items) {
-    const std::string value = wordQueryValue(items, m_encoding);
+void TKeywordQuery::defineGroup(const TCountRequest& count, const std::vector<std::string>& items,
+                                const std::string& pattern) {
     // A group is added only to a query that has one to add to.
-    if (m_queryExists && m_definition.hasConditions()) {
-        addGroup(m_definition, wordGroup(positions, value, true));
-    } else {
-        m_definition = newQuery(wordGroup(positions, value, false));
+    const bool add = m_queryExists && m_definition.hasConditions();
+    if (count.kind == TCountKind::Word) {
+        const std::string value = wordQueryValue(items, m_encoding);
+        if (add) {
+            addGroup(m_definition, wordGroup(count.positions, value, true));
+        } else {
+            m_definition = newQuery(wordGroup(count.positions, value, false));
+        }
+        m_queryExists = true;
+        return;
     }
-    m_queryExists = true;
+    if (add)
+        addGroup(m_definition, patternGroup(count.positions, pattern));
+    else
+        m_definition = newQuery(patternGroup(count.positions, pattern));
+}
+
+std::int64_t TKeywordQuery::runWordQuery(const std::vector<int>& positions,
+                                         const std::vector<std::string>& items) {
     writeRunFile(kDefinitionFile, m_definition.text());
     const std::int64_t lines = run();
 
@@ -83,12 +109,7 @@ std::int64_t TKeywordQuery::buildWordQuery(const std::vector<int>& positions,
     return lines;
 }
 
-std::int64_t TKeywordQuery::buildPatternQuery(const std::vector<int>& positions,
-                                              const std::string& pattern) {
-    if (m_queryExists && m_definition.hasConditions())
-        addGroup(m_definition, patternGroup(positions, pattern));
-    else
-        m_definition = newQuery(patternGroup(positions, pattern));
+std::int64_t TKeywordQuery::runPatternQuery() {
     m_wordMarks.clear();
     return run();
 }

@@ -63,6 +63,12 @@ class TKeywordQuery {
     std::int64_t queryFromMarkedItems(const TCountRequest& count,
                                       const std::vector<std::string>& markedItems,
                                       const std::string& focusedItem, bool add);
+    // The conditions either of them builds, without running them (the aggregate pane makes
+    // the query; the query result panel runs it). False when there is nothing to build.
+    bool defineFromItem(const TCountRequest& count, const std::string& item);
+    bool defineFromMarkedItems(const TCountRequest& count,
+                               const std::vector<std::string>& markedItems,
+                               const std::string& focusedItem, bool add);
 
     const std::vector<TMarkPosition>& markPositions() const { return m_markPositions; }
     TWordMarks& wordMarks() { return m_wordMarks; }
@@ -72,9 +78,13 @@ class TKeywordQuery {
     void closeTable();
 
   private:
-    std::int64_t buildWordQuery(const std::vector<int>& positions,
-                                const std::vector<std::string>& items);
-    std::int64_t buildPatternQuery(const std::vector<int>& positions, const std::string& pattern);
+    // A new query of the items' group, or the group added to the query there is.
+    void defineGroup(const TCountRequest& count, const std::vector<std::string>& items,
+                     const std::string& pattern);
+    // Runs what defineGroup built.
+    std::int64_t runWordQuery(const std::vector<int>& positions,
+                              const std::vector<std::string>& items);
+    std::int64_t runPatternQuery();
     void writeRunFile(const char* name, const std::string& bytes) const;
 
     std::filesystem::path m_runFolder;

@@ -49,6 +49,13 @@ bool isKeywordPosition(int position);
 // position ± step when that stays inside 10..100, else position unchanged.
 int stepKeywordPosition(int position, int step, bool up);
 
+// The frequency pane's width when shown: MainResultFrequencyViewWidth, where a stored value
+// below 21 (no more than the collapsed strip) reads as the default 200.
+inline constexpr int kDefaultFrequencyViewWidth = 200;
+inline int frequencyViewWidth(int stored) {
+    return stored < 21 ? kDefaultFrequencyViewWidth : stored;
+}
+
 // Context scope menu values and their item texts.
 inline constexpr int kContextScopes[] = {500,  1000,  2000,  3000,  5000,
                                          7000, 10000, 12000, 15000, 20000};

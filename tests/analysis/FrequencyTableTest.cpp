@@ -254,3 +254,34 @@ TEST(AssociatedLines, AShiftJisWordIsFoundAsItWasCounted) {
             << r.pattern;
     EXPECT_EQ(firstAssociatedLine(lines, TSortField::Collocate1R, "\x83\x41"), 0);
 }
+
+// The incremental search box: the typed text folded as counted words are, matched against the
+// start of the items in the grid's order.
+TEST(CountTable, FindsTheFirstItemBeginningWithTheTypedText) {
+    std::vector<THitRow> rows;
+    for (const char* w : {"cats", "cats", "Cat", "dog"})
+        rows.push_back(line("", "kw", w));
+    TFrequencyTable t;
+    t.refresh(TRowLines(rows), TSortKey::Collocate1R, false, {}, kNoFolder);
+    // By count: cats 2, then byte order: cat, dog.
+    const struct {
+        const char* typed;
+        std::optional<std::size_t> found;
+    } cases[] = {{"cat", 0}, {"CAT", 0},         {"cats", 0},        {"catsx", std::nullopt},
+                 {"d", 2},   {"", std::nullopt}, {"z", std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(t.findPrefix(c.typed, TTextEncoding::Latin1), c.found) << c.typed;
+    TSortKeys keys;
+    t.sortByWord(keys, TTextEncoding::Latin1);
+    EXPECT_EQ(t.findPrefix("cat", TTextEncoding::Latin1), 0u);  // "cat" now comes first
+    EXPECT_EQ(t.findPrefix("cats", TTextEncoding::Latin1), 1u);
+
+    // A Shift-JIS document folds no trail byte: "ア" (0x83 0x41) is found as typed, and typing
+    // its byte pair with the trail byte folded finds nothing.
+    const std::vector<THitRow> katakana = {line("", "kw", "\x83\x41x")};
+    TFrequencyTable sjis;
+    sjis.refresh(TRowLines(katakana, TTextEncoding::ShiftJIS), TSortKey::Collocate1R, false, {},
+                 kNoFolder);
+    EXPECT_TRUE(sjis.findPrefix("\x83\x41", TTextEncoding::ShiftJIS).has_value());
+    EXPECT_FALSE(sjis.findPrefix("\x83\x61", TTextEncoding::ShiftJIS).has_value());
+}

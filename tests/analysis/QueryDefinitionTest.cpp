@@ -110,6 +110,30 @@ TEST(ItemQuery, MarkedItemsOfTheAggregateTableMakeTheQuery) {
     EXPECT_EQ(t.query.queryFromItem(request, aggregate.displayRow(0).pattern), 3);
 }
 
+// The aggregate pane makes the query and the query result panel runs it: defining builds the
+// same conditions as a query made at once, and touches no file of the run folder.
+TEST(ItemQuery, DefiningBuildsTheConditionsWithoutRunningThem) {
+    TItems made, defined;
+    const TCountRequest words{TCountKind::Word, {k1L, k1R}, {}};
+    made.query.queryFromItem(words, "Cat");
+    made.query.queryFromMarkedItems(words, {"in", "A"}, "in", true);
+    ASSERT_TRUE(defined.query.defineFromItem(words, "Cat"));
+    ASSERT_TRUE(defined.query.defineFromMarkedItems(words, {"in", "A"}, "in", true));
+    EXPECT_EQ(defined.query.definition().text(), made.query.definition().text());
+    EXPECT_TRUE(defined.query.queryExists());
+    EXPECT_FALSE(std::filesystem::exists(defined.run.path() / "Query.ttt"));
+    EXPECT_FALSE(std::filesystem::exists(defined.run.path() / "Query.dat"));
+
+    const TCountRequest patterns{TCountKind::Pattern, {k1L, kPK}, {}};
+    ASSERT_TRUE(defined.query.defineFromMarkedItems(patterns, {"x"}, "in the", false));
+    EXPECT_EQ(defined.query.definition().root().rows.size(), 1u);
+    EXPECT_EQ(defined.query.definition().root().rows[0].rows[1].value1, "the");
+    // Nothing marked, or no position counted: nothing is built.
+    EXPECT_FALSE(defined.query.defineFromMarkedItems(words, {}, "x", true));
+    EXPECT_FALSE(defined.query.defineFromItem({TCountKind::Word, {}, {}}, "cat"));
+    EXPECT_EQ(defined.query.definition().root().rows.size(), 1u);
+}
+
 TEST(ItemQuery, PatternOverOneLeftToTheKeywordTestsEachWord) {
     TItems t;
     const TCountRequest patterns{TCountKind::Pattern, {k1L, kPK}, {}};

@@ -28,8 +28,8 @@
 #include "analysis/ui/CollocationPictureModel.h"
 #include "analysis/ui/CollocationSheetModel.h"
 #include "analysis/ui/FormCollocationSettings.h"
-#include "analysis/ui/GridFooter.h"
 #include "common/Prompter.h"
+#include "common/ui/GridFooter.h"
 #include "common/ui/QtText.h"
 #include "shell/DataModule1.h"
 

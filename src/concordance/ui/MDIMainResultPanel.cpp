@@ -37,6 +37,7 @@
 #include "concordance/ui/ContextView.h"
 #include "concordance/ui/FormContextReport.h"
 #include "concordance/ui/FormSortKey.h"
+#include "concordance/ui/FrequencyPane.h"
 #include "concordance/ui/NoteDelegate.h"
 #include "concordance/ui/PreviewDelegate.h"
 #include "concordance/ui/RowNumberDelegate.h"
@@ -77,6 +78,9 @@ TMDIMainResultPanel::TMDIMainResultPanel(TDataModule1& dm, TPrompter& prompter, 
     };
 
     m_toolBar = new TSortToolBar(this);
+    m_sideSplitter = new QSplitter(Qt::Horizontal, this);
+    m_sideSplitter->setObjectName("SplitterFrequency");
+    m_sideSplitter->setChildrenCollapsible(false);
     m_splitter = new QSplitter(Qt::Vertical, this);
     m_splitter->setObjectName("SplitterHorizontal");
     m_splitter->setOpaqueResize(false);  // snapped when the drag ends
@@ -90,6 +94,9 @@ TMDIMainResultPanel::TMDIMainResultPanel(TDataModule1& dm, TPrompter& prompter, 
     m_context->setMinimumHeight(1);
     m_splitter->setCollapsible(0, true);
     m_splitter->setCollapsible(1, true);
+    m_frequency = new TFrequencyPane(*this, dm, prompter, m_sideSplitter);
+    m_sideSplitter->addWidget(m_splitter);
+    m_sideSplitter->setStretchFactor(1, 1);
     m_sortDialog = new TFormSortKey(this);
     m_outputDialog = new TFormCopy(dm, this);
     m_reportDialog = new TFormContextReport(this);
@@ -100,7 +107,7 @@ TMDIMainResultPanel::TMDIMainResultPanel(TDataModule1& dm, TPrompter& prompter, 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_toolBar);
-    layout->addWidget(m_splitter, 1);
+    layout->addWidget(m_sideSplitter, 1);
     layout->addWidget(m_statusBar);
 
     connectParts();
@@ -422,6 +429,7 @@ void TMDIMainResultPanel::setCommandsEnabled(bool on) {
         m_toolBar->keyButton(level)->setEnabled(on);
     m_toolBar->sortButton()->setEnabled(on);
     refreshKeyButtons();
+    m_frequency->setCommandsEnabled(on);
 }
 
 bool TMDIMainResultPanel::resultShown() const {
@@ -569,6 +577,7 @@ void TMDIMainResultPanel::resetOnClose() {
     m_model->close();
     m_sortedOrder.clear();
     m_context->setNavigationEnabled(false, false);
+    m_frequency->reset();
     setStatusText(0, QStringLiteral(" Line: 0"));
     setStatusText(1, QStringLiteral(" Marked: 0"));
     setStatusText(2, QStringLiteral(" Selected: 0"));
@@ -708,6 +717,7 @@ void TMDIMainResultPanel::applySettings() {
     } else if (s.contextViewToolBarPosition == "Hide") {
         m_context->setToolBarPosition(TContextView::TToolBarPosition::Hide);
     }
+    m_frequency->applySettings(s);
     refreshKeyButtons();
     fitConcordanceColumn();
     m_grid->viewport()->update();
@@ -776,6 +786,7 @@ void TMDIMainResultPanel::sortByPrimaryKey() {
     } else if (m_model->rowCount() > 0) {
         focusRow(0);
     }
+    if (m_frequency->isShown()) m_frequency->refreshFrequency(false);
     showMainStatus(QString());
     refreshKeyButtons();
     refreshStatus();
@@ -1217,6 +1228,8 @@ bool TMDIMainResultPanel::handleKey(QObject* watched, int key, Qt::KeyboardModif
                 return act([&] { layoutUp(); });
             case Qt::Key_Down:
                 return act([&] { layoutDown(); });
+            case Qt::Key_F:
+                return act([&] { m_frequency->toggle(); });
             default:
                 break;
         }

@@ -39,6 +39,7 @@ class TContextView;
 class TDataModule1;
 class TFormContextReport;
 class TFormSortKey;
+class TFrequencyPane;
 class TNoteDelegate;
 class TPreviewDelegate;
 class TPrompter;
@@ -75,7 +76,8 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
 
     // --- Called by the main window's state ---
     // Off while a search writes the table or a document is packed: sorts, edits, deletions,
-    // outputs and range selections are refused and their commands disabled.
+    // outputs, range selections and the frequency pane's counts are refused and their commands
+    // disabled.
     void setCommandsEnabled(bool on);
     bool commandsEnabled() const { return m_commandsEnabled; }
 
@@ -169,6 +171,15 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     void setGrouping(bool on);
     bool grouping() const { return m_grouping; }
 
+    // --- The frequency pane (Ctrl+F shows or collapses it) ---
+    TFrequencyPane* frequencyPane() const { return m_frequency; }
+    // A double click on an entry: the focused line is unselected, and the line (the ordinal of
+    // a hit in grid order) focused, selected and scrolled to the top.
+    void focusLineAtTop(std::optional<std::int64_t> line);
+    // "Select Associated Concordance Lines": exactly these lines selected (ordinals ascending),
+    // the last focused and the first scrolled to the top; the context view waits meanwhile.
+    void selectLines(const std::vector<std::int64_t>& lines);
+
     // --- Layout ---
     TLayoutMode layoutMode() const { return m_layoutMode; }
     void setLayoutMode(TLayoutMode mode);
@@ -232,6 +243,8 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     bool handleKey(QObject* watched, int key, Qt::KeyboardModifiers modifiers, bool run);
 
     void openModel();
+    // The display rows of lines (hit ordinals in grid order, ascending).
+    std::vector<int> rowsOfLines(const std::vector<std::int64_t>& lines) const;
     bool resultShown() const;
     bool contextSuspended() const;
     std::int64_t selectedCount() const;
@@ -290,6 +303,8 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     bool m_commandsEnabled = true;
 
     TSortToolBar* m_toolBar = nullptr;
+    QSplitter* m_sideSplitter = nullptr;  // the frequency pane | the grid and context view
+    TFrequencyPane* m_frequency = nullptr;
     QSplitter* m_splitter = nullptr;
     TConcordanceGrid* m_grid = nullptr;
     TConcordanceModel* m_model = nullptr;

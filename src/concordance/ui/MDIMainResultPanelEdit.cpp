@@ -26,6 +26,7 @@
 #include "concordance/ui/ConcordanceModel.h"
 #include "concordance/ui/ContextView.h"
 #include "concordance/ui/FormContextReport.h"
+#include "concordance/ui/FrequencyPane.h"
 #include "concordance/ui/MDIMainResultPanel.h"
 #include "concordance/ui/PreviewDelegate.h"
 #include "concordance/ui/StringsPrinter.h"
@@ -136,6 +137,61 @@ void TMDIMainResultPanel::selectAllLines() {
     refreshStatus();
 }
 
+// --- Lines of the frequency pane's entries ---
+
+std::vector<int> TMDIMainResultPanel::rowsOfLines(const std::vector<std::int64_t>& lines) const {
+    // A line is the ordinal of a hit in grid order; group rows are no lines.
+    std::vector<int> rows;
+    rows.reserve(lines.size());
+    std::size_t next = 0;
+    std::int64_t ordinal = 0;
+    for (int r = 0; r < m_model->rowCount() && next < lines.size(); ++r) {
+        if (m_model->isGroupRow(r)) continue;
+        while (next < lines.size() && lines[next] < ordinal)
+            ++next;
+        if (next < lines.size() && lines[next] == ordinal) {
+            rows.push_back(r);
+            ++next;
+        }
+        ++ordinal;
+    }
+    return rows;
+}
+
+void TMDIMainResultPanel::focusLineAtTop(std::optional<std::int64_t> line) {
+    if (!m_model->isOpen()) return;
+    QItemSelectionModel* sm = m_grid->selectionModel();
+    const int focused = focusedRow();
+    if (focused >= 0)
+        sm->select(m_model->index(focused, TCol::ColConcordanceLine),
+                   QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    const std::vector<int> rows = line ? rowsOfLines({*line}) : std::vector<int>();
+    if (!rows.empty()) {
+        const QModelIndex index = m_model->index(rows.front(), TCol::ColConcordanceLine);
+        sm->setCurrentIndex(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        m_grid->scrollTo(index, QAbstractItemView::PositionAtTop);
+    }
+    refreshStatus();
+}
+
+void TMDIMainResultPanel::selectLines(const std::vector<std::int64_t>& lines) {
+    if (!m_model->isOpen()) return;
+    const std::vector<int> rows = rowsOfLines(lines);
+    QItemSelectionModel* sm = m_grid->selectionModel();
+    // One selection for all rows; the context view waits until it stands.
+    m_selectingAll = true;
+    if (!rows.empty())
+        sm->setCurrentIndex(m_model->index(rows.back(), TCol::ColConcordanceLine),
+                            QItemSelectionModel::NoUpdate);
+    sm->select(rowSelection(*m_model, rows), QItemSelectionModel::ClearAndSelect);
+    m_selectingAll = false;
+    if (!rows.empty())
+        m_grid->scrollTo(m_model->index(rows.front(), TCol::ColConcordanceLine),
+                         QAbstractItemView::PositionAtTop);
+    refreshContext();
+    refreshStatus();
+}
+
 // --- Deletion ---
 
 void TMDIMainResultPanel::deleteSelectedLines() {
@@ -220,6 +276,7 @@ bool TMDIMainResultPanel::removeLines(const std::vector<std::int64_t>& ids,
         m_sortedOrder = std::move(order);
         applyOrder();
     }
+    m_frequency->refreshFrequency(true);
     if (topRow >= 0 && topRow < m_model->rowCount())
         m_grid->scrollTo(m_model->index(topRow, TCol::ColConcordanceLine),
                          QAbstractItemView::PositionAtTop);

@@ -3,12 +3,12 @@
 #include <QAction>
 #include <QMenu>
 
-#include "analysis/ui/ConcordanceGridLines.h"
 #include "analysis/ui/CorpusWordListSource.h"
 #include "analysis/ui/FormCollocation.h"
 #include "analysis/ui/FormDispersion.h"
 #include "analysis/ui/FormWordList.h"
 #include "common/Prompter.h"
+#include "concordance/ui/ConcordanceGridLines.h"
 #include "concordance/ui/ConcordanceModel.h"
 #include "concordance/ui/HitLineSelection.h"
 #include "concordance/ui/MDIMainResultPanel.h"

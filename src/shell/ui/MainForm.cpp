@@ -28,13 +28,16 @@
 #include <exception>
 #include <system_error>
 
-#include "analysis/ui/ConcordanceGridLines.h"
+#include "analysis/ui/AggregatePane.h"
 #include "analysis/ui/FormCollocation.h"
+#include "analysis/ui/FormWordCount.h"
 #include "analysis/ui/MDIQueryResultPanel.h"
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
 #include "common/ui/SettingsSubscriber.h"
+#include "concordance/ui/ConcordanceGridLines.h"
 #include "concordance/ui/FormMark.h"
+#include "concordance/ui/FrequencyPane.h"
 #include "concordance/ui/MDIMainResultPanel.h"
 #include "search/ui/MDISearchPanel.h"
 #include "segment/ui/FormSegment.h"
@@ -441,6 +444,18 @@ void TMainForm::createPanels() {
     addSettingsSubscriber(m_collocationPanel);
     connect(m_mainResultPanel, &TMDIMainResultPanel::linesDeleted, m_collocationPanel,
             &TFormCollocation::linesDeleted);
+
+    // Word and pattern counts of the grid's lines in a window of their own; the frequency pane
+    // counts with the dictionaries of the last word count.
+    m_wordCount = new TFormWordCount(m_dm, m_prompter, this);
+    m_wordCount->setLines(std::make_unique<TConcordanceGridLines>(*m_mainResultPanel->model()));
+    addSettingsSubscriber(m_wordCount);
+    TFrequencyPane* frequency = m_mainResultPanel->frequencyPane();
+    frequency->setDictionaries([this] { return m_wordCount->pane()->request().dictionaries; });
+    connect(frequency, &TFrequencyPane::countWordsRequested, this,
+            [this] { m_guard.run([this] { m_wordCount->countWords(); }); });
+
+    // The corpus word list and the dispersion plot, and what the collocation view shares with them.
     m_analysis = new TAnalysisWindows(*this, m_dm, m_prompter);
     m_analysis->addMenuItems(MenuTools);
 }
@@ -594,6 +609,7 @@ void TMainForm::resetMainResult() {
 
 void TMainForm::resetQueryResult() {
     if (m_queryResultPanel) m_queryResultPanel->resetOnClose();
+    if (m_wordCount) m_wordCount->resetOnClose();
 }
 
 void TMainForm::resetCollocation() {
@@ -616,6 +632,7 @@ void TMainForm::applyCommandStates(TShellState state) {
     // The result panels take no sort, edit or deletion while their table is being written or
     // packed.
     if (m_mainResultPanel) m_mainResultPanel->setCommandsEnabled(cs.documentCommands);
+    if (m_wordCount) m_wordCount->setCountEnabled(cs.documentCommands);
     if (cs.frozen) {
         for (QAction* a : {MenuNewSearch, MenuOpen, MenuClose, MenuSave, MenuSaveAs,
                            MenuCVXFileInfo, MenuMainResult, MenuQuery, MenuCollocation})

@@ -30,6 +30,7 @@ class TAnalysisWindows;
 class TArchiveProgress;
 class TDataModule1;
 class TFormCollocation;
+class TFormWordCount;
 class TFormMark;
 class TFormCVXFileInfo;
 class TGradientCaption;
@@ -69,6 +70,8 @@ class TMainForm : public QMainWindow, public TShellView {
     TMDIMainResultPanel* mainResultPanel() const { return m_mainResultPanel; }
     TMDIQueryResultPanel* queryResultPanel() const { return m_queryResultPanel; }
     TFormCollocation* collocationPanel() const { return m_collocationPanel; }
+    // The word and pattern counts' own window ("Count Words ..." of the frequency pane).
+    TFormWordCount* wordCountWindow() const { return m_wordCount; }
     TFormCVXFileInfo* fileInfoForm() const { return m_fileInfo; }
     // The word list and dispersion plot windows and what they share with the panels.
     TAnalysisWindows* analysisWindows() const { return m_analysis; }
@@ -257,6 +260,7 @@ class TMainForm : public QMainWindow, public TShellView {
     TMDIMainResultPanel* m_mainResultPanel = nullptr;
     TMDIQueryResultPanel* m_queryResultPanel = nullptr;
     TFormCollocation* m_collocationPanel = nullptr;
+    TFormWordCount* m_wordCount = nullptr;
     TFormCVXFileInfo* m_fileInfo = nullptr;
     TAnalysisWindows* m_analysis = nullptr;
     std::vector<TSettingsSubscriber*> m_settingsSubscribers;

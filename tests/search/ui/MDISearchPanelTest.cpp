@@ -24,8 +24,11 @@
 #include <set>
 #include <sstream>
 
+#include "analysis/ui/AggregatePane.h"
+#include "analysis/ui/FormWordCount.h"
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
+#include "concordance/ui/FrequencyPane.h"
 #include "concordance/ui/MDIMainResultPanel.h"
 #include "concordance/ui/SortToolBar.h"
 #include "search/HitOutput.h"
@@ -461,6 +464,9 @@ class MDISearchPanelTest : public QObject {
         QVERIFY(!result()->commandsEnabled());
         QVERIFY(!result()->sortToolBar()->sortButton()->isEnabled());
         QVERIFY(!result()->editAction("MenuDeleteSelectedLines")->isEnabled());
+        // Nothing counts the lines the search is still writing.
+        QVERIFY(!result()->frequencyPane()->action("MenuCountWords")->isEnabled());
+        QVERIFY(!m_form->wordCountWindow()->pane()->countButton()->isEnabled());
         QVERIFY(button("ButtonStop")->isEnabled());
         QVERIFY(child<QToolBar>("ToolBarSearch")->isVisible());
 
@@ -481,6 +487,8 @@ class MDISearchPanelTest : public QObject {
         QVERIFY(!m_dm->documentInfo().hasEntry("Search Result", "Incomplete"));
         QVERIFY(result()->commandsEnabled());
         QVERIFY(result()->editAction("MenuDeleteSelectedLines")->isEnabled());
+        QVERIFY(result()->frequencyPane()->action("MenuCountWords")->isEnabled());
+        QVERIFY(m_form->wordCountWindow()->pane()->countButton()->isEnabled());
         QVERIFY(child<QAction>("MenuNewSearch")->isEnabled());
         QVERIFY(asked().isEmpty());
     }

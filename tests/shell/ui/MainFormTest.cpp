@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -22,14 +23,19 @@
 #include <filesystem>
 #include <memory>
 
+#include "analysis/ui/AggregatePane.h"
 #include "analysis/ui/CollocationPictureModel.h"
 #include "analysis/ui/CollocationSheetModel.h"
+#include "analysis/ui/FormAggregate.h"
 #include "analysis/ui/FormCollocation.h"
 #include "analysis/ui/FormCollocationSettings.h"
+#include "analysis/ui/FormWordCount.h"
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
 #include "concordance/ui/FormMark.h"
+#include "concordance/ui/FrequencyPane.h"
 #include "concordance/ui/MDIMainResultPanel.h"
+#include "concordance/ui/SortToolBar.h"
 #include "search/SearchControl.h"
 #include "search/ui/MDISearchPanel.h"
 #include "shell/CorpusTable.h"
@@ -659,6 +665,43 @@ class MainFormTest : public QObject {
         QCOMPARE(child<QToolBar>("ToolBarSearch")->font().family(), QString("Arial"));
         m_form->applyToolBarLayout(false);
         QVERIFY(button("ButtonNew")->height() > 16);
+    }
+
+    // "Count Words ..." of the frequency pane counts in the word count window; the frequency
+    // pane then counts with that word count's dictionaries; closing the document empties both.
+    void theFrequencyPaneReachesTheWordCount() {
+        m_dir->write("Dictionaries/keep.cvd", "dog\r\n");
+        const fs::path doc = makeDocument("count.cvx", 3);
+        start(QString::fromStdString(doc.string()));
+        QTRY_COMPARE(commands().state(), TShellState::ResultShown);
+        TMDIMainResultPanel* panel = m_form->mainResultPanel();
+        TFormWordCount* window = m_form->wordCountWindow();
+        QVERIFY(window->isHidden());
+        window->pane()->setDialogRunner([](TFormAggregate& d) {
+            d.selectPage(TAggregatePage::Dictionary);
+            d.inclusionList()->setCurrentText("keep.cvd");
+            d.useInclusionBox()->setChecked(true);
+            d.selectPage(TAggregatePage::Word);
+            d.positionToggle(5)->click();  // PK
+            d.countButton()->click();
+        });
+        panel->frequencyPane()->action("MenuCountWords")->trigger();
+        QVERIFY(window->isVisible());
+        const TAggregateTable& counted = window->pane()->table();
+        QCOMPARE(counted.rows().size(), std::size_t(1));
+        QCOMPARE(counted.rows()[0].count, 3);
+        QVERIFY(counted.rows()[0].included);
+
+        panel->sortToolBar()->keyAction(0, TSortKey::PrimaryKeyword)->trigger();
+        panel->frequencyPane()->toggle();
+        const TFrequencyTable& frequency = panel->frequencyPane()->table();
+        QCOMPARE(frequency.caption(), std::string("PrimaryKeyword"));
+        QVERIFY(frequency.rows().at(0).included);
+
+        QVERIFY(commands().closeDocument());
+        QVERIFY(!counted.isOpen());
+        QVERIFY(!frequency.isOpen());
+        QVERIFY(!panel->frequencyPane()->isShown());
     }
 };
 

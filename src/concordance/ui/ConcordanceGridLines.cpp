@@ -1,4 +1,4 @@
-#include "analysis/ui/ConcordanceGridLines.h"
+#include "concordance/ui/ConcordanceGridLines.h"
 
 #include "concordance/ui/ConcordanceModel.h"
 

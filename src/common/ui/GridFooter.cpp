@@ -1,4 +1,4 @@
-#include "analysis/ui/GridFooter.h"
+#include "common/ui/GridFooter.h"
 
 #include <qdrawutil.h>
 #include <QHeaderView>
