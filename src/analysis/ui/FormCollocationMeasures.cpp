@@ -57,7 +57,7 @@ void TFormCollocation::buildMeasures() {
     m_measuresAction->setChecked(m_measuresShown);
 
     m_helpButton = new QToolButton(m_toolBar);
-    m_helpButton->setObjectName("ButtonHelp");
+    m_helpButton->setObjectName("ButtonMeasuresHelp");
     m_helpButton->setText(QStringLiteral("Help"));
     m_helpButton->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
     m_helpButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
