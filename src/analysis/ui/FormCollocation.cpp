@@ -98,6 +98,7 @@ TFormCollocation::TFormCollocation(TSettingsStore& settings, TDocumentState& doc
     buildGrids();
     buildOutlookBar();
     buildMenu();
+    buildMeasures();
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName("Splitter");
@@ -301,6 +302,9 @@ void TFormCollocation::buildMenu() {
 // --- Settings ---
 
 void TFormCollocation::settingsChanged(const TSettingKey& key) {
+    if (key.is(kMeasuresSetting) && m_measuresAction &&
+        m_settings.settings().collocationShowMeasures != m_measuresShown)
+        showMeasures(m_settings.settings().collocationShowMeasures);
     for (const char* section : {"Collocation View", "Sheet View", "Picture View", "Frequency View"})
         if (key.inSection(section)) {
             applySettings();
@@ -361,6 +365,10 @@ void TFormCollocation::resetOnClose() {
     TModelChange sheet(m_sheetModel);
     TModelChange picture(m_pictureModel);
     m_collocation.reset();
+    m_sheetLines.clear();
+    m_pictureLines.clear();
+    m_measureValues.clear();
+    ++m_measureGeneration;
 }
 
 bool TFormCollocation::event(QEvent* event) {
@@ -409,8 +417,13 @@ void TFormCollocation::ButtonRunClick() {
                 m_sheetModel->setEncoding(lines.encoding());
                 m_sheetGrid->horizontalHeader()->setSortIndicator(TCol::ColTotal,
                                                                   Qt::DescendingOrder);
-                m_collocation.makeSheet(lines, m_choices, m_settings.programFolder());
+                // The lines are recorded as the count reads them, for the way back from a
+                // count to its lines.
+                TCountedLineIndex counted(TCountedLineIndex::TRule::Sheet);
+                if (m_collocation.makeSheet(counted.record(lines), m_choices, m_settings.programFolder()))
+                    m_sheetLines = std::move(counted);
             }
+            refreshMeasures();
             applySheetColumns();
             setActiveGroup(SheetGroup);
             selectFirstRow(m_sheetGrid);
@@ -418,7 +431,9 @@ void TFormCollocation::ButtonRunClick() {
             {
                 TModelChange change(m_pictureModel);
                 m_pictureModel->setEncoding(lines.encoding());
-                m_collocation.makePicture(lines, m_choices.wordCount);
+                TCountedLineIndex counted(TCountedLineIndex::TRule::Picture);
+                if (m_collocation.makePicture(counted.record(lines), m_choices.wordCount))
+                    m_pictureLines = std::move(counted);
             }
             m_pictureRange = m_choices.pictureRange;
             applyPictureColumns();
@@ -473,6 +488,8 @@ void TFormCollocation::applySheetColumns() {
     const TPositionRange range = m_collocation.sheet().range();
     for (int c = 0; c < TCol::kColumnCount; ++c)
         m_sheetGrid->setColumnHidden(c, !sheetColumnShown(c, side, range));
+    for (int m = 0; m < kMeasureCount; ++m)
+        m_sheetGrid->setColumnHidden(measureColumn(static_cast<TMeasure>(m)), !m_measuresShown);
     m_sheetFooter->update();
 }
 
@@ -486,6 +503,10 @@ void TFormCollocation::applyPictureColumns() {
 // --- The sheet's order, filter and rows ---
 
 void TFormCollocation::sortSheetBy(int column) {
+    if (column >= TCol::kColumnCount && !m_sheetGrid->isColumnHidden(column)) {
+        sortSheetByMeasure(column);
+        return;
+    }
     if (column <= TCol::ColNo || column >= TCol::kColumnCount ||
         m_sheetGrid->isColumnHidden(column))
         return;
@@ -632,7 +653,7 @@ bool TFormCollocation::snapshot(bool selectedOnly, TGridSnapshot& out) const {
         for (int c : columns) {
             if (sheet) {
                 const TCollocationRow* row = m_sheetModel->rowAt(r);
-                cells.push_back(m_collocation.sheet().cellText(*row, c));
+                cells.push_back(sheetCellText(*row, c));
             } else {
                 cells.push_back(TPictureTable::cellText(
                     m_collocation.picture().rows()[static_cast<std::size_t>(r)], c));
