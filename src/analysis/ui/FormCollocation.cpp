@@ -31,6 +31,7 @@
 #include "common/Prompter.h"
 #include "common/ui/BusyCursor.h"
 #include "common/ui/GridFooter.h"
+#include "common/ui/QtColor.h"
 #include "common/ui/QtText.h"
 #include "shell/DocumentState.h"
 #include "shell/SettingsStore.h"
@@ -60,17 +61,8 @@ struct TModelChange {
     TModel* model;
 };
 
-std::int32_t bgrOf(const QColor& c) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(c.red()) |
-                                     (static_cast<std::uint32_t>(c.green()) << 8) |
-                                     (static_cast<std::uint32_t>(c.blue()) << 16));
-}
-
 TSortLanguage languageOf(const std::string& name) {
-    for (std::size_t i = 0; i < kSortLanguageCount; ++i)
-        if (name == sortLanguageText(static_cast<TSortLanguage>(i)))
-            return static_cast<TSortLanguage>(i);
-    return TSortLanguage::English;
+    return sortLanguageOf(name).value_or(TSortLanguage::English);
 }
 
 const std::vector<THitRow> kNoRows;
@@ -630,18 +622,18 @@ bool TFormCollocation::snapshot(bool selectedOnly, TGridSnapshot& out) const {
         // Column colours as the first row shows them (the word column's own colour for a
         // sheet, whose flags vary by row).
         const QModelIndex first = grid->model()->index(0, c);
-        col.background = bgrOf(first.data(Qt::BackgroundRole).value<QColor>());
-        col.font = bgrOf(first.data(Qt::ForegroundRole).value<QColor>());
+        col.background = fromQColor(first.data(Qt::BackgroundRole).value<QColor>());
+        col.font = fromQColor(first.data(Qt::ForegroundRole).value<QColor>());
         if (sheet && c == TCol::ColWord) {
-            col.background = bgrOf(m_look.sheetWord.background);
-            col.font = bgrOf(m_look.sheetWord.text);
+            col.background = fromQColor(m_look.sheetWord.background);
+            col.font = fromQColor(m_look.sheetWord.text);
         } else if (sheet && c >= TCol::ColPosition) {
             const int index = c - TCol::ColPosition;
             const auto& pair = isLeftPosition(index)    ? m_look.sheetLeft
                                : isRightPosition(index) ? m_look.sheetRight
                                                         : m_look.sheetKeyword;
-            col.background = bgrOf(pair.background);
-            col.font = bgrOf(pair.text);
+            col.background = fromQColor(pair.background);
+            col.font = fromQColor(pair.text);
         }
         col.footer = footer->text(c).toStdString();
         out.columns.push_back(std::move(col));
@@ -721,9 +713,9 @@ void TFormCollocation::MenuSaveAsHTMLClick() {
     look.fontName = font.family().toStdString();
     look.fontSize = font.pointSize();
     look.headerFontName = m_look.headerFont.family().toStdString();
-    look.headerFont = bgrOf(m_look.headerText);
-    look.headerBackground = bgrOf(m_look.headerBackground);
-    look.gridLine = bgrOf(m_look.gridLine);
+    look.headerFont = fromQColor(m_look.headerText);
+    look.headerBackground = fromQColor(m_look.headerBackground);
+    look.gridLine = fromQColor(m_look.gridLine);
     TBusyCursor wait;
     try {
         writeBytesToFile(std::filesystem::path(*name), gridHtml(grid, look));
