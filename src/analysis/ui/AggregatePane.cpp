@@ -21,10 +21,10 @@
 #include "analysis/ui/AggregateModel.h"
 #include "analysis/ui/FormAggregate.h"
 #include "common/Prompter.h"
+#include "common/ui/BusyCursor.h"
 #include "common/ui/GridFooter.h"
 #include "common/ui/IncrementalSearch.h"
 #include "common/ui/QtText.h"
-#include "common/ui/BusyCursor.h"
 #include "concordance/ui/FrequencyLook.h"
 #include "shell/SettingsStore.h"
 
@@ -148,7 +148,7 @@ void TAggregatePane::buildButtons() {
         auto* b = new QToolButton(m_buttons);
         b->setObjectName(QString::fromLatin1(name));
         b->setIcon(style()->standardIcon(icon));
-        b->setToolTip(QString::fromUtf8(hint));
+        b->setToolTip(tr(hint));
         b->setAutoRaise(true);
         return b;
     };
