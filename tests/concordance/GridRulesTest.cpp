@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "concordance/GridRules.h"
 #include "concordance/LineDrawing.h"
 #include "concordance/PanelLayout.h"
@@ -130,6 +132,30 @@ TEST(LineDrawing, ColumnsOfKeywordCollocatesAndUnderline) {
     EXPECT_FALSE(concordanceLineDrawing(row, 40, {K::None, K::None, K::None}).hasUnderline);
     row.secondaryKeywordLinePos = 7;
     EXPECT_FALSE(concordanceLineDrawing(row, 40, {K::None, K::None, K::None}, false).hasUnderline);
+}
+
+// Positions that no search writes (a made-up document) draw nothing instead of overflowing a
+// cell number; the sanitizer build catches an overflow here.
+TEST(LineDrawing, ExtremePositionsDrawNothing) {
+    using K = TSortKey;
+    THitRow row;
+    row.collocateR[0] = "far";
+    row.secondaryKeyword = "x";
+    for (const std::int64_t v :
+         {INT64_MAX, INT64_MIN, std::int64_t{INT32_MAX}, std::int64_t{251}, std::int64_t{-251}}) {
+        SCOPED_TRACE(v);
+        row.collocateRStartPos[0] = v;
+        row.secondaryKeywordLinePos = v;
+        const auto d = concordanceLineDrawing(row, 100, {K::Collocate1R, K::None, K::None});
+        EXPECT_EQ(d.collocateCount, 0);
+        EXPECT_FALSE(d.hasUnderline);
+    }
+    row.collocateRStartPos[0] = 250;
+    row.secondaryKeywordLinePos = 250;
+    const auto d = concordanceLineDrawing(row, 100, {K::Collocate1R, K::None, K::None});
+    ASSERT_EQ(d.collocateCount, 1);
+    EXPECT_EQ(d.collocates[0].cell, 349);
+    EXPECT_EQ(d.underline.cell, 349);
 }
 
 TEST(RtfWriter, EscapesTextAndWritesStyledRuns) {
