@@ -21,10 +21,10 @@
 #include "analysis/ui/AggregateModel.h"
 #include "analysis/ui/FormAggregate.h"
 #include "common/Prompter.h"
-#include "common/ui/BusyCursor.h"
 #include "common/ui/GridFooter.h"
 #include "common/ui/IncrementalSearch.h"
 #include "common/ui/QtText.h"
+#include "common/ui/BusyCursor.h"
 #include "concordance/ui/FrequencyLook.h"
 #include "shell/SettingsStore.h"
 
