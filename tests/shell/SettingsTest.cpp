@@ -221,7 +221,10 @@ TEST(RegManager, UnknownItemIsReportedAndDoesNothing) {
 TEST(RegManager, ItemTableIsConsistent) {
     const TRegManager reg = TRegManager::corvexIni();
     const auto& items = reg.items();
-    EXPECT_EQ(items.size(), 151u);
+    // 150 defined items, CollocationShowMeasures and InterfaceLanguage of our own
+    EXPECT_EQ(items.size(), 152u);
+    EXPECT_TRUE(reg.find("CollocationShowMeasures"));
+    EXPECT_TRUE(reg.find("InterfaceLanguage"));
     EXPECT_EQ(items.front().name, "DefaultLanguage");
     EXPECT_EQ(items.back().name, "WindowMaximized");
     for (const TRegItem& i : items) {

@@ -45,6 +45,7 @@
 #include "shell/IniFile.h"
 #include "shell/ProgramLauncher.h"
 #include "shell/ui/AboutBox.h"
+#include "shell/ui/AnalysisWindows.h"
 #include "shell/ui/Artwork.h"
 #include "shell/ui/FormCVXFileInfo.h"
 #include "shell/ui/GradientCaption.h"
@@ -458,6 +459,10 @@ void TMainForm::createPanels() {
     frequency->setDictionaries([this] { return m_wordCount->pane()->request().dictionaries; });
     connect(frequency, &TFrequencyPane::countWordsRequested, this,
             [this] { m_guard.run([this] { m_wordCount->countWords(); }); });
+
+    // The corpus word list and the dispersion plot, and what the collocation view shares with them.
+    m_analysis = new TAnalysisWindows(*this, m_dm, m_prompter);
+    m_analysis->addMenuItems(MenuTools);
 }
 
 void TMainForm::addPanel(TPanel panel, QWidget* widget) {
@@ -610,6 +615,7 @@ void TMainForm::resetQueryResult() {
 
 void TMainForm::resetCollocation() {
     if (m_collocationPanel) m_collocationPanel->resetOnClose();
+    if (m_analysis) m_analysis->documentClosed();
 }
 
 // --- The window's own state ---

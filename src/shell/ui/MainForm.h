@@ -27,6 +27,7 @@ class QToolButton;
 
 namespace corvex {
 
+class TAnalysisWindows;
 class TArchiveProgress;
 class TDataModule1;
 class TFormCollocation;
@@ -72,6 +73,8 @@ class TMainForm : public QMainWindow, public TShellView, public TSettingsListene
     // The word and pattern counts' own window ("Count Words ..." of the frequency pane).
     TFormWordCount* wordCountWindow() const { return m_wordCount; }
     TFormCVXFileInfo* fileInfoForm() const { return m_fileInfo; }
+    // The word list and dispersion plot windows and what they share with the panels.
+    TAnalysisWindows* analysisWindows() const { return m_analysis; }
     QMdiSubWindow* subWindow(TPanel panel) const;
     TGradientCaption* gradientCaption() const { return m_caption; }
     QProgressBar* progressBar() const { return m_progress; }
@@ -250,6 +253,7 @@ class TMainForm : public QMainWindow, public TShellView, public TSettingsListene
     TFormCollocation* m_collocationPanel = nullptr;
     TFormWordCount* m_wordCount = nullptr;
     TFormCVXFileInfo* m_fileInfo = nullptr;
+    TAnalysisWindows* m_analysis = nullptr;
     QPointer<QTextBrowser> m_help;
 
     TDialogRunner m_settingsDialog;

@@ -24,6 +24,17 @@
     </message>
 </context>
 <context>
+    <name>corvex::TAnalysisWindows</name>
+    <message>
+        <source>コーパスの単語リスト</source>
+        <translation>Word list of the corpus</translation>
+    </message>
+    <message>
+        <source>ヒットの分布図</source>
+        <translation>Dispersion plot of the hits</translation>
+    </message>
+</context>
+<context>
     <name>corvex::TContextView</name>
     <message>
         <source>コンテクストビュー表示・設定メニュー</source>
