@@ -1,22 +1,45 @@
 #include <QApplication>
 
 #include <exception>
+#include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "common/InterfaceLanguage.h"
+#include "common/LocalizedPrompter.h"
 #include "common/ProgramFolder.h"
+#include "common/ui/InterfaceTranslator.h"
 #include "common/ui/QtPrompter.h"
 #include "shell/DataModule1.h"
+#include "shell/Settings.h"
+#include "shell/SettingsStore.h"
 #include "shell/ui/FormSettings.h"
 #include "shell/ui/MainForm.h"
 #include "shell/ui/Splash.h"
 
 // corvex: the splash picture, the data module, the main window with its four panels; the first
-// argument names a CVX document to open once the window is shown. The windows' commands catch
-// their own errors; what fails while the program is being set up is shown before it ends.
+// argument names a CVX document to open once the window is shown. `--lang en|ja` chooses the
+// language of the windows' texts for this run; without it the Interface Language setting does.
+// The windows' commands catch their own errors; what fails while the program is being set up is
+// shown before it ends.
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("corvex");
-    corvex::TQtPrompter prompter;
+    std::vector<std::string> args;
+    for (const QString& a : QApplication::arguments())
+        args.push_back(a.toStdString());
+    std::optional<corvex::TInterfaceLanguage> chosen;
+    if (const auto problem = corvex::takeInterfaceLanguageOption(args, chosen); !problem.empty()) {
+        std::cerr << "corvex: " << problem << "\n";
+        return 2;
+    }
+    const corvex::TInterfaceLanguage language = chosen.value_or(
+        corvex::readInterfaceLanguage(corvex::programFolder() / corvex::TSettingsStore::kFileName));
+    corvex::installInterfaceLanguage(app, language);
+    corvex::TQtPrompter boxes;
+    // Every message reaches its box through the catalogue, in the chosen language.
+    corvex::TLocalizedPrompter prompter(boxes, language);
     try {
         auto splash = std::make_unique<corvex::TSplash>();
         splash->showAndPaint();
@@ -24,19 +47,18 @@ int main(int argc, char** argv) {
         corvex::TDataModule1 dataModule(corvex::programFolder());
         dataModule.setPrompter(&prompter);
         corvex::TMainForm form(dataModule, prompter);
-        prompter.setParent(&form);
+        boxes.setParent(&form);
         form.createPanels();
         form.setSettingsDialog(corvex::TFormSettings::command(dataModule.settings(), prompter));
-        const QStringList args = QApplication::arguments();
-        if (args.size() > 1) form.setStartDocument(args.at(1));
+        if (args.size() > 1) form.setStartDocument(QString::fromStdString(args[1]));
         form.show();
 
         splash.reset();
         const int code = app.exec();
-        prompter.setParent(nullptr);
+        boxes.setParent(nullptr);
         return code;
     } catch (const std::exception& e) {
-        prompter.setParent(nullptr);
+        boxes.setParent(nullptr);
         prompter.inform("corvex", e.what(), corvex::TMsgKind::Error);
         return 1;
     }

@@ -4,13 +4,13 @@
 #include <optional>
 #include <string_view>
 
+#include "common/MessageCatalog.h"
 #include "shell/ProgramLauncher.h"
 
 namespace corvex {
 
 // Shown when the EditorName setting names no editor the tag jump knows.
-inline constexpr const char* kEditorNotFoundMessage =
-    "エディタが見つからないか、corvexに対応したエディタではありません。";
+inline constexpr const char* kEditorNotFoundMessage = designedText(TMsgId::EditorNotFound);
 
 // The editor tag jump: the command that opens `file` at line `lineNo` in the editor the
 // EditorName setting names. The setting may carry arguments of its own (split like a shell

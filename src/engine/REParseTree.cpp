@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
+#include "common/MessageCatalog.h"
 #include "engine/EngineErrors.h"
 
 namespace corvex {
@@ -43,7 +45,9 @@ TREParseTree::TNodeId TREParseTree::concat(TNodeId left, TNodeId right) {
 
 TREParseTree::TNodeId TREParseTree::makeUnion(TNodeId left, TNodeId right) {
     // The parser never asks for this; a missing child would be a fault of the engine.
-    if (left == kNoNode || right == kNoNode) throw std::logic_error("TREParseTree : 致命的エラー");
+    if (left == kNoNode || right == kNoNode)
+        throw std::logic_error(std::string("TREParseTree : ") +
+                               designedText(TMsgId::ParseTreeFault));
     return add({TKind::nkUnion, {}, left, right});
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/MessageCatalog.h"
 #include "engine/RETypes.h"
 
 namespace corvex {
@@ -73,18 +74,19 @@ class TREScanner {
     bool m_classMode = false;
 };
 
-// The parser's messages, exactly as the user sees them.
+// The parser's messages, exactly as the user sees them (their English counterparts are in the
+// message catalogue).
 namespace remsg {
-inline constexpr const char* kCharAfterBackslash = "\"\\\"の次には文字が必要です。";
-inline constexpr const char* kBadHex = "不正な１６進数コード表記です。";
-inline constexpr const char* kBadOctal = "不正な８進数コード表記です。";
-inline constexpr const char* kNeedRightBracket = "右ブラケット\"]\"が必要です";
-inline constexpr const char* kBadRange = "不正なキャラクタ範囲です";
-inline constexpr const char* kBadClass = "不正なキャラクタクラス指定です。";
-inline constexpr const char* kNeedRightParen = "右(閉じ)括弧が必要です";
-inline constexpr const char* kNeedFactor = "普通の文字、または左括弧\"(\"が必要です";
-inline constexpr const char* kExtraCharacters = "正規表現に余分な文字があります";
-inline constexpr const char* kBadDoubleByte = "不正な２バイト文字コードです。";
+inline constexpr const char* kCharAfterBackslash = designedText(TMsgId::RegExpCharAfterBackslash);
+inline constexpr const char* kBadHex = designedText(TMsgId::RegExpBadHex);
+inline constexpr const char* kBadOctal = designedText(TMsgId::RegExpBadOctal);
+inline constexpr const char* kNeedRightBracket = designedText(TMsgId::RegExpNeedRightBracket);
+inline constexpr const char* kBadRange = designedText(TMsgId::RegExpBadRange);
+inline constexpr const char* kBadClass = designedText(TMsgId::RegExpBadClass);
+inline constexpr const char* kNeedRightParen = designedText(TMsgId::RegExpNeedRightParen);
+inline constexpr const char* kNeedFactor = designedText(TMsgId::RegExpNeedFactor);
+inline constexpr const char* kExtraCharacters = designedText(TMsgId::RegExpExtraCharacters);
+inline constexpr const char* kBadDoubleByte = designedText(TMsgId::RegExpBadDoubleByte);
 }  // namespace remsg
 
 }  // namespace corvex

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/MessageCatalog.h"
 #include "search/ConceptTable.h"
 
 namespace corvex {
@@ -25,7 +26,7 @@ enum class TDataSetState { Browse, Edit, Insert };
 // save fails the move throws and the record stays where it is, still being edited.
 class TConceptDataSet {
   public:
-    static constexpr const char* kDuplicateName = "同一のコンセプト名が使われています";
+    static constexpr const char* kDuplicateName = designedText(TMsgId::DuplicateConceptName);
     static constexpr const char* kNameRequired = "Concept Name must have a value.";
 
     explicit TConceptDataSet(TConceptTable& table);

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "common/LocalizedStreamBuf.h"
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
 #include "common/TextCodec.h"
@@ -44,6 +45,10 @@ const char* kUsage =
     "       corvex-cli segment [--threads N] [--mask M] [--subfolders] SOURCE DEST\n"
     "       corvex-cli merge OUT.cvx IN.cvx...\n"
     "       corvex-cli --help\n"
+    "\n"
+    "Every command takes --home DIR (the program folder) and --lang en|ja: the language of\n"
+    "messages, English or the texts as designed (default: by LC_ALL, LC_MESSAGES or LANG when\n"
+    "one names a language: Japanese keeps the designed texts, any other takes English).\n"
     "\n"
     "search: finds KEYWORD (a pattern of corvex's dialect, searched as a word) in the corpus\n"
     "files and prints one line per hit.\n"
@@ -544,13 +549,24 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
 }  // namespace
 
 int corvexCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-              bool errIsTerminal) {
+              bool errIsTerminal, std::optional<TInterfaceLanguage> environmentLanguage) {
+    std::vector<std::string> rest = args;
+    std::optional<TInterfaceLanguage> chosen;
+    if (auto problem = takeInterfaceLanguageOption(rest, chosen); !problem.empty()) {
+        err << "corvex-cli: " << problem << "\n";
+        return 2;
+    }
+    const TInterfaceLanguage language =
+        chosen.value_or(environmentLanguage.value_or(TInterfaceLanguage::Designed));
+    // Every message of every command reaches the error stream through the catalogue.
+    TLocalizedStreamBuf localized(err, language);
+    std::ostream messages(&localized);
     // Whatever a command meets (a folder that cannot be made, a table that cannot be written)
     // ends it with the reason and status 2, never with an abort.
     try {
-        return runCommand(args, out, err, errIsTerminal);
+        return runCommand(rest, out, messages, errIsTerminal);
     } catch (const std::exception& e) {
-        err << "corvex-cli: " << e.what() << "\n";
+        messages << "corvex-cli: " << e.what() << "\n";
         return 2;
     }
 }

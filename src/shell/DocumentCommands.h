@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/MessageCatalog.h"
 #include "shell/CvxDocument.h"
 #include "shell/ShellState.h"
 
@@ -24,7 +25,7 @@ class TDocumentCommands {
     static constexpr const char* kNowClosing = "Now Closing ... (Please Wait)";
     static constexpr const char* kDoesntExist = " Doesn't Exist.";
     static constexpr const char* kStopSearching = "Stop Searching before exit";
-    static constexpr const char* kOpenFilter = "CVX File （*.cvx)";
+    static constexpr const char* kOpenFilter = designedText(TMsgId::CvxFileFilter);
     static constexpr const char* kViewStateNotStored =
         "The view state could not be stored; the document is closed unchanged.";
 

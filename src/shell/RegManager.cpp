@@ -197,6 +197,9 @@ std::vector<TRegItem> corvexIniItems() {
         same("Others", "ShowSaveDialog", "True", T::Bool),
         // How bytes are shown on screen: "Auto", "Shift_JIS", "Latin-1" or "UTF-8".
         same("Others", "TextEncoding", "Auto", T::Str),
+        // The language of the windows' own texts: "ja" (as designed) or "en"; read before the
+        // windows are built, so a change counts from the next start.
+        item("InterfaceLanguage", "Interface", "Language", "ja", T::Str),
         same("Dictionaries", "QueryFrequencyInclusionDictionaryName", "", T::Str),
         same("Dictionaries", "QueryFrequencyExclusionDictionaryName", "", T::Str),
         same("Dictionaries", "UseQueryFrequencyInclusionDictionary", "False", T::Bool),

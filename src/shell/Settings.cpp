@@ -179,6 +179,7 @@ const std::map<std::string, TField>& fields() {
         {"WorkFolder", &TSettings::workFolder},
         {"ShowSaveDialog", &TSettings::showSaveDialog},
         {"TextEncoding", &TSettings::textEncoding},
+        {"InterfaceLanguage", &TSettings::interfaceLanguage},
         {"QueryFrequencyInclusionDictionaryName",
          &TSettings::queryFrequencyInclusionDictionaryName},
         {"QueryFrequencyExclusionDictionaryName",
@@ -352,6 +353,13 @@ void TSettings::writeAll(const TRegManager& reg, TWindowState state) const {
     values.windowMaximized = state == TWindowState::Maximized;
     for (const std::string& name : writeAllItemNames(state))
         writeOne(values, reg, name);
+}
+
+TInterfaceLanguage readInterfaceLanguage(const std::filesystem::path& iniPath) {
+    const auto text = TIniFile(iniPath).read("Interface", "Language");
+    return text && interfaceLanguageFromName(*text) == TInterfaceLanguage::English
+               ? TInterfaceLanguage::English
+               : TInterfaceLanguage::Designed;
 }
 
 TWindowPlacement readWindowPlacement(const std::filesystem::path& iniPath) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/InterfaceLanguage.h"
 #include "shell/RegManager.h"
 
 namespace corvex {
@@ -168,7 +169,8 @@ struct TSettings {
     std::string cvxFileFolder;
     std::string workFolder;
     bool showSaveDialog = true;
-    std::string textEncoding = "Auto";  // "Auto", "Shift_JIS" or "Latin-1"
+    std::string textEncoding = "Auto";     // "Auto", "Shift_JIS" or "Latin-1"
+    std::string interfaceLanguage = "ja";  // "ja" (the designed texts) or "en"
     std::string queryFrequencyInclusionDictionaryName;
     std::string queryFrequencyExclusionDictionaryName;
     bool useQueryFrequencyInclusionDictionary = false;
@@ -216,5 +218,9 @@ struct TWindowPlacement {
     bool maximized = false;
 };
 TWindowPlacement readWindowPlacement(const std::filesystem::path& iniPath);
+
+// The Interface Language setting of corvex.ini, read on its own before the windows are built:
+// English when it is "en", the designed texts otherwise (also when nothing is stored).
+TInterfaceLanguage readInterfaceLanguage(const std::filesystem::path& iniPath);
 
 }  // namespace corvex

@@ -221,10 +221,12 @@ TEST(RegManager, UnknownItemIsReportedAndDoesNothing) {
 TEST(RegManager, ItemTableIsConsistent) {
     const TRegManager reg = TRegManager::corvexIni();
     const auto& items = reg.items();
-    // 150 defined items, and CollocationShowMeasures and SearchThreads of our own.
-    EXPECT_EQ(items.size(), 152u);
+    // 150 defined items, and CollocationShowMeasures, SearchThreads and InterfaceLanguage of our
+    // own.
+    EXPECT_EQ(items.size(), 153u);
     EXPECT_TRUE(reg.find("CollocationShowMeasures"));
     EXPECT_TRUE(reg.find("SearchThreads"));
+    EXPECT_TRUE(reg.find("InterfaceLanguage"));
     EXPECT_EQ(items.front().name, "DefaultLanguage");
     EXPECT_EQ(items.back().name, "WindowMaximized");
     for (const TRegItem& i : items) {

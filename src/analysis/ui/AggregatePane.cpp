@@ -148,7 +148,7 @@ void TAggregatePane::buildButtons() {
         auto* b = new QToolButton(m_buttons);
         b->setObjectName(QString::fromLatin1(name));
         b->setIcon(style()->standardIcon(icon));
-        b->setToolTip(QString::fromUtf8(hint));
+        b->setToolTip(tr(hint));
         b->setAutoRaise(true);
         return b;
     };

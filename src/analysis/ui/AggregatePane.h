@@ -42,9 +42,12 @@ struct TSettings;
 class TAggregatePane : public QWidget {
     Q_OBJECT
   public:
-    static constexpr const char* kCountHint = "単語・パターンの集計実行";
-    static constexpr const char* kMenuHint = "フリークエンシービュー編集・表示メニュー";
-    static constexpr const char* kQueryMenuHint = "フリークエンシービュークエリー設定メニュー";
+    static constexpr const char* kCountHint =
+        QT_TRANSLATE_NOOP("corvex::TAggregatePane", "単語・パターンの集計実行");
+    static constexpr const char* kMenuHint =
+        QT_TRANSLATE_NOOP("corvex::TAggregatePane", "フリークエンシービュー編集・表示メニュー");
+    static constexpr const char* kQueryMenuHint =
+        QT_TRANSLATE_NOOP("corvex::TAggregatePane", "フリークエンシービュークエリー設定メニュー");
 
     TAggregatePane(TSettingsStore& settings, TPrompter& prompter, QWidget* parent = nullptr);
     ~TAggregatePane() override;

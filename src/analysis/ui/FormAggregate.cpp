@@ -77,11 +77,11 @@ TFormAggregate::TFormAggregate(TSettingsStore& settings, TPrompter& prompter, QW
 
     m_count = new QPushButton(QStringLiteral("Coun&t"), this);
     m_count->setObjectName("ButtonCount");
-    m_count->setToolTip(QString::fromUtf8(kCountHint));
+    m_count->setToolTip(tr(kCountHint));
     m_count->setDefault(true);
     m_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     m_cancel->setObjectName("ButtonCancel");
-    m_cancel->setToolTip(QString::fromUtf8(kCancelHint));
+    m_cancel->setToolTip(tr(kCancelHint));
     connect(m_count, &QPushButton::clicked, this,
             m_guard.slot(this, &TFormAggregate::CountButtonClick));
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -133,7 +133,7 @@ QWidget* TFormAggregate::buildWordPage() {
         QToolButton* b =
             toggleButton(QString::fromLatin1(g.caption),
                          QStringLiteral("Toggle") + QString::fromLatin1(g.caption), page);
-        b->setToolTip(QString::fromUtf8(g.hint));
+        b->setToolTip(tr(g.hint));
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(b, &QToolButton::clicked, this, [this, group = g.group] {
             m_choice.toggleGroup(group);

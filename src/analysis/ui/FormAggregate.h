@@ -31,11 +31,16 @@ class TFormAggregate : public QDialog {
   public:
     enum class TOutcome { Cancelled, WordCount, PatternCount };
 
-    static constexpr const char* kCountHint = "集計実行";
-    static constexpr const char* kCancelHint = "キャンセル";
-    static constexpr const char* kAllHint = "5L～1L, PK, 1R～5R全選択・選択解除";
-    static constexpr const char* kLeftHint = "5L～1L全選択・選択解除";
-    static constexpr const char* kRightHint = "1R～5R全選択・選択解除";
+    static constexpr const char* kCountHint =
+        QT_TRANSLATE_NOOP("corvex::TFormAggregate", "集計実行");
+    static constexpr const char* kCancelHint =
+        QT_TRANSLATE_NOOP("corvex::TFormAggregate", "キャンセル");
+    static constexpr const char* kAllHint =
+        QT_TRANSLATE_NOOP("corvex::TFormAggregate", "5L～1L, PK, 1R～5R全選択・選択解除");
+    static constexpr const char* kLeftHint =
+        QT_TRANSLATE_NOOP("corvex::TFormAggregate", "5L～1L全選択・選択解除");
+    static constexpr const char* kRightHint =
+        QT_TRANSLATE_NOOP("corvex::TFormAggregate", "1R～5R全選択・選択解除");
 
     // The dictionary controls start from the saved choice. A "Coun&t" whose settings cannot be
     // written says why through the prompter and leaves the dialog open.

@@ -133,7 +133,7 @@ void TFormCollocation::buildToolBar() {
     m_runButton->setText(QStringLiteral("Run"));
     m_runButton->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     m_runButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_runButton->setToolTip(QString::fromUtf8(kRunHint));
+    m_runButton->setToolTip(tr(kRunHint));
     connect(m_runButton, &QToolButton::clicked, this,
             m_guard.slot(this, &TFormCollocation::ButtonRunClick));
     m_toolBar->addWidget(m_runButton);
@@ -142,7 +142,7 @@ void TFormCollocation::buildToolBar() {
     m_editButton->setText(QStringLiteral("Edit"));
     m_editButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     m_editButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_editButton->setToolTip(QString::fromUtf8(kEditHint));
+    m_editButton->setToolTip(tr(kEditHint));
     m_editButton->setPopupMode(QToolButton::InstantPopup);
     m_toolBar->addWidget(m_editButton);
 }
@@ -153,7 +153,7 @@ void TFormCollocation::buildOutlookBar() {
     auto list = [this](const char* name, const char* hint, auto& items) {
         auto* l = new QListWidget(m_outlook);
         l->setObjectName(QLatin1String(name));
-        l->setToolTip(QString::fromUtf8(hint));
+        l->setToolTip(tr(hint));
         for (const char* item : items)
             l->addItem(QString::fromLatin1(item));
         l->setCurrentRow(0);

@@ -51,10 +51,14 @@ class TFormCollocation : public QWidget, public TSettingsListener {
     Q_OBJECT
   public:
     static constexpr const char* kCaption = "Collocation View";
-    static constexpr const char* kRunHint = "コロケーション統計実行";
-    static constexpr const char* kEditHint = "コロケーション編集メニュー";
-    static constexpr const char* kSheetListHint = "シートビューの表示切替";
-    static constexpr const char* kPictureListHint = "ピクチャービューの表示切替";
+    static constexpr const char* kRunHint =
+        QT_TRANSLATE_NOOP("corvex::TFormCollocation", "コロケーション統計実行");
+    static constexpr const char* kEditHint =
+        QT_TRANSLATE_NOOP("corvex::TFormCollocation", "コロケーション編集メニュー");
+    static constexpr const char* kSheetListHint =
+        QT_TRANSLATE_NOOP("corvex::TFormCollocation", "シートビューの表示切替");
+    static constexpr const char* kPictureListHint =
+        QT_TRANSLATE_NOOP("corvex::TFormCollocation", "ピクチャービューの表示切替");
     static constexpr const char* kMessageCaption = "corvex";
     static constexpr const char* kMeasuresItem = "&Measures";
     static constexpr const char* kMeasuresSetting = "CollocationShowMeasures";

@@ -25,7 +25,7 @@ TQueryBuilderPane::TQueryBuilderPane(TKeywordQuery& query, TPrompter& prompter, 
     auto button = [&](const char* hint, QStyle::StandardPixmap icon, const char* name) {
         auto* b = new QToolButton(this);
         b->setObjectName(QString::fromUtf8(name));
-        b->setToolTip(QString::fromUtf8(hint));
+        b->setToolTip(tr(hint));
         b->setIcon(style()->standardIcon(icon));
         b->setAutoRaise(true);
         buttons->addWidget(b);

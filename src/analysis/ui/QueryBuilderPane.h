@@ -20,8 +20,10 @@ class TQueryBuilder;
 class TQueryBuilderPane : public QWidget {
     Q_OBJECT
   public:
-    static constexpr const char* kRunHint = "クエリー実行";
-    static constexpr const char* kClearHint = "クエリークリア";
+    static constexpr const char* kRunHint =
+        QT_TRANSLATE_NOOP("corvex::TQueryBuilderPane", "クエリー実行");
+    static constexpr const char* kClearHint =
+        QT_TRANSLATE_NOOP("corvex::TQueryBuilderPane", "クエリークリア");
 
     TQueryBuilderPane(TKeywordQuery& query, TPrompter& prompter, QWidget* parent = nullptr);
 

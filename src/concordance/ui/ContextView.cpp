@@ -171,30 +171,35 @@ void TContextView::buildToolBar() {
         auto* b = new QToolButton(m_toolBar);
         b->setObjectName(QString::fromLatin1(name));
         b->setText(text);
-        b->setToolTip(QString::fromUtf8(hint));
+        b->setToolTip(tr(hint));
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoRaise(true);
         m_toolBar->addWidget(b);
         return b;
     };
     QToolButton* menu =
-        button(QStringLiteral("View"), "コンテクストビュー表示・設定メニュー", "ButtonContextMenu");
+        button(QStringLiteral("View"), QT_TR_NOOP("コンテクストビュー表示・設定メニュー"),
+               "ButtonContextMenu");
     menu->setMenu(m_contextMenu);
     menu->setPopupMode(QToolButton::InstantPopup);
-    QToolButton* copy =
-        button(QStringLiteral("Copy"), "コンテクストビューコピーメニュー", "ButtonContextCopy");
+    QToolButton* copy = button(QStringLiteral("Copy"),
+                               QT_TR_NOOP("コンテクストビューコピーメニュー"), "ButtonContextCopy");
     copy->setMenu(m_copyMenu);
     copy->setPopupMode(QToolButton::MenuButtonPopup);
     connect(copy, &QToolButton::clicked, this, &TContextView::copyAllRich);
-    QToolButton* jump =
-        button(QStringLiteral("Jump"), "エディタタグジャンプ (Ctrl-J)", "ButtonTagJump");
+    QToolButton* jump = button(QStringLiteral("Jump"), QT_TR_NOOP("エディタタグジャンプ (Ctrl-J)"),
+                               "ButtonTagJump");
     connect(jump, &QToolButton::clicked, this, &TContextView::tagJumpRequested);
     m_toolBar->addSeparator();
-    m_first = button(QStringLiteral("|◀"), "先頭のコンコーダンスラインへ", "ButtonFirstLine");
-    m_previous = button(QStringLiteral("◀"), "直前のコンコーダンスラインへ (Shift-Space)",
-                        "ButtonPreviousLine");
-    m_next = button(QStringLiteral("▶"), "次のコンコーダンスラインへ (Space)", "ButtonNextLine");
-    m_last = button(QStringLiteral("▶|"), "最後のコンコーダンスラインへ", "ButtonLastLine");
+    m_first =
+        button(QStringLiteral("|◀"), QT_TR_NOOP("先頭のコンコーダンスラインへ"), "ButtonFirstLine");
+    m_previous =
+        button(QStringLiteral("◀"), QT_TR_NOOP("直前のコンコーダンスラインへ (Shift-Space)"),
+               "ButtonPreviousLine");
+    m_next = button(QStringLiteral("▶"), QT_TR_NOOP("次のコンコーダンスラインへ (Space)"),
+                    "ButtonNextLine");
+    m_last =
+        button(QStringLiteral("▶|"), QT_TR_NOOP("最後のコンコーダンスラインへ"), "ButtonLastLine");
     connect(m_first, &QToolButton::clicked, this, &TContextView::firstRequested);
     connect(m_previous, &QToolButton::clicked, this, &TContextView::previousRequested);
     connect(m_next, &QToolButton::clicked, this, &TContextView::nextRequested);
@@ -205,7 +210,7 @@ void TContextView::buildToolBar() {
     m_markBox->setObjectName("ComboBoxMark");
     m_markBox->setEditable(true);
     m_markBox->setInsertPolicy(QComboBox::NoInsert);
-    m_markBox->setToolTip(QStringLiteral("コンテクストビューでマークする文字列"));
+    m_markBox->setToolTip(tr("コンテクストビューでマークする文字列"));
     m_markBox->setMinimumWidth(160);
     m_markBox->installEventFilter(this);
     m_markBox->lineEdit()->installEventFilter(this);

@@ -22,12 +22,15 @@ struct THints {
     const char* right;
 };
 const THints kHints[] = {
-    {"第１ソートキーを１つ左に (Ctrl-←)", "第１ソートキー (Ctrl-1)",
-     "第１ソートキーを１つ右に (Ctrl-→)"},
-    {"第２ソートキーを一つ左に (Alt-←)", "第２ソートキー (Ctrl-2)",
-     "第２ソートキーを一つ右に (Alt-→)"},
-    {"第３ソートキーを一つ左に (Ctrl+Alt-←)", "第３ソートキー (Ctrl-3)",
-     "第３ソートキーを一つ右に (Ctrl+Alt-→)"},
+    {QT_TRANSLATE_NOOP("corvex::TSortToolBar", "第１ソートキーを１つ左に (Ctrl-←)"),
+     QT_TRANSLATE_NOOP("corvex::TSortToolBar", "第１ソートキー (Ctrl-1)"),
+     QT_TRANSLATE_NOOP("corvex::TSortToolBar", "第１ソートキーを１つ右に (Ctrl-→)")},
+    {QT_TRANSLATE_NOOP("corvex::TSortToolBar", "第２ソートキーを一つ左に (Alt-←)"),
+     QT_TRANSLATE_NOOP("corvex::TSortToolBar", "第２ソートキー (Ctrl-2)"),
+     QT_TRANSLATE_NOOP("corvex::TSortToolBar", "第２ソートキーを一つ右に (Alt-→)")},
+    {QT_TRANSLATE_NOOP("corvex::TSortToolBar", "第３ソートキーを一つ左に (Ctrl+Alt-←)"),
+     QT_TRANSLATE_NOOP("corvex::TSortToolBar", "第３ソートキー (Ctrl-3)"),
+     QT_TRANSLATE_NOOP("corvex::TSortToolBar", "第３ソートキーを一つ右に (Ctrl+Alt-→)")},
 };
 
 }  // namespace
@@ -42,11 +45,10 @@ TSortToolBar::TSortToolBar(QWidget* parent) : QToolBar(parent) {
         const auto i = static_cast<std::size_t>(level);
         const QString name = QString::fromLatin1(kLevelNames[i]);
         m_menu[i] = buildKeyMenu(level);
-        m_left[i] = addButton(QStringLiteral("◀"), QString::fromUtf8(kHints[i].left),
+        m_left[i] = addButton(QStringLiteral("◀"), tr(kHints[i].left),
                               qPrintable("Button" + name + "Left"));
-        m_key[i] = addButton(QString(), QString::fromUtf8(kHints[i].key),
-                             qPrintable("Button" + name + "Key"));
-        m_right[i] = addButton(QStringLiteral("▶"), QString::fromUtf8(kHints[i].right),
+        m_key[i] = addButton(QString(), tr(kHints[i].key), qPrintable("Button" + name + "Key"));
+        m_right[i] = addButton(QStringLiteral("▶"), tr(kHints[i].right),
                                qPrintable("Button" + name + "Right"));
         m_key[i]->setMenu(m_menu[i]);
         m_key[i]->setPopupMode(QToolButton::InstantPopup);
@@ -64,8 +66,8 @@ TSortToolBar::TSortToolBar(QWidget* parent) : QToolBar(parent) {
     }
     addSeparator();
 
-    m_sort = addButton(QStringLiteral("Sort"),
-                       QStringLiteral("コンコーダンスビュー並べ替え (Ctrl-0)"), "ButtonSort");
+    m_sort = addButton(QStringLiteral("Sort"), tr("コンコーダンスビュー並べ替え (Ctrl-0)"),
+                       "ButtonSort");
     m_presets = new QMenu(this);
     m_presets->setObjectName("MenuSortPresets");
     for (const char* caption : sortPresetMenu()) {
@@ -81,21 +83,21 @@ TSortToolBar::TSortToolBar(QWidget* parent) : QToolBar(parent) {
     m_sort->setPopupMode(QToolButton::MenuButtonPopup);
     connect(m_sort, &QToolButton::clicked, this, &TSortToolBar::sortDialogRequested);
 
-    m_edit = addButton(QStringLiteral("Edit"),
-                       QStringLiteral("コンコーダンスビュー編集メニュー (Ctrl-E)"), "ButtonEdit");
+    m_edit = addButton(QStringLiteral("Edit"), tr("コンコーダンスビュー編集メニュー (Ctrl-E)"),
+                       "ButtonEdit");
     m_edit->setPopupMode(QToolButton::InstantPopup);
 
     auto* spacer = new QWidget(this);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     addWidget(spacer);
 
-    m_view = addButton(QStringLiteral("View"), QStringLiteral("コンコーダンスビュー表示メニュー"),
-                       "ButtonView");
+    m_view =
+        addButton(QStringLiteral("View"), tr("コンコーダンスビュー表示メニュー"), "ButtonView");
     m_view->setPopupMode(QToolButton::InstantPopup);
 
     m_position = new QSpinBox(this);
     m_position->setObjectName("SpinEditConcordancePosition");
-    m_position->setToolTip(QStringLiteral("第１キーワード表示位置"));
+    m_position->setToolTip(tr("第１キーワード表示位置"));
     m_position->setRange(kMinKeywordPosition, kMaxKeywordPosition);
     m_position->setSingleStep(10);
     m_position->setValue(kDefaultKeywordPosition);

@@ -418,7 +418,7 @@ void TSemlistWindow::MenuImportClick() {
     fillGroupList();
     showRecord();
     updateStatus();
-    m_prompter.inform("", std::to_string(added) + kAddedSuffix, TMsgKind::Information);
+    m_prompter.inform("", tr(kAddedMessage).arg(added).toStdString(), TMsgKind::Information);
 }
 
 void TSemlistWindow::MenuExportClick() {

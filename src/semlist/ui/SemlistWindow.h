@@ -32,7 +32,8 @@ class TSemlistWindow : public QMainWindow {
   public:
     static constexpr const char* kTitle = "corvex Concept Dictionary Editor";
     static constexpr const char* kAboutText = "corvex Concept Dictionary Editor 2.50";
-    static constexpr const char* kAddedSuffix = "件追加しました";
+    static constexpr const char* kAddedMessage =
+        QT_TRANSLATE_NOOP("corvex::TSemlistWindow", "%1件追加しました");
     static constexpr int kHelpContext = 172;
 
     // Opens the dictionary; throws the table's error when it cannot be opened.

@@ -39,11 +39,11 @@ void TAnalysisWindows::addMenuItems(QMenu* menu) {
     menu->addSeparator();
     m_wordListAction = menu->addAction(QStringLiteral("Corpus &Word List ..."));
     m_wordListAction->setObjectName("MenuWordList");
-    m_wordListAction->setStatusTip(QStringLiteral("コーパスの単語リスト"));
+    m_wordListAction->setStatusTip(tr("コーパスの単語リスト"));
     connect(m_wordListAction, &QAction::triggered, this, &TAnalysisWindows::MenuWordListClick);
     m_dispersionAction = menu->addAction(QStringLiteral("&Dispersion Plot ..."));
     m_dispersionAction->setObjectName("MenuDispersionPlot");
-    m_dispersionAction->setStatusTip(QStringLiteral("ヒットの分布図"));
+    m_dispersionAction->setStatusTip(tr("ヒットの分布図"));
     connect(m_dispersionAction, &QAction::triggered, this,
             &TAnalysisWindows::MenuDispersionPlotClick);
 }

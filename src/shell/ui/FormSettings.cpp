@@ -670,6 +670,26 @@ QWidget* TFormSettings::buildOthersPage() {
         change(
             [&] { m_pages.setBoolean(&S::showSaveDialog, "ShowSaveDialog", on, TWriteWhen::Now); });
     });
+
+    // The windows take their texts when they are built: the language counts from the next
+    // start (corvex and semlist), unless --lang chooses another for a run.
+    auto* languageRow = new QHBoxLayout;
+    m_interfaceLanguage = named(new QComboBox(page), "ComboBoxInterfaceLanguage");
+    m_interfaceLanguage->addItem(QStringLiteral("Japanese texts as designed"),
+                                 QStringLiteral("ja"));
+    m_interfaceLanguage->addItem(QStringLiteral("English"), QStringLiteral("en"));
+    languageRow->addWidget(new QLabel(QStringLiteral("Interface Language"), page));
+    languageRow->addWidget(m_interfaceLanguage);
+    languageRow->addWidget(new QLabel(QStringLiteral("(from the next start)"), page));
+    languageRow->addStretch();
+    layout->addLayout(languageRow);
+    connect(m_interfaceLanguage, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_loading || index < 0) return;
+        const std::string name = m_interfaceLanguage->itemData(index).toString().toStdString();
+        change([&] {
+            m_pages.setString(&S::interfaceLanguage, "InterfaceLanguage", name, TWriteWhen::Now);
+        });
+    });
     layout->addStretch();
     return page;
 }
@@ -874,6 +894,7 @@ void TFormSettings::loadControls() {
     m_editorName->setText(shownPath(s.editorName));
     m_workFolder->setText(shownPath(s.workFolder));
     m_showSaveDialog->setChecked(s.showSaveDialog);
+    m_interfaceLanguage->setCurrentIndex(s.interfaceLanguage == "en" ? 1 : 0);
     m_saveFilePanel->setChecked(s.saveFilePanelSettings);
     m_mruMaximum->setValue(s.mruListMaximum);
 

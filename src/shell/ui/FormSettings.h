@@ -186,6 +186,7 @@ class TFormSettings : public QDialog {
     QSpinBox* m_mruMaximum = nullptr;
     QLineEdit* m_workFolder = nullptr;
     QCheckBox* m_showSaveDialog = nullptr;
+    QComboBox* m_interfaceLanguage = nullptr;
 
     // Element lists (concordance, frequency, sheet, picture) and font buttons; stable
     // addresses, as the controls' handlers keep pointers to them.

@@ -65,8 +65,10 @@ namespace {
 constexpr const char* kCaption = "corvex";
 constexpr const char* kCantExecuteSemlist = "Can't Execute Concept Dictionary Editor";
 constexpr const char* kCantExecuteCalc = "Can't Execute calc.exe";
-constexpr const char* kRegisterEditor = "メニュー[Tools|Settings]でエディタを登録してください。";
-constexpr const char* kCantExecuteEditor = "エディタが起動できません。";
+constexpr const char* kRegisterEditor = QT_TRANSLATE_NOOP(
+    "corvex::TMainForm", "メニュー[Tools|Settings]でエディタを登録してください。");
+constexpr const char* kCantExecuteEditor =
+    QT_TRANSLATE_NOOP("corvex::TMainForm", "エディタが起動できません。");
 
 QStringList toArguments(const std::vector<std::string>& args) {
     QStringList out;
@@ -198,62 +200,64 @@ void TMainForm::buildMenus() {
         return m;
     };
 
-    MenuFile = menu("&File", "ファイル操作", "MenuFile");
+    MenuFile = menu("&File", tr("ファイル操作"), "MenuFile");
     MenuNewSearch =
-        named(addMenuItem(MenuFile, "&New Search ...", "新規検索", &TMainForm::MenuNewSearchClick,
-                          QKeySequence(Qt::CTRL | Qt::Key_N)),
+        named(addMenuItem(MenuFile, "&New Search ...", tr("新規検索"),
+                          &TMainForm::MenuNewSearchClick, QKeySequence(Qt::CTRL | Qt::Key_N)),
               "MenuNewSearch");
-    MenuOpen = named(addMenuItem(MenuFile, "&Open ...", "CVXファイルを開く",
+    MenuOpen = named(addMenuItem(MenuFile, "&Open ...", tr("CVXファイルを開く"),
                                  &TMainForm::MenuOpenClick, QKeySequence(Qt::CTRL | Qt::Key_O)),
                      "MenuOpen");
-    MenuClose =
-        named(addMenuItem(MenuFile, "&Close", "CVXファイルを閉じる", &TMainForm::MenuCloseClick),
-              "MenuClose");
-    MenuSave = named(addMenuItem(MenuFile, "&Save", "CVXファイルの保存", &TMainForm::MenuSaveClick),
-                     "MenuSave");
-    MenuSaveAs = named(
-        addMenuItem(MenuFile, "Save &As ...", "CVXファイルの別名保存", &TMainForm::MenuSaveAsClick),
-        "MenuSaveAs");
+    MenuClose = named(
+        addMenuItem(MenuFile, "&Close", tr("CVXファイルを閉じる"), &TMainForm::MenuCloseClick),
+        "MenuClose");
+    MenuSave =
+        named(addMenuItem(MenuFile, "&Save", tr("CVXファイルの保存"), &TMainForm::MenuSaveClick),
+              "MenuSave");
+    MenuSaveAs = named(addMenuItem(MenuFile, "Save &As ...", tr("CVXファイルの別名保存"),
+                                   &TMainForm::MenuSaveAsClick),
+                       "MenuSaveAs");
     MenuFile->addSeparator();
     MenuCVXFileInfo =
-        named(addMenuItem(MenuFile, "&CVX File Info ...", "CVXファイル情報の表示",
+        named(addMenuItem(MenuFile, "&CVX File Info ...", tr("CVXファイル情報の表示"),
                           &TMainForm::MenuCVXFileInfoClick, QKeySequence(Qt::CTRL | Qt::Key_I)),
               "MenuCVXFileInfo");
     MenuRecentSeparator = named(MenuFile->addSeparator(), "MenuSeparatorRecent");
     MenuRecentSeparator->setVisible(false);
     MenuExitSeparator = MenuFile->addSeparator();
-    MenuExit = named(addMenuItem(MenuFile, "E&xit", "corvexの終了", &TMainForm::MenuExitClick),
+    MenuExit = named(addMenuItem(MenuFile, "E&xit", tr("corvexの終了"), &TMainForm::MenuExitClick),
                      "MenuExit");
 
-    MenuTools = menu("&Tools", "設定およびツール", "MenuTools");
+    MenuTools = menu("&Tools", tr("設定およびツール"), "MenuTools");
     MenuSettings =
-        named(addMenuItem(MenuTools, "&Settings", "設定ダイアログ", &TMainForm::MenuSettingsClick,
-                          QKeySequence(Qt::CTRL | Qt::Key_T)),
+        named(addMenuItem(MenuTools, "&Settings", tr("設定ダイアログ"),
+                          &TMainForm::MenuSettingsClick, QKeySequence(Qt::CTRL | Qt::Key_T)),
               "MenuSettings");
     MenuCorpusFileSettings =
-        named(addMenuItem(MenuTools, "Corpus &File Settings", "コーパスファイル設定ダイアログ",
+        named(addMenuItem(MenuTools, "Corpus &File Settings", tr("コーパスファイル設定ダイアログ"),
                           &TMainForm::MenuCorpusFileSettingsClick),
               "MenuCorpusFileSettings");
-    MenuRegularExpressionMenuDesigner = named(
-        addMenuItem(MenuTools, "&Regular Expression Menu Designer", "正規表現メニューデザイナー",
-                    &TMainForm::MenuRegularExpressionMenuDesignerClick),
-        "MenuRegularExpressionMenuDesigner");
+    MenuRegularExpressionMenuDesigner =
+        named(addMenuItem(MenuTools, "&Regular Expression Menu Designer",
+                          tr("正規表現メニューデザイナー"),
+                          &TMainForm::MenuRegularExpressionMenuDesignerClick),
+              "MenuRegularExpressionMenuDesigner");
     MenuTools->addSeparator();
     MenuConceptDictionaryEditor =
-        named(addMenuItem(MenuTools, "Concept &Dictionary Editor", "コンセプト辞書エディタ",
+        named(addMenuItem(MenuTools, "Concept &Dictionary Editor", tr("コンセプト辞書エディタ"),
                           &TMainForm::MenuConceptDictionaryEditorClick,
                           QKeySequence(Qt::CTRL | Qt::Key_D)),
               "MenuConceptDictionaryEditor");
     MenuTools->addSeparator();
     MenuEditor =
-        named(addMenuItem(MenuTools, "&Editor", "エディタの起動", &TMainForm::MenuEditorClick),
+        named(addMenuItem(MenuTools, "&Editor", tr("エディタの起動"), &TMainForm::MenuEditorClick),
               "MenuEditor");
-    MenuCalculator =
-        named(addMenuItem(MenuTools, "&Calculator", "電卓の起動", &TMainForm::MenuCalculatorClick),
-              "MenuCalculator");
+    MenuCalculator = named(
+        addMenuItem(MenuTools, "&Calculator", tr("電卓の起動"), &TMainForm::MenuCalculatorClick),
+        "MenuCalculator");
     MenuTools->addSeparator();
     MenuSegmentJapaneseText =
-        named(addMenuItem(MenuTools, "Segment Japanese Text ...", "日本語テキストの分かち書き",
+        named(addMenuItem(MenuTools, "Segment Japanese Text ...", tr("日本語テキストの分かち書き"),
                           &TMainForm::MenuSegmentJapaneseTextClick),
               "MenuSegmentJapaneseText");
     // The dialogs of these commands are installed by their owners.
@@ -261,16 +265,16 @@ void TMainForm::buildMenus() {
     MenuCorpusFileSettings->setEnabled(false);
     MenuRegularExpressionMenuDesigner->setEnabled(false);
 
-    MenuWindows = menu("&Windows", "ウィンドウの切替", "MenuWindows");
+    MenuWindows = menu("&Windows", tr("ウィンドウの切替"), "MenuWindows");
     MenuMainResult =
-        named(addMenuItem(MenuWindows, "&Main Result", "メインリザルトウィンドウへ切替",
+        named(addMenuItem(MenuWindows, "&Main Result", tr("メインリザルトウィンドウへ切替"),
                           &TMainForm::MenuMainResultClick, QKeySequence(Qt::CTRL | Qt::Key_M)),
               "MenuMainResult");
-    MenuQuery = named(addMenuItem(MenuWindows, "&Query", "クエリーウィンドウへ切替",
+    MenuQuery = named(addMenuItem(MenuWindows, "&Query", tr("クエリーウィンドウへ切替"),
                                   &TMainForm::MenuQueryClick, QKeySequence(Qt::CTRL | Qt::Key_Q)),
                       "MenuQuery");
     MenuCollocation =
-        named(addMenuItem(MenuWindows, "&Collocation", "コロケーションウィンドウへ切替",
+        named(addMenuItem(MenuWindows, "&Collocation", tr("コロケーションウィンドウへ切替"),
                           &TMainForm::MenuCollocationClick, QKeySequence(Qt::CTRL | Qt::Key_L)),
               "MenuCollocation");
     // Radio items; outside a result none is checked.
@@ -281,10 +285,10 @@ void TMainForm::buildMenus() {
         m_windowsGroup->addAction(a);
     }
 
-    MenuHelp = menu("&Help", "ヘルプ", "MenuHelp");
-    MenuContents =
-        named(addMenuItem(MenuHelp, "&Contents ...", "ヘルプの目次", &TMainForm::MenuContentsClick),
-              "MenuContents");
+    MenuHelp = menu("&Help", tr("ヘルプ"), "MenuHelp");
+    MenuContents = named(
+        addMenuItem(MenuHelp, "&Contents ...", tr("ヘルプの目次"), &TMainForm::MenuContentsClick),
+        "MenuContents");
     MenuHelp->addSeparator();
     MenuShowHint =
         named(addMenuItem(MenuHelp, "Show &Hint", QString(), &TMainForm::MenuShowHintClick),
@@ -293,7 +297,7 @@ void TMainForm::buildMenus() {
     MenuShowHint->setChecked(true);
     MenuHelp->addSeparator();
     MenuAbout =
-        named(addMenuItem(MenuHelp, "&About ...", "バージョン情報", &TMainForm::MenuAboutClick),
+        named(addMenuItem(MenuHelp, "&About ...", tr("バージョン情報"), &TMainForm::MenuAboutClick),
               "MenuAbout");
 }
 
@@ -315,14 +319,15 @@ void TMainForm::buildToolBars() {
     m_mainToolBar->setObjectName("ToolBarMain");
     m_mainToolBar->setMovable(false);
     const QStyle* st = style();
-    ButtonNew = addToolButton(m_mainToolBar, "New", "新規検索", 70, &TMainForm::MenuNewSearchClick);
+    ButtonNew =
+        addToolButton(m_mainToolBar, "New", tr("新規検索"), 70, &TMainForm::MenuNewSearchClick);
     ButtonNew->setObjectName("ButtonNew");
     ButtonNew->setIcon(st->standardIcon(QStyle::SP_FileIcon));
-    ButtonOpen =
-        addToolButton(m_mainToolBar, "Open", "CVXファイルを開く", 70, &TMainForm::MenuOpenClick);
+    ButtonOpen = addToolButton(m_mainToolBar, "Open", tr("CVXファイルを開く"), 70,
+                               &TMainForm::MenuOpenClick);
     ButtonOpen->setObjectName("ButtonOpen");
     ButtonOpen->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
-    ButtonClose = addToolButton(m_mainToolBar, "Close", "CVXファイルを閉じる", 70,
+    ButtonClose = addToolButton(m_mainToolBar, "Close", tr("CVXファイルを閉じる"), 70,
                                 &TMainForm::MenuCloseClick);
     ButtonClose->setObjectName("ButtonClose");
     ButtonClose->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
@@ -337,14 +342,14 @@ void TMainForm::buildToolBars() {
     PanelSeparator = separator;
     m_windowButtonActions.push_back(m_mainToolBar->addWidget(separator));
 
-    ButtonMain = addToolButton(m_mainToolBar, "Main", "メインリザルトウィンドウに切替", 70,
+    ButtonMain = addToolButton(m_mainToolBar, "Main", tr("メインリザルトウィンドウに切替"), 70,
                                &TMainForm::MenuMainResultClick);
     ButtonMain->setObjectName("ButtonMain");
-    ButtonQuery = addToolButton(m_mainToolBar, "Query", "クエリーウィンドウに切替", 70,
+    ButtonQuery = addToolButton(m_mainToolBar, "Query", tr("クエリーウィンドウに切替"), 70,
                                 &TMainForm::MenuQueryClick);
     ButtonQuery->setObjectName("ButtonQuery");
     ButtonCollocation =
-        addToolButton(m_mainToolBar, "Collocation", "コロケーションウィンドウに切替", 112,
+        addToolButton(m_mainToolBar, "Collocation", tr("コロケーションウィンドウに切替"), 112,
                       &TMainForm::MenuCollocationClick);
     ButtonCollocation->setObjectName("ButtonCollocation");
     m_windowButtons = new QButtonGroup(this);
@@ -367,7 +372,7 @@ void TMainForm::buildToolBars() {
     m_searchToolBar->setMovable(false);
     m_searchToolBar->toggleViewAction()->setVisible(false);
     ButtonStop =
-        addToolButton(m_searchToolBar, "Stop", "検索の中断", 70, &TMainForm::ButtonStopClick);
+        addToolButton(m_searchToolBar, "Stop", tr("検索の中断"), 70, &TMainForm::ButtonStopClick);
     ButtonStop->setObjectName("ButtonStop");
     ButtonStop->setIcon(st->standardIcon(QStyle::SP_BrowserStop));
     m_searchToolBar->addWidget(ButtonStop);
@@ -950,14 +955,14 @@ void TMainForm::MenuSegmentJapaneseTextClick() {
 void TMainForm::MenuEditorClick() {
     const std::string& line = m_dm.settings().values().editorName;
     if (line.empty()) {
-        inform(kRegisterEditor);
+        inform(tr(kRegisterEditor).toStdString());
         return;
     }
     // Split into a program and its arguments; no shell ever sees the line.
     const auto command = splitCommandLine(m_dm.settings().displayText(line));
     if (!command || !QProcess::startDetached(QString::fromStdString(command->program),
                                              toArguments(command->arguments)))
-        inform(kCantExecuteEditor);
+        inform(tr(kCantExecuteEditor).toStdString());
 }
 
 void TMainForm::MenuMainResultClick() {
