@@ -41,10 +41,14 @@ const std::vector<TField>& hitFields() {
         static const char* kRPos[] = {"Collocate1RStartPos", "Collocate2RStartPos",
                                       "Collocate3RStartPos", "Collocate4RStartPos",
                                       "Collocate5RStartPos"};
-        for (auto* n : kL) f.push_back({n, "VARCHAR(20)"});
-        for (auto* n : kLPos) f.push_back({n, "INTEGER"});
-        for (auto* n : kR) f.push_back({n, "VARCHAR(20)"});
-        for (auto* n : kRPos) f.push_back({n, "INTEGER"});
+        for (auto* n : kL)
+            f.push_back({n, "VARCHAR(20)"});
+        for (auto* n : kLPos)
+            f.push_back({n, "INTEGER"});
+        for (auto* n : kR)
+            f.push_back({n, "VARCHAR(20)"});
+        for (auto* n : kRPos)
+            f.push_back({n, "INTEGER"});
         f.push_back({"CorpusNo", "INTEGER"});
         f.push_back({"PKRightDelimiters", "VARCHAR(5)"});
         return f;
@@ -63,11 +67,24 @@ void removeTableFile(const std::filesystem::path& file) {
 const std::vector<std::string>& THitTable::fieldNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> n;
-        for (const auto& f : hitFields()) n.emplace_back(f.name);
+        for (const auto& f : hitFields())
+            n.emplace_back(f.name);
         return n;
     }();
     return names;
 }
+
+namespace {
+
+// The fields in order, comma-separated, for a SELECT that readRow reads.
+std::string fieldList() {
+    std::string out;
+    for (const auto& f : THitTable::fieldNames())
+        out += (out.empty() ? "" : ", ") + f;
+    return out;
+}
+
+}  // namespace
 
 std::string THitTable::columnDefinitions(bool idIsKey) {
     std::string sql;
@@ -85,7 +102,8 @@ std::string THitTable::schema(std::string_view table) {
 
 std::string THitTable::insertSql(std::string_view table) {
     std::string sql = "INSERT INTO " + sqlIdentifier(table) + " VALUES (";
-    for (std::size_t i = 0; i < hitFields().size(); ++i) sql += i ? ",?" : "?";
+    for (std::size_t i = 0; i < hitFields().size(); ++i)
+        sql += i ? ",?" : "?";
     sql += ")";
     return sql;
 }
@@ -96,6 +114,7 @@ void THitTable::useFastWrites(TSqliteDb& db) {
 
 void THitTable::create(const std::filesystem::path& folder) {
     m_db.close();
+    m_table = kTableName;
     auto file = folder / kFileName;
     removeTableFile(file);
     m_db.open(file, TSqliteDb::TOpen::Create);
@@ -104,14 +123,21 @@ void THitTable::create(const std::filesystem::path& folder) {
 }
 
 void THitTable::open(const std::filesystem::path& folder) {
-    m_db.close();
-    m_db.open(folder / kFileName, TSqliteDb::TOpen::ReadWrite);
-    useFastWrites(m_db);
-    // Fails here, not later, when the file is not a hit table.
-    m_db.queryInt("SELECT COUNT(*) FROM Result");
+    openTable(folder / kFileName, kTableName);
 }
 
-std::int64_t THitTable::recordCount() { return m_db.queryInt("SELECT COUNT(*) FROM Result"); }
+void THitTable::openTable(const std::filesystem::path& file, std::string table) {
+    m_db.close();
+    m_table = std::move(table);
+    m_db.open(file, TSqliteDb::TOpen::ReadWrite);
+    useFastWrites(m_db);
+    // Fails here, not later, when the file is not a table of this kind.
+    m_db.queryInt("SELECT COUNT(*) FROM " + m_table);
+}
+
+std::int64_t THitTable::recordCount() {
+    return m_db.queryInt("SELECT COUNT(*) FROM " + m_table);
+}
 
 void THitTable::bindRow(TSqliteStmt& s, const THitRow& r) {
     int i = 1;
@@ -131,10 +157,14 @@ void THitTable::bindRow(TSqliteStmt& s, const THitRow& r) {
         s.bind(i++, cutToField(r.userNote, kUserNoteSize));
     else
         s.bindNull(i++);
-    for (const auto& c : r.collocateL) s.bind(i++, cutToField(c, kCollocateSize));
-    for (auto p : r.collocateLStartPos) s.bind(i++, p);
-    for (const auto& c : r.collocateR) s.bind(i++, cutToField(c, kCollocateSize));
-    for (auto p : r.collocateRStartPos) s.bind(i++, p);
+    for (const auto& c : r.collocateL)
+        s.bind(i++, cutToField(c, kCollocateSize));
+    for (auto p : r.collocateLStartPos)
+        s.bind(i++, p);
+    for (const auto& c : r.collocateR)
+        s.bind(i++, cutToField(c, kCollocateSize));
+    for (auto p : r.collocateRStartPos)
+        s.bind(i++, p);
     s.bind(i++, r.corpusNo);
     s.bind(i++, cutToField(r.pkRightDelimiters, kDelimitersSize));
 }
@@ -156,10 +186,14 @@ THitRow THitTable::readRow(const TSqliteStmt& s) {
     r.wordCountBetweenKeywords = s.columnInt(i++);
     r.hasUserNote = !s.isNull(i);
     r.userNote = s.columnText(i++);
-    for (auto& c : r.collocateL) c = s.columnText(i++);
-    for (auto& p : r.collocateLStartPos) p = s.columnInt(i++);
-    for (auto& c : r.collocateR) c = s.columnText(i++);
-    for (auto& p : r.collocateRStartPos) p = s.columnInt(i++);
+    for (auto& c : r.collocateL)
+        c = s.columnText(i++);
+    for (auto& p : r.collocateLStartPos)
+        p = s.columnInt(i++);
+    for (auto& c : r.collocateR)
+        c = s.columnText(i++);
+    for (auto& p : r.collocateRStartPos)
+        p = s.columnInt(i++);
     r.corpusNo = s.columnInt(i++);
     r.pkRightDelimiters = s.columnText(i++);
     return r;
@@ -167,7 +201,7 @@ THitRow THitTable::readRow(const TSqliteStmt& s) {
 
 void THitTable::append(const std::vector<THitRow>& rows) {
     TSqliteTransaction tx(m_db);
-    auto stmt = m_db.prepare(insertSql(kTableName));
+    auto stmt = m_db.prepare(insertSql(m_table));
     for (const auto& r : rows) {
         bindRow(stmt, r);
         stmt.run();
@@ -177,26 +211,28 @@ void THitTable::append(const std::vector<THitRow>& rows) {
 
 std::vector<THitRow> THitTable::rows() {
     std::vector<THitRow> out;
-    auto stmt = m_db.prepare("SELECT * FROM Result ORDER BY ID");
-    while (stmt.step()) out.push_back(readRow(stmt));
+    auto stmt = m_db.prepare("SELECT " + fieldList() + " FROM " + m_table + " ORDER BY ID");
+    while (stmt.step())
+        out.push_back(readRow(stmt));
     return out;
 }
 
 void THitTable::setMark(std::int64_t id, bool mark) {
-    auto stmt = m_db.prepare("UPDATE Result SET Mark = ? WHERE ID = ?");
+    auto stmt = m_db.prepare("UPDATE " + m_table + " SET Mark = ? WHERE ID = ?");
     stmt.bind(1, mark).bind(2, id).run();
 }
 
 void THitTable::setUserNote(std::int64_t id, std::string_view note) {
-    auto stmt = m_db.prepare("UPDATE Result SET UserNote = ? WHERE ID = ?");
+    auto stmt = m_db.prepare("UPDATE " + m_table + " SET UserNote = ? WHERE ID = ?");
     stmt.bind(1, cutToField(note, kUserNoteSize)).bind(2, id).run();
 }
 
 void THitTable::deleteRows(const std::vector<std::int64_t>& ids) {
     if (ids.empty()) return;
     TSqliteTransaction transaction(m_db);
-    auto stmt = m_db.prepare("DELETE FROM Result WHERE ID = ?");
-    for (std::int64_t id : ids) stmt.bind(1, id).run();
+    auto stmt = m_db.prepare("DELETE FROM " + m_table + " WHERE ID = ?");
+    for (std::int64_t id : ids)
+        stmt.bind(1, id).run();
     transaction.commit();
 }
 
@@ -295,8 +331,12 @@ std::int64_t TFileInfoTable::recordCount() {
     return m_db.queryInt("SELECT COUNT(*) FROM FileInfo");
 }
 
-void TFileInfoTable::beginBatch() { m_db.begin(); }
+void TFileInfoTable::beginBatch() {
+    m_db.begin();
+}
 
-void TFileInfoTable::commitBatch() { m_db.commit(); }
+void TFileInfoTable::commitBatch() {
+    m_db.commit();
+}
 
 }  // namespace corvex

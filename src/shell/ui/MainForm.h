@@ -29,7 +29,6 @@ namespace corvex {
 class TArchiveProgress;
 class TDataModule1;
 class TFormCollocation;
-class TFormWordCount;
 class TFormMark;
 class TFormCVXFileInfo;
 class TGradientCaption;
@@ -70,7 +69,6 @@ class TMainForm : public QMainWindow, public TShellView {
     TMDIQueryResultPanel* queryResultPanel() const { return m_queryResultPanel; }
     TFormCollocation* collocationPanel() const { return m_collocationPanel; }
     // The word and pattern counts' own window ("Count Words ..." of the frequency pane).
-    TFormWordCount* wordCountWindow() const { return m_wordCount; }
     TFormCVXFileInfo* fileInfoForm() const { return m_fileInfo; }
     // The panels that show settings, in the order they apply them.
     void addSettingsSubscriber(TSettingsSubscriber* panel);
@@ -257,7 +255,6 @@ class TMainForm : public QMainWindow, public TShellView {
     TMDIMainResultPanel* m_mainResultPanel = nullptr;
     TMDIQueryResultPanel* m_queryResultPanel = nullptr;
     TFormCollocation* m_collocationPanel = nullptr;
-    TFormWordCount* m_wordCount = nullptr;
     TFormCVXFileInfo* m_fileInfo = nullptr;
     std::vector<TSettingsSubscriber*> m_settingsSubscribers;
     QPointer<QTextBrowser> m_help;

@@ -29,7 +29,7 @@
 #include "analysis/ui/FormAggregate.h"
 #include "analysis/ui/FormCollocation.h"
 #include "analysis/ui/FormCollocationSettings.h"
-#include "analysis/ui/FormWordCount.h"
+#include "analysis/ui/MDIQueryResultPanel.h"
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
 #include "concordance/ui/FormMark.h"
@@ -667,16 +667,16 @@ class MainFormTest : public QObject {
         QVERIFY(button("ButtonNew")->height() > 16);
     }
 
-    // "Count Words ..." of the frequency pane counts in the word count window; the frequency
-    // pane then counts with that word count's dictionaries; closing the document empties both.
+    // "Count Words ..." of the frequency pane counts in the query result panel's aggregate pane;
+    // the frequency pane then counts with that word count's dictionaries; closing the document
+    // empties both.
     void theFrequencyPaneReachesTheWordCount() {
         m_dir->write("Dictionaries/keep.cvd", "dog\r\n");
         const fs::path doc = makeDocument("count.cvx", 3);
         start(QString::fromStdString(doc.string()));
         QTRY_COMPARE(commands().state(), TShellState::ResultShown);
         TMDIMainResultPanel* panel = m_form->mainResultPanel();
-        TFormWordCount* window = m_form->wordCountWindow();
-        QVERIFY(window->isHidden());
+        TMDIQueryResultPanel* window = m_form->queryResultPanel();
         window->pane()->setDialogRunner([](TFormAggregate& d) {
             d.selectPage(TAggregatePage::Dictionary);
             d.inclusionList()->setCurrentText("keep.cvd");
@@ -687,6 +687,7 @@ class MainFormTest : public QObject {
         });
         panel->frequencyPane()->action("MenuCountWords")->trigger();
         QVERIFY(window->isVisible());
+        QVERIFY(window->pane()->isMaximized());
         const TAggregateTable& counted = window->pane()->table();
         QCOMPARE(counted.rows().size(), std::size_t(1));
         QCOMPARE(counted.rows()[0].count, 3);
