@@ -155,7 +155,9 @@ TEST(LineDrawing, WordMarkUnderlineStandsUnderTheMarkedWord) {
     for (const TCase& c : cases) {
         const auto u = wordMarkUnderline(row, c.position, c.spot);
         EXPECT_EQ(u.length, c.length) << c.spot.position << " at " << c.position;
-        if (c.length) EXPECT_EQ(u.cell, c.cell) << c.spot.position << " at " << c.position;
+        if (c.length) {
+            EXPECT_EQ(u.cell, c.cell) << c.spot.position << " at " << c.position;
+        }
     }
 }
 

@@ -190,6 +190,8 @@ void TMDIQueryResultPanel::showQueryResult(std::int64_t lines) {
     try {
         m_table.openTable(file, TQueryTable::kTableName);
         openTable(m_table);
+        // A query's lines are read once: the status then tells the focused line among them.
+        setLoadAllRecords(true);
     } catch (const std::exception& e) {
         model()->close();
         m_table.close();

@@ -156,8 +156,13 @@ class QueryResultPanelTest : public QObject {
         auto* side = static_cast<QSplitter*>(m_panel->builderSplitter()->widget(1));
         QCOMPARE(side->widget(0), m_panel->pane());
         QVERIFY(!m_panel->frequencyPane());
-        QVERIFY(m_panel->sortToolBar()->markButton()->isVisibleTo(m_panel.get()));
-        QVERIFY(!m_main->sortToolBar()->markButton()->isVisibleTo(m_main.get()));
+        m_panel->show();
+        m_main->resize(900, 600);
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        QVERIFY(m_panel->sortToolBar()->markButton()->isVisible());
+        QVERIFY(!m_main->sortToolBar()->markButton()->isVisible());
         QVERIFY(m_panel->grid()->horizontalHeader()->styleSheet().contains("#f0d28e"));
         QCOMPARE(m_panel->statusText(0), QStringLiteral(" Line: 0"));
         QCOMPARE(m_panel->statusText(1), QStringLiteral(" Marked: 0"));
