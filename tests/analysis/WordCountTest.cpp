@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,37 @@ TEST(WordNode, CountsEachWordAndWalksInUnsignedByteOrder) {
     t.clear();
     EXPECT_TRUE(t.empty());
     EXPECT_EQ(t.total(), 0);
+}
+
+TEST(WordNode, ManyWordsSharingLongBeginningsKeepTheirCountsAndOrderAcrossGrowth) {
+    // Words that agree on their first eight bytes (and differ after them, by length, by a NUL
+    // or by a high byte) sort by the rest; a reference map counts the same words.
+    std::map<std::string, std::int32_t> reference;
+    TWordNode t;
+    const std::string stems[] = {"abcdefgh", std::string("abcdefgh\0", 9), "abcdefgh\x80",
+                                 "abcdefg", "zz"};
+    for (int i = 0; i < 20000; ++i) {
+        std::string w = stems[i % 5] + std::to_string(i % 7001);
+        if (i % 11 == 0) w = stems[i % 5];
+        t.add(w);
+        ++reference[w];
+    }
+    ASSERT_EQ(t.size(), reference.size());
+    const auto walked = t.inOrder();
+    ASSERT_EQ(walked.size(), reference.size());
+    auto it = reference.begin();
+    for (const auto& e : walked) {
+        ASSERT_EQ(std::string(e.word), it->first);
+        ASSERT_EQ(e.count, it->second);
+        EXPECT_EQ(t.count(it->first), it->second);
+        ++it;
+    }
+    const auto owned = t.takeInOrder();
+    ASSERT_EQ(owned.size(), reference.size());
+    EXPECT_EQ(owned.front().word, reference.begin()->first);
+    EXPECT_EQ(owned.back().count, reference.rbegin()->second);
+    EXPECT_TRUE(t.empty());
+    EXPECT_EQ(t.count("zz"), 0);
 }
 
 TEST(CollocationNode, CountsEveryPositionAndTotalsOnlyInsideTheRange) {
