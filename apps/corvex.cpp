@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
         corvex::TMainForm form(dataModule, prompter);
         prompter.setParent(&form);
         form.createPanels();
-        corvex::TFormSettings::install(form, prompter);
+        form.setSettingsDialog(corvex::TFormSettings::command(dataModule.settings(), prompter));
         const QStringList args = QApplication::arguments();
         if (args.size() > 1) form.setStartDocument(args.at(1));
         form.show();

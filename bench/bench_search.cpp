@@ -123,10 +123,10 @@ TEndToEnd endToEnd(const fs::path& home, const fs::path& corpus, const char* wor
     r.directPath = corpus.string();
     TSearchObserver quiet;
     const auto start = TClock::now();
-    auto out = driver.run(r, {}, searchContext(dm, false), quiet);
+    auto out = driver.run(r, {}, searchContext(dm.document(), dm.settings(), false), quiet);
     TEndToEnd e{seconds(TClock::now() - start), out.hits};
-    dm.closeTables();
-    dm.clearRunFolder();
+    dm.document().closeTables();
+    dm.document().clearRunFolder();
     return e;
 }
 

@@ -27,6 +27,7 @@ bool TAggregateTable::wordCount(const TCollocationLines& lines, const std::vecto
     TWordNode tree;
     std::string folded;
     const TTextEncoding encoding = lines.encoding();
+    m_encoding = encoding;
     lines.forEachLine([&](const TPositionValues& values) {
         for (int index : positions) {
             if (index < 0 || index >= kPositionCount) continue;
@@ -49,6 +50,7 @@ bool TAggregateTable::patternCount(const TCollocationLines& lines,
     TWordNode tree;
     std::string pattern;
     const TTextEncoding encoding = lines.encoding();
+    m_encoding = encoding;
     lines.forEachLine([&](const TPositionValues& values) {
         pattern.clear();
         for (int index : positions) {
@@ -122,6 +124,15 @@ bool TAggregateTable::passes(const TCountRow& row) const {
 }
 
 void TAggregateTable::sortByPattern() {
+    if (m_encoding == TTextEncoding::Utf8) {
+        // The patterns are folded already; the fold table would change the bytes of UTF-8
+        // characters, not their case.
+        sortByItem([](std::string_view a, std::string_view b) {
+            const int c = a.compare(b);
+            return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        });
+        return;
+    }
     sortByItem([](std::string_view a, std::string_view b) {
         const std::size_t n = std::min(a.size(), b.size());
         for (std::size_t i = 0; i < n; ++i) {

@@ -93,6 +93,7 @@ class TAggregateTable : public TCountTable {
     void afterCount(TCountKind kind, bool useInclusion, bool useExclusion);
 
     TCountKind m_kind = TCountKind::Word;
+    TTextEncoding m_encoding = TTextEncoding::Latin1;  // of the lines counted last
     TSheetFilter m_filter = TSheetFilter::All;
     bool m_useInclusion = false;
     bool m_useExclusion = false;

@@ -63,8 +63,9 @@ void appendEscaped(std::string& out, const std::string& text) {
 std::string outsideText(const std::string& utf8, const std::string& charset) {
     std::string escaped;
     appendEscaped(escaped, utf8);
-    const TTextEncoding e =
-        charset == "shift_jis" ? TTextEncoding::ShiftJIS : TTextEncoding::Latin1;
+    const TTextEncoding e = charset == "shift_jis" ? TTextEncoding::ShiftJIS
+                            : charset == "utf-8"   ? TTextEncoding::Utf8
+                                                   : TTextEncoding::Latin1;
     return utf8ToBytes(escaped, e, TUnmappable::HtmlReference);
 }
 

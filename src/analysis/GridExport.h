@@ -33,7 +33,7 @@ std::string gridText(const TGridSnapshot& grid);
 // them); they are written in the page's charset.
 struct THtmlLook {
     std::string title;
-    std::string charset = "iso-8859-1";  // "shift_jis" for code page 932 documents
+    std::string charset = "iso-8859-1";  // "shift_jis" for code page 932, "utf-8" for UTF-8
     std::string fontName = "Verdana";
     int fontSize = 8;
     std::string headerFontName = "Verdana";

@@ -8,7 +8,9 @@ namespace corvex {
 
 namespace {
 
-std::uint64_t hashOf(std::string_view word) { return std::hash<std::string_view>{}(word); }
+std::uint64_t hashOf(std::string_view word) {
+    return std::hash<std::string_view>{}(word);
+}
 
 // The word's first eight bytes as a big-endian number, missing bytes as zero: two words whose
 // keys differ compare as their keys do, so most comparisons of a sort never read the words.

@@ -1,6 +1,7 @@
 #include "analysis/WordPositions.h"
 
 #include "engine/CharTable.h"
+#include "engine/UnicodeTables.h"
 
 namespace corvex {
 
@@ -21,6 +22,10 @@ TPositionValues positionValues(const THitRow& row) {
 }
 
 void foldCountedWord(std::string& word, TTextEncoding encoding) {
+    if (encoding == TTextEncoding::Utf8) {
+        word = foldUtf8(word);
+        return;
+    }
     if (encoding != TTextEncoding::ShiftJIS) {
         foldInPlace(word);
         return;

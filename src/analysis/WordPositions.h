@@ -47,7 +47,8 @@ TPositionValues positionValues(const THitRow& row);
 // Folds a value before it is counted: every byte by the system's fold table. In a Shift-JIS
 // document only the ASCII letters are folded: the table was made for Latin-1, and applied to the
 // trail byte of a double-byte character (or to a half-width katakana) it would count and show
-// another character than the text holds.
+// another character than the text holds. In a UTF-8 document every character is folded by Unicode
+// simple case folding.
 void foldCountedWord(std::string& word, TTextEncoding encoding);
 
 // The text of a grid's group row; a value holding it is never counted.

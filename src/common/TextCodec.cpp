@@ -95,6 +95,11 @@ std::string encodeChars(const std::vector<UChar32>& chars, TTextEncoding e,
                         TUnmappable unmappable) {
     std::string out;
     out.reserve(chars.size());
+    if (e == TTextEncoding::Utf8) {
+        for (UChar32 c : chars)
+            corvex::appendUtf8(out, static_cast<char32_t>(c));
+        return out;
+    }
     if (e == TTextEncoding::Latin1) {
         for (UChar32 c : chars) {
             if (c <= 0xFF)
@@ -116,6 +121,7 @@ std::string encodeChars(const std::vector<UChar32>& chars, TTextEncoding e,
 }
 
 bool allRepresentable(const std::vector<UChar32>& chars, TTextEncoding e) {
+    if (e == TTextEncoding::Utf8) return true;
     if (e == TTextEncoding::Latin1) return allLatin1(chars);
     auto conv = openCp932();
     for (UChar32 c : chars)
@@ -128,6 +134,7 @@ bool allRepresentable(const std::vector<UChar32>& chars, TTextEncoding e) {
 TTextEncoding textEncodingFromName(std::string_view name) {
     if (name == "Shift_JIS") return TTextEncoding::ShiftJIS;
     if (name == "Latin-1") return TTextEncoding::Latin1;
+    if (name == "UTF-8") return TTextEncoding::Utf8;
     return TTextEncoding::Auto;
 }
 
@@ -137,6 +144,8 @@ const char* textEncodingName(TTextEncoding e) {
             return "Shift_JIS";
         case TTextEncoding::Latin1:
             return "Latin-1";
+        case TTextEncoding::Utf8:
+            return "UTF-8";
         default:
             return "Auto";
     }
@@ -199,6 +208,20 @@ std::string bytesToUtf8(std::string_view bytes, TTextEncoding e) {
     e = displayEncoding(e, bytes);
     std::string out;
     out.reserve(bytes.size() * 2);
+    if (e == TTextEncoding::Utf8) {
+        for (std::size_t i = 0; i < bytes.size();) {
+            const TUtf8Char c = decodeUtf8(bytes, i);
+            const bool invalid =
+                c.length == 1 && (c.cp == kReplacementChar ||
+                                  static_cast<unsigned char>(bytes[i]) == kInvalidByteStandIn);
+            if (invalid)
+                corvex::appendUtf8(out, kReplacementChar);
+            else
+                out.append(bytes.substr(i, static_cast<std::size_t>(c.length)));
+            i += static_cast<std::size_t>(c.length);
+        }
+        return out;
+    }
     if (e == TTextEncoding::Latin1) {
         for (char ch : bytes)
             appendUtf8(out, static_cast<unsigned char>(ch));
@@ -241,6 +264,8 @@ namespace {
 
 TTextEncoding typedEncodingOf(const std::vector<UChar32>& chars, TTextEncoding setting,
                               TTextEncoding body) {
+    // Text typed into UTF-8 text is UTF-8 whatever the setting: it holds every character.
+    if (body == TTextEncoding::Utf8) return body;
     if (setting != TTextEncoding::Auto) return setting;
     if (body != TTextEncoding::Auto && allRepresentable(chars, body)) return body;
     return allLatin1(chars) ? TTextEncoding::Latin1 : TTextEncoding::ShiftJIS;
@@ -274,6 +299,7 @@ std::string pathToBytes(std::string_view nativePath, TTextEncoding e, TUnmappabl
 std::size_t charStartAtOrBefore(std::string_view text, std::size_t pos, TTextEncoding e,
                                 std::size_t known) {
     pos = std::min(pos, text.size());
+    if (e == TTextEncoding::Utf8) return utf8CharStart(text, pos);
     if (e != TTextEncoding::ShiftJIS || pos == 0) return pos;
     const std::size_t floor = known <= pos ? known : 0;
     std::size_t anchor = floor;
@@ -288,6 +314,7 @@ std::size_t charStartAtOrBefore(std::string_view text, std::size_t pos, TTextEnc
 
 std::string_view cutAtCharBoundary(std::string_view text, std::size_t size, TTextEncoding e) {
     if (text.size() <= size) return text;
+    if (e == TTextEncoding::Utf8) return utf8Prefix(text, size);
     if (e != TTextEncoding::ShiftJIS) return text.substr(0, size);
     std::size_t i = 0;
     while (i < size) {

@@ -8,11 +8,12 @@
 
 namespace corvex {
 
-// Corpus bytes and settings texts are code page 932 or Latin-1; windows and terminals want
-// Unicode. This is the one place where bytes become UTF-8 and back.
-enum class TTextEncoding { Auto, ShiftJIS, Latin1 };
+// Corpus bytes and settings texts are code page 932 or Latin-1, or UTF-8 for a UTF-8 corpus;
+// windows and terminals want Unicode. This is the one place where bytes become UTF-8 and back.
+enum class TTextEncoding { Auto, ShiftJIS, Latin1, Utf8 };
 
-// "Auto", "Shift_JIS" or "Latin-1" (the Others/TextEncoding setting); anything else is Auto.
+// "Auto", "Shift_JIS", "Latin-1" or "UTF-8" (the Others/TextEncoding setting); anything else is
+// Auto.
 TTextEncoding textEncodingFromName(std::string_view name);
 const char* textEncodingName(TTextEncoding e);
 
@@ -38,7 +39,8 @@ bool looksLikeShiftJis(std::string_view bytes);
 class TEncodingVote {
   public:
     void add(std::string_view piece);
-    // The setting when it is Shift_JIS or Latin-1; under Auto, ShiftJIS or Latin1 by the vote.
+    // The setting when it is Shift_JIS, Latin-1 or UTF-8; under Auto, ShiftJIS or Latin1 by the
+    // vote.
     TTextEncoding decide(TTextEncoding setting) const;
 
     int shiftJisVotes() const { return m_shiftJis; }
@@ -55,7 +57,8 @@ TTextEncoding displayEncoding(TTextEncoding setting, std::string_view sample);
 
 // Bytes to UTF-8. Pass the encoding decided for the body the bytes belong to; Auto decides from
 // these bytes alone, which only a whole body may do. Invalid code page 932 sequences become
-// U+FFFD.
+// U+FFFD. Under Utf8 the bytes are UTF-8 already: bytes of no character and the stand-in a
+// UTF-8 search reads them as (SUB) become U+FFFD.
 std::string bytesToUtf8(std::string_view bytes, TTextEncoding e);
 
 // What becomes of a character the target encoding lacks: "?", or a numeric character reference
@@ -74,7 +77,7 @@ TTextEncoding typedEncoding(std::string_view utf8, TTextEncoding setting);
 // Text typed into a body whose shown encoding is `body` (decided under `setting`): a Shift_JIS
 // or Latin-1 setting wins; under Auto the text takes the body's encoding when that holds every
 // character of it ("±" typed beside Japanese text stays readable there), else the Auto rule of
-// utf8ToBytes.
+// utf8ToBytes. Text typed into a UTF-8 body stays UTF-8.
 std::string typedToBytes(std::string_view utf8, TTextEncoding setting, TTextEncoding body);
 // The encoding typedToBytes uses for the text (Latin1 or ShiftJIS).
 TTextEncoding typedEncoding(std::string_view utf8, TTextEncoding setting, TTextEncoding body);
@@ -90,7 +93,8 @@ std::string pathToUtf8(std::string_view nativePath, TTextEncoding e);
 std::string pathToBytes(std::string_view nativePath, TTextEncoding e,
                         TUnmappable unmappable = TUnmappable::Question);
 
-// Character boundaries of byte text. In Latin-1 every byte is a character. In Shift-JIS a byte
+// Character boundaries of byte text. In Latin-1 every byte is a character. In UTF-8 a
+// continuation byte never starts one. In Shift-JIS a byte
 // that is not a lead byte always ends a character, so the nearest such byte before `pos` (or
 // `known`, a position known to start a character, when the run of lead-byte values reaches
 // back to it) anchors the count: `pos` starts a character when an even number of lead-byte

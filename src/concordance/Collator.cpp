@@ -2,6 +2,7 @@
 
 #include <unicode/ucnv.h>
 #include <unicode/ucol.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <cstring>
@@ -17,7 +18,9 @@ void TCollator::TCloser::operator()(UConverter* c) const {
 }
 
 TCollator::TCollator(TSortLanguage language, TTextEncoding encoding)
-    : m_encoding(encoding == TTextEncoding::ShiftJIS ? encoding : TTextEncoding::Latin1) {
+    : m_encoding(encoding == TTextEncoding::ShiftJIS || encoding == TTextEncoding::Utf8
+                     ? encoding
+                     : TTextEncoding::Latin1) {
     UErrorCode err = U_ZERO_ERROR;
     m_collator.reset(ucol_open(sortLanguageLocale(language), &err));
     if (U_FAILURE(err)) throw std::runtime_error("Can't open the collator");
@@ -32,6 +35,17 @@ TCollator::TCollator(TSortLanguage language, TTextEncoding encoding)
 TCollator::~TCollator() = default;
 
 void TCollator::decode(std::string_view bytes) {
+    if (m_encoding == TTextEncoding::Utf8) {
+        // A byte of no character becomes U+FFFD.
+        m_text.resize(bytes.size() + 1);
+        UErrorCode err = U_ZERO_ERROR;
+        int32_t n = 0;
+        u_strFromUTF8WithSub(reinterpret_cast<UChar*>(m_text.data()),
+                             static_cast<int32_t>(m_text.size()), &n, bytes.data(),
+                             static_cast<int32_t>(bytes.size()), 0xFFFD, nullptr, &err);
+        m_text.resize(U_SUCCESS(err) ? static_cast<std::size_t>(n) : 0);
+        return;
+    }
     // Latin-1 bytes are their own code points; code page 932 goes through the converter,
     // which substitutes what it cannot read (a character cut at a field end, for one).
     if (!m_converter) {

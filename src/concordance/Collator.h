@@ -15,11 +15,11 @@ namespace corvex {
 
 // Locale-aware comparison of byte text for one sort language: an ICU collator at tertiary
 // (case-distinguishing) strength with the locale's default options. Bytes are read as code
-// page 932 or Latin-1 (the table's display encoding) to reach the collator; nothing is folded
-// here.
+// page 932, Latin-1 or UTF-8 (the table's display encoding) to reach the collator; nothing is
+// folded here.
 class TCollator {
   public:
-    // `encoding` must be ShiftJIS or Latin1 (Auto is taken as Latin1).
+    // `encoding` must be ShiftJIS, Latin1 or Utf8 (Auto is taken as Latin1).
     TCollator(TSortLanguage language, TTextEncoding encoding);
     ~TCollator();
     TCollator(const TCollator&) = delete;

@@ -6,6 +6,8 @@
 #include "common/Prompter.h"
 #include "engine/CharTable.h"
 #include "engine/StringMatcher.h"
+#include "engine/UnicodeTables.h"
+#include "engine/Utf8Pattern.h"
 #include "search/ConceptExpander.h"
 
 namespace corvex {
@@ -27,15 +29,19 @@ class TMarkMatcher final : public TStringMatcher {
 };
 
 TStringMatcher::TReading readingOf(TTextEncoding e) {
-    return e == TTextEncoding::Latin1 ? TStringMatcher::TReading::SingleByte
-                                      : TStringMatcher::TReading::DoubleByte;
+    return e == TTextEncoding::Latin1 || e == TTextEncoding::Utf8
+               ? TStringMatcher::TReading::SingleByte
+               : TStringMatcher::TReading::DoubleByte;
 }
 
-// How the bytes of one text read: its character lengths and its fold.
+// How the bytes of one text read: its character lengths and its fold. UTF-8 text is not folded
+// here: its patterns are translated case-insensitive.
 struct TCharReading {
     bool singleByte;
+    bool utf8 = false;
 
     std::size_t length(std::string_view text, std::size_t i) const {
+        if (utf8) return static_cast<std::size_t>(decodeUtf8(text, i).length);
         return !singleByte && isLeadByte(text[i]) && i + 1 < text.size() ? 2 : 1;
     }
     // The start of the last character of text[from, to).
@@ -48,6 +54,10 @@ struct TCharReading {
     // A character the boundary class matches: any double-byte character, and every single
     // byte but digits, letters, 0xC0-0xFF, NUL, LF and CR.
     bool isBoundary(std::string_view text, std::size_t i) const {
+        if (utf8) {
+            const char32_t c = decodeUtf8(text, i).cp;
+            return c != 0 && c != '\n' && c != '\r' && !unicode::isWord(c);
+        }
         if (length(text, i) == 2) return true;
         const auto b = static_cast<unsigned char>(text[i]);
         if (b == 0 || b == '\n' || b == '\r') return false;
@@ -55,6 +65,7 @@ struct TCharReading {
                  b >= 0xC0);
     }
     void fold(std::string& text) const {
+        if (utf8) return;
         if (singleByte)
             foldInPlace(text);
         else
@@ -102,9 +113,24 @@ std::string TContextMarker::searchPattern(std::string_view markString) const {
         }
     }
     if (pattern.empty()) return {};
+    if (m_encoding == TTextEncoding::Utf8) {
+        try {
+            return TUtf8Pattern::translate(pattern, {m_caseInsensitive, false});
+        } catch (const std::exception&) {
+            return {};  // a pattern the user is still typing
+        }
+    }
     if (m_caseInsensitive) TCharReading{m_encoding == TTextEncoding::Latin1}.fold(pattern);
     return pattern;
 }
+
+struct TContextMarker::TUtf8Matchers {
+    std::string pattern;
+    bool asWord = false;
+    TMarkMatcher search{TStringMatcher::TReading::SingleByte};
+    TStringMatcher afterLeading{TStringMatcher::TReading::SingleByte};
+    TStringMatcher whole{TStringMatcher::TReading::SingleByte};
+};
 
 std::vector<TSpan> TContextMarker::markSpans(std::string_view markString,
                                              std::string_view displayText) const {
@@ -112,23 +138,47 @@ std::vector<TSpan> TContextMarker::markSpans(std::string_view markString,
     const std::string pattern = searchPattern(markString);
     if (pattern.empty()) return marks;
 
-    const TCharReading reading{m_encoding == TTextEncoding::Latin1};
-    TMarkMatcher search(readingOf(m_encoding));
-    // The pattern right after a leading boundary byte, and over a whole core.
-    TStringMatcher afterLeading(readingOf(m_encoding));
-    TStringMatcher whole(readingOf(m_encoding));
-    try {
+    const bool utf8 = m_encoding == TTextEncoding::Utf8;
+    const TCharReading reading{m_encoding == TTextEncoding::Latin1 || utf8, utf8};
+    const std::string& boundary = utf8 ? TUtf8Pattern::delimiterFactor() : kBoundaryClass;
+    auto compile = [&](TStringMatcher& search, TStringMatcher& afterLeading,
+                       TStringMatcher& whole) {
         if (m_asWord) {
-            search.setRegExp("(^|" + kBoundaryClass + ")(" + pattern + ")(" + kBoundaryClass +
-                             "|$)");
-            afterLeading.setRegExp("^(" + pattern + ")(" + kBoundaryClass + "|$)");
+            search.setRegExp("(^|" + boundary + ")(" + pattern + ")(" + boundary + "|$)");
+            afterLeading.setRegExp("^(" + pattern + ")(" + boundary + "|$)");
             whole.setRegExp("^(" + pattern + ")$");
         } else {
             search.setRegExp(pattern);
         }
+    };
+    TMarkMatcher ownSearch(readingOf(m_encoding));
+    // The pattern right after a leading boundary byte, and over a whole core.
+    TStringMatcher ownAfterLeading(readingOf(m_encoding));
+    TStringMatcher ownWhole(readingOf(m_encoding));
+    TMarkMatcher* searchMatcher = &ownSearch;
+    TStringMatcher* afterLeadingMatcher = &ownAfterLeading;
+    TStringMatcher* wholeMatcher = &ownWhole;
+    try {
+        if (utf8) {
+            if (!m_utf8 || m_utf8->pattern != pattern || m_utf8->asWord != m_asWord) {
+                auto made = std::make_shared<TUtf8Matchers>();
+                compile(made->search, made->afterLeading, made->whole);
+                made->pattern = pattern;
+                made->asWord = m_asWord;
+                m_utf8 = std::move(made);
+            }
+            searchMatcher = &m_utf8->search;
+            afterLeadingMatcher = &m_utf8->afterLeading;
+            wholeMatcher = &m_utf8->whole;
+        } else {
+            compile(ownSearch, ownAfterLeading, ownWhole);
+        }
     } catch (const std::exception&) {
         return marks;  // a pattern the user is still typing
     }
+    TMarkMatcher& search = *searchMatcher;
+    TStringMatcher& afterLeading = *afterLeadingMatcher;
+    TStringMatcher& whole = *wholeMatcher;
 
     std::string folded;
     for (const TSpan& lineSpan : splitLines(displayText)) {

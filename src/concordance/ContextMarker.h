@@ -33,7 +33,9 @@ class TContextMarker {
     bool asWord() const { return m_asWord; }
     void setCaseInsensitive(bool on) { m_caseInsensitive = on; }
     bool caseInsensitive() const { return m_caseInsensitive; }
-    // The encoding of the display text and the mark string: ShiftJIS or Latin1.
+    // The encoding of the display text and the mark string: ShiftJIS, Latin1 or Utf8. In UTF-8
+    // text the mark string is a pattern over characters (TUtf8Pattern, case-insensitive by
+    // its own translation) and a boundary is any character that is no word character.
     void setTextEncoding(TTextEncoding e) { m_encoding = e; }
     TTextEncoding textEncoding() const { return m_encoding; }
 
@@ -49,6 +51,10 @@ class TContextMarker {
     bool m_asWord = true;
     bool m_caseInsensitive = true;
     TTextEncoding m_encoding = TTextEncoding::ShiftJIS;
+    // UTF-8: the matchers of the last pattern, kept because the word rule's boundary makes
+    // them slow to compile and the context view marks every hit it shows with the same string.
+    struct TUtf8Matchers;
+    mutable std::shared_ptr<TUtf8Matchers> m_utf8;
 };
 
 // The mark box's history: the most recent string first, at most 10.

@@ -53,6 +53,7 @@ std::string htmlOutside(std::string_view utf8, TTextEncoding encoding) {
 }
 
 const char* charsetOf(TTextEncoding encoding) {
+    if (encoding == TTextEncoding::Utf8) return "utf-8";
     return encoding == TTextEncoding::Latin1 ? "iso-8859-1" : "shift_jis";
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/UnicodeTables.h"
+
 namespace corvex {
 
 namespace {
@@ -11,7 +13,8 @@ constexpr int kKeywordColumn = 100;  // 1-based byte of the keyword in the store
 }  // namespace
 
 TLineDrawing concordanceLineDrawing(const THitRow& row, int position,
-                                    const std::array<TSortKey, 3>& keys, bool hasSecondaryLinePos) {
+                                    const std::array<TSortKey, 3>& keys, bool hasSecondaryLinePos,
+                                    TTextEncoding encoding) {
     TLineDrawing d;
     const int p = position;
     d.firstByte = static_cast<std::size_t>(std::max(kKeywordColumn - p, 0));
@@ -32,7 +35,7 @@ TLineDrawing concordanceLineDrawing(const THitRow& row, int position,
     const std::int64_t v = row.secondaryKeywordLinePos;
     if (hasSecondaryLinePos && v != 0 && p + v - 1 > 0) {
         const std::string& sk = row.secondaryKeyword;
-        int n = static_cast<int>(sk.size());
+        int n = encoding == TTextEncoding::Utf8 ? utf8Columns(sk) : static_cast<int>(sk.size());
         for (std::size_t j = 0; j + 1 < sk.size(); ++j)
             if (sk[j] == '\r' && sk[j + 1] == '\n') {
                 --n;

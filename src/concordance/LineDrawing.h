@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/TextCodec.h"
 #include "concordance/SortKey.h"
 #include "search/HitRow.h"
 
@@ -33,7 +34,8 @@ struct TLineDrawing {
     };
     struct TUnderline {
         int cell = 0;
-        int length = 0;  // bytes of the secondary keyword, a CR LF pair counting one
+        int length = 0;  // bytes of the secondary keyword, a CR LF pair counting one (UTF-8 text:
+                         // its grid columns)
     };
 
     std::size_t firstByte = 0;  // 100 − P: P − 1 bytes of left context stay visible
@@ -48,10 +50,12 @@ struct TLineDrawing {
 // A collocate key is highlighted when P + its start position ≥ 2; a secondary key equal to the
 // primary key, or a third key equal to either, is not highlighted again. The underline needs
 // the table to have SecondaryKeywordLinePos (`hasSecondaryLinePos`), a value V ≠ 0, and
-// P + V − 1 > 0.
+// P + V − 1 > 0. In UTF-8 text (`encoding`) the start positions and V are grid columns already;
+// the stored line's own columns are the painter's to count (utf8LeftColumns).
 TLineDrawing concordanceLineDrawing(const THitRow& row, int position,
                                     const std::array<TSortKey, 3>& keys,
-                                    bool hasSecondaryLinePos = true);
+                                    bool hasSecondaryLinePos = true,
+                                    TTextEncoding encoding = TTextEncoding::Latin1);
 
 // A marked word of a row (the query result's word marks): its word position 0..10 (5L..5R,
 // 5 the primary keyword) and its start as read from the row, kPrimaryKeywordStart for the

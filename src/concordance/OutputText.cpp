@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "common/Utf8.h"
+#include "engine/KwicColumns.h"
+#include "engine/UnicodeTables.h"
+
 namespace corvex {
 
 namespace {
@@ -12,6 +16,34 @@ constexpr const char* kCaptions[kOutputFormatCount] = {
 };
 
 constexpr const char* kLineEnd = "\r\n";
+
+// The first `columns` columns of UTF-8 text; a wide character the edge would cut is left out.
+std::string utf8FirstColumns(std::string_view text, int columns) {
+    int taken = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const TUtf8Char c = decodeUtf8(text, i);
+        const int w = c.length == 1 && c.cp == kReplacementChar ? 1 : unicode::columns(c.cp);
+        if (taken + w > columns) break;
+        taken += w;
+        i += static_cast<std::size_t>(c.length);
+    }
+    return std::string(text.substr(0, i));
+}
+
+// The UTF-8 kwic: C - 1 columns before the keyword and W in all, as the grid counts them.
+std::string utf8Kwic(std::string_view line, int keywordColumn, int length) {
+    constexpr std::size_t kKeyword = 99;
+    if (line.size() <= kKeyword || length <= 0) return {};
+    const int before = keywordColumn - 1;
+    if (length <= before) return utf8FirstColumns(utf8KwicColumns(line, before, 0), length);
+    const int after = length - before;
+    std::string out = utf8KwicColumns(line, before, after);
+    // As in byte text, a line that ends short of the width gives a shorter kwic.
+    const int right = utf8Columns(line.substr(kKeyword));
+    if (right < after) out.resize(out.size() - static_cast<std::size_t>(after - right));
+    return out;
+}
 
 }  // namespace
 
@@ -35,11 +67,14 @@ TOutputText::TOutputText(TOutputStyle style, int keywordColumn, int length,
       m_column(keywordColumn < 10 || keywordColumn > 100 ? kDefaultColumn : keywordColumn),
       m_length(length < 60 || length > 220 ? kDefaultLength : length),
       m_fileNameFormat(fileNameFormat),
-      m_encoding(encoding == TTextEncoding::ShiftJIS ? encoding : TTextEncoding::Latin1),
+      m_encoding(encoding == TTextEncoding::ShiftJIS || encoding == TTextEncoding::Utf8
+                     ? encoding
+                     : TTextEncoding::Latin1),
       m_target(target) {}
 
 std::string TOutputText::kwic(std::string_view line, int keywordColumn, int length,
                               TTextEncoding encoding) {
+    if (encoding == TTextEncoding::Utf8) return utf8Kwic(line, keywordColumn, length);
     const auto start = static_cast<std::size_t>(std::max(100 - keywordColumn, 0));
     if (start >= line.size() || length <= 0) return {};
     std::size_t end = std::min(line.size(), start + static_cast<std::size_t>(length));
@@ -83,9 +118,12 @@ void TOutputText::add(const TOutputHit& hit) {
             m_text += kLineEnd;
             break;
         case TOutputVariant::FileInfo: {
-            // The padding counts bytes (grid columns) of the serial prefix and the kwic, so
-            // with serial numbers the TAB column may shift.
-            const std::size_t columns = prefix.size() + k.size();
+            // The padding counts grid columns (bytes; a UTF-8 kwic's characters' columns) of the
+            // serial prefix and the kwic, so with serial numbers the TAB column may shift.
+            const std::size_t columns =
+                prefix.size() + (m_encoding == TTextEncoding::Utf8
+                                     ? static_cast<std::size_t>(utf8Columns(k))
+                                     : k.size());
             if (static_cast<int>(columns) < m_length)
                 s.append(static_cast<std::size_t>(m_length) - columns, ' ');
             std::string name = fileNameText(hit.filePath, m_fileNameFormat);

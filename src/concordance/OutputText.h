@@ -51,7 +51,7 @@ class TOutputText {
 
     // `keywordColumn` C (a value outside 10..100 is taken as 40), `length` W (outside
     // 60..220 taken as 80), the format the file column shows the name in, the corpus encoding
-    // (ShiftJIS or Latin1) and the target.
+    // (ShiftJIS, Latin1 or Utf8) and the target.
     TOutputText(TOutputStyle style, int keywordColumn, int length, TFileNameFormat fileNameFormat,
                 TTextEncoding encoding = TTextEncoding::Latin1,
                 TOutputDestination target = TOutputDestination::File);
@@ -67,7 +67,9 @@ class TOutputText {
 
     // The W bytes of the line from byte 101 - C (1-based): the keyword lands at column C. In
     // Shift-JIS a character is never cut: half a character at the start becomes a space (the
-    // keyword keeps its column), half a character at the end is left out.
+    // keyword keeps its column), half a character at the end is left out. In UTF-8 the C - 1
+    // and W count the grid's columns of characters (a wide one takes two, one cut by an edge
+    // becomes a space: KwicColumns.h).
     static std::string kwic(std::string_view concordanceLine, int keywordColumn, int length,
                             TTextEncoding encoding = TTextEncoding::Latin1);
 

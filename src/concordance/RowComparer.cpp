@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/CharTable.h"
+#include "engine/UnicodeTables.h"
 
 namespace corvex {
 
@@ -28,6 +29,9 @@ TRowComparer::TRowComparer(const TSortKeys& keys, TTextEncoding encoding)
 
 int TRowComparer::compareText(std::string_view a, std::string_view b) {
     if (m_keys.caseSensitive()) return m_collator.compare(a, b);
+    // UTF-8 text folds by characters; the fold table would change the bytes of a character.
+    if (m_collator.encoding() == TTextEncoding::Utf8)
+        return m_collator.compare(foldUtf8(a), foldUtf8(b));
     if (m_collator.encoding() == TTextEncoding::ShiftJIS)
         return m_collator.compare(foldShiftJis(a), foldShiftJis(b));
     return m_collator.compare(fold(a), fold(b));

@@ -10,6 +10,7 @@
 #include "concordance/Collator.h"
 #include "concordance/RowComparer.h"
 #include "engine/CharTable.h"
+#include "engine/UnicodeTables.h"
 
 namespace corvex {
 
@@ -22,7 +23,8 @@ struct TDistinct {
     std::vector<std::uint32_t> ofRow;
 };
 
-TDistinct collectDistinct(const TSortSource& source, TSortField field, bool foldText) {
+TDistinct collectDistinct(const TSortSource& source, TSortField field, bool foldText,
+                          TTextEncoding encoding) {
     TDistinct d;
     const std::size_t n = source.rowCount();
     d.ofRow.resize(n);
@@ -31,8 +33,13 @@ TDistinct collectDistinct(const TSortSource& source, TSortField field, bool fold
     for (std::size_t row = 0; row < n; ++row) {
         std::string_view text = source.text(row, field);
         if (foldText) {
-            folded.assign(text);
-            foldInPlace(folded);
+            // UTF-8 text folds by characters; the fold table would change their bytes.
+            if (encoding == TTextEncoding::Utf8) {
+                folded = foldUtf8(text);
+            } else {
+                folded.assign(text);
+                foldInPlace(folded);
+            }
             text = folded;
         }
         auto it = index.find(text);
@@ -93,13 +100,13 @@ std::vector<std::uint32_t> TRowSorter::levelRanks(const TSortSource& source, int
             return rank;
         }
         case TSortKind::Mark: {
-            TDistinct d = collectDistinct(source, info.field, false);
+            TDistinct d = collectDistinct(source, info.field, false, m_encoding);
             const auto& v = d.values;
             return rankRows(
                 d, [&](std::uint32_t a, std::uint32_t b) { return compareMarkText(v[a], v[b]); });
         }
         case TSortKind::Note: {
-            TDistinct d = collectDistinct(source, info.field, false);
+            TDistinct d = collectDistinct(source, info.field, false, m_encoding);
             const auto& v = d.values;
             return rankRows(
                 d, [&](std::uint32_t a, std::uint32_t b) { return compareNoteText(v[a], v[b]); });
@@ -107,7 +114,7 @@ std::vector<std::uint32_t> TRowSorter::levelRanks(const TSortSource& source, int
         case TSortKind::Text:
             break;
     }
-    TDistinct d = collectDistinct(source, info.field, !m_keys.caseSensitive());
+    TDistinct d = collectDistinct(source, info.field, !m_keys.caseSensitive(), m_encoding);
     // One collation key per distinct text, packed into one buffer.
     TCollator collator(m_keys.language(), m_encoding);
     std::string keys;

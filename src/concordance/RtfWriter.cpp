@@ -21,14 +21,33 @@ struct TStyle {
     friend bool operator==(const TStyle&, const TStyle&) = default;
 };
 
+// A character beyond ASCII as \uN with "?" for readers without Unicode (\uc1); N is a signed
+// 16-bit number, and a character beyond U+FFFF is written as its two surrogates.
+void appendUnicode(std::string& out, char32_t cp) {
+    auto unit = [&](unsigned u) {
+        out += "\\u";
+        out += std::to_string(u >= 0x8000 ? static_cast<int>(u) - 0x10000 : static_cast<int>(u));
+        out += '?';
+    };
+    if (cp >= 0x10000) {
+        unit(0xD800 + ((cp - 0x10000) >> 10));
+        unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+        unit(cp);
+    }
+}
+
 }  // namespace
 
 TRtfWriter::TRtfWriter(TTextEncoding encoding, TFont font)
-    : m_encoding(encoding == TTextEncoding::ShiftJIS ? encoding : TTextEncoding::Latin1),
+    : m_encoding(encoding == TTextEncoding::ShiftJIS || encoding == TTextEncoding::Utf8
+                     ? encoding
+                     : TTextEncoding::Latin1),
       m_font(std::move(font)) {}
 
 std::string TRtfWriter::write(std::string_view text, const std::vector<TRtfSpan>& spans) const {
     const bool sjis = m_encoding == TTextEncoding::ShiftJIS;
+    const bool utf8 = m_encoding == TTextEncoding::Utf8;
 
     std::vector<TRtfColor> colors{m_font.color};
     std::vector<TStyle> style(text.size());
@@ -54,6 +73,15 @@ std::string TRtfWriter::write(std::string_view text, const std::vector<TRtfSpan>
             appendHex(out, b);
             appendHex(out, static_cast<unsigned char>(bytes[i + 1]));
             return std::size_t{2};
+        }
+        if (utf8 && b == kInvalidByteStandIn) {
+            appendUnicode(out, kReplacementChar);
+            return std::size_t{1};
+        }
+        if (utf8 && b >= 0x80) {
+            const TUtf8Char c = decodeUtf8(bytes, i);
+            appendUnicode(out, c.cp);
+            return static_cast<std::size_t>(c.length);
         }
         if (b >= 0x80)
             appendHex(out, b);

@@ -31,7 +31,10 @@ struct TRtfSpan {
 // 932 (Shift-JIS font charset) or 1252 (Latin-1), every byte above 0x7F is written as \'hh (both
 // bytes of a Shift-JIS character, so a trail byte "\" or "{" never reaches the reader as
 // itself), "\", "{" and "}" are escaped, TAB is \tab, each line break (CR LF, CR or LF) is \par,
-// and other control bytes are dropped.
+// and other control bytes are dropped. UTF-8 text (a UTF-8 corpus) goes out under the
+// code page 1252 header with every character beyond ASCII as \uN? (N the signed UTF-16 unit,
+// a character beyond U+FFFF as its two surrogates); a byte that is no character, as read by a
+// UTF-8 search, becomes U+FFFD.
 class TRtfWriter {
   public:
     struct TFont {
@@ -40,7 +43,7 @@ class TRtfWriter {
         TRtfColor color;
     };
 
-    // `encoding` ShiftJIS or Latin1 (Auto is taken as Latin1).
+    // `encoding` ShiftJIS, Latin1 or Utf8 (Auto is taken as Latin1).
     TRtfWriter(TTextEncoding encoding, TFont font);
 
     std::string write(std::string_view text, const std::vector<TRtfSpan>& spans) const;

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <system_error>
 
+#include "common/Utf8.h"
+#include "engine/UnicodeTables.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -109,6 +112,8 @@ void TLingBufferTxtFile::open(const std::string& fileName, const TBufferOptions&
     m_pending = 0;
     m_doNotCountAgain = false;
     m_lfAppended = false;
+    m_invalidBytes = 0;
+    m_checkedTo = 2;
     m_window[0] = '\n';
     m_window[1] = ' ';
     m_dataEnd = 2;
@@ -131,10 +136,21 @@ void TLingBufferTxtFile::open(const std::string& fileName, const TBufferOptions&
     const int got = readBlock(2, asked);
     m_dataEnd = 2 + got;
     m_window[m_dataEnd] = 0;
-    if (got < asked)
-        finishData();
-    else
-        m_refillAt = kRefillPoint;
+    if (got == asked) m_refillAt = kRefillPoint;
+    if (m_options.utf8) checkUtf8();
+    if (got < asked) finishData();
+}
+
+void TLingBufferTxtFile::checkUtf8() {
+    const bool more = m_refillAt != INT_MAX;
+    const std::size_t n = static_cast<std::size_t>(m_dataEnd - m_checkedTo);
+    m_checkedTo +=
+        static_cast<int>(replaceInvalidUtf8(m_window + m_checkedTo, n, more, m_invalidBytes));
+}
+
+bool TLingBufferTxtFile::wordAt(int offset) const {
+    if (!m_options.utf8) return isWordChar(m_window[offset]);
+    return isUtf8WordAt(m_window + offset, static_cast<std::size_t>(m_dataEnd + 1 - offset));
 }
 
 // Reads until count bytes came or the file ended; returns the number read.
@@ -185,7 +201,7 @@ void TLingBufferTxtFile::skipTo(int to) {
     if (b == '\n' || b == '\r') {
         m_pending |= kLineBreakPending;
     } else if (m_options.scanBlock == TScanBlock::sbSentence &&
-               (b == '.' || b == '!' || b == '?') && !isWordChar(m_window[to + 1])) {
+               (b == '.' || b == '!' || b == '?') && !wordAt(to + 1)) {
         m_pending |= kSentenceEndPending;
     }
 }
@@ -197,7 +213,7 @@ void TLingBufferTxtFile::shiftLastBlockEnds(int from, int to) {
     auto blockEnd = [&](int e) {
         const std::uint8_t b = m_window[e];
         return lines ? b == '\n' || (b == '\r' && m_window[e + 1] != '\n')
-                     : (b == '.' || b == '!' || b == '?') && !isWordChar(m_window[e + 1]);
+                     : (b == '.' || b == '!' || b == '?') && !wordAt(e + 1);
     };
     int ends[kBlockCount];
     int found = 0;
@@ -259,7 +275,7 @@ std::uint16_t TLingBufferTxtFile::readSpecial(std::uint8_t b) {
             }
             return ' ';
         default:  // "!", "." or "?" in sentence mode
-            if (!isWordChar(m_window[m_cursor + 1])) m_pending |= kSentenceEndPending;
+            if (!wordAt(m_cursor + 1)) m_pending |= kSentenceEndPending;
             return b;
     }
 }
@@ -273,11 +289,14 @@ void TLingBufferTxtFile::refill() {
     for (int& offset : m_blockStarts)
         offset = std::max(0, offset - shift);
     m_attemptStart = std::max(0, m_attemptStart - shift);
+    m_checkedTo = std::max(0, m_checkedTo - shift);
 
     const int asked = kCapacity - kept;
     const int got = readBlock(kept, asked);
     m_dataEnd = kept + got;
     m_window[m_dataEnd] = 0;
+    if (got < asked) m_refillAt = INT_MAX;
+    if (m_options.utf8) checkUtf8();
     if (got < asked) finishData();
 
     pollCancel();

@@ -24,6 +24,10 @@ struct TBufferOptions {
     // Off: skipTo() leaves the block starts alone, and blockStart() means nothing afterwards. For
     // a scan that never looks at them (no secondary keyword), the jump then only counts lines.
     bool skipKeepsBlockStarts = true;
+    // UTF-8 text: every byte that is not part of a well-formed sequence is replaced in the window
+    // by kInvalidByteStandIn (a delimiter) as it is read in, and the sentence rule asks whether
+    // the character after "!", "." or "?" is a word character (UnicodeTables.h).
+    bool utf8 = false;
 };
 
 // Reads one corpus file through a fixed window and hands out one code per byte, counting lines,
@@ -132,6 +136,11 @@ class TLingBufferTxtFile {
     // True once the end of the file is in the window (no refill will follow).
     bool endInWindow() const { return m_refillAt == INT_MAX; }
     bool caseFolding() const { return m_options.caseFolding; }
+    bool utf8() const { return m_options.utf8; }
+    // UTF-8 text: the bytes replaced so far because they were not part of a well-formed sequence.
+    std::size_t invalidBytes() const { return m_invalidBytes; }
+    // The byte at offset is a word character (UTF-8: begins one), by the rule of the text.
+    bool wordAt(int offset) const;
     TScanBlock scanBlock() const { return m_options.scanBlock; }
 
     int attemptStart() const { return m_attemptStart; }
@@ -154,6 +163,8 @@ class TLingBufferTxtFile {
     void finishData();
     void shiftBlocks(int newest);
     void shiftLastBlockEnds(int from, int to);
+    // UTF-8: checks the bytes read in since the last check.
+    void checkUtf8();
 
     std::unique_ptr<std::uint8_t[]> m_storage;
     std::uint8_t* m_window = nullptr;
@@ -172,6 +183,8 @@ class TLingBufferTxtFile {
     int m_attemptStart = 0;
     std::string m_fileName;
     TBufferOptions m_options;
+    int m_checkedTo = 0;  // UTF-8: window bytes before this offset are well-formed
+    std::size_t m_invalidBytes = 0;
 };
 
 }  // namespace corvex

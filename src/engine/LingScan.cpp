@@ -1,8 +1,10 @@
 #include "engine/LingScan.h"
 
+#include "common/Utf8.h"
 #include "engine/CharTable.h"
 #include "engine/EngineErrors.h"
 #include "engine/LingBufferTxtFile.h"
+#include "engine/UnicodeTables.h"
 
 namespace corvex {
 
@@ -10,7 +12,7 @@ namespace {
 
 constexpr TCode kScanAnchorCode = 10;
 constexpr int kMaxAttemptCodes = 32;  // an attempt that reaches this many codes is given up
-constexpr std::size_t kMaxLiteralBytes = 31;
+constexpr std::size_t kMaxLiteralCodes = 31;
 
 // The trailing delimiter given back after a hit ending at `end`: one byte, or the CR LF pair
 // that was read as one code (a pair is always read whole, so an LF after a CR is its second byte).
@@ -25,6 +27,22 @@ int droppedCodes(int attemptStart, int first, int last, int end) {
     return (first > attemptStart ? 1 : 0) + (last < end ? 1 : 0);
 }
 
+// UTF-8: the start of the character whose last byte is at `end`, not before `low`.
+int utf8CharStartBack(const std::uint8_t* w, int end, int low) {
+    int s = end;
+    while (s > low && end - s < 3 && isUtf8Continuation(w[s]))
+        --s;
+    return s;
+}
+
+std::size_t codeCount(std::string_view text, bool utf8) {
+    if (!utf8) return text.size();
+    std::size_t n = 0;
+    for (char c : text)
+        n += !isUtf8Continuation(static_cast<std::uint8_t>(c));
+    return n;
+}
+
 }  // namespace
 
 TLingScan::TLingScan()
@@ -33,11 +51,11 @@ TLingScan::TLingScan()
 TLingScan::~TLingScan() = default;
 
 void TLingScan::setPrimaryPattern(std::string_view text) {
-    if (m_primary.CaseInsensitive)
+    if (folds())
         setPattern(fold(text));
     else
         setPattern(text);
-    if (literal() && literalText().size() > kMaxLiteralBytes) {
+    if (literal() && codeCount(literalText(), m_utf8) > kMaxLiteralCodes) {
         setPattern("");
         throw EKeywordTooLong();
     }
@@ -49,16 +67,16 @@ void TLingScan::patternChanged() {
 
 void TLingScan::preparePlan() {
     std::shared_ptr<const TRE_DFA> current = sharedDFA();
-    if (m_planFor == current && m_planFolded == m_primary.CaseInsensitive) return;
-    m_prefilter.build(*current, m_primary.CaseInsensitive, m_alwaysPrefilter);
-    const TScanCodes& codes = scanCodes(m_primary.CaseInsensitive);
+    if (m_planFor == current && m_planFolded == folds()) return;
+    m_prefilter.build(*current, folds(), m_alwaysPrefilter);
+    const TScanCodes& codes = scanCodes(folds());
     const TRE_DFA::TByteWalk walk = current->byteWalk();
     for (int b = 0; b < 256; ++b) {
         m_rawClass[b] = walk.byteClass[codes[b]];
         m_rawStarts[b] = walk.next[walk.start + m_rawClass[b]] != TRE_DFA::TByteWalk::kDead;
     }
     m_planFor = std::move(current);
-    m_planFolded = m_primary.CaseInsensitive;
+    m_planFolded = folds();
 }
 
 const TScanPrefilter& TLingScan::prefilter() {
@@ -70,6 +88,7 @@ void TLingScan::scan(const std::string& fileName) {
     if (!m_matchEvent) return;
     m_cancel.store(false, std::memory_order_relaxed);
     m_hitCount = 0;
+    m_invalidBytes = 0;
     preparePlan();
 
     // The matchers of this file go with it, however the scan ends.
@@ -81,18 +100,24 @@ void TLingScan::scan(const std::string& fileName) {
         }
     } scope{*this};
 
-    m_secondarySearch.prepare(m_secondary, m_candidateText);
+    m_secondarySearch.prepare(m_secondary, m_candidateText, m_utf8);
     TBufferOptions options;
-    options.caseFolding = m_primary.CaseInsensitive;
+    options.caseFolding = folds();
+    options.utf8 = m_utf8;
     options.scanBlock = m_secondary.ScanBlock;
     options.cancel = &m_cancel;
     options.progressTick = m_progressTick;
     options.skipKeepsBlockStarts = m_secondarySearch.active();
     TLingBufferTxtFile buffer(fileName, options);
+    // What the file held of invalid bytes, however its scan ends.
+    struct TInvalidCount {
+        TLingScan& scan;
+        const TLingBufferTxtFile& buffer;
+        ~TInvalidCount() { scan.m_invalidBytes = buffer.invalidBytes(); }
+    } invalidCount{*this, buffer};
     if (!m_primary.ExcludedString.empty()) {
         auto matcher = std::make_unique<TLingAWKStr>();
-        matcher->setPattern(m_primary.CaseInsensitive ? fold(m_primary.ExcludedString)
-                                                      : m_primary.ExcludedString);
+        matcher->setPattern(folds() ? fold(m_primary.ExcludedString) : m_primary.ExcludedString);
         m_excluded = std::move(matcher);
     }
     try {
@@ -110,15 +135,26 @@ TLingScan::TVerdict TLingScan::judgeAttempt(const std::uint8_t* w, int attemptSt
     first = attemptStart;
     last = end;
     if (m_primary.AsWord) {
-        if (!isWordChar(w[first])) ++first;
-        if (!isWordChar(w[last])) last -= giveBackLength(w, last);
+        if (m_utf8) {
+            // The attempt holds whole characters: the automaton reads UTF-8 sequences whole.
+            const auto available = static_cast<std::size_t>(end - first + 1);
+            if (!isUtf8WordAt(w + first, available))
+                first += decodeUtf8(w + first, available).length;
+            const int lastStart = utf8CharStartBack(w, last, attemptStart);
+            if (w[last] == '\n' || w[last] == '\r')
+                last -= giveBackLength(w, last);
+            else if (!isUtf8WordAt(w + lastStart, static_cast<std::size_t>(end - lastStart + 1)))
+                last = lastStart - 1;
+        } else {
+            if (!isWordChar(w[first])) ++first;
+            if (!isWordChar(w[last])) last -= giveBackLength(w, last);
+        }
     }
     if (first > last) return TVerdict::vGoOn;
     if (m_excluded) {
         const std::string_view text(reinterpret_cast<const char*>(w) + first,
                                     static_cast<std::size_t>(last - first + 1));
-        if (m_candidateText.excluded(*m_excluded, text, m_primary.CaseInsensitive))
-            return TVerdict::vExcluded;
+        if (m_candidateText.excluded(*m_excluded, text, folds())) return TVerdict::vExcluded;
     }
     return TVerdict::vHit;
 }
@@ -166,7 +202,9 @@ void TLingScan::runPlainLoop(TLingBufferTxtFile& buffer) {
             if (automaton.accepting(state) && acceptAttempt(buffer, buffer.attemptStart(), codes))
                 break;
             code = buffer.readNext();
-            if (++codes >= kMaxAttemptCodes) break;
+            // UTF-8: a character counts once, at its first byte.
+            if (!m_utf8 || !isUtf8Continuation(buffer.byteAt(buffer.cursor())))
+                if (++codes >= kMaxAttemptCodes) break;
             const TRE_DFA::TState to = automaton.transition(state, code);
             if (to == TRE_DFA::kNoState) {
                 kept = true;
@@ -189,6 +227,7 @@ void TLingScan::runFastLoop(TLingBufferTxtFile& buffer) {
     const std::uint8_t* starts = m_rawStarts.data();
     const TScanPrefilter* prefilter = m_prefilter.active() ? &m_prefilter : nullptr;
     const int needleLength = prefilter ? prefilter->needleLength() : 0;
+    const bool utf8 = m_utf8;
     constexpr std::uint32_t kDead = TRE_DFA::TByteWalk::kDead;
 
     // i: offset of the last byte read (the LF of a CR LF pair). Bytes are read straight from the
@@ -278,7 +317,9 @@ void TLingScan::runFastLoop(TLingBufferTxtFile& buffer) {
                 }
             }
             const std::uint32_t k = read();
-            if (++codes >= kMaxAttemptCodes) break;
+            // UTF-8: a character counts once, at its first byte.
+            if (!utf8 || !isUtf8Continuation(w[i]))
+                if (++codes >= kMaxAttemptCodes) break;
             const std::uint32_t to = next[row + k];
             if (to != kDead) {
                 row = to;

@@ -77,9 +77,22 @@ class TLingScan : public TLingRegularExpression {
     const TSecondaryKeyword& secondaryKeyword() const { return m_secondary; }
 
     // Folds text when the primary keyword is case-insensitive, then compiles it. A literal
-    // automaton whose text is 32 bytes or longer can never give a hit: EKeywordTooLong, and the
-    // empty pattern becomes current. ERegExpParser / EPatternTooComplex pass on.
+    // automaton whose text is 32 characters or longer can never give a hit: EKeywordTooLong,
+    // and the empty pattern becomes current. ERegExpParser / EPatternTooComplex pass on.
     void setPrimaryPattern(std::string_view text);
+
+    // UTF-8 corpus text (set before the patterns). The patterns are then byte-mode patterns of
+    // UTF-8 sequences (TUtf8Pattern) that carry their own case-insensitivity, so nothing is
+    // folded whatever CaseInsensitive says; invalid bytes are read as delimiters (the buffer's
+    // stand-in); the word rules (AsWord trimming, the sentence rule, collocates, word counts)
+    // read code points; and the 32-code attempt limit counts characters, not bytes.
+    void setUtf8(bool on) {
+        m_utf8 = on;
+        m_planFor.reset();
+    }
+    bool utf8() const { return m_utf8; }
+    // UTF-8: bytes of the last scanned file that were not part of a well-formed sequence.
+    std::size_t invalidBytes() const { return m_invalidBytes; }
 
     void setMatchEvent(TMatchEvent event) { m_matchEvent = std::move(event); }
     const TMatchEvent& matchEvent() const { return m_matchEvent; }
@@ -141,6 +154,8 @@ class TLingScan : public TLingRegularExpression {
     bool acceptAttempt(TLingBufferTxtFile& buffer, int attemptStart, int& codes);
     void reportHit(TLingBufferTxtFile& buffer, int attemptStart, int first);
     void preparePlan();
+    // The text and the pattern are folded: case-insensitive, and not UTF-8.
+    bool folds() const { return m_primary.CaseInsensitive && !m_utf8; }
 
     TPrimaryKeyword m_primary;
     TSecondaryKeyword m_secondary;
@@ -151,6 +166,8 @@ class TLingScan : public TLingRegularExpression {
     int m_rightCollocateMode = 1;
     bool m_forcePlainLoop = false;
     bool m_alwaysPrefilter = false;
+    bool m_utf8 = false;
+    std::size_t m_invalidBytes = 0;
 
     TCandidateText m_candidateText;  // owns the "\r\n" replace-all matcher
     TSecondarySearch m_secondarySearch;

@@ -4,8 +4,10 @@
 #include <array>
 #include <cstring>
 
+#include "common/Utf8.h"
 #include "engine/CharTable.h"
 #include "engine/LingBufferTxtFile.h"
+#include "engine/UnicodeTables.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -246,8 +248,12 @@ void fillMatchInfo(TMatchInfo& info, const TLingBufferTxtFile& buffer, int hitLe
     info.PrimaryKeywordBytePos64 = bytePos;
     info.PrimaryKeywordBytePos = static_cast<std::uint32_t>(bytePos);
 
-    fillConcordance(info, buffer.window(), hitStart, cursor - hitStart + 1, buffer.dataEnd(),
-                    rightCollocateMode);
+    if (buffer.utf8())
+        fillConcordanceUtf8(info, buffer.window(), hitStart, cursor - hitStart + 1,
+                            buffer.dataEnd(), rightCollocateMode);
+    else
+        fillConcordance(info, buffer.window(), hitStart, cursor - hitStart + 1, buffer.dataEnd(),
+                        rightCollocateMode);
     info.FileName = buffer.fileName();
 }
 
@@ -355,6 +361,218 @@ int wordEndCount(std::string_view text) {
         }
     }
     return count;
+}
+
+int wordEndCount(std::string_view text, bool utf8) {
+    if (!utf8) return wordEndCount(text);
+    int count = 0;
+    bool inWord = true;
+    for (std::size_t i = 0; i < text.size();) {
+        const TUtf8Char c = decodeUtf8(text, i);
+        i += static_cast<std::size_t>(c.length);
+        const bool word = unicode::isWord(c.cp);
+        if (inWord) {
+            if (word) continue;
+            if (unicode::isWordJoiner(c.cp) && i < text.size() &&
+                unicode::isWord(decodeUtf8(text, i).cp))
+                continue;
+            ++count;
+            inWord = false;
+        } else if (word) {
+            inWord = true;
+        }
+    }
+    return count;
+}
+
+namespace {
+
+// One character of UTF-8 window text.
+struct TWindowChar {
+    char32_t cp;
+    int length;
+};
+
+TWindowChar charAt(const std::uint8_t* w, int p, int dataEnd) {
+    if (w[p] < 0x80) return {w[p], 1};  // most of any line, without the decoder's call
+    const TUtf8Char c = decodeUtf8(w + p, static_cast<std::size_t>(dataEnd + 1 - p));
+    return {c.cp, c.length};
+}
+
+// The start of the character whose byte is q, not below low.
+int charStartBack(const std::uint8_t* w, int q, int low) {
+    int s = q;
+    while (s > low && q - s < 3 && isUtf8Continuation(w[s]))
+        --s;
+    return s;
+}
+
+// The word rule with ASCII answered here: its word characters are the letters and digits.
+bool isWordCode(char32_t cp) {
+    if (cp < 0x80) return (cp >= '0' && cp <= '9') || ((cp | 0x20) >= 'a' && (cp | 0x20) <= 'z');
+    return unicode::isWord(cp);
+}
+
+bool wordCharAt(const std::uint8_t* w, int p, int dataEnd) {
+    return isWordCode(charAt(w, p, dataEnd).cp);
+}
+
+// Grid columns of a character of the line; a byte of no character shows as U+FFFD.
+int columnsOf(const TWindowChar& c) {
+    if (c.cp < 0x300) return 1;  // every character below the combining marks takes one
+    return c.length == 1 && c.cp == kReplacementChar ? 1 : unicode::columns(c.cp);
+}
+
+}  // namespace
+
+void fillConcordanceUtf8(TMatchInfo& info, const char* window, int hitStart, int hitLength,
+                         int dataEnd, int rightCollocateMode) {
+    const auto* w = reinterpret_cast<const std::uint8_t*>(window);
+    const int hitEnd = std::min(hitStart + hitLength, dataEnd);
+
+    {
+        char text[TWordText::kCapacity + 4];
+        std::size_t n = 0;
+        for (int i = hitStart; i < hitEnd && n < sizeof text; ++i) {
+            const char c = window[i];
+            if (c == '\n' && i > hitStart && window[i - 1] == '\r') continue;
+            text[n++] = c == '\r' || c == '\n' ? ' ' : c;
+        }
+        info.PrimaryKeyword.assign(utf8Prefix(std::string_view(text, n), TWordText::kCapacity));
+    }
+    for (int n = 1; n <= kCollocatesPerSide; ++n) {
+        info.collocateL(n).clear();
+        info.collocateR(n).clear();
+        info.collocateLStartPos(n) = 0;
+        info.collocateRStartPos(n) = 0;
+    }
+
+    // The examined bytes, cut at characters: [leftBase, hitStart) and [hitStart, rightEnd).
+    int leftBase = hitStart - std::min(kLeftContextBytes, hitStart);
+    while (leftBase < hitStart && isUtf8Continuation(w[leftBase]))
+        ++leftBase;
+    int rightEnd = hitStart + std::min(kRightContextBytes, dataEnd - hitStart);
+    if (rightEnd < dataEnd)
+        rightEnd = static_cast<int>(
+            utf8CharStart(std::string_view(window, static_cast<std::size_t>(dataEnd)),
+                          static_cast<std::size_t>(rightEnd)));
+
+    // White runs collapse as in a Latin-1 line; columns[k] is the grid columns the collapsed text
+    // of the examined bytes before offset leftBase + k takes (so a column measures the distance
+    // from any offset to the hit).
+    // Copies the bytes [from, to) into `out`, white runs collapsed to one space; columns[k] is
+    // the grid columns the copied text before offset from + k takes, columns[to - from] all of it.
+    auto collapse = [&](int from, int to, char* out, int& length, int* columns) {
+        int col = 0;
+        bool previousWhite = false;
+        for (int p = from; p < to;) {
+            columns[p - from] = col;
+            const TWindowChar c = charAt(w, p, dataEnd);
+            if (c.length == 1 && isWhite(w[p])) {
+                if (!previousWhite) {
+                    out[length++] = ' ';
+                    ++col;
+                }
+                previousWhite = true;
+                ++p;
+                continue;
+            }
+            previousWhite = false;
+            for (int k = 0; k < c.length; ++k) {
+                out[length++] = window[p + k];
+                if (k) columns[p + k - from] = col;
+            }
+            col += columnsOf(c);
+            p += c.length;
+        }
+        columns[to - from] = col;
+    };
+
+    char left[kLeftContextBytes];
+    int leftLength = 0;
+    int leftColumns[kLeftContextBytes + 1];
+    collapse(leftBase, hitStart, left, leftLength, leftColumns);
+    const int leftTotal = leftColumns[hitStart - leftBase];
+    auto columnsToHit = [&](int p) {
+        return leftTotal - leftColumns[std::max(p, leftBase) - leftBase];
+    };
+
+    char right[kRightContextBytes];
+    int rightLength = 0;
+    int rightColumns[kRightContextBytes + 1];
+    collapse(hitStart, rightEnd, right, rightLength, rightColumns);
+    auto columnsFromHit = [&](int p) { return rightColumns[std::min(p, rightEnd) - hitStart]; };
+
+    // Left words: the run glued to the hit is skipped; a word cut by the window start is not
+    // stored.
+    {
+        int q = hitStart - 1;
+        // Characters from q down while they are (word) or are not (!word) word characters;
+        // returns the last byte of the first character that is not, -1 at the window start.
+        auto skipBack = [&](int from, bool word) {
+            int p = from;
+            while (p >= 0) {
+                const int cs = charStartBack(w, p, 0);
+                if (wordCharAt(w, cs, dataEnd) != word) return p;
+                p = cs - 1;
+            }
+            return -1;
+        };
+        q = skipBack(q, true);
+        for (int stored = 1; stored <= kCollocatesPerSide && q >= 0; ++stored) {
+            const int wordEnd = skipBack(q, false);
+            if (wordEnd < 0) break;
+            const int before = skipBack(wordEnd, true);
+            if (before < 0) break;
+            const int wordStart = before + 1;
+            info.collocateL(stored).assign(
+                utf8Prefix(std::string_view(window + wordStart,
+                                            static_cast<std::size_t>(wordEnd - wordStart + 1)),
+                           TWordText::kCapacity));
+            info.collocateLStartPos(stored) = -columnsToHit(wordStart);
+            q = before;
+        }
+    }
+
+    // Right words: collection starts inside the word at the hit's first character (mode 0) or
+    // its last character (mode 1).
+    {
+        const int collectFrom = rightCollocateMode == 0
+                                    ? hitStart
+                                    : charStartBack(w, std::max(hitStart, hitEnd - 1), hitStart);
+        auto skipOn = [&](int from, bool word) {
+            int p = from;
+            while (p < dataEnd) {
+                const TWindowChar c = charAt(w, p, dataEnd);
+                if (isWordCode(c.cp) != word) return p;
+                p += c.length;
+            }
+            return dataEnd;
+        };
+        const int delimiters = skipOn(collectFrom, true);
+        int i = skipOn(delimiters, false);
+        info.PKRightDelimiters.assign(utf8Prefix(
+            std::string_view(window + delimiters, static_cast<std::size_t>(i - delimiters)),
+            decltype(info.PKRightDelimiters)::kCapacity));
+        for (int stored = 1; stored <= kCollocatesPerSide && i < dataEnd; ++stored) {
+            const int wordStart = i;
+            const int wordEnd = skipOn(wordStart, true);
+            info.collocateR(stored).assign(utf8Prefix(
+                std::string_view(window + wordStart, static_cast<std::size_t>(wordEnd - wordStart)),
+                TWordText::kCapacity));
+            info.collocateRStartPos(stored) = columnsFromHit(wordStart);
+            i = skipOn(wordEnd, false);
+        }
+    }
+
+    char line[kConcordanceLineWidth];
+    const int leftPad = kLeftContextBytes - leftLength;
+    std::memset(line, ' ', static_cast<std::size_t>(leftPad));
+    std::memcpy(line + leftPad, left, static_cast<std::size_t>(leftLength));
+    std::memcpy(line + kLeftContextBytes, right, static_cast<std::size_t>(rightLength));
+    std::memset(line + kLeftContextBytes + rightLength, ' ',
+                static_cast<std::size_t>(kRightContextBytes - rightLength));
+    info.ConcordanceLine.assign(std::string_view(line, kConcordanceLineWidth));
 }
 
 }  // namespace corvex

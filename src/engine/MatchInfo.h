@@ -59,10 +59,11 @@ struct TMatchInfo {
 };
 
 // Fills every field but the secondary ones for the hit of hitLength bytes that ends at the
-// buffer's cursor. hitLength counts window bytes (cursor - start + 1), so a CR LF pair inside
-// the hit, which readNext() returns as one code, counts two. Runs the progress tick first and
-// raises EGrepCancel when the cancel flag is set. rightCollocateMode 0: right collocates start
-// after the hit's first word; 1: after the word holding its last byte.
+// buffer's cursor (by fillConcordanceUtf8() when the buffer reads UTF-8). hitLength counts window
+// bytes (cursor - start + 1), so a CR LF pair inside the hit, which readNext() returns as one code,
+// counts two. Runs the progress tick first and raises EGrepCancel when the cancel flag is set.
+// rightCollocateMode 0: right collocates start after the hit's first word; 1: after the word
+// holding its last byte.
 void fillMatchInfo(TMatchInfo& info, const TLingBufferTxtFile& buffer, int hitLength,
                    int rightCollocateMode);
 
@@ -71,8 +72,23 @@ void fillMatchInfo(TMatchInfo& info, const TLingBufferTxtFile& buffer, int hitLe
 void fillConcordance(TMatchInfo& info, const char* window, int hitStart, int hitLength, int dataEnd,
                      int rightCollocateMode);
 
+// The concordance fill of UTF-8 text: the same fields by the same rules, over characters.
+// - Words are runs of word characters (UnicodeTables.h); every cut (the left and right context,
+//   the 40-byte texts, the five bytes of delimiters) ends at a character boundary.
+// - The line keeps its layout: the left context (at most 99 bytes, white runs collapsed) is
+//   padded with spaces on the left to 99 bytes, the right context (at most 121 bytes, from the
+//   hit on) on the right to 121, so the hit still begins at byte 100.
+// - Columns are grid columns: a wide character takes two, a combining mark none. A collocate's
+//   start position is the columns between it and the hit in the collapsed line, as the grid
+//   draws it (negative on the left).
+void fillConcordanceUtf8(TMatchInfo& info, const char* window, int hitStart, int hitLength,
+                         int dataEnd, int rightCollocateMode);
+
 // Word ends in text, starting as if inside a word; an apostrophe or hyphen followed by a word
-// character stays inside the word, and a word still open at the end is not counted.
+// character stays inside the word, and a word still open at the end is not counted. UTF-8
+// text: over characters, with the typographic apostrophe and hyphens joining too
+// (unicode::isWordJoiner).
 int wordEndCount(std::string_view text);
+int wordEndCount(std::string_view text, bool utf8);
 
 }  // namespace corvex

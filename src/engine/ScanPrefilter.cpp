@@ -302,11 +302,32 @@ void TScanPrefilter::build(const TRE_DFA& dfa, bool caseFolding, bool evenIfComm
     if (choices.empty()) return;
     std::sort(choices.begin(), choices.end(),
               [](const TChoice& a, const TChoice& b) { return a.share < b.share; });
-    m_probeCount = std::min<int>(2, static_cast<int>(choices.size()));
-    double candidates = 1;
-    for (int k = 0; k < m_probeCount; ++k) {
-        m_probes[k] = choices[k].probe;
+    // Two bytes of one UTF-8 character (a position of bytes above 0x7F, then positions of
+    // continuation bytes only) come together: comparing both finds no fewer candidates than one
+    // of them, so the second probe is taken from another character. ("zéphyr" in UTF-8 text
+    // compares "é"'s lead byte and "z", not both bytes of "é", which French text is full of.)
+    auto onlyBytes = [&](int j, int lo, int hi) {
+        for (int b = 0; b < 256; ++b)
+            if (m_positions[static_cast<std::size_t>(j)][b] && (b < lo || b > hi)) return false;
+        return true;
+    };
+    auto sameCharacter = [&](int a, int b) {
+        const int first = std::min(a, b);
+        const int last = std::max(a, b);
+        if (!onlyBytes(first, 0x80, 0xFF)) return false;
+        for (int j = first + 1; j <= last; ++j)
+            if (!onlyBytes(j, 0x80, 0xBF)) return false;
+        return true;
+    };
+    m_probes[0] = choices[0].probe;
+    m_probeCount = 1;
+    double candidates = choices[0].share;
+    for (std::size_t k = 1; k < choices.size(); ++k) {
+        if (sameCharacter(choices[0].offset, choices[k].offset)) continue;
+        m_probes[1] = choices[k].probe;
+        m_probeCount = 2;
         candidates *= choices[k].share;
+        break;
     }
     // A candidate every fifty bytes or more often costs more than walking.
     m_active = (candidates < 0.02 || evenIfCommon) && barrierCount() > 0;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "common/Utf8.h"
 #include "engine/CandidateText.h"
 #include "engine/CharTable.h"
 #include "engine/LingBufferTxtFile.h"
 #include "engine/MatchInfo.h"
+#include "engine/UnicodeTables.h"
 
 namespace corvex {
 
@@ -21,19 +23,69 @@ constexpr bool isWhite(std::uint8_t b) {
 
 TSecondarySearch::TSecondarySearch() : m_engine(TCharMode::cmByte) {}
 
-void TSecondarySearch::prepare(const TSecondaryKeyword& options, TCandidateText& candidateText) {
+void TSecondarySearch::prepare(const TSecondaryKeyword& options, TCandidateText& candidateText,
+                               bool utf8) {
     m_options = &options;
     m_candidateText = &candidateText;
+    m_utf8 = utf8;
     m_active = !options.Keyword.empty();
     m_excluded.reset();
     if (!m_active) return;
-    m_engine.setPattern(options.CaseInsensitive ? fold(options.Keyword) : options.Keyword);
+    const bool folding = options.CaseInsensitive && !utf8;
+    m_engine.setPattern(folding ? fold(options.Keyword) : options.Keyword);
     if (!options.ExcludedString.empty()) {
         auto matcher = std::make_unique<TLingAWKStr>();
-        matcher->setPattern(options.CaseInsensitive ? fold(options.ExcludedString)
-                                                    : options.ExcludedString);
+        matcher->setPattern(folding ? fold(options.ExcludedString) : options.ExcludedString);
         m_excluded = std::move(matcher);
     }
+}
+
+bool TSecondarySearch::wordAt(int p) const {
+    if (!m_utf8) return isWordChar(m_window[p]);
+    return isUtf8WordAt(m_window + p, static_cast<std::size_t>(m_dataEnd + 1 - p));
+}
+
+int TSecondarySearch::charStartBack(int q, int low) const {
+    if (!m_utf8) return q;
+    int s = q;
+    while (s > low && q - s < 3 && isUtf8Continuation(m_window[s]))
+        --s;
+    return s;
+}
+
+int TSecondarySearch::charLength(int p) const {
+    if (!m_utf8) return 1;
+    return decodeUtf8(m_window + p, static_cast<std::size_t>(m_dataEnd + 1 - p)).length;
+}
+
+bool TSecondarySearch::joinerAt(int p) const {
+    if (!m_utf8) return m_window[p] == '\'' || m_window[p] == '-';
+    return unicode::isWordJoiner(
+        decodeUtf8(m_window + p, static_cast<std::size_t>(m_dataEnd + 1 - p)).cp);
+}
+
+bool TSecondarySearch::sentenceEndAt(int p) const {
+    const std::uint8_t b = m_window[p];
+    return (b == '!' || b == '.' || b == '?') && !wordAt(p + 1);
+}
+
+int TSecondarySearch::collapsedColumns(std::string_view text) {
+    int columns = 0;
+    bool previousWhite = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<std::uint8_t>(text[i]);
+        if (isWhite(b)) {
+            columns += !previousWhite;
+            previousWhite = true;
+            ++i;
+            continue;
+        }
+        previousWhite = false;
+        const TUtf8Char c = decodeUtf8(text, i);
+        columns += c.length == 1 && c.cp == kReplacementChar ? 1 : unicode::columns(c.cp);
+        i += static_cast<std::size_t>(c.length);
+    }
+    return columns;
 }
 
 void TSecondarySearch::finish() {
@@ -52,13 +104,13 @@ int TSecondarySearch::collapsedWhite(std::string_view text) {
 // its block starts when it reads p.
 bool TSecondarySearch::blockStartsAt(int p) const {
     const std::uint8_t before = m_window[p - 1];
-    if (m_options->ScanBlock == TScanBlock::sbSentence) return isSentenceEnd(before, m_window[p]);
+    if (m_options->ScanBlock == TScanBlock::sbSentence) return sentenceEndAt(p - 1);
     return before == '\n' || (before == '\r' && m_window[p] != '\n');
 }
 
 bool TSecondarySearch::blockEndAt(int p) const {
     const std::uint8_t b = m_window[p];
-    if (m_options->ScanBlock == TScanBlock::sbSentence) return isSentenceEnd(b, m_window[p + 1]);
+    if (m_options->ScanBlock == TScanBlock::sbSentence) return sentenceEndAt(p);
     return b == '\r' || (b == '\n' && (p == 0 || m_window[p - 1] != '\r'));
 }
 
@@ -114,24 +166,25 @@ bool TSecondarySearch::decide(const TLingBufferTxtFile& buffer, int attemptStart
 bool TSecondarySearch::proximity(int first, int last, TMatchInfo& info) {
     const int s = m_options->ScanStartPos;
     const int e = m_options->ScanEndPos;
-    const std::uint8_t* w = m_window;
     int windowStart = 0;
     int offset = 0;
     if (s < 0) {
         // Leftwards from the byte before the hit, never below B(N); the word glued to the hit is
         // not counted. The window starts right after the last byte of the (|s| + 1)-th word.
         const int low = std::min(m_blockStartN, first);
-        auto wordAt = [&](int q) {
-            const std::uint8_t b = w[q];
-            if (isWordChar(b)) return true;
-            return (b == '\'' || b == '-') && q - 1 >= low && isWordChar(w[q - 1]) &&
-                   isWordChar(w[q + 1]);
+        // The character [cs, ce] belongs to a word: a word character, or an apostrophe or
+        // hyphen between two.
+        auto wordChar = [&](int cs, int ce) {
+            if (wordAt(cs)) return true;
+            return joinerAt(cs) && cs - 1 >= low && wordAt(charStartBack(cs - 1, low)) &&
+                   wordAt(ce + 1);
         };
         int words = 0;
         bool inWord = true;
         windowStart = -1;
-        for (int q = first - 1; q >= low; --q) {
-            if (!wordAt(q)) {
+        for (int q = first - 1; q >= low;) {
+            const int cs = charStartBack(q, low);
+            if (!wordChar(cs, q)) {
                 inWord = false;
             } else if (!inWord) {
                 inWord = true;
@@ -141,6 +194,7 @@ bool TSecondarySearch::proximity(int first, int last, TMatchInfo& info) {
                     break;
                 }
             }
+            q = cs - 1;
         }
         if (windowStart < 0) {
             windowStart = low;
@@ -153,16 +207,15 @@ bool TSecondarySearch::proximity(int first, int last, TMatchInfo& info) {
         bool inWord = true;
         int ends = 0;
         windowStart = m_dataEnd;
-        for (int q = last + 1; q < m_dataEnd; ++q) {
-            const std::uint8_t b = w[q];
+        for (int q = last + 1; q < m_dataEnd; q += charLength(q)) {
             if (inWord) {
-                if (isWordChar(b) || ((b == '\'' || b == '-') && isWordChar(w[q + 1]))) continue;
+                if (wordAt(q) || (joinerAt(q) && wordAt(q + charLength(q)))) continue;
                 inWord = false;
                 if (++ends == s) {
                     windowStart = q;
                     break;
                 }
-            } else if (isWordChar(b)) {
+            } else if (wordAt(q)) {
                 inWord = true;
             }
         }
@@ -181,7 +234,7 @@ bool TSecondarySearch::searchRegion(int from, int to, int hitFirst, int hitLast,
     const TSecondaryKeyword& o = *m_options;
     const TRE_DFA& dfa = m_engine.dfa();
     const TRE_DFA::TByteWalk walk = dfa.byteWalk();
-    const bool folding = o.CaseInsensitive;
+    const bool folding = o.CaseInsensitive && !m_utf8;
 
     // Block ends count over the bytes walked right of the hit; those inside the hit or before
     // it never do.
@@ -203,12 +256,14 @@ bool TSecondarySearch::searchRegion(int from, int to, int hitFirst, int hitLast,
         const std::uint8_t b = w[p];
         const std::uint8_t code = b == '\n' || b == '\r' ? ' ' : folding ? fold(b) : b;
         const std::uint32_t k = walk.byteClass[code];
+        // UTF-8: a character is judged and counted at its first byte.
+        const bool charStart = !m_utf8 || !isUtf8Continuation(b);
         bool limit = false;
         if (p > counted) {
             counted = p;
             if (p > hitLast && blockEndAt(p) && ++blockEnds > m_limitN) limit = true;
-            if (wordLimit) {
-                const bool word = isWordChar(b);
+            if (wordLimit && charStart) {
+                const bool word = wordAt(p);
                 if (word && !previousWord && ++wordStarts > maxWordStarts) limit = true;
                 previousWord = word;
             }
@@ -219,7 +274,7 @@ bool TSecondarySearch::searchRegion(int from, int to, int hitFirst, int hitLast,
 
         bool fresh = row == TRE_DFA::TByteWalk::kDead;
         if (!fresh) {
-            if (++codes == kMaxAttemptCodes) {
+            if (charStart && ++codes == kMaxAttemptCodes) {
                 row = TRE_DFA::TByteWalk::kDead;  // given up, the byte consumed
             } else {
                 row = walk.next[row + k];
@@ -237,8 +292,9 @@ bool TSecondarySearch::searchRegion(int from, int to, int hitFirst, int hitLast,
             int cs = start;
             int ce = p;
             if (o.AsWord) {
-                if (!isWordChar(w[cs])) ++cs;
-                if (!isWordChar(w[ce])) --ce;
+                if (!wordAt(cs)) cs += charLength(cs);
+                const int lastStart = charStartBack(ce, start);
+                if (!wordAt(lastStart)) ce = lastStart - 1;
             }
             if (cs <= ce) {
                 const std::string_view text(reinterpret_cast<const char*>(w) + cs,
@@ -262,9 +318,14 @@ bool TSecondarySearch::searchRegion(int from, int to, int hitFirst, int hitLast,
                     } else {
                         info.SecondaryKeyword.assign(text);
                         info.SecondaryKeywordPos = d;
-                        info.WordCountBetweenKeywords = wordEndCount(between);
-                        const int x = collapsedWhite(between);
-                        info.SecondaryKeywordLinePos = d > 0 ? d - x : d + x;
+                        info.WordCountBetweenKeywords = wordEndCount(between, m_utf8);
+                        if (m_utf8) {
+                            const int columns = collapsedColumns(between);
+                            info.SecondaryKeywordLinePos = d > 0 ? columns : -columns;
+                        } else {
+                            const int x = collapsedWhite(between);
+                            info.SecondaryKeywordLinePos = d > 0 ? d - x : d + x;
+                        }
                         return true;
                     }
                 }

@@ -40,8 +40,12 @@ class TSecondarySearch {
     TSecondarySearch();
 
     // For one file: compiles the keyword (folded first when case-insensitive) and its excluded
-    // string (likewise). Does nothing when Keyword is empty. ERegExpParser passes on.
-    void prepare(const TSecondaryKeyword& options, TCandidateText& candidateText);
+    // string (likewise). Does nothing when Keyword is empty. ERegExpParser passes on. UTF-8
+    // text: nothing is folded (the patterns carry their case-insensitivity), the word and
+    // sentence rules read code points, the 31-code limit counts characters and the line
+    // position counts grid columns (UnicodeTables.h).
+    void prepare(const TSecondaryKeyword& options, TCandidateText& candidateText,
+                 bool utf8 = false);
     // Frees the excluded-string matcher of the file.
     void finish();
     bool active() const { return m_active; }
@@ -56,6 +60,8 @@ class TSecondarySearch {
     // Bytes that disappear when the runs of white space (NUL, TAB, space, CR, LF; a CR LF pair
     // is one) in text collapse to one space, as in the concordance line.
     static int collapsedWhite(std::string_view text);
+    // UTF-8: the grid columns of text once its white runs are collapsed so.
+    static int collapsedColumns(std::string_view text);
 
   private:
     bool searchRegion(int from, int to, int hitFirst, int hitLast, bool wordLimit,
@@ -64,12 +70,21 @@ class TSecondarySearch {
     int countBlockEnds(int from, int to) const;
     bool blockEndAt(int p) const;
     bool blockStartsAt(int p) const;
+    bool wordAt(int p) const;
+    // UTF-8: the start of the character whose byte is q (not below low), the byte length of the
+    // character at p; in Latin-1 text q and 1.
+    int charStartBack(int q, int low) const;
+    int charLength(int p) const;
+    // An apostrophe or hyphen, which joins two word characters into one word.
+    bool joinerAt(int p) const;
+    bool sentenceEndAt(int p) const;
 
     TLingRegularExpression m_engine;
     std::unique_ptr<TLingAWKStr> m_excluded;
     const TSecondaryKeyword* m_options = nullptr;
     TCandidateText* m_candidateText = nullptr;
     bool m_active = false;
+    bool m_utf8 = false;
 
     // Set for one decision.
     const std::uint8_t* m_window = nullptr;

@@ -26,7 +26,10 @@ public:
 //
 // `textEncoding` is how the text's bytes read: in Latin-1 text every byte is a character, so
 // "@café|black" names the concept "café"; in Shift-JIS text a double-byte character ends a
-// name. Messages show the name in that encoding.
+// name. Messages show the name in that encoding. In UTF-8 text (a UTF-8 search) a name is
+// a run of word characters, apostrophes and hyphens; it is looked up as the dictionary's bytes
+// (UTF-8, or Latin-1 or code page 932 as the whole dictionary reads) and its members join the
+// text as UTF-8.
 class TConceptExpander {
 public:
     // A reference: "@" and a name of 0-9, A-Z, a-z, the single bytes C0-FF, apostrophe and

@@ -1,9 +1,13 @@
 #include "search/CorpusListing.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <system_error>
 
+#include "common/Utf8.h"
 #include "engine/CharTable.h"
 #include "engine/FindFile.h"
 #include "search/HitTable.h"
@@ -79,6 +83,104 @@ std::vector<TCorpusSet> corpusSetsOf(const std::vector<TCorpusRow>& rows) {
     return sets;
 }
 
+void forEachCorpusFile(
+    const TCorpusSet& set, std::string_view excluded, TProgressTick events,
+    const std::function<bool(const std::string&, std::int64_t)>& onFile,
+    const std::function<void(const std::string&, const std::string&)>& onFolderError) {
+    std::string folder, mask;
+    splitPathMask(absoluteCorpusPath(set.pathWithMask), folder, mask);
+    TFindFile find;
+    find.setBaseDir(folder);
+    find.setFileMask(mask);
+    find.setDirMask("*.*");
+    find.setSearchSubDir(set.subfolders);
+    find.setConditions(
+        {TFindCondition::fcHidden, TFindCondition::fcSystem, TFindCondition::fcDirectory});
+    find.setProgressTick(events);
+    if (onFolderError) find.setOnFolderError(onFolderError);
+    find.setOnFind(
+        [&](TFindFile&, const TFindFileEntry& e, bool& stop, const std::string& current) {
+            if (isExcludedExtension(e.name, excluded)) return;
+            std::string path = current;
+            if (path.empty() || path.back() != '/') path += '/';
+            path += e.name;
+            if (!onFile(path, static_cast<std::int64_t>(e.size64))) stop = true;
+        });
+    find.run();
+}
+
+namespace {
+
+// The first bytes of a file; "" when it cannot be read.
+std::string fileSample(const std::string& path, std::int64_t size) {
+    std::string sample(static_cast<std::size_t>(std::min(size, kEncodingSampleBytes)), '\0');
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return "";
+    std::size_t got = 0;
+    while (got < sample.size()) {
+        const ssize_t n = ::read(fd, sample.data() + got, sample.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    sample.resize(got);
+    return sample;
+}
+
+// How a file's first bytes read: -1 not UTF-8, 0 ASCII only, 1 UTF-8 with multi-byte characters.
+// A stray byte now and then (at most one for every kValidPerInvalid multi-byte characters) does
+// not make a UTF-8 file something else: Latin-1 and code page 932 text give hardly any valid
+// multi-byte sequence at all. A character cut by the end of a sample that is not the whole file
+// is no fault.
+constexpr int kValidPerInvalid = 16;
+
+int utf8Reading(std::string_view sample, bool truncated) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(sample.data());
+    std::int64_t valid = 0;
+    std::int64_t invalid = 0;
+    for (std::size_t i = 0; i < sample.size();) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const int n = utf8SequenceAt(p + i, sample.size() - i);
+        if (n < 0 && truncated) break;
+        if (n <= 0) {
+            ++invalid;
+            ++i;
+            continue;
+        }
+        ++valid;
+        i += static_cast<std::size_t>(n);
+    }
+    if (valid == 0) return invalid > 0 ? -1 : 0;
+    return invalid * kValidPerInvalid > valid ? -1 : 1;
+}
+
+}  // namespace
+
+TTextEncoding decideSearchEncoding(TTextEncoding setting, const std::vector<TCorpusSet>& sets,
+                                   std::string_view excluded) {
+    if (setting != TTextEncoding::Auto) return setting;
+    int sampled = 0;
+    bool utf8 = true;
+    bool multiByte = false;
+    for (const auto& set : sets) {
+        forEachCorpusFile(set, excluded, {}, [&](const std::string& path, std::int64_t size) {
+            const std::string sample = fileSample(path, size);
+            ++sampled;
+            const int reading =
+                utf8Reading(sample, static_cast<std::int64_t>(sample.size()) < size);
+            if (reading < 0) utf8 = false;
+            if (reading > 0) multiByte = true;
+            return utf8 && sampled < kEncodingSampleFiles;
+        });
+        if (!utf8 || sampled >= kEncodingSampleFiles) break;
+    }
+    return utf8 && multiByte ? TTextEncoding::Utf8 : TTextEncoding::Auto;
+}
+
 TListingTotals listCorpusFiles(const std::vector<TCorpusSet>& sets, std::string_view excluded,
                                TFileInfoTable& table, TProgressTick events,
                                const std::atomic<bool>* cancel) {
@@ -89,36 +191,19 @@ TListingTotals listCorpusFiles(const std::vector<TCorpusSet>& sets, std::string_
             if (cancel && *cancel) break;
             const std::string pathWithMask = absoluteCorpusPath(set.pathWithMask);
             table.appendHeading(set.label, pathWithMask, set.sentence);
-            std::string folder, mask;
-            splitPathMask(pathWithMask, folder, mask);
-            TFindFile find;
-            find.setBaseDir(folder);
-            find.setFileMask(mask);
-            find.setDirMask("*.*");
-            find.setSearchSubDir(set.subfolders);
-            find.setConditions(
-                {TFindCondition::fcHidden, TFindCondition::fcSystem, TFindCondition::fcDirectory});
-            find.setProgressTick(events);
-            find.setOnFolderError([&](const std::string& path, const std::string& reason) {
-                totals.problems.push_back({path, reason, true});
-            });
-            find.setOnFind(
-                [&](TFindFile&, const TFindFileEntry& e, bool& stop, const std::string& current) {
-                    if (cancel && *cancel) {
-                        stop = true;
-                        return;
-                    }
-                    if (isExcludedExtension(e.name, excluded)) return;
-                    std::string path = current;
-                    if (path.empty() || path.back() != '/') path += '/';
-                    path += e.name;
+            forEachCorpusFile(
+                set, excluded, events,
+                [&](const std::string& path, std::int64_t size) {
+                    if (cancel && *cancel) return false;
                     totals.fileCount += 1;
-                    totals.totalKiB += static_cast<std::int64_t>(e.size64 / 1024);
-                    const auto size = static_cast<std::int64_t>(e.size64);
+                    totals.totalKiB += size / 1024;
                     const std::int64_t id = table.appendFile(path, size, set.sentence);
-                    totals.files.push_back({id, std::move(path), size, set.sentence});
+                    totals.files.push_back({id, path, size, set.sentence});
+                    return true;
+                },
+                [&](const std::string& path, const std::string& reason) {
+                    totals.problems.push_back({path, reason, true});
                 });
-            find.run();
         }
         table.commitBatch();
     } catch (...) {

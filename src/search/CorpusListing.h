@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/TextCodec.h"
 #include "engine/ProgressTick.h"
 
 namespace corvex {
@@ -64,6 +66,26 @@ bool isExcludedExtension(std::string_view fileName, std::string_view excludedLis
 
 // The corpus sets of a search in scan order: the direct set, or the selected rows.
 std::vector<TCorpusSet> corpusSetsOf(const std::vector<TCorpusRow>& rowsInScanOrder);
+
+// Calls onFile(path, size) for every file of the set (its folder and mask made absolute, excluded
+// extensions skipped), in the order of the listing; onFile returns false to stop. Folders that
+// cannot be listed go to onFolderError(path, reason).
+void forEachCorpusFile(
+    const TCorpusSet& set, std::string_view excluded, TProgressTick events,
+    const std::function<bool(const std::string&, std::int64_t)>& onFile,
+    const std::function<void(const std::string&, const std::string&)>& onFolderError = {});
+
+// The encoding a search reads its corpus in. A setting other than Auto is taken as it is. Under
+// Auto, Utf8 when the files sampled (the first kEncodingSampleBytes of each of the first
+// kEncodingSampleFiles files, in listing order) are UTF-8, some with multi-byte characters: a
+// stray invalid byte among many good characters is allowed, a file of Latin-1 or code page 932
+// characters (which are no UTF-8) is not. Otherwise Auto, which keeps the byte rule of Latin-1
+// and code page 932 text. In a UTF-8 search every invalid byte is read as a delimiter, and the
+// search counts the files that held any.
+inline constexpr std::int64_t kEncodingSampleBytes = 64 * 1024;
+inline constexpr int kEncodingSampleFiles = 64;
+TTextEncoding decideSearchEncoding(TTextEncoding setting, const std::vector<TCorpusSet>& sets,
+                                   std::string_view excluded);
 
 // Appends a heading row per set and a file row per listed file (excluded extensions skipped)
 // and returns the totals with the files and the folders that could not be listed. Paths are

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/KwicColumns.h"
 #include "engine/MatchInfo.h"
 #include "search/HitTable.h"
 
 namespace corvex {
 
 std::string kwicLine(const THitRow& row, int column, int width, TTextEncoding encoding) {
+    if (encoding == TTextEncoding::Utf8)
+        return utf8KwicColumns(row.concordanceLine, column - 1, width - (column - 1));
     // The keyword starts at byte 100 of the stored line; start column - 1 bytes before it.
     const std::string& line = row.concordanceLine;
     const int from = kKeywordColumn - column;

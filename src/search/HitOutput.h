@@ -13,6 +13,7 @@ namespace corvex {
 // The concordance line cut to `width` bytes with the keyword at 1-based column `column`, padded
 // with spaces where the line has no bytes. In Shift-JIS text (`encoding`) a character cut at
 // either edge becomes a space, so the width holds and no half character is written.
+// A UTF-8 line is cut to `width` columns instead (utf8KwicColumns).
 std::string kwicLine(const THitRow& row, int column = 40, int width = 80,
                      TTextEncoding encoding = TTextEncoding::Latin1);
 

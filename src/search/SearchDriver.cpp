@@ -2,12 +2,14 @@
 
 #include <exception>
 
+#include "common/Utf8.h"
 #include "concordance/RandomSampling.h"
 #include "engine/CharTable.h"
 #include "engine/EngineErrors.h"
 #include "engine/LingRegularExpression.h"
 #include "engine/LingScan.h"
 #include "engine/MatchInfo.h"
+#include "engine/Utf8Pattern.h"
 #include "search/CorpusListing.h"
 #include "search/HitTable.h"
 #include "search/HitWriter.h"
@@ -25,16 +27,21 @@ void copyWord(std::string& to, std::string_view from) {
     to.assign(from.data(), from.size());
 }
 
-void fillRow(THitRow& r, const TMatchInfo& m, std::int64_t id, std::int64_t fileId) {
+// UTF-8 text is cut to its field at a character boundary here; the table would cut bytes.
+void copyField(std::string& to, std::string_view from, std::size_t size, bool utf8) {
+    copyWord(to, utf8 ? utf8Prefix(from, size) : from);
+}
+
+void fillRow(THitRow& r, const TMatchInfo& m, std::int64_t id, std::int64_t fileId, bool utf8) {
     r.id = id;
     r.mark = false;
     copyWord(r.concordanceLine, m.ConcordanceLine);
     r.fileId = fileId;
     r.lineNo = m.LineNo64;
     r.filePos = 0;
-    copyWord(r.primaryKeyword, m.PrimaryKeyword);
+    copyField(r.primaryKeyword, m.PrimaryKeyword, THitTable::kKeywordSize, utf8);
     r.primaryKeywordBytePos = m.PrimaryKeywordBytePos64;
-    copyWord(r.secondaryKeyword, m.SecondaryKeyword);
+    copyField(r.secondaryKeyword, m.SecondaryKeyword, THitTable::kKeywordSize, utf8);
     r.secondaryKeywordPos = m.SecondaryKeywordPos;
     r.secondaryKeywordLinePos = m.SecondaryKeywordLinePos;
     r.wordCountBetweenKeywords = m.WordCountBetweenKeywords;
@@ -42,13 +49,13 @@ void fillRow(THitRow& r, const TMatchInfo& m, std::int64_t id, std::int64_t file
     r.userNote.clear();
     for (int n = 1; n <= kCollocatesPerSide; ++n) {
         const auto i = static_cast<std::size_t>(n - 1);
-        copyWord(r.collocateL[i], m.collocateL(n));
+        copyField(r.collocateL[i], m.collocateL(n), THitTable::kCollocateSize, utf8);
         r.collocateLStartPos[i] = m.collocateLStartPos(n);
-        copyWord(r.collocateR[i], m.collocateR(n));
+        copyField(r.collocateR[i], m.collocateR(n), THitTable::kCollocateSize, utf8);
         r.collocateRStartPos[i] = m.collocateRStartPos(n);
     }
     r.corpusNo = 0;
-    copyWord(r.pkRightDelimiters, m.PKRightDelimiters);
+    copyField(r.pkRightDelimiters, m.PKRightDelimiters, THitTable::kDelimitersSize, utf8);
 }
 
 std::vector<TCorpusSet> setsOf(const TSearchRequest& request,
@@ -59,6 +66,16 @@ std::vector<TCorpusSet> setsOf(const TSearchRequest& request,
 }
 
 }  // namespace
+
+std::string notUtf8Text(std::int64_t files) {
+    if (files <= 0) return "";
+    return files == 1 ? std::string(
+                            "1 file is not valid UTF-8: its invalid bytes were read as "
+                            "delimiters")
+                      : std::to_string(files) +
+                            " files are not valid UTF-8: their invalid bytes were read as "
+                            "delimiters";
+}
 
 std::string incompleteSearchText(const TSearchOutcome& o, const std::string& shownPath) {
     std::string what;
@@ -121,10 +138,77 @@ void checkPattern(const std::string& pattern, bool fold, std::size_t prefix,
 
 const std::size_t kWrapperPrefix = std::string("(^|").size() + delimiterClass().size() + 1;
 
+// Where and how the secondary keyword is looked for (nothing without one).
+void configureSecondaryRange(TSecondaryKeyword& secondary, const TSearchRequest& r) {
+    if (secondary.Keyword.empty()) return;
+    secondary.ScanRange = r.scanRange;
+    secondary.AdjacentBlocks = r.scanRange == TScanRange::srSameBlock ? 0 : r.adjacentBlocks;
+    secondary.ScanDirection = r.direction;
+    if (r.direction == TScanDirection::scProximity) {
+        secondary.ScanStartPos = proximityPosition(r.proximityFrom);
+        secondary.ScanEndPos = proximityPosition(r.proximityTo);
+    }
+    secondary.NotInclude = r.notSearch;
+    secondary.NoCommas = r.noCommas;
+    secondary.NoSemicolons = r.noSemicolons;
+}
+
+// A UTF-8 keyword as bytes; its syntax errors are reported by the translation at their place
+// in the text as typed, `prefix` bytes of wrapper before it taken off.
+std::string translated(const std::string& text, bool caseInsensitive, bool ignoreAccent,
+                       std::size_t prefix, std::size_t keywordSize) {
+    std::string out;
+    withKeywordPosition(prefix, keywordSize, [&] {
+        out = TUtf8Pattern::translate(text, {caseInsensitive, ignoreAccent});
+    });
+    return out;
+}
+
+// The UTF-8 scan: patterns translated and wrapped, nothing folded by the scanner.
+void configureUtf8(TLingScan& scanner, const TSearchRequest& r) {
+    scanner.setUtf8(true);
+    auto& primary = scanner.primaryKeyword();
+    primary.CaseInsensitive = r.primaryCaseInsensitive;
+    primary.AsWord = true;
+    primary.ExcludedString.clear();
+    if (r.primaryExcludedOn && !r.primaryExcludedExpanded.empty()) {
+        primary.ExcludedString =
+            translated(excludedPattern(r.primaryExcludedExpanded), r.primaryCaseInsensitive, false,
+                       1, r.primaryExcludedExpanded.size());
+        checkPattern(primary.ExcludedString, false, 0, primary.ExcludedString.size());
+    }
+    const std::string keyword = translated(r.primaryExpanded, r.primaryCaseInsensitive,
+                                           r.primaryIgnoreAccent, 0, r.primaryExpanded.size());
+    scanner.setPrimaryPattern(primaryWordPatternUtf8(keyword));
+
+    auto& secondary = scanner.secondaryKeyword();
+    secondary = TSecondaryKeyword{};
+    secondary.ScanBlock = r.scanBlock;
+    if (r.secondaryExpanded.empty()) return;
+    secondary.CaseInsensitive = r.secondaryCaseInsensitive;
+    secondary.Keyword = secondaryWordPatternUtf8(
+        translated(r.secondaryExpanded, r.secondaryCaseInsensitive, r.secondaryIgnoreAccent, 0,
+                   r.secondaryExpanded.size()));
+    checkPattern(secondary.Keyword, false, 0, secondary.Keyword.size());
+    secondary.AsWord = true;
+    if (r.secondaryExcludedOn && !r.secondaryExcludedExpanded.empty()) {
+        secondary.ExcludedString =
+            translated(excludedPattern(r.secondaryExcludedExpanded), r.secondaryCaseInsensitive,
+                       false, 1, r.secondaryExcludedExpanded.size());
+        checkPattern(secondary.ExcludedString, false, 0, secondary.ExcludedString.size());
+    }
+}
+
 }  // namespace
 
 void TSearchDriver::configure(TLingScan& scanner, const TSearchRequest& r) {
     scanner.setRightCollocateMode(r.afterFirstWordOfPK ? 0 : 1);
+    if (r.textEncoding == TTextEncoding::Utf8) {
+        configureUtf8(scanner, r);
+        configureSecondaryRange(scanner.secondaryKeyword(), r);
+        return;
+    }
+    scanner.setUtf8(false);
     auto& primary = scanner.primaryKeyword();
     primary.CaseInsensitive = r.primaryCaseInsensitive;
     primary.AsWord = true;
@@ -151,16 +235,7 @@ void TSearchDriver::configure(TLingScan& scanner, const TSearchRequest& r) {
         checkPattern(secondary.ExcludedString, r.secondaryCaseInsensitive, 1,
                      r.secondaryExcludedExpanded.size());
     }
-    secondary.ScanRange = r.scanRange;
-    secondary.AdjacentBlocks = r.scanRange == TScanRange::srSameBlock ? 0 : r.adjacentBlocks;
-    secondary.ScanDirection = r.direction;
-    if (r.direction == TScanDirection::scProximity) {
-        secondary.ScanStartPos = proximityPosition(r.proximityFrom);
-        secondary.ScanEndPos = proximityPosition(r.proximityTo);
-    }
-    secondary.NotInclude = r.notSearch;
-    secondary.NoCommas = r.noCommas;
-    secondary.NoSemicolons = r.noSemicolons;
+    configureSecondaryRange(secondary, r);
 }
 
 void TSearchDriver::tick() {
@@ -180,7 +255,7 @@ void TSearchDriver::tick() {
 void TSearchDriver::onHit(TMatchInfo& info) {
     if (m_scanner->cancelled()) return;
     ++m_hits;
-    fillRow(m_writer->next(), info, m_hits, m_fileRowId);
+    fillRow(m_writer->next(), info, m_hits, m_fileRowId, m_scanner->utf8());
     m_writer->add();
     if (m_limitOn && (m_hits >= m_maxHits || m_maxHits < 0)) {
         m_limitReached = true;
@@ -279,8 +354,10 @@ TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
                 m_fileRowId = file.rowId;
                 try {
                     scanner.scan(file.path);
+                    if (scanner.invalidBytes() > 0) ++out.filesNotUtf8;
                 } catch (const EGrepCancel&) {
                     // The file's row stays as listed; its hits so far are kept.
+                    if (scanner.invalidBytes() > 0) ++out.filesNotUtf8;
                     if (scanner.hitCount() > 0) out.filesWithHits.push_back(file);
                     break;
                 } catch (const EFileNotFound& e) {

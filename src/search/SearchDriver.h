@@ -83,7 +83,13 @@ struct TSearchOutcome {
     // The files that gave hits, with their whole paths (FileName keeps what its field holds);
     // a file the scan stopped in counts when it gave hits before.
     std::vector<TListedFile> filesWithHits;
+    // A UTF-8 search: the files that held bytes of no UTF-8 character (read as delimiters).
+    std::int64_t filesNotUtf8 = 0;
 };
+
+// "2 files are not valid UTF-8: their invalid bytes were read as delimiters" ("1 file is not
+// valid UTF-8: its invalid bytes ..."); "" when there is none.
+std::string notUtf8Text(std::int64_t files);
 
 // What the status bar and the document information say of a search that did not finish:
 // "Stopped after file 3 of 10: PATH", "Stopped in file 3 of 10: PATH", "Failed in file 3 of
@@ -113,6 +119,9 @@ class TSearchDriver : public TSearchControl {
 
     // Sets every scanner property from the request (the primary pattern last but one, the
     // secondary keyword last); ERegExpParser / EKeywordTooLong / EPatternTooComplex pass on.
+    // A request whose encoding is Utf8 sets up a UTF-8 scan: every keyword and excluded string
+    // is translated (TUtf8Pattern, with the request's case and accent options) and wrapped in
+    // the UTF-8 word rule; syntax errors name their place in the text as typed.
     static void configure(TLingScan& scanner, const TSearchRequest& request);
 
   private:

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/Utf8Pattern.h"
+
 namespace corvex {
 
 const std::string& delimiterClass() {
@@ -64,6 +66,16 @@ std::string secondaryWordPattern(std::string_view expanded) {
            "|\\x0d|\\x0a|$)";
 }
 
+std::string primaryWordPatternUtf8(std::string_view translated) {
+    const std::string& d = TUtf8Pattern::delimiterFactor();
+    return "(^|" + d + ")" + std::string(translated) + "(" + d + "|$)";
+}
+
+std::string secondaryWordPatternUtf8(std::string_view translated) {
+    const std::string& d = TUtf8Pattern::delimiterFactor();
+    return "(^|" + d + ")" + std::string(translated) + "(" + d + "|\\x0d|\\x0a|$)";
+}
+
 std::string excludedPattern(std::string_view expanded) {
     return "^" + std::string(expanded) + "$";
 }
@@ -83,8 +95,9 @@ int proximityPosition(std::string_view text) {
 }
 
 void prepareTexts(TSearchRequest& r, const TExpandFunction& expand) {
+    const bool bytes = r.textEncoding != TTextEncoding::Utf8;
     r.primaryExpanded = expand(r.primaryText);
-    if (r.primaryIgnoreAccent) r.primaryExpanded = accentAlternatives(r.primaryExpanded);
+    if (r.primaryIgnoreAccent && bytes) r.primaryExpanded = accentAlternatives(r.primaryExpanded);
     r.primaryExcludedExpanded.clear();
     if (r.primaryExcludedOn) r.primaryExcludedExpanded = expand(r.primaryExcludedText);
 
@@ -92,7 +105,8 @@ void prepareTexts(TSearchRequest& r, const TExpandFunction& expand) {
     r.secondaryExcludedExpanded.clear();
     if (!r.secondaryText.empty()) {
         r.secondaryExpanded = expand(r.secondaryText);
-        if (r.secondaryIgnoreAccent) r.secondaryExpanded = accentAlternatives(r.secondaryExpanded);
+        if (r.secondaryIgnoreAccent && bytes)
+            r.secondaryExpanded = accentAlternatives(r.secondaryExpanded);
         if (r.secondaryExcludedOn) r.secondaryExcludedExpanded = expand(r.secondaryExcludedText);
     }
 }

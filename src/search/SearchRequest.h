@@ -12,6 +12,7 @@ namespace corvex {
 // What the search panel holds when "&Go" is pressed. Texts are bytes (the panel converts what
 // the user typed); the *Expanded texts are filled by prepareTexts().
 struct TSearchRequest {
+
     std::string primaryText;
     std::string primaryExpanded;
     bool primaryCaseInsensitive = true;
@@ -50,6 +51,8 @@ struct TSearchRequest {
 
     // The encoding the typed keyword became (Latin1 or ShiftJIS): how the texts' bytes read
     // where a character matters (concept names, the case fold of the search description).
+    // Utf8: a UTF-8 search, whose texts are UTF-8 and whose corpus is read as UTF-8 (see
+    // TSearchDriver::configure); the others search the corpus byte by byte.
     TTextEncoding textEncoding = TTextEncoding::Latin1;
 };
 
@@ -66,11 +69,17 @@ std::string secondaryWordPattern(std::string_view expanded);
 // "^" + text + "$": an excluded string is tested against the whole trimmed hit.
 std::string excludedPattern(std::string_view expanded);
 
+// The same wrappers for a UTF-8 search around a keyword already translated to bytes
+// (TUtf8Pattern): the delimiter is any character that is not a word character.
+std::string primaryWordPatternUtf8(std::string_view translated);
+std::string secondaryWordPatternUtf8(std::string_view translated);
+
 // "25L".."1L" and "1R".."25R" to -25..-1 and 1..25; anything else is 0.
 int proximityPosition(std::string_view text);
 
 // Fills the *Expanded texts: concept expansion through `expand` (which throws to stop the
-// search) and accent alternatives for the keywords when asked.
+// search) and accent alternatives for the keywords when asked (a UTF-8 search ignores accents
+// when its patterns are translated instead).
 using TExpandFunction = std::function<std::string(const std::string&)>;
 void prepareTexts(TSearchRequest& request, const TExpandFunction& expand);
 

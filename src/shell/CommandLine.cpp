@@ -64,6 +64,10 @@ const char* kUsage =
     "      --format kwic|tsv       kwic: the keyword at column 40, 80 columns wide;\n"
     "                              tsv: a header line of the field names, then every field\n"
     "                              of each hit row, plus the file's path\n"
+    "      --encoding latin-1|shift-jis|utf-8\n"
+    "                              the corpus's encoding (default: the TextEncoding\n"
+    "                              setting; Auto takes UTF-8 for a corpus whose files are\n"
+    "                              UTF-8 with characters beyond ASCII)\n"
     "      --utf8                  convert output text to UTF-8\n"
     "      --count                 print only the number of hits\n"
     "      --save FILE.cvx         also save the result as a CVX document\n"
@@ -141,6 +145,8 @@ class TConsoleObserver : public TSearchObserver {
 
 struct TCliSearch {
     TSearchRequest request;
+    bool encodingGiven = false;
+    TTextEncoding encoding = TTextEncoding::Auto;
     std::string format = "kwic";
     bool utf8 = false;
     bool countOnly = false;
@@ -232,6 +238,17 @@ std::string parseSearch(const std::vector<std::string>& args, TCliSearch& s) {
         } else if (a == "--format") {
             if (!value(s.format) || (s.format != "kwic" && s.format != "tsv"))
                 return "--format takes kwic or tsv";
+        } else if (a == "--encoding") {
+            if (!value(v)) return "--encoding needs a value";
+            if (v == "latin-1")
+                s.encoding = TTextEncoding::Latin1;
+            else if (v == "shift-jis")
+                s.encoding = TTextEncoding::ShiftJIS;
+            else if (v == "utf-8")
+                s.encoding = TTextEncoding::Utf8;
+            else
+                return "--encoding takes latin-1, shift-jis or utf-8";
+            s.encodingGiven = true;
         } else if (a == "--utf8") {
             s.utf8 = true;
         } else if (a == "--count") {
@@ -264,7 +281,8 @@ std::string parseSearch(const std::vector<std::string>& args, TCliSearch& s) {
     return "";
 }
 
-// The typed texts become corpus bytes by the TextEncoding setting, as in the window.
+// The typed texts become corpus bytes by the TextEncoding setting, as in the window; a UTF-8
+// search takes them as they are.
 void typedTextsToBytes(TSearchRequest& r, TTextEncoding encoding) {
     r.textEncoding = typedEncoding(r.primaryText, encoding);
     for (std::string* text :
@@ -332,15 +350,22 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
     dm.setPrompter(&prompter);
     dm.prepareFolders();
     dm.readAllSettings();
-    typedTextsToBytes(s.request, dm.textEncoding());
+    const TTextEncoding setting =
+        s.encodingGiven ? s.encoding : dm.settings().textEncoding();
+    // A UTF-8 corpus is searched as UTF-8 (its typed texts as they are); any other by the
+    // setting's rule for typed text.
+    const TTextEncoding corpus = decideSearchEncoding(
+        setting, {TCorpusSet{"Direct", s.request.directPath, s.request.includeSubfolders, false}},
+        dm.settings().settings().extentionsToExclude);
+    typedTextsToBytes(s.request, corpus == TTextEncoding::Utf8 ? corpus : setting);
     // The run folder goes when the command ends; the tables live on only in a saved document.
     struct TCleanup {
         TDataModule1& dm;
         ~TCleanup() {
-            dm.closeTables();
-            dm.clearRunFolder();
+            dm.document().closeTables();
+            dm.document().clearRunFolder();
             std::error_code ec;
-            std::filesystem::remove(dm.runFolder().runFolder(), ec);
+            std::filesystem::remove(dm.document().runFolder().runFolder(), ec);
         }
     } cleanup{dm};
 
@@ -356,8 +381,9 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
     TSearchDriver driver;
     TConsoleObserver observer(err, errIsTerminal);
-    TSearchOutcome outcome = driver.run(s.request, {}, searchContext(dm, false), observer);
-    takeSearchResult(dm, s.request, {}, outcome);
+    TSearchOutcome outcome =
+        driver.run(s.request, {}, searchContext(dm.document(), dm.settings(), false), observer);
+    takeSearchResult(dm.document(), dm.settings(), s.request, {}, outcome);
     if (outcome.end == TSearchOutcome::TEnd::PatternError) {
         err << outcome.message;
         if (outcome.errorPosition > 0) err << " (position " << outcome.errorPosition << ")";
@@ -366,6 +392,8 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     for (const auto& problem : outcome.problems)
         err << corpusProblemText(problem, problem.path) << "\n";
+    if (outcome.filesNotUtf8 > 0)
+        err << "corvex-cli: " << notUtf8Text(outcome.filesNotUtf8) << "\n";
     if (outcome.end == TSearchOutcome::TEnd::Failed) {
         // The rows kept are not the result: nothing is printed or saved as if it were.
         err << "corvex-cli: the search failed: " << incompleteSearchText(outcome, outcome.lastFile)
@@ -384,8 +412,10 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
         std::map<std::int64_t, std::string> paths;
         for (const auto& f : outcome.filesWithHits)
             paths[f.rowId] = f.path;
-        auto rows = dm.hitTable().rows();
-        const TTextEncoding enc = outputEncoding(dm.textEncoding(), rows);
+        auto rows = dm.document().hitTable().rows();
+        const TTextEncoding enc = s.request.textEncoding == TTextEncoding::Utf8
+                                      ? TTextEncoding::Utf8
+                                      : outputEncoding(setting, rows);
         if (s.format == "tsv") out << tsvHeader() << "\n";
         for (const auto& row : rows) {
             if (s.format == "tsv" && s.utf8) {
@@ -403,13 +433,14 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (!s.saveTo.empty()) {
         try {
             std::filesystem::path doc = s.saveTo;
-            auto& info = dm.documentInfo();
+            auto& info = dm.document().documentInfo();
             info.setEntry("Search Result", "Number of Lines", std::to_string(outcome.hits));
-            info.setEntry("Search Result", "CVX File Name", dm.infoBytes(doc.filename().string()));
-            info.save(dm.runFolder().infoPath());
-            dm.hitTable().close();
-            dm.fileInfoTable().close();
-            dm.packFull(doc);
+            info.setEntry("Search Result", "CVX File Name",
+                          dm.settings().infoBytes(doc.filename().string()));
+            info.save(dm.document().runFolder().infoPath());
+            dm.document().hitTable().close();
+            dm.document().fileInfoTable().close();
+            dm.document().packFull(doc);
         } catch (const std::exception& e) {
             err << e.what() << "\n";
             return 2;
@@ -478,7 +509,9 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     const std::string& command = plain[0];
     const std::vector<std::string> rest(plain.begin() + 1, plain.end());
     if (command == "--help" || command == "-h" || command == "help") {
-        out << kUsage << "\n" << countCommandsUsage() << "\n" << wordListUsage() << "\n"
+        out << kUsage << "\n"
+            << countCommandsUsage() << "\n"
+            << wordListUsage() << "\n"
             << segmentCommandUsage();
         return 0;
     }

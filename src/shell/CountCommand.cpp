@@ -28,6 +28,7 @@
 #include "shell/Archiver.h"
 #include "shell/RegManager.h"
 #include "shell/ScratchFolder.h"
+#include "shell/SearchDescription.h"
 #include "shell/WordListCommand.h"
 
 namespace corvex {
@@ -137,6 +138,7 @@ void checkDictionaries(const TDictionaryChoice& choice) {
 struct TDocumentRows {
     std::vector<THitRow> rows;
     TTextEncoding encoding = TTextEncoding::Latin1;
+    TTextEncoding described = TTextEncoding::Auto;  // Utf8 for the result of a UTF-8 search
 };
 
 // `alsoRead` is called with the folder of the unpacked members, while it exists, and the rows.
@@ -167,6 +169,7 @@ TDocumentRows readDocument(const std::string& document, const TAlsoRead& alsoRea
                             " has other fields)");
         d.rows = table.rows();
         table.close();
+        d.described = describedEncoding(scratch.path(), TTextEncoding::Auto);
         if (alsoRead) alsoRead(scratch.path(), d.rows);
     } catch (const EBadInput&) {
         throw;
@@ -175,7 +178,9 @@ TDocumentRows readDocument(const std::string& document, const TAlsoRead& alsoRea
     }
     const std::string setting =
         TRegManager::corvexIni(programFolder() / "corvex.ini").item("TextEncoding").readString();
-    d.encoding = sortEncoding(textEncodingFromName(setting), THitRowSource(d.rows));
+    d.encoding = sortEncoding(
+        d.described == TTextEncoding::Utf8 ? d.described : textEncodingFromName(setting),
+        THitRowSource(d.rows));
     return d;
 }
 

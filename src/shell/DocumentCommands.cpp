@@ -6,7 +6,8 @@
 #include "common/Prompter.h"
 #include "concordance/GridRules.h"
 #include "search/SearchControl.h"
-#include "shell/DataModule1.h"
+#include "shell/DocumentState.h"
+#include "shell/SettingsStore.h"
 #include "shell/ShellView.h"
 #include "shell/ViewState.h"
 
@@ -25,9 +26,9 @@ bool fileExists(const fs::path& p) {
 
 }  // namespace
 
-TDocumentCommands::TDocumentCommands(TDataModule1& dataModule, TShellView& view,
-                                     TPrompter& prompter)
-    : m_dm(dataModule), m_view(view), m_prompter(prompter) {}
+TDocumentCommands::TDocumentCommands(TDocumentState& document, TSettingsStore& settings,
+                                     TShellView& view, TPrompter& prompter)
+    : m_doc(document), m_settings(settings), m_view(view), m_prompter(prompter) {}
 
 void TDocumentCommands::setState(TShellState state) {
     m_state = state;
@@ -53,7 +54,7 @@ void TDocumentCommands::enterArchiving() {
 
 void TDocumentCommands::leaveArchiving(TShellState state) {
     setState(state);
-    if (state == TShellState::ResultShown && m_dm.document().tablesChanged()) m_view.markChanged();
+    if (state == TShellState::ResultShown && m_doc.cvx().tablesChanged()) m_view.markChanged();
 }
 
 // --- New search ---
@@ -81,7 +82,7 @@ bool TDocumentCommands::open() {
 void TDocumentCommands::openRecent(const std::string& path) {
     if (!documentCommandsAllowed()) return;
     if (!fileExists(path)) {
-        showError(m_dm.displayPath(path) + kDoesntExist);
+        showError(m_settings.displayPath(path) + kDoesntExist);
         return;
     }
     m_openFromList = true;
@@ -100,11 +101,11 @@ bool TDocumentCommands::openFrom(TSource source, const fs::path& listPath) {
             path = listPath;
             break;
         case TSource::Dialog: {
-            const auto chosen = m_prompter.openFileName("Open", m_dm.cvxFolder().string(),
+            const auto chosen = m_prompter.openFileName("Open", m_settings.cvxFolder().string(),
                                                         {{kOpenFilter, "*.cvx"}});
             if (!chosen) return false;
             path = *chosen;
-            m_dm.setCvxFolder(path.parent_path());
+            m_settings.setCvxFolder(path.parent_path());
             break;
         }
     }
@@ -117,23 +118,23 @@ bool TDocumentCommands::openFrom(TSource source, const fs::path& listPath) {
 }
 
 bool TDocumentCommands::load(const fs::path& path) {
-    TCvxDocument& doc = m_dm.document();
+    TCvxDocument& doc = m_doc.cvx();
     doc.setPath(path);
     m_view.showDocumentName(doc.name());
     m_view.setBusy(true);
     enterArchiving();
     try {
-        if (!m_dm.unpack(path)) {
+        if (!m_doc.unpack(path)) {
             failOpen({});  // stopped by the user after a failing member
             return false;
         }
-        m_dm.recentList().add(path.string());
+        m_settings.recentList().add(path.string());
         m_view.refreshRecentMenu();
-        m_dm.documentInfo().load(m_dm.runFolder().infoPath());
-        m_dm.openFileInfoTable();
+        m_doc.documentInfo().load(m_doc.runFolder().infoPath());
+        m_doc.openFileInfoTable();
         // A document whose hit table cannot be opened is no document: its error is shown and
         // nothing of it stays open.
-        m_dm.openHitTable();
+        m_doc.openHitTable();
     } catch (const std::exception& e) {
         failOpen(e.what());
         return false;
@@ -141,7 +142,7 @@ bool TDocumentCommands::load(const fs::path& path) {
 
     doc.setResultsAvailable(true);
     m_view.setCloseEnabled(true);
-    const std::int64_t lines = m_dm.hitTable().recordCount();
+    const std::int64_t lines = m_doc.hitTable().recordCount();
     m_view.setResultStatus(0, openedLinePanelText(lines));
     m_view.minimizePanel(TPanel::QueryResult);
     m_view.minimizePanel(TPanel::Collocation);
@@ -152,7 +153,7 @@ bool TDocumentCommands::load(const fs::path& path) {
     m_view.setStatusBarVisible(false);
     m_view.setMainButtonDown();
     m_view.setResultLoadAll(true);
-    m_view.applyViewState(TViewState::read(m_dm.runFolder().statePath()));
+    m_view.applyViewState(TViewState::read(m_doc.runFolder().statePath()));
     m_view.setResultStatus(3, "");
     m_view.setBusy(false);
     doc.setTablesChanged(false);
@@ -165,9 +166,9 @@ void TDocumentCommands::failOpen(const std::string& message) {
     m_view.setBusy(false);
     if (!message.empty()) showError(message);
     // Nothing of the failed document stays behind: its files go and no name is shown.
-    m_dm.closeTables();
-    m_dm.clearRunFolder();
-    m_dm.document().clear();
+    m_doc.closeTables();
+    m_doc.clearRunFolder();
+    m_doc.cvx().clear();
     m_view.clearDocumentName();
     if (m_state == TShellState::SearchSetup || archiving()) setState(TShellState::Idle);
 }
@@ -183,31 +184,31 @@ bool TDocumentCommands::saveAs() {
 }
 
 void TDocumentCommands::writeDocumentInfo(const std::string& name) {
-    TDocumentInfo& info = m_dm.documentInfo();
-    info.setEntry("Search Result", "Number of Lines", std::to_string(m_dm.hitCount()));
-    info.setEntry("Search Result", "CVX File Name", m_dm.infoBytes(name));
-    info.save(m_dm.runFolder().infoPath());
+    TDocumentInfo& info = m_doc.documentInfo();
+    info.setEntry("Search Result", "Number of Lines", std::to_string(m_doc.hitCount()));
+    info.setEntry("Search Result", "CVX File Name", m_settings.infoBytes(name));
+    info.save(m_doc.runFolder().infoPath());
 }
 
 void TDocumentCommands::closeDocumentTables() {
-    m_dm.fileInfoTable().close();
-    m_dm.hitTable().close();
+    m_doc.fileInfoTable().close();
+    m_doc.hitTable().close();
 }
 
 void TDocumentCommands::reopenDocumentTables() {
     try {
-        m_dm.openFileInfoTable();
+        m_doc.openFileInfoTable();
     } catch (const std::exception&) {
     }
     try {
-        m_dm.openHitTable();
+        m_doc.openHitTable();
     } catch (const std::exception&) {
     }
 }
 
 bool TDocumentCommands::saveDocument(bool saveAs) {
     if (m_state != TShellState::ResultShown) return false;  // also not inside an archive
-    TCvxDocument& doc = m_dm.document();
+    TCvxDocument& doc = m_doc.cvx();
     const fs::path oldPath = doc.path();
     const bool wasUnnamed = doc.isUnnamed();
     auto restoreName = [&] {
@@ -217,7 +218,8 @@ bool TDocumentCommands::saveDocument(bool saveAs) {
             doc.setPath(oldPath);
         }
     };
-    if ((saveAs || doc.isUnnamed()) && !doc.askSavePath(m_prompter, m_dm.cvxFolder())) return false;
+    if ((saveAs || doc.isUnnamed()) && !doc.askSavePath(m_prompter, m_settings.cvxFolder()))
+        return false;
 
     bool tablesClosed = false;
     enterArchiving();
@@ -228,7 +230,7 @@ bool TDocumentCommands::saveDocument(bool saveAs) {
         m_view.repaintNow();
         closeDocumentTables();
         tablesClosed = true;
-        m_dm.packFull(doc.path());
+        m_doc.packFull(doc.path());
     } catch (const std::exception& e) {
         // The result stays as it was: its tables open again, its old name and its changes kept.
         if (tablesClosed) reopenDocumentTables();
@@ -255,11 +257,11 @@ bool TDocumentCommands::saveDocument(bool saveAs) {
 bool TDocumentCommands::closeDocument() {
     if (!documentCommandsAllowed()) return false;
     m_view.setBusy(true);
-    TCvxDocument& doc = m_dm.document();
+    TCvxDocument& doc = m_doc.cvx();
     const fs::path oldPath = doc.path();
     const bool wasUnnamed = doc.isUnnamed();
     const TCloseAction action =
-        doc.planClose(m_dm.settings().showSaveDialog, m_prompter, m_dm.cvxFolder());
+        doc.planClose(m_settings.settings().showSaveDialog, m_prompter, m_settings.cvxFolder());
     if (action == TCloseAction::Cancel) {
         m_view.setBusy(false);
         return false;
@@ -279,14 +281,14 @@ bool TDocumentCommands::closeDocument() {
 }
 
 bool TDocumentCommands::saveOnClose(TCloseAction action) {
-    TCvxDocument& doc = m_dm.document();
+    TCvxDocument& doc = m_doc.cvx();
     const TShellState before = m_state;
     bool tablesClosed = false;
     enterArchiving();
     try {
-        m_view.viewState().write(m_dm.runFolder().statePath());
+        m_view.viewState().write(m_doc.runFolder().statePath());
         writeDocumentInfo(doc.path().filename().string());
-        m_dm.recentList().add(doc.path().string());
+        m_settings.recentList().add(doc.path().string());
         m_view.refreshRecentMenu();
         m_view.setResultStatus(3, kNowSaving);
         m_view.repaintNow();
@@ -294,9 +296,9 @@ bool TDocumentCommands::saveOnClose(TCloseAction action) {
         tablesClosed = true;
         // A document file that has gone meanwhile gets the whole result, not a lone state.ini.
         if (action == TCloseAction::SaveFull || !fileExists(doc.path())) {
-            m_dm.packFull(doc.path());
+            m_doc.packFull(doc.path());
         } else {
-            m_dm.packState(doc.path());
+            m_doc.packState(doc.path());
         }
     } catch (const std::exception& e) {
         m_view.setResultStatus(3, "");
@@ -305,7 +307,7 @@ bool TDocumentCommands::saveOnClose(TCloseAction action) {
             // that cannot be written (read-only, another user's, its folder gone) must not keep
             // the document, and with it the program, from closing.
             leaveArchiving(before);
-            showError(m_dm.displayPath(doc.path().string()) + "\n" + e.what() + "\n" +
+            showError(m_settings.displayPath(doc.path().string()) + "\n" + e.what() + "\n" +
                       kViewStateNotStored);
             return true;
         }
@@ -320,10 +322,10 @@ bool TDocumentCommands::saveOnClose(TCloseAction action) {
 }
 
 void TDocumentCommands::resetAfterClose() {
-    TCvxDocument& doc = m_dm.document();
+    TCvxDocument& doc = m_doc.cvx();
     const TShellState was = m_state;
     if (!doc.path().empty()) {
-        m_dm.recentList().add(doc.path().string());
+        m_settings.recentList().add(doc.path().string());
         m_view.refreshRecentMenu();
     }
     m_view.setResultStatus(3, kNowClosing);
@@ -345,8 +347,8 @@ void TDocumentCommands::resetAfterClose() {
     m_view.setCloseEnabled(false);
     setState(TShellState::Idle);
     m_view.setStatusBarVisible(true);
-    m_dm.closeTables();
-    m_dm.clearRunFolder();
+    m_doc.closeTables();
+    m_doc.clearRunFolder();
     doc.clear();
     doc.setDocumentOpen(false);
     doc.setTablesChanged(false);
@@ -360,12 +362,12 @@ bool TDocumentCommands::queryClose() {
         m_prompter.inform(kErrorCaption, kStopSearching, TMsgKind::Information);
         return false;
     }
-    if (m_dm.document().documentOpen()) return closeDocument();
+    if (m_doc.cvx().documentOpen()) return closeDocument();
     return true;
 }
 
 void TDocumentCommands::markTablesChanged() {
-    m_dm.document().setTablesChanged(true);
+    m_doc.cvx().setTablesChanged(true);
     m_view.markChanged();
 }
 
@@ -387,7 +389,7 @@ void TDocumentCommands::searchStarted() {
 }
 
 void TDocumentCommands::searchFinished() {
-    TCvxDocument& doc = m_dm.document();
+    TCvxDocument& doc = m_doc.cvx();
     m_view.setSearchToolBarShown(false);
     setState(TShellState::ResultShown);
     doc.setUnnamed();
@@ -399,7 +401,7 @@ void TDocumentCommands::searchFinished() {
 }
 
 void TDocumentCommands::searchFoundNothing() {
-    TCvxDocument& doc = m_dm.document();
+    TCvxDocument& doc = m_doc.cvx();
     if (m_state == TShellState::Searching) searchFinished();
     doc.setSkipSave(true);
     newSearch();

@@ -8,9 +8,10 @@
 
 namespace corvex {
 
-class TDataModule1;
+class TDocumentState;
 class TPrompter;
 class TSearchControl;
+class TSettingsStore;
 class TShellView;
 
 // The document commands of the main window (new search, open, save, save as, close, the
@@ -27,7 +28,8 @@ class TDocumentCommands {
     static constexpr const char* kViewStateNotStored =
         "The view state could not be stored; the document is closed unchanged.";
 
-    TDocumentCommands(TDataModule1& dataModule, TShellView& view, TPrompter& prompter);
+    TDocumentCommands(TDocumentState& document, TSettingsStore& settings, TShellView& view,
+                      TPrompter& prompter);
 
     TShellState state() const { return m_state; }
     // A document is being packed or unpacked: every document command is refused until it ends.
@@ -101,7 +103,8 @@ class TDocumentCommands {
     void enterArchiving();
     void leaveArchiving(TShellState state);
 
-    TDataModule1& m_dm;
+    TDocumentState& m_doc;
+    TSettingsStore& m_settings;
     TShellView& m_view;
     TPrompter& m_prompter;
     TShellState m_state = TShellState::Idle;

@@ -22,6 +22,7 @@
 #include "shell/Archiver.h"
 #include "shell/DataModule1.h"
 #include "shell/QueryDocument.h"
+#include "shell/SearchDescription.h"
 
 namespace corvex {
 
@@ -216,39 +217,40 @@ int runQueryCommand(const std::vector<std::string>& args, std::ostream& out, std
         TKeywordQuery& query;
         ~TCleanup() {
             query.closeTable();
-            dm.closeTables();
-            dm.clearRunFolder();
+            dm.document().closeTables();
+            dm.document().clearRunFolder();
             std::error_code e;
-            std::filesystem::remove_all(dm.runFolder().runFolder() / "temp", e);
-            std::filesystem::remove(dm.runFolder().runFolder(), e);
+            std::filesystem::remove_all(dm.document().runFolder().runFolder() / "temp", e);
+            std::filesystem::remove(dm.document().runFolder().runFolder(), e);
         }
     } cleanup{dm, query};
 
     try {
-        if (!dm.unpack(q.document)) return 2;
-        dm.openHitTable();
+        if (!dm.document().unpack(q.document)) return 2;
+        dm.document().openHitTable();
         std::map<std::int64_t, std::string> paths;
-        if (fs::exists(dm.runFolder().runFolder() / TFileInfoTable::kFileName, ec)) {
-            dm.openFileInfoTable();
-            for (const auto& f : dm.fileInfoTable().rows())
+        if (fs::exists(dm.document().runFolder().runFolder() / TFileInfoTable::kFileName, ec)) {
+            dm.document().openFileInfoTable();
+            for (const auto& f : dm.document().fileInfoTable().rows())
                 if (f.ifFile) paths[f.id] = f.fileName;
         }
         // The encoding the counts fold and show the document's words in.
-        const TTextEncoding encoding =
-            sortEncoding(dm.textEncoding(), THitRowSource(dm.hitTable().rows()));
+        const TTextEncoding encoding = sortEncoding(
+            describedEncoding(dm.document().runFolder().runFolder(), dm.settings().textEncoding()),
+            THitRowSource(dm.document().hitTable().rows()));
 
         TConceptExpander expander(dm.programFolder(), prompter, encoding);
-        query.setRunFolder(dm.runFolder().runFolder());
+        query.setRunFolder(dm.document().runFolder().runFolder());
         query.setEncoding(encoding);
         query.setConceptExpander(&expander);
         std::int64_t lines = 0;
         if (q.hasWords) {
             std::vector<std::string> words;
             for (const auto& w : q.words)
-                words.push_back(utf8ToBytes(w, dm.textEncoding()));
+                words.push_back(utf8ToBytes(w, dm.settings().textEncoding()));
             lines = query.queryFromMarkedItems({TCountKind::Word, positions, {}}, words, "", false);
         } else if (q.hasPattern) {
-            std::string pattern = utf8ToBytes(q.pattern, dm.textEncoding());
+            std::string pattern = utf8ToBytes(q.pattern, dm.settings().textEncoding());
             foldCountedWord(pattern, encoding);
             const std::size_t words = patternWords(pattern).size();
             if (words != positions.size()) {
@@ -269,17 +271,18 @@ int runQueryCommand(const std::vector<std::string>& args, std::ostream& out, std
         const auto rows = query.table().rows();
         if (q.format == "tsv") out << tsvHeader() << "\n";
         for (const auto& r : rows) {
-            const std::string line =
-                q.format == "tsv" ? tsvLine(r.hit, paths[r.hit.fileId]) : kwicLine(r.hit);
+            const std::string line = q.format == "tsv" ? tsvLine(r.hit, paths[r.hit.fileId])
+                                                       : kwicLine(r.hit, 40, 80, encoding);
             out << (q.utf8 ? bytesToUtf8(line, encoding) : line) << "\n";
         }
         if (!q.saveTo.empty()) {
             query.closeTable();
             const fs::path target = q.saveTo;
-            if (fs::exists(dm.runFolder().infoPath(), ec))
-                dm.documentInfo().load(dm.runFolder().infoPath());
-            saveQueryDocument(dm.runFolder(), dm.documentInfo(), target,
-                              dm.infoBytes(target.filename().string()), dm.hitCount());
+            if (fs::exists(dm.document().runFolder().infoPath(), ec))
+                dm.document().documentInfo().load(dm.document().runFolder().infoPath());
+            saveQueryDocument(dm.document().runFolder(), dm.document().documentInfo(), target,
+                              dm.settings().infoBytes(target.filename().string()),
+                              dm.document().hitCount());
         }
         return 0;
     } catch (const ECptDicTranslator&) {

@@ -193,7 +193,7 @@ std::vector<TRegItem> corvexIniItems() {
         same("Others", "CVXFileFolder", "", T::Str),
         same("Others", "WorkFolder", "", T::Str),
         same("Others", "ShowSaveDialog", "True", T::Bool),
-        // How bytes are shown on screen: "Auto", "Shift_JIS" or "Latin-1".
+        // How bytes are shown on screen: "Auto", "Shift_JIS", "Latin-1" or "UTF-8".
         same("Others", "TextEncoding", "Auto", T::Str),
         same("Dictionaries", "QueryFrequencyInclusionDictionaryName", "", T::Str),
         same("Dictionaries", "QueryFrequencyExclusionDictionaryName", "", T::Str),

@@ -3,11 +3,14 @@
 #include <exception>
 
 #include "engine/CharTable.h"
+#include "engine/UnicodeTables.h"
 #include "search/SearchDriver.h"
 #include "search/SearchRequest.h"
 #include "shell/CorpusTable.h"
-#include "shell/DataModule1.h"
 #include "shell/DocumentInfo.h"
+#include "shell/DocumentState.h"
+#include "shell/RunFolder.h"
+#include "shell/SettingsStore.h"
 
 namespace corvex {
 
@@ -33,8 +36,27 @@ std::string directionText(const TSearchRequest& r) {
 
 }  // namespace
 
+TTextEncoding describedEncoding(const TDocumentInfo& info, TTextEncoding otherwise) {
+    return info.entryValue("Search Result", kTextEncodingEntry) == "UTF-8" ? TTextEncoding::Utf8
+                                                                           : otherwise;
+}
+
+TTextEncoding describedEncoding(const std::filesystem::path& folder, TTextEncoding otherwise) {
+    std::error_code ec;
+    const std::filesystem::path file = folder / TRunFolder::kInfoFile;
+    if (!std::filesystem::is_regular_file(file, ec)) return otherwise;
+    try {
+        TDocumentInfo info;
+        info.load(file);
+        return describedEncoding(info, otherwise);
+    } catch (const std::exception&) {
+        return otherwise;
+    }
+}
+
 std::string describedPrimaryText(const TSearchRequest& r) {
     if (!r.primaryCaseInsensitive) return r.primaryText;
+    if (r.textEncoding == TTextEncoding::Utf8) return foldUtf8(r.primaryText);
     return r.textEncoding == TTextEncoding::ShiftJIS ? foldShiftJis(r.primaryText)
                                                      : fold(r.primaryText);
 }
@@ -47,7 +69,11 @@ void describeSearch(TDocumentInfo& info, const TSearchRequest& r, const std::str
     info.setEntry("Search Result", "Number of Lines", std::to_string(hitRows));
     info.setSectionValue("Language", language);
 
-    info.setEntry("Primary Keyword", "Search String", describedPrimaryText(r));
+    // The texts of a UTF-8 search become bytes of the document information as paths do.
+    const auto text = [&](const std::string& t) {
+        return r.textEncoding == TTextEncoding::Utf8 && pathBytes ? pathBytes(t) : t;
+    };
+    info.setEntry("Primary Keyword", "Search String", text(describedPrimaryText(r)));
     info.setEntry("Primary Keyword", "As Word", "Yes");
     info.setEntry("Primary Keyword", "Case Insensitive", yesNo(r.primaryCaseInsensitive));
 
@@ -55,7 +81,7 @@ void describeSearch(TDocumentInfo& info, const TSearchRequest& r, const std::str
         info.setSectionValue("Secondary Keyword", "(Not Assigned)");
     } else {
         info.setSectionValue("Secondary Keyword", "");
-        info.setEntry("Secondary Keyword", "Search String", r.secondaryText);
+        info.setEntry("Secondary Keyword", "Search String", text(r.secondaryText));
         info.setEntry("Secondary Keyword", "As Word", "Yes");
         info.setEntry("Secondary Keyword", "Case Insensitive", yesNo(r.secondaryCaseInsensitive));
         info.setEntry("Secondary Keyword", "NOT Search", yesNo(r.notSearch));
@@ -82,38 +108,46 @@ void describeSearch(TDocumentInfo& info, const TSearchRequest& r, const std::str
     }
 }
 
-TSearchContext searchContext(const TDataModule1& dm, bool randomSampling) {
+TSearchContext searchContext(const TDocumentState& doc, const TSettingsStore& settings,
+                             bool randomSampling) {
     TSearchContext c;
-    c.runFolder = dm.runFolder().runFolder();
-    c.excludedExtensions = dm.settings().extentionsToExclude;
+    c.runFolder = doc.runFolder().runFolder();
+    c.excludedExtensions = settings.settings().extentionsToExclude;
     c.refreshInterval = std::chrono::milliseconds(
-        static_cast<std::int64_t>(dm.settings().displayRefreshInterval) * 1000);
+        static_cast<std::int64_t>(settings.settings().displayRefreshInterval) * 1000);
     c.randomSampling = randomSampling;
     return c;
 }
 
-void takeSearchResult(TDataModule1& dm, const TSearchRequest& request,
-                      const std::vector<TCorpusRow>& corpusRows, const TSearchOutcome& outcome) {
+void takeSearchResult(TDocumentState& doc, const TSettingsStore& settings,
+                      const TSearchRequest& request, const std::vector<TCorpusRow>& corpusRows,
+                      const TSearchOutcome& outcome) {
     if (!outcome.tablesCreated) return;
     // A table the grid opened while the search ran stays open: its rows are being shown.
-    if (!dm.fileInfoTable().isOpen()) try {
-            dm.openFileInfoTable();
+    if (!doc.fileInfoTable().isOpen()) try {
+            doc.openFileInfoTable();
         } catch (const std::exception&) {
         }
-    if (!dm.hitTable().isOpen()) try {
-            dm.openHitTable();
+    if (!doc.hitTable().isOpen()) try {
+            doc.openHitTable();
         } catch (const std::exception&) {
         }
     std::vector<TCorpusRow> selected;
     if (!request.directMode)
         for (const auto& r : corpusRows)
             if (r.selected) selected.push_back(r);
-    const auto infoBytes = [&dm](std::string_view path) { return dm.infoBytes(path); };
-    describeSearch(dm.documentInfo(), request, dm.settings().defaultLanguage, selected,
+    const auto infoBytes = [&settings](std::string_view path) { return settings.infoBytes(path); };
+    describeSearch(doc.documentInfo(), request, settings.settings().defaultLanguage, selected,
                    outcome.hits, infoBytes);
     const std::string incomplete = incompleteSearchText(outcome, infoBytes(outcome.lastFile));
     if (!incomplete.empty())
-        dm.documentInfo().addEntry("Search Result", kIncompleteEntry, incomplete);
+        doc.documentInfo().addEntry("Search Result", kIncompleteEntry, incomplete);
+    if (request.textEncoding == TTextEncoding::Utf8) {
+        doc.documentInfo().addEntry("Search Result", kTextEncodingEntry, "UTF-8");
+        if (outcome.filesNotUtf8 > 0)
+            doc.documentInfo().addEntry("Search Result", kNotUtf8Entry,
+                                        std::to_string(outcome.filesNotUtf8));
+    }
 }
 
 }  // namespace corvex

@@ -210,49 +210,43 @@ const TFontSlot kPictureView{&S::pictureViewFontName,
 
 void TSettingsPages::setString(std::string S::*field, const char* item, std::string value,
                                TWriteWhen when) {
-    m_settings.*field = std::move(value);
-    if (when == TWriteWhen::Now) m_registry.item(item).writeString(m_settings.*field);
+    m_store.setString(field, item, std::move(value), when);
 }
 
 void TSettingsPages::setInteger(std::int32_t S::*field, const char* item, std::int32_t value,
                                 TWriteWhen when) {
-    m_settings.*field = value;
-    if (when == TWriteWhen::Now) m_registry.item(item).writeInteger(value);
+    m_store.setInteger(field, item, value, when);
 }
 
 void TSettingsPages::setBoolean(bool S::*field, const char* item, bool value, TWriteWhen when) {
-    m_settings.*field = value;
-    if (when == TWriteWhen::Now) m_registry.item(item).writeBoolean(value);
+    m_store.setBoolean(field, item, value, when);
 }
 
 void TSettingsPages::setColor(const TColorSlot& slot, std::int32_t color) {
-    m_settings.*slot.field = color;
-    if (slot.when != TWriteWhen::Now) return;
-    TRegFiler f = m_registry.item(slot.item);
-    if (slot.form == TColorForm::Name) {
-        f.writeColorName(color);
-    } else {
-        f.writeColorInteger(color);
-    }
+    m_store.setColor(slot.field, slot.item, color, slot.when, slot.form);
 }
 
 TFontChoice TSettingsPages::font(const TFontSlot& slot) const {
-    return {m_settings.*slot.name, m_settings.*slot.size, m_settings.*slot.color};
+    const TSettings& s = settings();
+    return {s.*slot.name, s.*slot.size, s.*slot.color};
 }
 
 void TSettingsPages::setFont(const TFontSlot& slot, const TFontChoice& font) {
-    m_settings.*slot.name = font.name;
-    m_settings.*slot.size = font.size;
-    m_settings.*slot.color = font.color;
-    if (slot.when != TWriteWhen::Now) return;
-    m_registry.item(slot.nameItem).writeString(font.name);
-    m_registry.item(slot.sizeItem).writeInteger(font.size);
-    TRegFiler f = m_registry.item(slot.colorItem);
-    if (slot.colorForm == TColorForm::Name) {
-        f.writeColorName(font.color);
-    } else {
-        f.writeColorInteger(font.color);
-    }
+    m_store.change({slot.nameItem, slot.sizeItem, slot.colorItem},
+                   [&](TSettings& s, const TRegManager& reg) {
+                       s.*slot.name = font.name;
+                       s.*slot.size = font.size;
+                       s.*slot.color = font.color;
+                       if (slot.when != TWriteWhen::Now) return;
+                       reg.item(slot.nameItem).writeString(font.name);
+                       reg.item(slot.sizeItem).writeInteger(font.size);
+                       TRegFiler f = reg.item(slot.colorItem);
+                       if (slot.colorForm == TColorForm::Name) {
+                           f.writeColorName(font.color);
+                       } else {
+                           f.writeColorInteger(font.color);
+                       }
+                   });
 }
 
 TSettingsPages::TRange TSettingsPages::copyLengthRange(int position) {
@@ -260,9 +254,12 @@ TSettingsPages::TRange TSettingsPages::copyLengthRange(int position) {
 }
 
 void TSettingsPages::setCopyPosition(int position) {
-    m_settings.copyPrimaryKeywordPosition = position;
-    const TRange r = copyLengthRange(position);
-    m_settings.copyLength = std::clamp(m_settings.copyLength, r.min, r.max);
+    m_store.change({"CopyPrimaryKeywordPosition", "CopyLength"},
+                   [&](TSettings& s, const TRegManager&) {
+                       s.copyPrimaryKeywordPosition = position;
+                       const TRange r = copyLengthRange(position);
+                       s.copyLength = std::clamp(s.copyLength, r.min, r.max);
+                   });
 }
 
 std::vector<std::string> TSettingsPages::regexMenuNames(const fs::path& regHelpFolder) {

@@ -9,18 +9,15 @@
 
 #include "common/Prompter.h"
 #include "shell/Settings.h"
+#include "shell/SettingsStore.h"
 
 namespace corvex {
 
 // What the settings dialog edits, apart from its widgets: the choices its lists offer, which
-// setting each colour and font control holds, and when a change reaches corvex.ini. A change
-// always goes into TSettings at once (the panels apply it from there); "Now" also writes the
-// item to the file at once, "AtExit" leaves that to the writing of all settings at exit.
-
-enum class TWriteWhen { AtExit, Now };
-
-// How a colour is written at once: as one of the sixteen names, or as an integer.
-enum class TColorForm { Name, Integer };
+// setting each colour and font control holds, and when a change reaches corvex.ini. Every
+// change goes into the settings store at once, which tells its listeners (the panels apply it
+// from there); "Now" also writes the item to the file at once, "AtExit" leaves that to the
+// writing of all settings at exit.
 
 struct TColorSlot {
     std::int32_t TSettings::*field = nullptr;
@@ -66,8 +63,9 @@ extern const TFontSlot kSheetView;
 extern const TFontSlot kPictureView;
 }  // namespace font_slots
 
-// The settings as the dialog changes them. Writes that fail throw EIniFile after the value
-// is already held in memory (it is written again at exit).
+// The settings as the dialog changes them, through the store. Writes that fail throw EIniFile
+// after the value is already held in memory and the listeners were told (it is written again
+// at exit).
 class TSettingsPages {
   public:
     // "Default Language", "Line Size"/"Font Size" and "Scope" lists.
@@ -84,11 +82,9 @@ class TSettingsPages {
     static constexpr int kMruMin = 5, kMruMax = 10;
     static constexpr int kLineSpaceMin = 16, kLineSpaceMax = 60;
 
-    TSettingsPages(TSettings& settings, const TRegManager& registry)
-        : m_settings(settings), m_registry(registry) {}
+    explicit TSettingsPages(TSettingsStore& store) : m_store(store) {}
 
-    TSettings& settings() { return m_settings; }
-    const TSettings& settings() const { return m_settings; }
+    const TSettings& settings() const { return m_store.settings(); }
 
     // --- Plain values: held at once, written at once when `when` is Now ---
     void setString(std::string TSettings::*field, const char* item, std::string value,
@@ -98,7 +94,7 @@ class TSettingsPages {
     void setBoolean(bool TSettings::*field, const char* item, bool value, TWriteWhen when);
 
     // --- Colours and fonts ---
-    std::int32_t color(const TColorSlot& slot) const { return m_settings.*slot.field; }
+    std::int32_t color(const TColorSlot& slot) const { return settings().*slot.field; }
     void setColor(const TColorSlot& slot, std::int32_t color);
     TFontChoice font(const TFontSlot& slot) const;
     void setFont(const TFontSlot& slot, const TFontChoice& font);
@@ -129,8 +125,7 @@ class TSettingsPages {
     static int namedColorIndex(std::int32_t color);
 
   private:
-    TSettings& m_settings;
-    const TRegManager& m_registry;
+    TSettingsStore& m_store;
 };
 
 }  // namespace corvex

@@ -20,6 +20,7 @@
 #include "shell/Archiver.h"
 #include "shell/RegManager.h"
 #include "shell/ScratchFolder.h"
+#include "shell/SearchDescription.h"
 
 namespace corvex {
 
@@ -111,7 +112,8 @@ std::vector<std::string> listFiles(const std::string& corpus, bool subfolders) {
 // The encoding the document's counted words are folded and shown in, decided as for its counts
 // and collocation sheet (from the hits' keywords under Auto).
 TTextEncoding documentEncoding(const fs::path& folder, const TCorpusWordList& list) {
-    const TTextEncoding chosen = textEncodingFromName(setting("TextEncoding"));
+    const TTextEncoding chosen =
+        describedEncoding(folder, textEncodingFromName(setting("TextEncoding")));
     std::error_code ec;
     if (chosen != TTextEncoding::Auto || !fs::is_regular_file(folder / THitTable::kFileName, ec))
         return list.encodingFor(chosen);

@@ -73,6 +73,7 @@ TEST(GridExport, FontNamesAreEscapedAndInThePagesCharset) {
         {"Bob's \\ Font", "iso-8859-1", "'Bob\\'s \\\\ Font'"},
         {"MS ゴシック", "iso-8859-1", "'MS &#12468;&#12471;&#12483;&#12463;'"},
         {"MS ゴシック", "shift_jis", "'MS \x83\x53\x83\x56\x83\x62\x83\x4e'"},
+        {"MS ゴシック", "utf-8", "'MS ゴシック'"},
         {"Fran\xc3\xa7"
          "ais",
          "iso-8859-1",

@@ -131,6 +131,11 @@ TEST(ContextReport, HtmlEscapesWhatComesFromOutside) {
     // Shift-JIS corpora declare their charset.
     o.encoding = TTextEncoding::ShiftJIS;
     EXPECT_NE(report(dir / "s.htm", o, {}).find("charset=shift_jis"), std::string::npos);
+    // UTF-8 corpora declare theirs and keep every character of the title.
+    o.encoding = TTextEncoding::Utf8;
+    const std::string utf8 = report(dir / "u.htm", o, {});
+    EXPECT_NE(utf8.find("charset=utf-8"), std::string::npos);
+    EXPECT_NE(utf8.find("&lt;i&gt;漢&lt;/i&gt; été"), std::string::npos) << utf8;
 }
 
 TEST(ContextReport, PathsAreWrittenInTheCorpusEncoding) {

@@ -182,6 +182,16 @@ TEST(RtfWriter, EscapesTextAndWritesStyledRuns) {
     EXPECT_NE(jp.find("\\fcharset128"), std::string::npos);
     EXPECT_NE(jp.find("\\'95\\'5c\\{}"), std::string::npos) << jp;
 
+    // UTF-8 text: a character as one \uN? however many bytes it takes; beyond U+FFFF as two
+    // surrogates; the stand-in of an invalid byte as U+FFFD.
+    TRtfWriter utf8(TTextEncoding::Utf8, {"Arial", 9, {}});
+    const std::string u = utf8.write("caf\xC3\xA9 \xE2\x80\x9Cx\xE2\x80\x9D \xF0\x9F\x98\x80\x1A{",
+                                     {{3, 2, true, std::nullopt}});
+    EXPECT_NE(u.find("\\ansicpg1252"), std::string::npos);
+    EXPECT_NE(u.find("caf\\b \\u233?\\b0  \\u8220?x\\u8221? \\u-10179?\\u-8704?\\u-3?\\{}"),
+              std::string::npos)
+        << u;
+
     const auto clipped = TRtfWriter::clipSpans({{2, 5, true, std::nullopt}}, 4, 10);
     ASSERT_EQ(clipped.size(), 1u);
     EXPECT_EQ(clipped[0].start, 0u);

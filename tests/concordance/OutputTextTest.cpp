@@ -61,6 +61,37 @@ TEST(OutputText, KwicNeverCutsAShiftJisCharacter) {
     EXPECT_EQ(TOutputText::kwic(even, 40, 80, TTextEncoding::ShiftJIS), even.substr(60));
 }
 
+TEST(OutputText, Utf8KwicCountsTheColumnsOfCharacters) {
+    // 9 columns of left context in 13 bytes (珈 and 琲 take two columns each), then 14 columns
+    // from the keyword, with the stand-in of an invalid byte before "done".
+    const std::string right =
+        "café “x”—\x1A"
+        "done";
+    const std::string line = storedLine("ab 珈琲 ", right);
+    struct {
+        int column, length;
+        std::string kwic;
+    } cases[] = {
+        {10, 60, " ab 珈琲 " + right},  // one column of padding; the line ends short of 60
+        {6, 60, "珈琲 " + right},
+        {5, 60, " 琲 " + right},  // 珈 would be cut by the edge: a space
+        {10, 12, " ab 珈琲 caf"},
+        {10, 5, " ab "},  // the edge falls inside 珈: it is left out
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TOutputText::kwic(line, c.column, c.length, TTextEncoding::Utf8), c.kwic)
+            << c.column << " " << c.length;
+
+    // The file column is padded by columns; the clipboard shows the stand-in as U+FFFD.
+    TOutputText out(*outputStyleOfFormat(2), 10, 60, TFileNameFormat::NameOnly, TTextEncoding::Utf8,
+                    TOutputDestination::Unicode);
+    out.add({line, "/c/café.txt", 4});
+    EXPECT_EQ(out.text(),
+              " ab 珈琲 café “x”—\xEF\xBF\xBD"
+              "done" +
+                  std::string(60 - 23, ' ') + "\tcafé (4)\r\n");
+}
+
 TEST(OutputText, PathsAreFileSystemNamesInEveryTarget) {
     const std::string line = storedLine("le ", "caf\xe9");
     const TOutputHit hit{line, "/c/Café/日本.txt", 7};

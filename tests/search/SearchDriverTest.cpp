@@ -30,10 +30,11 @@ struct TSearchFixture {
     // The search as the shell runs it: the driver, then the result taken into the document.
     TSearchOutcome run(const TSearchRequest& r, const std::vector<TCorpusRow>& rows,
                        TSearchObserver& observer, bool sampling = false) {
-        dm.hitTable().close();
-        dm.fileInfoTable().close();
-        auto out = driver.run(r, rows, searchContext(dm, sampling), observer);
-        takeSearchResult(dm, r, rows, out);
+        dm.document().hitTable().close();
+        dm.document().fileInfoTable().close();
+        auto out =
+            driver.run(r, rows, searchContext(dm.document(), dm.settings(), sampling), observer);
+        takeSearchResult(dm.document(), dm.settings(), r, rows, out);
         return out;
     }
 
@@ -78,7 +79,7 @@ TEST(SearchDriver, NumbersHitsAcrossFilesAndKeepsOnlyFilesWithHits) {
     EXPECT_EQ(out.hits, 8);
     EXPECT_EQ(out.filesListed, 4) << "skip.exe is an excluded extension";
 
-    auto files = f.dm.fileInfoTable().rows();
+    auto files = f.dm.document().fileInfoTable().rows();
     ASSERT_EQ(files.size(), 4u) << "heading + alpha + beta + gamma; empty-hits.txt removed";
     EXPECT_EQ(files[0].fileName, "Direct " + kCorpus);
     EXPECT_EQ(std::filesystem::path(files[1].fileName).filename(), "alpha.txt");
@@ -86,7 +87,7 @@ TEST(SearchDriver, NumbersHitsAcrossFilesAndKeepsOnlyFilesWithHits) {
     EXPECT_EQ(files[2].hitCount, 4);
     EXPECT_EQ(std::filesystem::path(files[3].fileName).filename(), "gamma.txt");
 
-    auto hits = f.dm.hitTable().rows();
+    auto hits = f.dm.document().hitTable().rows();
     ASSERT_EQ(hits.size(), 8u);
     for (std::size_t i = 0; i < hits.size(); ++i)
         EXPECT_EQ(hits[i].id, std::int64_t(i + 1));
@@ -97,7 +98,7 @@ TEST(SearchDriver, NumbersHitsAcrossFilesAndKeepsOnlyFilesWithHits) {
     EXPECT_EQ(hits[0].concordanceLine.substr(99, 7), "cat sat");
 
     EXPECT_EQ(rec.percents, (std::vector<int>{0, 0, 0, 0})) << "files under 1 KiB: the gauge stays";
-    const auto& info = f.dm.documentInfo();
+    const auto& info = f.dm.document().documentInfo();
     EXPECT_EQ(info.entryValue("Search Result", "Number of Lines"), "8");
     EXPECT_EQ(info.entryValue("Corpora", "File"), kCorpus);
     EXPECT_FALSE(f.driver.isRunning());
@@ -113,7 +114,7 @@ TEST(SearchDriver, LimitStopsAtExactlyTheMaximum) {
     auto out = f.run(r, {}, rec);
     EXPECT_EQ(out.end, TSearchOutcome::TEnd::LimitReached);
     EXPECT_EQ(out.hits, 5);
-    auto files = f.dm.fileInfoTable().rows();
+    auto files = f.dm.document().fileInfoTable().rows();
     ASSERT_EQ(files.size(), 5u) << "the files after the stop stay as listed";
     EXPECT_EQ(files[1].hitCount, 3);
     EXPECT_EQ(files[2].hitCount, 0) << "the file it stopped in keeps 0";
@@ -132,9 +133,9 @@ TEST(SearchDriver, StopKeepsTheHitsSoFarAndSaysWhereItStopped) {
     auto out = f.run(r, {}, rec);
     EXPECT_EQ(out.end, TSearchOutcome::TEnd::Cancelled);
     EXPECT_EQ(out.hits, 3);
-    EXPECT_EQ(f.dm.documentInfo().entryValue("Search Result", "Incomplete"),
+    EXPECT_EQ(f.dm.document().documentInfo().entryValue("Search Result", "Incomplete"),
               "Stopped after file 1 of 4: " + kCorpus + "/alpha.txt");
-    EXPECT_EQ(f.dm.documentInfo().entryValue("Search Result", "Number of Lines"), "3");
+    EXPECT_EQ(f.dm.document().documentInfo().entryValue("Search Result", "Number of Lines"), "3");
 
     // A search that ends as it should carries no such entry, the hit limit included.
     r.limitOn = true;
@@ -142,7 +143,7 @@ TEST(SearchDriver, StopKeepsTheHitsSoFarAndSaysWhereItStopped) {
     rec.onFile = nullptr;
     out = f.run(r, {}, rec);
     EXPECT_EQ(out.end, TSearchOutcome::TEnd::LimitReached);
-    EXPECT_FALSE(f.dm.documentInfo().hasEntry("Search Result", "Incomplete"));
+    EXPECT_FALSE(f.dm.document().documentInfo().hasEntry("Search Result", "Incomplete"));
 }
 
 TEST(SearchDriver, IncompleteSearchTexts) {
@@ -195,7 +196,7 @@ TEST(SearchDriver, UnreadableFoldersAndFilesAreNamed) {
         ASSERT_EQ(out.problems.size(), 1u);
         EXPECT_EQ(corpusProblemText(out.problems[0], out.problems[0].path),
                   "Can't read the file " + base + "/b.txt: No such file or directory");
-        EXPECT_EQ(f.dm.fileInfoTable().rows().size(), 3u);
+        EXPECT_EQ(f.dm.document().fileInfoTable().rows().size(), 3u);
     }
     const struct {
         std::string path;
@@ -234,7 +235,7 @@ TEST(SearchDriver, FilesWithPathsOverTheFieldSizeAreScanned) {
         EXPECT_EQ(out.hits, 2);
         EXPECT_EQ(out.filesUnreadable, 0);
         EXPECT_TRUE(out.problems.empty());
-        auto rows = f.dm.fileInfoTable().rows();
+        auto rows = f.dm.document().fileInfoTable().rows();
         ASSERT_EQ(rows.size(), 2u);
         const std::string& stored = rows[1].fileName;
         EXPECT_LE(stored.size(), TFileInfoTable::kFileNameSize);
@@ -264,16 +265,16 @@ TEST(SearchDriver, DescriptionHoldsTheCorpusPathAsInformationBytes) {
         test::TTempDir corpus;
         corpus.write(c.folder + "/a.txt", "a cat\n");
         TSearchFixture f;
-        f.dm.settings().textEncoding = c.encoding;
+        f.dm.settings().values().textEncoding = c.encoding;
         TRecorder rec;
         const std::string typed = (corpus / c.folder).string() + "/*.txt";
         auto out = f.run(TSearchFixture::request("cat", typed), {}, rec);
         EXPECT_EQ(out.hits, 1);
-        const std::string stored = f.dm.documentInfo().entryValue("Corpora", "File");
+        const std::string stored = f.dm.document().documentInfo().entryValue("Corpora", "File");
         EXPECT_EQ(stored, corpus.path().string() + "/" + c.bytes + "/*.txt") << c.encoding;
         // Shown by the setting (how Auto reads a short text is the display's own matter).
         if (c.encoding != "Auto") {
-            EXPECT_EQ(f.dm.displayText(stored), typed);
+            EXPECT_EQ(f.dm.settings().displayText(stored), typed);
         }
     }
 }
@@ -296,13 +297,14 @@ TEST(SearchDriver, WriteErrorFailsTheSearch) {
     EXPECT_EQ(out.end, TSearchOutcome::TEnd::Failed);
     EXPECT_FALSE(out.message.empty());
     EXPECT_LT(out.hits, 20000);
-    const std::string incomplete = f.dm.documentInfo().entryValue("Search Result", "Incomplete");
+    const std::string incomplete =
+        f.dm.document().documentInfo().entryValue("Search Result", "Incomplete");
     // "Failed in file 1 of 1: ..." or, when the last rows failed to reach the table, "after".
     EXPECT_EQ(incomplete.rfind("Failed ", 0), 0u) << incomplete;
     EXPECT_NE(incomplete.find(" file 1 of 1: " + corpus.file("many.txt") + ": " + out.message),
               std::string::npos)
         << incomplete;
-    EXPECT_EQ(f.dm.documentInfo().entryValue("Search Result", "Number of Lines"),
+    EXPECT_EQ(f.dm.document().documentInfo().entryValue("Search Result", "Number of Lines"),
               std::to_string(out.hits));
 }
 
@@ -321,7 +323,7 @@ TEST(SearchDriver, AFileThatVanishesIsSkipped) {
     EXPECT_EQ(out.end, TSearchOutcome::TEnd::Finished);
     EXPECT_EQ(out.hits, 2);
     EXPECT_EQ(out.filesUnreadable, 1);
-    EXPECT_EQ(f.dm.fileInfoTable().rows().size(), 3u);
+    EXPECT_EQ(f.dm.document().fileInfoTable().rows().size(), 3u);
 }
 
 TEST(SearchDriver, CorpusSettingsSharingFilesScanThemTwice) {
@@ -338,13 +340,13 @@ TEST(SearchDriver, CorpusSettingsSharingFilesScanThemTwice) {
     TRecorder rec;
     auto out = f.run(r, rows, rec);
     EXPECT_EQ(out.hits, 3 + 3 + 4);
-    auto files = f.dm.fileInfoTable().rows();
+    auto files = f.dm.document().fileInfoTable().rows();
     ASSERT_EQ(files.size(), 5u);
     EXPECT_EQ(files[0].fileName, "F1 " + kCorpus + "/alpha.txt");
     EXPECT_TRUE(files[1].scanBlockSentence);
     EXPECT_EQ(files[2].fileName, "F2 " + kCorpus + "/*.txt");
     EXPECT_FALSE(files[3].scanBlockSentence);
-    EXPECT_EQ(f.dm.documentInfo().entryValue("Corpora", "Corpus 2"), "[F2] [F2]");
+    EXPECT_EQ(f.dm.document().documentInfo().entryValue("Corpora", "Corpus 2"), "[F2] [F2]");
 }
 
 TEST(SearchDriver, PatternErrorsStartNoSearch) {
@@ -365,8 +367,8 @@ TEST(SearchDriver, RandomSamplingReducesTheResult) {
     auto out = f.run(r, {}, rec, true);
     EXPECT_EQ(rec.sampleAskedWith, 7);
     EXPECT_EQ(out.hits, 2);
-    EXPECT_EQ(f.dm.hitTable().recordCount(), 2);
-    EXPECT_EQ(f.dm.documentInfo().entryValue("Search Result", "Number of Lines"), "2");
+    EXPECT_EQ(f.dm.document().hitTable().recordCount(), 2);
+    EXPECT_EQ(f.dm.document().documentInfo().entryValue("Search Result", "Number of Lines"), "2");
 
     // A search not asked for a sample neither asks nor samples.
     rec.sampleAskedWith = -1;
@@ -396,13 +398,13 @@ TEST(SearchDriver, SecondaryKeywordOptionsReachTheScanner) {
         TRecorder rec;
         auto out = f.run(r, {}, rec);
         ASSERT_EQ(out.hits, c.hits) << int(c.direction) << c.notSearch;
-        auto first = f.dm.hitTable().rows().front();
+        auto first = f.dm.document().hitTable().rows().front();
         EXPECT_EQ(first.secondaryKeywordPos > 0   ? 1
                   : first.secondaryKeywordPos < 0 ? -1
                                                   : 0,
                   c.sign);
         EXPECT_EQ(first.secondaryKeyword, c.notSearch ? "" : "dog");
-        EXPECT_EQ(f.dm.documentInfo().entryValue("Secondary Keyword", "NOT Search"),
+        EXPECT_EQ(f.dm.document().documentInfo().entryValue("Secondary Keyword", "NOT Search"),
                   c.notSearch ? "Yes" : "No");
     }
 }
@@ -592,7 +594,7 @@ TEST(SearchDriver, DelimiterClassMemberByMember) {
         TRecorder rec;
         f.run(r, {}, rec);
         std::string found;
-        for (const auto& row : f.dm.hitTable().rows())
+        for (const auto& row : f.dm.document().hitTable().rows())
             found += bytes[static_cast<std::size_t>(row.lineNo - 1)];
         return found;
     };

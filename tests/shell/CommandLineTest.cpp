@@ -2,7 +2,9 @@
 
 #include <sstream>
 
+#include "common/Utf8.h"
 #include "engine/CharTable.h"
+#include "engine/UnicodeTables.h"
 #include "search/HitOutput.h"
 #include "search/HitTable.h"
 #include "shell/Archiver.h"
@@ -40,7 +42,8 @@ TRun cli(const test::TTempDir& home, std::vector<std::string> args) {
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> v;
     std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) v.push_back(l);
+    for (std::string l; std::getline(in, l);)
+        v.push_back(l);
     return v;
 }
 
@@ -113,7 +116,8 @@ TEST(CommandLine, TsvCountAndUtf8) {
     EXPECT_EQ(l[1].substr(0, 8), "1\tFalse\t");
     EXPECT_NE(l[2].find(kCorpus + "/en/alpha.txt"), std::string::npos);
     std::size_t tabs = 0;
-    for (char c : l[1]) tabs += c == '\t';
+    for (char c : l[1])
+        tabs += c == '\t';
     EXPECT_EQ(tabs, 35u);
 
     r = cli(home, {"search", "--count", "-s", "cat", kCorpus + "/en"});
@@ -156,6 +160,38 @@ TEST(CommandLine, ShiftJisLinesKeepTheirCharactersAndPathsStayNames) {
     EXPECT_NE(r.out.find("猫"), std::string::npos);
 }
 
+// The UTF-8 fixture (tests/search/Utf8SearchTest.cpp lists its lines): Auto reads it as UTF-8,
+// --encoding as it is told.
+TEST(CommandLine, Utf8CorpusByAutoAndByEncoding) {
+    test::TTempDir home;
+    const std::string folder = kCorpus + "/utf8";
+    auto r = cli(home, {"search", "--block", "line", "café", folder});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto l = lines(r.out);
+    ASSERT_EQ(l.size(), 6u);
+    for (const auto& line : l) {
+        // 39 columns before the hit and 80 in all, whatever the line's bytes ("珈琲" takes 4).
+        const std::size_t hit = line.find_first_of("cC", utf8Prefix(line, 39).size());
+        EXPECT_EQ(utf8Columns(line.substr(0, hit)), 39) << line;
+        EXPECT_EQ(utf8Columns(line), 80) << line;
+        EXPECT_EQ(foldUtf8(line.substr(hit, 5)), "café") << line;
+    }
+    EXPECT_NE(l[5].find("珈琲 café"), std::string::npos);
+    EXPECT_NE(r.err.find("1 file is not valid UTF-8: its invalid bytes were read as delimiters"),
+              std::string::npos)
+        << r.err;
+
+    // Read as Latin-1, "café" is the one invalid byte's word; the UTF-8 text is no match.
+    r = cli(home, {"search", "--encoding", "latin-1", "--count", "café", folder});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1\n");
+    r = cli(home, {"search", "--encoding", "utf-8", "--count", "--ignore-accent", "café", folder});
+    EXPECT_EQ(r.out, "8\n");
+    r = cli(home, {"search", "--encoding", "utf-16", "café", folder});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--encoding takes latin-1, shift-jis or utf-8"), std::string::npos);
+}
+
 TEST(CommandLine, SavedDocumentHasItsInformationAndMembers) {
     test::TTempDir home, docs;
     const std::string doc = (docs / "cats.cvx").string();
@@ -187,9 +223,11 @@ TEST(CommandLine, SavedDocumentHasItsInformationAndMembers) {
     TFileInfoTable files;
     files.open(unpacked.path());
     std::map<std::int64_t, std::string> paths;
-    for (const auto& f : files.rows()) paths[f.id] = f.fileName;
+    for (const auto& f : files.rows())
+        paths[f.id] = f.fileName;
     std::string fromDocument = tsvHeader() + "\n";
-    for (const auto& row : hits.rows()) fromDocument += tsvLine(row, paths[row.fileId]) + "\n";
+    for (const auto& row : hits.rows())
+        fromDocument += tsvLine(row, paths[row.fileId]) + "\n";
     EXPECT_EQ(fromDocument, r.out);
     EXPECT_EQ(lines(r.out).size(), 3u);
     // The command's run folder is gone.

@@ -107,7 +107,8 @@ class DocumentCommands : public ::testing::Test {
         dm->setPrompter(&prompter);
         dm->prepareFolders();
         dm->readAllSettings();
-        commands = std::make_unique<TDocumentCommands>(*dm, view, prompter);
+        commands =
+            std::make_unique<TDocumentCommands>(dm->document(), dm->settings(), view, prompter);
     }
 
     // A finished search of `hits` lines, shown as "(no name)".
@@ -122,7 +123,7 @@ class DocumentCommands : public ::testing::Test {
         makeDocument(*dm, p, hits, "dog", focused);
         return p;
     }
-    bool runFolderEmpty() const { return fs::is_empty(dm->runFolder().runFolder()); }
+    bool runFolderEmpty() const { return fs::is_empty(dm->document().runFolder().runFolder()); }
     std::vector<std::string> texts() const {
         std::vector<std::string> t;
         for (const auto& a : prompter.asked())
@@ -151,14 +152,15 @@ TEST_F(DocumentCommands, SaveRightAfterSearchAsksForNameAndTheNextSaveDoesNot) {
     const fs::path saved = home / "first.cvx";
     EXPECT_EQ(view.caption, "first.cvx");
     EXPECT_FALSE(view.changed);
-    EXPECT_FALSE(dm->document().tablesChanged());
+    EXPECT_FALSE(dm->document().cvx().tablesChanged());
     // No state.ini after a fresh search; the tables and file.inf are stored.
     EXPECT_EQ(memberNames(saved),
               (std::vector<std::string>{"Result.dat", "FileInfo.dat", "file.inf"}));
-    EXPECT_EQ(dm->documentInfo().entryValue("Search Result", "CVX File Name"), "first.cvx");
-    EXPECT_EQ(dm->documentInfo().entryValue("Search Result", "Number of Lines"), "3");
+    EXPECT_EQ(dm->document().documentInfo().entryValue("Search Result", "CVX File Name"),
+              "first.cvx");
+    EXPECT_EQ(dm->document().documentInfo().entryValue("Search Result", "Number of Lines"), "3");
     // The tables are open again for the grid.
-    EXPECT_EQ(dm->hitTable().recordCount(), 3);
+    EXPECT_EQ(dm->document().hitTable().recordCount(), 3);
 
     commands->markTablesChanged();
     EXPECT_TRUE(commands->save());
@@ -168,7 +170,7 @@ TEST_F(DocumentCommands, SaveRightAfterSearchAsksForNameAndTheNextSaveDoesNot) {
     // Save As always asks; a cancelled dialog changes nothing.
     prompter.pushFileName(std::nullopt);
     EXPECT_FALSE(commands->saveAs());
-    EXPECT_EQ(dm->document().path(), saved);
+    EXPECT_EQ(dm->document().cvx().path(), saved);
 }
 
 TEST_F(DocumentCommands, CloseWithTheSaveQuestion) {
@@ -203,32 +205,33 @@ TEST_F(DocumentCommands, CloseWithTheSaveQuestion) {
         if (c.closed) {
             EXPECT_EQ(commands->state(), TShellState::Idle);
             EXPECT_EQ(view.caption, "");
-            EXPECT_FALSE(dm->document().documentOpen());
+            EXPECT_FALSE(dm->document().cvx().documentOpen());
             EXPECT_TRUE(runFolderEmpty());
             EXPECT_TRUE(view.statusBar);
             EXPECT_FALSE(view.closeEnabled);
             EXPECT_FALSE(view.shown[TPanel::MainResult]);
         } else {
             EXPECT_EQ(commands->state(), TShellState::ResultShown);
-            EXPECT_TRUE(dm->document().isUnnamed());
-            EXPECT_TRUE(dm->document().tablesChanged());
-            EXPECT_EQ(dm->hitTable().recordCount(), 2);
-            dm->document().setSkipSave(true);  // leave without a question for the next case
+            EXPECT_TRUE(dm->document().cvx().isUnnamed());
+            EXPECT_TRUE(dm->document().cvx().tablesChanged());
+            EXPECT_EQ(dm->document().hitTable().recordCount(), 2);
+            dm->document().cvx().setSkipSave(true);  // leave without a question for the next case
             ASSERT_TRUE(commands->closeDocument());
-            dm->document().setSkipSave(false);
+            dm->document().cvx().setSkipSave(false);
         }
     }
     // Only the saved document went into the recent list.
-    EXPECT_EQ(dm->recentList().items(), std::vector<std::string>{(home / "kept.cvx").string()});
+    EXPECT_EQ(dm->settings().recentList().items(),
+              std::vector<std::string>{(home / "kept.cvx").string()});
 }
 
 TEST_F(DocumentCommands, WithoutTheQuestionUnnamedIsDiscardedAndNamedSavedSilently) {
-    dm->settings().showSaveDialog = false;
+    dm->settings().values().showSaveDialog = false;
     search(2);
     ASSERT_TRUE(commands->closeDocument());
     EXPECT_TRUE(prompter.asked().empty());
     EXPECT_TRUE(runFolderEmpty());
-    EXPECT_TRUE(dm->recentList().items().empty());
+    EXPECT_TRUE(dm->settings().recentList().items().empty());
 
     const fs::path doc = document("named.cvx", 4);
     const auto before = memberNames(doc).size();
@@ -246,7 +249,7 @@ TEST_F(DocumentCommands, WithoutTheQuestionUnnamedIsDiscardedAndNamedSavedSilent
 TEST_F(DocumentCommands, OpenShowsTheDocumentAndClosingItUnchangedStoresOnlyTheViewState) {
     const fs::path doc = document("stories.cvx", 5, 4);
     const auto before = memberNames(doc);
-    dm->settings().cvxFileFolder.clear();
+    dm->settings().values().cvxFileFolder.clear();
     prompter.pushFileName(doc.string());
     ASSERT_TRUE(commands->open());
     EXPECT_EQ(commands->state(), TShellState::ResultShown);
@@ -261,11 +264,11 @@ TEST_F(DocumentCommands, OpenShowsTheDocumentAndClosingItUnchangedStoresOnlyTheV
     EXPECT_FALSE(view.statusBar);
     EXPECT_EQ(view.statusText, "");
     EXPECT_TRUE(view.closeEnabled);
-    EXPECT_TRUE(dm->document().documentOpen());
-    EXPECT_FALSE(dm->document().tablesChanged());
-    EXPECT_EQ(dm->documentInfo().entryValue("Primary Keyword", "Search String"), "dog");
-    EXPECT_EQ(dm->cvxFolder(), home.path());
-    EXPECT_EQ(dm->recentList().items(), std::vector<std::string>{doc.string()});
+    EXPECT_TRUE(dm->document().cvx().documentOpen());
+    EXPECT_FALSE(dm->document().cvx().tablesChanged());
+    EXPECT_EQ(dm->document().documentInfo().entryValue("Primary Keyword", "Search String"), "dog");
+    EXPECT_EQ(dm->settings().cvxFolder(), home.path());
+    EXPECT_EQ(dm->settings().recentList().items(), std::vector<std::string>{doc.string()});
 
     view.current.focusedLine = 2;
     view.current.primarySortKey = "ssMark";
@@ -296,32 +299,32 @@ TEST_F(DocumentCommands, OpeningOverAShownResultClosesItFirst) {
     EXPECT_EQ(texts()[0], "Confirmation|Save before closing?");
     EXPECT_EQ(commands->state(), TShellState::ResultShown);
     EXPECT_EQ(view.caption, "b.cvx");
-    EXPECT_EQ(dm->hitCount(), 7);
-    EXPECT_EQ(dm->documentInfo().entryValue("Primary Keyword", "Search String"), "dog");
+    EXPECT_EQ(dm->document().hitCount(), 7);
+    EXPECT_EQ(dm->document().documentInfo().entryValue("Primary Keyword", "Search String"), "dog");
 
     // Cancel in the question keeps the shown document.
     commands->markTablesChanged();
     prompter.pushAnswer(TAnswer::Cancel);
     EXPECT_FALSE(commands->open());
     EXPECT_EQ(view.caption, "b.cvx");
-    EXPECT_EQ(dm->hitCount(), 7);
+    EXPECT_EQ(dm->document().hitCount(), 7);
 
     // The open dialog cancelled after the close leaves no document.
     prompter.pushAnswer(TAnswer::No);
     prompter.pushFileName(std::nullopt);
     EXPECT_FALSE(commands->open());
     EXPECT_EQ(commands->state(), TShellState::Idle);
-    EXPECT_FALSE(dm->document().documentOpen());
+    EXPECT_FALSE(dm->document().cvx().documentOpen());
     EXPECT_TRUE(runFolderEmpty());
 }
 
 TEST_F(DocumentCommands, MissingRecentFileAndUnreadableDocuments) {
     const std::string gone = (home / "gone.cvx").string();
-    dm->recentList().add(gone);
+    dm->settings().recentList().add(gone);
     commands->openRecent(gone);
     ASSERT_EQ(texts().size(), 1u);
     EXPECT_EQ(prompter.asked()[0].text, gone + " Doesn't Exist.");
-    EXPECT_EQ(dm->recentList().items(), std::vector<std::string>{gone});
+    EXPECT_EQ(dm->settings().recentList().items(), std::vector<std::string>{gone});
     EXPECT_EQ(commands->state(), TShellState::Idle);
     EXPECT_EQ(view.caption, "");
 
@@ -335,7 +338,7 @@ TEST_F(DocumentCommands, MissingRecentFileAndUnreadableDocuments) {
     EXPECT_NE(prompter.asked()[1].text.find("Bad signature"), std::string::npos);
     EXPECT_EQ(commands->state(), TShellState::Idle);
     EXPECT_EQ(view.caption, "");
-    EXPECT_FALSE(dm->hitTable().isOpen());
+    EXPECT_FALSE(dm->document().hitTable().isOpen());
     EXPECT_TRUE(runFolderEmpty());
 
     // An archive without file.inf cannot be opened either.
@@ -349,7 +352,7 @@ TEST_F(DocumentCommands, MissingRecentFileAndUnreadableDocuments) {
     commands->openRecent((home / "noinfo.cvx").string());
     ASSERT_EQ(prompter.asked().size(), 1u);
     EXPECT_NE(prompter.asked()[0].text.find("file.inf"), std::string::npos);
-    EXPECT_FALSE(dm->document().documentOpen());
+    EXPECT_FALSE(dm->document().cvx().documentOpen());
     EXPECT_TRUE(runFolderEmpty());
 }
 
@@ -360,10 +363,10 @@ TEST_F(DocumentCommands, SaveIntoAFileThatIsNoArchiveKeepsTheResult) {
     EXPECT_FALSE(commands->save());
     ASSERT_EQ(prompter.asked().size(), 2u);
     EXPECT_NE(prompter.asked()[1].text.find("Bad signature"), std::string::npos);
-    EXPECT_TRUE(dm->document().isUnnamed());
-    EXPECT_TRUE(dm->document().tablesChanged());
+    EXPECT_TRUE(dm->document().cvx().isUnnamed());
+    EXPECT_TRUE(dm->document().cvx().tablesChanged());
     EXPECT_TRUE(view.changed);
-    EXPECT_EQ(dm->hitTable().recordCount(), 3);
+    EXPECT_EQ(dm->document().hitTable().recordCount(), 3);
     EXPECT_EQ(view.resultStatus[3], "");
 }
 
@@ -392,9 +395,9 @@ TEST_F(DocumentCommands, RelativeStartArgumentEntersTheRecentListAbsolute) {
         commands->setStartDocument("start.cvx");
     }
     ASSERT_TRUE(commands->open());
-    ASSERT_FALSE(dm->recentList().items().empty());
-    EXPECT_EQ(dm->recentList().items().front(), doc.string());
-    EXPECT_EQ(dm->document().path(), doc);
+    ASSERT_FALSE(dm->settings().recentList().items().empty());
+    EXPECT_EQ(dm->settings().recentList().items().front(), doc.string());
+    EXPECT_EQ(dm->document().cvx().path(), doc);
 }
 
 TEST_F(DocumentCommands, SearchStatesAndTheCloseQuery) {
@@ -425,7 +428,7 @@ TEST_F(DocumentCommands, SearchStatesAndTheCloseQuery) {
     EXPECT_FALSE(view.searchBar);
     EXPECT_TRUE(view.shown[TPanel::Search]);
     EXPECT_EQ(prompter.asked().size(), 1u);
-    EXPECT_FALSE(dm->document().skipSave());
+    EXPECT_FALSE(dm->document().cvx().skipSave());
 
     // A search still running (a keyword query) also keeps the program from closing.
     fake->running = true;
@@ -442,13 +445,13 @@ TEST(DataModule, SettingsFoldersAndExit) {
         dm.setPrompter(&prompter);
         dm.prepareFolders();
         dm.readAllSettings();
-        EXPECT_EQ(dm.cvxFolder(), home.path());
-        EXPECT_EQ(dm.runFolder().workFolder(), home / "work");
-        dm.recentList().add("/a.cvx");
-        dm.recentList().add("/b.cvx");
-        dm.setCvxFolder("/docs");
-        writeFile(dm.runFolder().statePath(), "[ConcordanceView]\r\n");
-        const fs::path run = dm.runFolder().runFolder();
+        EXPECT_EQ(dm.settings().cvxFolder(), home.path());
+        EXPECT_EQ(dm.document().runFolder().workFolder(), home / "work");
+        dm.settings().recentList().add("/a.cvx");
+        dm.settings().recentList().add("/b.cvx");
+        dm.settings().setCvxFolder("/docs");
+        writeFile(dm.document().runFolder().statePath(), "[ConcordanceView]\r\n");
+        const fs::path run = dm.document().runFolder().runFolder();
         dm.shutdown(TWindowState::Maximized);
         EXPECT_FALSE(fs::exists(run));
     }
@@ -460,8 +463,9 @@ TEST(DataModule, SettingsFoldersAndExit) {
 
     TDataModule1 again(home.path());
     again.readAllSettings();
-    EXPECT_EQ(again.recentList().items(), (std::vector<std::string>{"/b.cvx", "/a.cvx"}));
-    EXPECT_EQ(again.cvxFolder(), fs::path("/docs"));
+    EXPECT_EQ(again.settings().recentList().items(),
+              (std::vector<std::string>{"/b.cvx", "/a.cvx"}));
+    EXPECT_EQ(again.settings().cvxFolder(), fs::path("/docs"));
 }
 
 TEST_F(DocumentCommands, AFailedSearchStartGoesBackToTheSearchPanel) {
@@ -481,13 +485,13 @@ TEST_F(DocumentCommands, AFailedSearchStartGoesBackToTheSearchPanel) {
 TEST(DataModule, WithoutARunFolderNothingIsPackedOrUnpacked) {
     TTempDir home;
     TDataModule1 dm(home.path());
-    EXPECT_THROW(dm.unpack(home / "any.cvx"), std::runtime_error);
-    EXPECT_THROW(dm.packFull(home / "any.cvx"), std::runtime_error);
-    EXPECT_THROW(dm.openHitTable(), std::runtime_error);
+    EXPECT_THROW(dm.document().unpack(home / "any.cvx"), std::runtime_error);
+    EXPECT_THROW(dm.document().packFull(home / "any.cvx"), std::runtime_error);
+    EXPECT_THROW(dm.document().openHitTable(), std::runtime_error);
     EXPECT_FALSE(fs::exists(home / "any.cvx"));
     int closed = 0;
-    dm.addTableCloser([&] { ++closed; });
-    dm.closeTables();
+    dm.document().addTableCloser([&] { ++closed; });
+    dm.document().closeTables();
     EXPECT_EQ(closed, 1);
 }
 
@@ -496,14 +500,14 @@ TEST(DataModule, DisplayTextFollowsTheEncodingSetting) {
     TDataModule1 dm(home.path());
     const std::string sjis = "\x93\xFA\x96\x7B.cvx";  // 日本.cvx in code page 932
     const std::string utf8 = "\xE6\x97\xA5\xE6\x9C\xAC.cvx";
-    EXPECT_EQ(dm.displayText(sjis), utf8);
-    EXPECT_EQ(dm.displayPath(utf8), utf8);  // a file-system name stays as it is
-    EXPECT_EQ(dm.displayPath("/d/" + sjis), "/d/" + utf8);
-    EXPECT_EQ(dm.infoBytes(utf8), sjis);
-    EXPECT_EQ(dm.infoBytes("caf\xC3\xA9.cvx"), "caf\xE9.cvx");
-    dm.settings().textEncoding = "Latin-1";
-    EXPECT_EQ(dm.displayText("caf\xE9"), "caf\xC3\xA9");
-    EXPECT_EQ(dm.displayText(sjis), "\xC2\x93\xC3\xBA\xC2\x96{.cvx");
+    EXPECT_EQ(dm.settings().displayText(sjis), utf8);
+    EXPECT_EQ(dm.settings().displayPath(utf8), utf8);  // a file-system name stays as it is
+    EXPECT_EQ(dm.settings().displayPath("/d/" + sjis), "/d/" + utf8);
+    EXPECT_EQ(dm.settings().infoBytes(utf8), sjis);
+    EXPECT_EQ(dm.settings().infoBytes("caf\xC3\xA9.cvx"), "caf\xE9.cvx");
+    dm.settings().values().textEncoding = "Latin-1";
+    EXPECT_EQ(dm.settings().displayText("caf\xE9"), "caf\xC3\xA9");
+    EXPECT_EQ(dm.settings().displayText(sjis), "\xC2\x93\xC3\xBA\xC2\x96{.cvx");
 }
 
 }  // namespace
@@ -528,7 +532,7 @@ TEST_F(DocumentCommands, NoDocumentCommandRunsInsideASaveOrAnOpen) {
     const fs::path doc = home / "result.cvx";
     search(40);
     TMeddlingProgress progress;
-    dm->setArchiveProgress(&progress);
+    dm->document().setArchiveProgress(&progress);
     std::vector<std::string> refused;
     std::vector<TShellState> states;
     progress.meddle = [&] {
@@ -551,7 +555,7 @@ TEST_F(DocumentCommands, NoDocumentCommandRunsInsideASaveOrAnOpen) {
     EXPECT_EQ(commands->state(), TShellState::ResultShown);
     EXPECT_TRUE(view.closeEnabled);
     EXPECT_FALSE(view.changed);
-    EXPECT_EQ(dm->hitTable().recordCount(), 40);
+    EXPECT_EQ(dm->document().hitTable().recordCount(), 40);
 
     // The same inside the open of the saved document (the close before it stores nothing).
     progress.reports = 0;
@@ -562,9 +566,9 @@ TEST_F(DocumentCommands, NoDocumentCommandRunsInsideASaveOrAnOpen) {
     EXPECT_EQ(states.back(), TShellState::Archiving);
     EXPECT_EQ(commands->state(), TShellState::ResultShown);
     EXPECT_EQ(view.caption, "result.cvx");
-    EXPECT_EQ(dm->hitCount(), 40);
-    EXPECT_EQ(dm->documentInfo().entryValue("Primary Keyword", "Search String"), "cat");
-    dm->setArchiveProgress(nullptr);
+    EXPECT_EQ(dm->document().hitCount(), 40);
+    EXPECT_EQ(dm->document().documentInfo().entryValue("Primary Keyword", "Search String"), "cat");
+    dm->document().setArchiveProgress(nullptr);
 }
 
 TEST_F(DocumentCommands, ADocumentWhoseViewStateCannotBeStoredClosesAnyway) {
@@ -590,7 +594,7 @@ TEST_F(DocumentCommands, ADocumentWhoseViewStateCannotBeStoredClosesAnyway) {
                   std::string::npos)
             << c.what;
         EXPECT_EQ(commands->state(), TShellState::Idle) << c.what;
-        EXPECT_FALSE(dm->document().documentOpen()) << c.what;
+        EXPECT_FALSE(dm->document().cvx().documentOpen()) << c.what;
         EXPECT_TRUE(runFolderEmpty()) << c.what;
         EXPECT_TRUE(commands->queryClose()) << c.what;  // and the program may end
     }
@@ -599,10 +603,10 @@ TEST_F(DocumentCommands, ADocumentWhoseViewStateCannotBeStoredClosesAnyway) {
 TEST_F(DocumentCommands, ADocumentWhoseHitTableCannotBeOpenedIsNotOpen) {
     // The members of a document, Result.dat spoilt or left out.
     fillRunFolder(*dm, 2, "cat");
-    dm->documentInfo().save(dm->runFolder().infoPath());
-    dm->hitTable().close();
-    dm->fileInfoTable().close();
-    const fs::path run = dm->runFolder().runFolder();
+    dm->document().documentInfo().save(dm->document().runFolder().infoPath());
+    dm->document().hitTable().close();
+    dm->document().fileInfoTable().close();
+    const fs::path run = dm->document().runFolder().runFolder();
     writeFile(home / "Result.dat", std::string(4096, 'x'));
     struct TCase {
         const char* name;
@@ -617,7 +621,7 @@ TEST_F(DocumentCommands, ADocumentWhoseHitTableCannotBeOpenedIsNotOpen) {
         for (const fs::path& m : c.members)
             a.addFile(m);
     }
-    dm->clearRunFolder();
+    dm->document().clearRunFolder();
     for (const TCase& c : cases) {
         prompter.clearAsked();
         commands->openRecent((home / c.name).string());
@@ -625,10 +629,10 @@ TEST_F(DocumentCommands, ADocumentWhoseHitTableCannotBeOpenedIsNotOpen) {
         EXPECT_NE(prompter.asked()[0].text.find("Result.dat"), std::string::npos)
             << prompter.asked()[0].text;
         EXPECT_EQ(commands->state(), TShellState::Idle) << c.name;
-        EXPECT_FALSE(dm->document().documentOpen()) << c.name;
-        EXPECT_FALSE(dm->document().resultsAvailable()) << c.name;
+        EXPECT_FALSE(dm->document().cvx().documentOpen()) << c.name;
+        EXPECT_FALSE(dm->document().cvx().resultsAvailable()) << c.name;
         EXPECT_EQ(view.caption, "") << c.name;
-        EXPECT_FALSE(dm->fileInfoTable().isOpen()) << c.name;
+        EXPECT_FALSE(dm->document().fileInfoTable().isOpen()) << c.name;
         EXPECT_TRUE(runFolderEmpty()) << c.name;
     }
 }

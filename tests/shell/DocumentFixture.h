@@ -33,17 +33,17 @@ inline std::vector<THitRow> sampleHits(int count, const std::string& keyword) {
 // The tables of a finished search in the data module's run folder, left open as the search
 // driver leaves them, with the document information of the search.
 inline void fillRunFolder(TDataModule1& dm, int hits, const std::string& keyword) {
-    const auto& run = dm.runFolder().runFolder();
-    dm.fileInfoTable().create(run);
-    dm.fileInfoTable().appendHeading("Direct", "/corpus/*.txt", false);
-    dm.fileInfoTable().appendFile("/corpus/a.txt", 4096, false);
-    dm.hitTable().create(run);
-    dm.hitTable().append(sampleHits(hits, keyword));
-    dm.documentInfo().reset();
-    dm.documentInfo().setEntry("Primary Keyword", "Search String", keyword);
-    dm.documentInfo().setSectionValue("Secondary Keyword", "(Not Assigned)");
-    dm.documentInfo().setEntry("Search Result", "Number of Lines", std::to_string(hits));
-    dm.documentInfo().setEntry("Search Result", "CVX File Name", "(no name)");
+    const auto& run = dm.document().runFolder().runFolder();
+    dm.document().fileInfoTable().create(run);
+    dm.document().fileInfoTable().appendHeading("Direct", "/corpus/*.txt", false);
+    dm.document().fileInfoTable().appendFile("/corpus/a.txt", 4096, false);
+    dm.document().hitTable().create(run);
+    dm.document().hitTable().append(sampleHits(hits, keyword));
+    dm.document().documentInfo().reset();
+    dm.document().documentInfo().setEntry("Primary Keyword", "Search String", keyword);
+    dm.document().documentInfo().setSectionValue("Secondary Keyword", "(Not Assigned)");
+    dm.document().documentInfo().setEntry("Search Result", "Number of Lines", std::to_string(hits));
+    dm.document().documentInfo().setEntry("Search Result", "CVX File Name", "(no name)");
 }
 
 // A CVX document at `path` holding `hits` rows, its file.inf and a state.ini with the focused
@@ -51,17 +51,18 @@ inline void fillRunFolder(TDataModule1& dm, int hits, const std::string& keyword
 inline void makeDocument(TDataModule1& dm, const std::filesystem::path& path, int hits,
                          const std::string& keyword, std::int32_t focusedLine = 1) {
     fillRunFolder(dm, hits, keyword);
-    dm.documentInfo().setEntry("Search Result", "CVX File Name", path.filename().string());
-    dm.documentInfo().save(dm.runFolder().infoPath());
+    dm.document().documentInfo().setEntry("Search Result", "CVX File Name",
+                                          path.filename().string());
+    dm.document().documentInfo().save(dm.document().runFolder().infoPath());
     TViewState state;
     state.focusedLine = focusedLine;
     state.primarySortKey = "ssPrimaryKeyword";
-    state.write(dm.runFolder().statePath());
-    dm.hitTable().close();
-    dm.fileInfoTable().close();
-    dm.runFolder().packFull(path);
-    dm.clearRunFolder();
-    dm.documentInfo().reset();
+    state.write(dm.document().runFolder().statePath());
+    dm.document().hitTable().close();
+    dm.document().fileInfoTable().close();
+    dm.document().runFolder().packFull(path);
+    dm.document().clearRunFolder();
+    dm.document().documentInfo().reset();
 }
 
 // The member names of an archive, in order.

@@ -9,6 +9,7 @@
 #include "shell/RegManager.h"
 #include "shell/Settings.h"
 #include "shell/SettingsPages.h"
+#include "shell/SettingsStore.h"
 #include "support/TempDir.h"
 
 using namespace corvex;
@@ -55,8 +56,9 @@ TEST(SettingsPagesTest, EveryControlNamesAnItemThatReadsBackIntoItsField) {
 
     // Write a distinct colour through every element slot and every font slot, read the file
     // back: each value lands in the field the slot edits.
-    TSettings written;
-    TSettingsPages pages(written, reg);
+    TSettingsStore store(dir / "corvex.ini");
+    const TSettings& written = store.settings();
+    TSettingsPages pages(store);
     std::int32_t color = 1;
     for (const TColorElement* e : allElements())
         for (const TColorSlot* s : {&e->font, &e->background})
@@ -72,9 +74,9 @@ TEST(SettingsPagesTest, EveryControlNamesAnItemThatReadsBackIntoItsField) {
 
 TEST(SettingsPagesTest, ColoursAreWrittenInTheirFormAtOnceOrLeftForTheExit) {
     test::TTempDir dir;
-    const TRegManager reg = TRegManager::corvexIni(dir / "corvex.ini");
-    TSettings s;
-    TSettingsPages pages(s, reg);
+    TSettingsStore store(dir / "corvex.ini");
+    TSettings& s = store.values();
+    TSettingsPages pages(store);
     const TIniFile ini(dir / "corvex.ini");
 
     pages.setColor(element(concordanceElements(), "Primary Keyword").font, 16711680);
@@ -100,9 +102,9 @@ TEST(SettingsPagesTest, ColoursAreWrittenInTheirFormAtOnceOrLeftForTheExit) {
 
 TEST(SettingsPagesTest, FontsAreWrittenAtOnceOnlyWhereTheirPageSaysSo) {
     test::TTempDir dir;
-    const TRegManager reg = TRegManager::corvexIni(dir / "corvex.ini");
-    TSettings s;
-    TSettingsPages pages(s, reg);
+    TSettingsStore store(dir / "corvex.ini");
+    TSettings& s = store.values();
+    TSettingsPages pages(store);
     const TIniFile ini(dir / "corvex.ini");
 
     pages.setFont(font_slots::kSheetView, {"DejaVu Serif", 12, 255});
@@ -127,9 +129,9 @@ TEST(SettingsPagesTest, CopyLengthFollowsThePosition) {
     EXPECT_EQ(TSettingsPages::copyLengthRange(50).max, 170);
 
     test::TTempDir dir;
-    const TRegManager reg = TRegManager::corvexIni(dir / "corvex.ini");
-    TSettings s;
-    TSettingsPages pages(s, reg);
+    TSettingsStore store(dir / "corvex.ini");
+    TSettings& s = store.values();
+    TSettingsPages pages(store);
     s.copyLength = 160;
     pages.setCopyPosition(30);  // lengths 50 .. 150
     EXPECT_EQ(s.copyPrimaryKeywordPosition, 30);

@@ -24,9 +24,9 @@
 #include "common/ui/GridFooter.h"
 #include "common/ui/IncrementalSearch.h"
 #include "common/ui/QtText.h"
-#include "concordance/ui/BusyCursor.h"
+#include "common/ui/BusyCursor.h"
 #include "concordance/ui/FrequencyLook.h"
-#include "shell/DataModule1.h"
+#include "shell/SettingsStore.h"
 
 namespace corvex {
 
@@ -56,8 +56,8 @@ const std::vector<THitRow> kNoRows;
 
 }  // namespace
 
-TAggregatePane::TAggregatePane(TDataModule1& dm, TPrompter& prompter, QWidget* parent)
-    : QWidget(parent), m_dm(dm), m_prompter(prompter), m_guard(prompter) {
+TAggregatePane::TAggregatePane(TSettingsStore& settings, TPrompter& prompter, QWidget* parent)
+    : QWidget(parent), m_settings(settings), m_prompter(prompter), m_guard(prompter) {
     setObjectName("AggregatePane");
     m_runDialog = [](TFormAggregate& dialog) { dialog.exec(); };
 
@@ -263,7 +263,7 @@ void TAggregatePane::setCountEnabled(bool on) {
 
 void TAggregatePane::runCount() {
     if (!m_countEnabled) return;
-    TFormAggregate dialog(m_dm, m_prompter, this);
+    TFormAggregate dialog(m_settings, m_prompter, this);
     m_runDialog(dialog);
     if (dialog.outcome() == TFormAggregate::TOutcome::Cancelled) return;
     // The request stands from here on, whatever the count makes of it.
@@ -287,7 +287,7 @@ void TAggregatePane::count() {
     try {
         TModelChange change(m_model);
         m_model->setEncoding(lines.encoding());
-        ran = m_table.run(m_request, lines, m_dm.programFolder());
+        ran = m_table.run(m_request, lines, m_settings.programFolder());
     } catch (const std::exception& e) {
         // The table keeps what it held.
         m_footer->update();

@@ -22,7 +22,7 @@ namespace corvex {
 
 class TAggregateModel;
 class TCollocationLines;
-class TDataModule1;
+class TSettingsStore;
 class TFormAggregate;
 class TFrequencyCellDelegate;
 class TGridFooter;
@@ -47,7 +47,7 @@ class TAggregatePane : public QWidget {
     static constexpr const char* kMenuHint = "フリークエンシービュー編集・表示メニュー";
     static constexpr const char* kQueryMenuHint = "フリークエンシービュークエリー設定メニュー";
 
-    TAggregatePane(TDataModule1& dm, TPrompter& prompter, QWidget* parent = nullptr);
+    TAggregatePane(TSettingsStore& settings, TPrompter& prompter, QWidget* parent = nullptr);
     ~TAggregatePane() override;
 
     // The lines a count reads: the main result panel's grid in the program.
@@ -126,7 +126,7 @@ class TAggregatePane : public QWidget {
     void copyText(const std::string& bytes);
     void showError(const std::string& text);
 
-    TDataModule1& m_dm;
+    TSettingsStore& m_settings;
     TPrompter& m_prompter;
     TCommandGuard m_guard;
     std::unique_ptr<TCollocationLines> m_lines;

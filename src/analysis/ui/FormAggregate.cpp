@@ -16,7 +16,7 @@
 #include "analysis/WordPositions.h"
 #include "common/ui/QtColor.h"
 #include "shell/CountSettings.h"
-#include "shell/DataModule1.h"
+#include "shell/SettingsStore.h"
 
 namespace corvex {
 
@@ -53,11 +53,11 @@ QToolButton* toggleButton(const QString& caption, const QString& name, QWidget* 
 
 }  // namespace
 
-TFormAggregate::TFormAggregate(TDataModule1& dm, TPrompter& prompter, QWidget* parent)
+TFormAggregate::TFormAggregate(TSettingsStore& settings, TPrompter& prompter, QWidget* parent)
     : QDialog(parent),
-      m_dm(dm),
+      m_settings(settings),
       m_guard(prompter),
-      m_choice(savedCountDictionaries(dm.settings())) {
+      m_choice(savedCountDictionaries(settings.settings())) {
     setObjectName("FormAggregate");
     setModal(true);
 
@@ -196,9 +196,9 @@ QWidget* TFormAggregate::buildPatternPage() {
 
 void TFormAggregate::fillDictionaryPage() {
     m_filling = true;
-    const TSettings& s = m_dm.settings();
+    const TSettings& s = m_settings.settings();
     QStringList names;
-    for (const std::string& n : TWordDictionary::names(m_dm.programFolder()))
+    for (const std::string& n : TWordDictionary::names(m_settings.programFolder()))
         names << QString::fromStdString(n);
     auto fill = [&](QComboBox* list, const std::string& stored) {
         list->clear();
@@ -260,7 +260,14 @@ void TFormAggregate::CountButtonClick() {
     if (!m_choice.countEnabled()) return;
     if (m_choice.page() != TAggregatePage::Pattern) {
         takeDictionaryControls();
-        storeCountDictionaries(m_dm.registry(), m_dm.settings(), m_choice.dictionaries());
+        // Through the store, so that the panels counting with the dictionaries hear of them.
+        const TDictionaryChoice choice = m_choice.dictionaries();
+        m_settings.change(
+            {"QueryFrequencyInclusionDictionaryName", "UseQueryFrequencyInclusionDictionary",
+             "QueryFrequencyExclusionDictionaryName", "UseQueryFrequencyExclusionDictionary"},
+            [&](TSettings& s, const TRegManager& registry) {
+                storeCountDictionaries(registry, s, choice);
+            });
     }
     m_request = m_choice.request();
     m_outcome = m_request.kind == TCountKind::Word ? TOutcome::WordCount : TOutcome::PatternCount;

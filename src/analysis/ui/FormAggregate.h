@@ -18,7 +18,7 @@ class QTreeWidgetItem;
 
 namespace corvex {
 
-class TDataModule1;
+class TSettingsStore;
 class TPrompter;
 
 // The Count Words dialog: a tree of the pages "Word", "Dictionary" and "Pattern" on the left,
@@ -39,7 +39,7 @@ class TFormAggregate : public QDialog {
 
     // The dictionary controls start from the saved choice. A "Coun&t" whose settings cannot be
     // written says why through the prompter and leaves the dialog open.
-    TFormAggregate(TDataModule1& dm, TPrompter& prompter, QWidget* parent = nullptr);
+    TFormAggregate(TSettingsStore& settings, TPrompter& prompter, QWidget* parent = nullptr);
 
     TOutcome outcome() const { return m_outcome; }
     // What "Coun&t" asked for.
@@ -77,7 +77,7 @@ class TFormAggregate : public QDialog {
     void refresh();
     void CountButtonClick();
 
-    TDataModule1& m_dm;
+    TSettingsStore& m_settings;
     TCommandGuard m_guard;
     TAggregateChoice m_choice;
     TCountRequest m_request;

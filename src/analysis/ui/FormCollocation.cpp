@@ -29,9 +29,11 @@
 #include "analysis/ui/CollocationSheetModel.h"
 #include "analysis/ui/FormCollocationSettings.h"
 #include "common/Prompter.h"
+#include "common/ui/BusyCursor.h"
 #include "common/ui/GridFooter.h"
 #include "common/ui/QtText.h"
-#include "shell/DataModule1.h"
+#include "shell/DocumentState.h"
+#include "shell/SettingsStore.h"
 
 namespace corvex {
 
@@ -47,14 +49,6 @@ constexpr const char* kShowItems[] = {"Show All", "Show Only Included Words",
 constexpr const char* kShowNames[] = {"MenuShowAll", "MenuShowOnlyIncludedWords",
                                       "MenuShowOnlyExcludedWords", "MenuShowAllExceptIncludedWords",
                                       "MenuShowAllExceptExcludedWords"};
-
-// The hourglass for the length of a command, whatever way it ends.
-struct TWaitCursor {
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 // A model reset around a change of its table, also when the change throws.
 template <class TModel>
@@ -83,8 +77,13 @@ const std::vector<THitRow> kNoRows;
 
 }  // namespace
 
-TFormCollocation::TFormCollocation(TDataModule1& dm, TPrompter& prompter, QWidget* parent)
-    : QWidget(parent), m_dm(dm), m_prompter(prompter), m_guard(prompter) {
+TFormCollocation::TFormCollocation(TSettingsStore& settings, TDocumentState& document,
+                                   TPrompter& prompter, QWidget* parent)
+    : QWidget(parent),
+      m_settings(settings),
+      m_doc(document),
+      m_prompter(prompter),
+      m_guard(prompter) {
     setObjectName("FormCollocation");
     setWindowTitle(kCaption);
     m_runDialog = [](TFormCollocationSettings& dialog) { dialog.exec(); };
@@ -115,13 +114,16 @@ TFormCollocation::TFormCollocation(TDataModule1& dm, TPrompter& prompter, QWidge
     layout->addWidget(m_splitter, 1);
 
     applySettings();
+    m_settings.subscribe(this);
     applySheetColumns();
     applyPictureColumns();
     onGroupChanged(SheetGroup);
     setMinimumSize(200, 120);
 }
 
-TFormCollocation::~TFormCollocation() = default;
+TFormCollocation::~TFormCollocation() {
+    m_settings.unsubscribe(this);
+}
 
 void TFormCollocation::setLines(std::unique_ptr<TCollocationLines> lines) {
     m_lines = std::move(lines);
@@ -298,8 +300,16 @@ void TFormCollocation::buildMenu() {
 
 // --- Settings ---
 
+void TFormCollocation::settingsChanged(const TSettingKey& key) {
+    for (const char* section : {"Collocation View", "Sheet View", "Picture View", "Frequency View"})
+        if (key.inSection(section)) {
+            applySettings();
+            return;
+        }
+}
+
 void TFormCollocation::applySettings() {
-    m_look = TCollocationLook::fromSettings(m_dm.settings());
+    m_look = TCollocationLook::fromSettings(m_settings.values());
     m_sheetModel->setLook(m_look);
     m_pictureModel->setLook(m_look);
     m_sheetDelegate->setHighlight(m_look.sheetHighlight.background, m_look.sheetHighlight.text);
@@ -377,10 +387,10 @@ void TFormCollocation::removeCloseFromSystemMenu() {
 // --- The run ---
 
 void TFormCollocation::ButtonRunClick() {
-    if (m_dm.document().tablesChanged()) m_collocation.invalidateSheet();
+    if (m_doc.cvx().tablesChanged()) m_collocation.invalidateSheet();
     const auto page = activeGroup() == SheetGroup ? TFormCollocationSettings::TPage::SheetView
                                                   : TFormCollocationSettings::TPage::PictureView;
-    TFormCollocationSettings dialog(m_dm, m_prompter, m_choices, page, this);
+    TFormCollocationSettings dialog(m_settings, m_prompter, m_choices, page, this);
     connect(&dialog, &TFormCollocationSettings::dictionaryListChanged, this,
             [this] { m_collocation.invalidateSheet(); });
     m_runDialog(dialog);
@@ -391,7 +401,7 @@ void TFormCollocation::ButtonRunClick() {
     const TRowLines noLines(kNoRows);
     const TCollocationLines& lines =
         m_lines ? *m_lines : static_cast<const TCollocationLines&>(noLines);
-    TWaitCursor wait;
+    TBusyCursor wait;
     try {
         if (outcome == TFormCollocationSettings::TOutcome::SheetChosen) {
             {
@@ -399,7 +409,7 @@ void TFormCollocation::ButtonRunClick() {
                 m_sheetModel->setEncoding(lines.encoding());
                 m_sheetGrid->horizontalHeader()->setSortIndicator(TCol::ColTotal,
                                                                   Qt::DescendingOrder);
-                m_collocation.makeSheet(lines, m_choices, m_dm.programFolder());
+                m_collocation.makeSheet(lines, m_choices, m_settings.programFolder());
             }
             applySheetColumns();
             setActiveGroup(SheetGroup);
@@ -485,7 +495,7 @@ void TFormCollocation::sortSheetBy(int column) {
     const std::int64_t currentId = current ? current->id : 0;
     {
         TModelChange change(m_sheetModel);
-        table.sortBy(column, languageOf(m_dm.settings().defaultLanguage), encoding());
+        table.sortBy(column, languageOf(m_settings.values().defaultLanguage), encoding());
     }
     m_sheetGrid->horizontalHeader()->setSortIndicator(
         column, column == TCol::ColWord ? Qt::AscendingOrder : Qt::DescendingOrder);
@@ -639,7 +649,7 @@ std::string TFormCollocation::activeGridText(bool selectedOnly) const {
 }
 
 void TFormCollocation::copyText(bool selectedOnly) {
-    TWaitCursor wait;
+    TBusyCursor wait;
     const std::string text = activeGridText(selectedOnly);
     if (text.empty()) return;
     QApplication::clipboard()->setText(toQString(text, encoding()));
@@ -651,7 +661,7 @@ void TFormCollocation::saveText(bool selectedOnly) {
     const auto name = m_prompter.saveFileName(
         "Save As", "", {{"Plain Text (*.txt)", "*.txt"}, {"All (*.*)", "*.*"}});
     if (!name) return;
-    TWaitCursor wait;
+    TBusyCursor wait;
     try {
         writeBytesToFile(std::filesystem::path(*name), gridText(grid));
     } catch (const std::exception& e) {
@@ -683,7 +693,9 @@ void TFormCollocation::MenuSaveAsHTMLClick() {
     if (!name) return;
     THtmlLook look;
     look.title = kCaption;
-    look.charset = encoding() == TTextEncoding::ShiftJIS ? "shift_jis" : "iso-8859-1";
+    look.charset = encoding() == TTextEncoding::ShiftJIS ? "shift_jis"
+                   : encoding() == TTextEncoding::Utf8   ? "utf-8"
+                                                         : "iso-8859-1";
     const QFont& font = activeGrid() == m_sheetGrid ? m_look.sheetFont : m_look.pictureFont;
     look.fontName = font.family().toStdString();
     look.fontSize = font.pointSize();
@@ -691,7 +703,7 @@ void TFormCollocation::MenuSaveAsHTMLClick() {
     look.headerFont = bgrOf(m_look.headerText);
     look.headerBackground = bgrOf(m_look.headerBackground);
     look.gridLine = bgrOf(m_look.gridLine);
-    TWaitCursor wait;
+    TBusyCursor wait;
     try {
         writeBytesToFile(std::filesystem::path(*name), gridHtml(grid, look));
     } catch (const std::exception& e) {

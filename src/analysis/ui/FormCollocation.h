@@ -12,7 +12,7 @@
 #include "analysis/GridExport.h"
 #include "analysis/ui/CollocationLook.h"
 #include "common/ui/CommandGuard.h"
-#include "common/ui/SettingsSubscriber.h"
+#include "shell/SettingsStore.h"
 
 class QAction;
 class QActionGroup;
@@ -32,7 +32,8 @@ class TCollocationCellDelegate;
 class TCollocationLines;
 class TCollocationPictureModel;
 class TCollocationSheetModel;
-class TDataModule1;
+class TDocumentState;
+class TSettingsStore;
 class TFormCollocationSettings;
 class TGridFooter;
 class TPrompter;
@@ -42,7 +43,7 @@ class TPrompter;
 // most frequent words per position) from the lines of the main result panel's grid; the
 // outlook bar on the left switches between the two grids and chooses their columns; the edit
 // menu copies and saves either grid and filters the sheet by the dictionary flags.
-class TFormCollocation : public QWidget, public TSettingsSubscriber {
+class TFormCollocation : public QWidget, public TSettingsListener {
     Q_OBJECT
   public:
     static constexpr const char* kCaption = "Collocation View";
@@ -53,7 +54,8 @@ class TFormCollocation : public QWidget, public TSettingsSubscriber {
     static constexpr const char* kMessageCaption = "corvex";
     enum TGroup { SheetGroup = 0, PictureGroup = 1 };
 
-    TFormCollocation(TDataModule1& dm, TPrompter& prompter, QWidget* parent = nullptr);
+    TFormCollocation(TSettingsStore& settings, TDocumentState& document, TPrompter& prompter,
+                     QWidget* parent = nullptr);
     ~TFormCollocation() override;
 
     // The lines a run counts: the main result panel's grid in the program.
@@ -66,12 +68,12 @@ class TFormCollocation : public QWidget, public TSettingsSubscriber {
     void resetOnClose();
     // Lines of the result were deleted: both views out of date, shown until the next run.
     void linesDeleted() { m_collocation.invalidate(); }
-    // Fonts and colours of the settings (read when the main window is first shown, and again
-    // whenever the settings change).
-    void applySettings() override;
-    // Nothing of the view's own goes to the settings at exit: the dictionary choice is written
-    // by the settings dialog as it closes.
-    void storeSettings() override {}
+    // Fonts and colours of the settings.
+    void applySettings();
+    // The store's news: the fonts and colours again when they were read or a setting of the
+    // views it draws changed. Nothing of the view's own goes back to the store: the dictionary
+    // choice is written by the collocation settings dialog as it closes.
+    void settingsChanged(const TSettingKey& key) override;
 
     // --- Commands ---
     void ButtonRunClick();
@@ -134,7 +136,8 @@ class TFormCollocation : public QWidget, public TSettingsSubscriber {
     void showError(const std::string& text);
     TTextEncoding encoding() const;
 
-    TDataModule1& m_dm;
+    TSettingsStore& m_settings;
+    TDocumentState& m_doc;
     TPrompter& m_prompter;
     // Every command of the view's button, menu, lists, headers and keys runs through it.
     TCommandGuard m_guard;

@@ -16,7 +16,7 @@
 
 #include "analysis/PictureTable.h"
 #include "analysis/WordDictionary.h"
-#include "shell/DataModule1.h"
+#include "shell/SettingsStore.h"
 
 namespace corvex {
 
@@ -26,10 +26,10 @@ constexpr const char* kNodeCaptions[] = {"Sheet View", "Dictionary", "Picture Vi
 
 }  // namespace
 
-TFormCollocationSettings::TFormCollocationSettings(TDataModule1& dm, TPrompter& prompter,
+TFormCollocationSettings::TFormCollocationSettings(TSettingsStore& settings, TPrompter& prompter,
                                                    const TCollocationChoices& choices, TPage page,
                                                    QWidget* parent)
-    : QDialog(parent), m_dm(dm), m_guard(prompter), m_choices(choices) {
+    : QDialog(parent), m_settings(settings), m_guard(prompter), m_choices(choices) {
     setObjectName("FormCollocationSettings");
     setModal(true);
 
@@ -135,9 +135,9 @@ QWidget* TFormCollocationSettings::buildDictionaryPage() {
 
 void TFormCollocationSettings::fillDictionaryPage() {
     m_filling = true;
-    const TSettings& s = m_dm.settings();
+    const TSettings& s = m_settings.values();
     QStringList names;
-    for (const std::string& n : TWordDictionary::names(m_dm.programFolder()))
+    for (const std::string& n : TWordDictionary::names(m_settings.programFolder()))
         names << QString::fromStdString(n);
     auto fill = [&](QComboBox* list, const std::string& stored) {
         list->clear();
@@ -182,12 +182,12 @@ TPositionRange TFormCollocationSettings::rangeOf(const std::array<QRadioButton*,
 void TFormCollocationSettings::SheetButtonClick() {
     const std::string inclusion = m_inclusion->currentText().toStdString();
     const std::string exclusion = m_exclusion->currentText().toStdString();
-    const TRegManager& reg = m_dm.registry();
+    const TRegManager& reg = m_settings.registry();
     reg.item("SheetViewInclusionDictionaryName").writeString(inclusion);
     reg.item("UseSheetViewInclusionDictionary").writeBoolean(m_useInclusion->isChecked());
     reg.item("SheetViewExclusionDictionaryName").writeString(exclusion);
     reg.item("UseSheetViewExclusionDictionary").writeBoolean(m_useExclusion->isChecked());
-    TSettings& s = m_dm.settings();
+    TSettings& s = m_settings.values();
     s.sheetViewInclusionDictionaryName = inclusion;
     s.useSheetViewInclusionDictionary = m_useInclusion->isChecked();
     s.sheetViewExclusionDictionaryName = exclusion;

@@ -19,7 +19,7 @@ class QTreeWidgetItem;
 
 namespace corvex {
 
-class TDataModule1;
+class TSettingsStore;
 class TPrompter;
 
 // The options of one collocation run: a tree of the pages "Sheet View", "Dictionary" and
@@ -38,7 +38,7 @@ class TFormCollocationSettings : public QDialog {
 
     // A closing button that fails (a settings file that cannot be written) says why through the
     // prompter and leaves the dialog open.
-    TFormCollocationSettings(TDataModule1& dm, TPrompter& prompter,
+    TFormCollocationSettings(TSettingsStore& settings, TPrompter& prompter,
                              const TCollocationChoices& choices, TPage page,
                              QWidget* parent = nullptr);
 
@@ -81,7 +81,7 @@ class TFormCollocationSettings : public QDialog {
     void PictureButtonClick();
     static TPositionRange rangeOf(const std::array<QRadioButton*, 5>& buttons);
 
-    TDataModule1& m_dm;
+    TSettingsStore& m_settings;
     TCommandGuard m_guard;
     TCollocationChoices m_choices;
     TOutcome m_outcome = TOutcome::Cancelled;

@@ -19,15 +19,17 @@
 #include "analysis/ui/QueryBuilder.h"
 #include "analysis/ui/QueryBuilderPane.h"
 #include "common/Prompter.h"
+#include "common/ui/BusyCursor.h"
 #include "common/ui/QtColor.h"
-#include "concordance/ui/BusyCursor.h"
 #include "concordance/ui/ConcordanceModel.h"
 #include "concordance/ui/FormMark.h"
 #include "concordance/ui/SortToolBar.h"
 #include "engine/EngineErrors.h"
 #include "search/ConceptExpander.h"
-#include "shell/DataModule1.h"
+#include "shell/DocumentState.h"
 #include "shell/QueryDocument.h"
+#include "shell/SearchDescription.h"
+#include "shell/SettingsStore.h"
 
 namespace corvex {
 
@@ -48,12 +50,13 @@ std::string positionField(int position) {
 
 }  // namespace
 
-TMDIQueryResultPanel::TMDIQueryResultPanel(TDataModule1& dm, TPrompter& prompter, QWidget* parent)
-    : TMDIMainResultPanel(dm, prompter, TConcordanceRole::QueryResult, parent) {
+TMDIQueryResultPanel::TMDIQueryResultPanel(TSettingsStore& settings, TDocumentState& document,
+                                           TPrompter& prompter, QWidget* parent)
+    : TMDIMainResultPanel(settings, document, prompter, TConcordanceRole::QueryResult, parent) {
     m_markFactory = [this](QWidget* p) {
         auto dialog =
-            std::make_unique<TFormMark>(dataModule().programFolder(), this->prompter(), p);
-        dialog->setTypedEncoding(dataModule().textEncoding());
+            std::make_unique<TFormMark>(settingsStore().programFolder(), this->prompter(), p);
+        dialog->setTypedEncoding(settingsStore().textEncoding());
         return dialog;
     };
     m_runMarkDialog = [](TFormMark& dialog) { dialog.exec(); };
@@ -73,7 +76,7 @@ TMDIQueryResultPanel::TMDIQueryResultPanel(TDataModule1& dm, TPrompter& prompter
     m_builderSplitter->setStretchFactor(1, 1);
     layout->insertWidget(at, m_builderSplitter, 1);
 
-    m_aggregate = new TAggregatePane(dm, prompter, sideSplitter());
+    m_aggregate = new TAggregatePane(settings, prompter, sideSplitter());
     m_aggregate->setObjectName("AggregatePane");
     m_aggregate->setKeywordQuery(&m_query);
     sideSplitter()->insertWidget(0, m_aggregate);
@@ -139,7 +142,7 @@ bool TMDIQueryResultPanel::keysAvailable() const {
 
 void TMDIQueryResultPanel::showEvent(QShowEvent* event) {
     TMDIMainResultPanel::showEvent(event);
-    const int width = dataModule().settings().queryResultConcordanceLineWidth;
+    const int width = settingsStore().settings().queryResultConcordanceLineWidth;
     if (width > 0 && model()->isOpen())
         grid()->horizontalHeader()->resizeSection(TCol::ColConcordanceLine, width);
 }
@@ -147,18 +150,21 @@ void TMDIQueryResultPanel::showEvent(QShowEvent* event) {
 // --- Queries ---
 
 void TMDIQueryResultPanel::countWords() {
-    m_query.setRunFolder(dataModule().runFolder().runFolder());
+    m_query.setRunFolder(document().runFolder().runFolder());
     m_aggregate->runCount();
 }
 
 bool TMDIQueryResultPanel::runQuery() {
-    m_query.setRunFolder(dataModule().runFolder().runFolder());
+    m_query.setRunFolder(document().runFolder().runFolder());
     return m_builderPane->runQuery();
 }
 
 void TMDIQueryResultPanel::releaseTable() {
-    m_query.setRunFolder(dataModule().runFolder().runFolder());
-    m_query.setEncoding(model()->isOpen() ? model()->encoding() : dataModule().textEncoding());
+    m_query.setRunFolder(document().runFolder().runFolder());
+    // Values are folded as the document's text is: a UTF-8 result by characters.
+    m_query.setEncoding(model()->isOpen() ? model()->encoding()
+                                          : describedEncoding(document().documentInfo(),
+                                                              settingsStore().textEncoding()));
     model()->close();
     m_table.close();
     m_markMap.clear();
@@ -184,7 +190,7 @@ void TMDIQueryResultPanel::runDefinedQuery() {
 }
 
 void TMDIQueryResultPanel::showQueryResult(std::int64_t lines) {
-    const fs::path file = dataModule().runFolder().runFolder() / TQueryTable::kFileName;
+    const fs::path file = document().runFolder().runFolder() / TQueryTable::kFileName;
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) return;
     try {
@@ -291,8 +297,8 @@ void TMDIQueryResultPanel::deleteFromMainResult(const std::vector<std::int64_t>&
 
 void TMDIQueryResultPanel::saveAsCvxFile() {
     if (!resultShown()) return;
-    TDataModule1& dm = dataModule();
-    const fs::path temp = dm.runFolder().runFolder() / "temp";
+    TDocumentState& doc = document();
+    const fs::path temp = doc.runFolder().runFolder() / "temp";
     std::error_code ec;
     fs::create_directories(temp, ec);
     if (!fs::is_directory(temp, ec)) {
@@ -300,8 +306,8 @@ void TMDIQueryResultPanel::saveAsCvxFile() {
                           TMsgKind::Error);
         return;
     }
-    const auto name = prompter().saveFileName("Save as CVX File", dm.cvxFolder().string(),
-                                              {{"CVX File (*.cvx)", "*.cvx"}});
+    const auto name = prompter().saveFileName(
+        "Save as CVX File", settingsStore().cvxFolder().string(), {{"CVX File (*.cvx)", "*.cvx"}});
     if (!name) {
         fs::remove(temp, ec);
         return;
@@ -312,9 +318,9 @@ void TMDIQueryResultPanel::saveAsCvxFile() {
     concordanceGrid()->commitOpenEditor();
     try {
         std::int64_t open = 0;
-        if (dm.hitTable().isOpen()) open = dm.hitTable().recordCount();
-        saveQueryDocument(dm.runFolder(), dm.documentInfo(), target,
-                          dm.infoBytes(target.filename().string()), open);
+        if (doc.hitTable().isOpen()) open = doc.hitTable().recordCount();
+        saveQueryDocument(doc.runFolder(), doc.documentInfo(), target,
+                          settingsStore().infoBytes(target.filename().string()), open);
     } catch (const std::exception& e) {
         prompter().inform(kMessageCaption, e.what(), TMsgKind::Error);
     }
@@ -337,23 +343,38 @@ void TMDIQueryResultPanel::setPaneMaximized(bool on) {
 
 void TMDIQueryResultPanel::applySettings() {
     TMDIMainResultPanel::applySettings();
-    const TSettings& s = dataModule().settings();
-    m_aggregate->applySettings(s);
-    builder()->applyLook(QFont(QString::fromStdString(s.queryPanelFontName),
-                               s.queryPanelFontSize > 0 ? s.queryPanelFontSize : 9),
-                         toQColor(s.queryPanelFontColor), toQColor(s.queryPanelBackgroundColor));
+    const TSettings& s = settingsStore().settings();
     if (s.queryResultFrequencyViewWidth > 0) m_paneWidth = s.queryResultFrequencyViewWidth;
     m_builderTop = s.queryHorizontalSplitterTop;
     if (m_builderTop > 0) {
         const int total = std::max(m_builderSplitter->height(), m_builderTop + 1);
         m_builderSplitter->setSizes({m_builderTop, total - m_builderTop});
     }
+    applyQueryLook();
+}
+
+void TMDIQueryResultPanel::settingsChanged(const TSettingKey& key) {
+    if (key.isEverything()) {
+        applySettings();
+        return;
+    }
+    TMDIMainResultPanel::settingsChanged(key);
+    if (key.inSection("Query Panel") || key.inSection("Frequency View") || key.is("TextEncoding"))
+        applyQueryLook();
+}
+
+void TMDIQueryResultPanel::applyQueryLook() {
+    const TSettings& s = settingsStore().settings();
+    m_aggregate->applySettings(s);
+    builder()->applyLook(QFont(QString::fromStdString(s.queryPanelFontName),
+                               s.queryPanelFontSize > 0 ? s.queryPanelFontSize : 9),
+                         toQColor(s.queryPanelFontColor), toQColor(s.queryPanelBackgroundColor));
     setPaneMaximized(m_aggregate->isMaximized());
 }
 
 void TMDIQueryResultPanel::storeSettings() {
     TMDIMainResultPanel::storeSettings();
-    TSettings& s = dataModule().settings();
+    TSettings& s = settingsStore().values();
     s.queryResultFrequencyViewWidth = m_paneWidth;
     if (m_builderTop > 0) s.queryHorizontalSplitterTop = m_builderTop;
 }

@@ -37,7 +37,8 @@ class TMDIQueryResultPanel : public TMDIMainResultPanel {
     static constexpr const char* kDeleteMainResultQuestion =
         "You are about to delete Main Result Lines.\r\nAre you sure?";
 
-    TMDIQueryResultPanel(TDataModule1& dm, TPrompter& prompter, QWidget* parent = nullptr);
+    TMDIQueryResultPanel(TSettingsStore& settings, TDocumentState& document, TPrompter& prompter,
+                         QWidget* parent = nullptr);
     ~TMDIQueryResultPanel() override;
 
     // The main result panel whose hits the query rows stand for.
@@ -72,8 +73,13 @@ class TMDIQueryResultPanel : public TMDIMainResultPanel {
     void toggleSidePane() override;
 
     // --- Settings ---
-    void applySettings() override;
+    // The main result panel's settings on this grid, then the builder's font and colours, the
+    // aggregate pane's look, its width and the builder's height.
+    void applySettings();
     void storeSettings() override;
+    // The store's news: the grid's as on the main result panel, the builder's and the aggregate
+    // pane's look for the Query Panel and Frequency View items.
+    void settingsChanged(const TSettingKey& key) override;
 
     // --- Parts, for the window and the tests ---
     TAggregatePane* pane() const { return m_aggregate; }
@@ -97,6 +103,7 @@ class TMDIQueryResultPanel : public TMDIMainResultPanel {
     void postEdit(int column, std::int64_t id);
     void deleteFromMainResult(const std::vector<std::int64_t>& ids);
     void setPaneMaximized(bool on);
+    void applyQueryLook();
 
     TKeywordQuery m_query;
     THitTable m_table;  // Query.dat, read and edited by the grid

@@ -10,7 +10,7 @@
 #include "analysis/ui/QueryBuilder.h"
 #include "common/Prompter.h"
 #include "common/Sqlite.h"
-#include "concordance/ui/BusyCursor.h"
+#include "common/ui/BusyCursor.h"
 #include "search/ConceptExpander.h"
 
 namespace corvex {

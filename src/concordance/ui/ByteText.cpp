@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <string>
 
+#include "common/Utf8.h"
 #include "engine/CharTable.h"
+#include "engine/UnicodeTables.h"
 
 namespace corvex {
 
@@ -24,13 +26,41 @@ char32_t firstCodePoint(const std::string& utf8) {
 
 }  // namespace
 
-void splitByteText(std::string_view bytes, TTextEncoding encoding, std::vector<TByteChar>& out) {
+std::uint32_t splitByteText(std::string_view bytes, TTextEncoding encoding,
+                            std::vector<TByteChar>& out) {
     out.clear();
     const auto n = static_cast<std::uint32_t>(bytes.size());
+    if (encoding == TTextEncoding::Utf8) {
+        std::uint32_t column = 0;
+        for (std::uint32_t i = 0; i < n;) {
+            const TUtf8Char c = decodeUtf8(bytes, i);
+            const bool invalid = (c.length == 1 && c.cp == kReplacementChar) ||
+                                 c.cp == static_cast<char32_t>(kInvalidByteStandIn);
+            const char32_t ch = invalid ? kReplacementChar : c.cp;
+            const int columns = invalid ? 1 : unicode::columns(ch);
+            // A mark that composes with the character before it is shown as the one composed
+            // character (e and U+0301 as é); another stays in the column of that character.
+            if (columns == 0 && !out.empty()) {
+                TByteChar& base = out.back();
+                const char32_t composed = unicode::composePair(base.ch, ch);
+                if (composed != 0 && base.start + base.length == i) {
+                    base.ch = composed;
+                    base.length += static_cast<std::uint32_t>(c.length);
+                } else {
+                    out.push_back({i, static_cast<std::uint32_t>(c.length), ch, base.column});
+                }
+            } else {
+                out.push_back({i, static_cast<std::uint32_t>(c.length), ch, column});
+            }
+            column += static_cast<std::uint32_t>(columns);
+            i += static_cast<std::uint32_t>(c.length);
+        }
+        return column;
+    }
     if (encoding != TTextEncoding::ShiftJIS) {
         for (std::uint32_t i = 0; i < n; ++i)
-            out.push_back({i, 1, static_cast<std::uint8_t>(bytes[i])});
-        return;
+            out.push_back({i, 1, static_cast<std::uint8_t>(bytes[i]), i});
+        return n;
     }
     // Every byte above 0x7F goes through the codec, all in one call: the pairs and the
     // half-width katakana. Marked with ch = 0 until decoded.
@@ -39,22 +69,22 @@ void splitByteText(std::string_view bytes, TTextEncoding encoding, std::vector<T
     for (std::uint32_t i = 0; i < n; ++i) {
         const auto b = static_cast<std::uint8_t>(bytes[i]);
         if (b < 0x80) {
-            out.push_back({i, 1, b});
+            out.push_back({i, 1, b, i});
         } else if (b >= 0xA1 && b <= 0xDF) {
-            out.push_back({i, 1, 0});
+            out.push_back({i, 1, 0, i});
             coded.push_back(static_cast<char>(b));
             ++codedCount;
         } else if (isLeadByte(b) && i + 1 < n &&
                    isTrailByte(static_cast<std::uint8_t>(bytes[i + 1]))) {
-            out.push_back({i, 2, 0});
+            out.push_back({i, 2, 0, i});
             coded.append(bytes.data() + i, 2);
             ++codedCount;
             ++i;
         } else {
-            out.push_back({i, 1, kReplacement});
+            out.push_back({i, 1, kReplacement, i});
         }
     }
-    if (codedCount == 0) return;
+    if (codedCount == 0) return n;
     const QList<uint> decoded =
         QString::fromStdString(bytesToUtf8(coded, TTextEncoding::ShiftJIS)).toUcs4();
     const bool oneEach = static_cast<std::size_t>(decoded.size()) == codedCount;
@@ -68,6 +98,7 @@ void splitByteText(std::string_view bytes, TTextEncoding encoding, std::vector<T
                              bytesToUtf8(bytes.substr(c.start, c.length), TTextEncoding::ShiftJIS));
         ++k;
     }
+    return n;
 }
 
 void TDecodedText::decode(std::string_view bytes, TTextEncoding encoding) {

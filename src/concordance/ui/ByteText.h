@@ -12,18 +12,26 @@
 namespace corvex {
 
 // One character of byte text: its first byte, its byte count (a Shift-JIS pair is one
-// character of two bytes, so it fills two columns of the grid) and the character shown.
+// character of two bytes, so it fills two columns of the grid), the character shown and the
+// grid column it stands at. In Latin-1 and Shift-JIS text a byte is a column; in UTF-8 text a
+// wide character takes two columns and a combining mark none (it stands at the column of the
+// character it follows).
 struct TByteChar {
     std::uint32_t start = 0;
     std::uint32_t length = 1;
     char32_t ch = 0;
+    std::uint32_t column = 0;
 };
 
-// Splits byte text into characters under a display encoding (ShiftJIS or Latin1; Auto is
+// Splits byte text into characters under a display encoding (ShiftJIS, Latin1 or Utf8; Auto is
 // taken as Latin1). A Shift-JIS lead byte forms a pair only with a valid trail byte; a lone or
-// broken lead byte is one character shown as U+FFFD. `out` is cleared and refilled, so a
-// caller that keeps it allocates only while it grows.
-void splitByteText(std::string_view bytes, TTextEncoding encoding, std::vector<TByteChar>& out);
+// broken lead byte is one character shown as U+FFFD, as is a UTF-8 byte of no character and
+// the stand-in a UTF-8 search reads such a byte as; a UTF-8 mark that composes with the
+// character before it joins it (one character of both their bytes). `out` is cleared and
+// refilled, so a caller
+// that keeps it allocates only while it grows. Returns the columns the text takes.
+std::uint32_t splitByteText(std::string_view bytes, TTextEncoding encoding,
+                            std::vector<TByteChar>& out);
 
 // Byte text decoded for a text widget, with the maps between byte offsets and positions in the
 // decoded string. Line breaks (CR LF, a lone CR, a lone LF) become one '\n' each.

@@ -10,6 +10,7 @@
 
 #include "concordance/LineDrawing.h"
 #include "concordance/ui/ConcordanceModel.h"
+#include "engine/MatchInfo.h"
 #include "search/HitRow.h"
 
 namespace corvex {
@@ -70,11 +71,16 @@ void TConcordanceLineDelegate::clearCache() {
 
 void TConcordanceLineDelegate::layout(std::string_view bytes, bool bold, TGlyphText& out) const {
     out.runs.clear();
-    out.columns = static_cast<int>(bytes.size());
-    splitByteText(bytes, m_model.encoding(), m_chars);
-    out.starts.assign(bytes.size(), 0);
+    out.columns = static_cast<int>(splitByteText(bytes, m_model.encoding(), m_chars));
+    out.hitColumn = out.columns;
     for (const TByteChar& c : m_chars)
-        if (c.start < out.starts.size()) out.starts[c.start] = 1;
+        if (c.start >= kKeywordColumn - 1) {
+            out.hitColumn = static_cast<int>(c.column);
+            break;
+        }
+    out.starts.assign(static_cast<std::size_t>(out.columns), 0);
+    for (const TByteChar& c : m_chars)
+        if (c.column < out.starts.size()) out.starts[c.column] = 1;
     const std::array<QRawFont, 2>& fonts = bold ? m_bold : m_regular;
     std::array<QList<quint32>, 2> glyphs;
     std::array<QList<QPointF>, 2> positions;
@@ -103,7 +109,7 @@ void TConcordanceLineDelegate::layout(std::string_view bytes, bool bold, TGlyphT
         }
         if (glyph == 0 && fonts[0].isValid()) slot = 0;  // the grid font's box for the unknown
         glyphs[slot].append(glyph);
-        positions[slot].append(QPointF(c.start * m_cellWidth, m_ascent));
+        positions[slot].append(QPointF(c.column * m_cellWidth, m_ascent));
     }
     for (std::size_t f = 0; f < fonts.size(); ++f) {
         if (glyphs[f].isEmpty() || !fonts[f].isValid()) continue;
@@ -173,7 +179,8 @@ void TConcordanceLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
         return;
     }
     const TRowGlyphs& g = glyphs(*hit);
-    const TLineDrawing d = concordanceLineDrawing(*hit, m_position, m_keys);
+    const TLineDrawing d =
+        concordanceLineDrawing(*hit, m_position, m_keys, true, m_model.encoding());
     const qreal left = r.left() + TLineDrawing::kTextInset;
     const qreal top = r.top() + TLineDrawing::kTextInset;
 
@@ -181,11 +188,16 @@ void TConcordanceLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     if (selected && m_highlightPen.color() != option.palette.highlightedText().color())
         m_highlightPen = QPen(option.palette.highlightedText().color());
     p->setPen(selected ? m_highlightPen : m_textPen);
-    const QPointF origin(left - static_cast<qreal>(d.firstByte) * m_cellWidth, top);
-    // Nothing of the characters before the first shown byte: the text is clipped at the inset,
-    // and one column more where the first shown byte is the second half of a pair.
+    // The keyword's column, hitColumn of the line, lands at P − 1 (in Latin-1 and Shift-JIS
+    // text that is byte 101 − P).
+    const int firstColumn = g.line.hitColumn - d.keywordCell;
+    const QPointF origin(left - static_cast<qreal>(firstColumn) * m_cellWidth, top);
+    // Nothing of the characters before the first shown column: the text is clipped at the inset,
+    // and one column more where the first shown column is the second half of a pair or of a wide
+    // character.
     qreal textLeft = left;
-    if (d.firstByte < g.line.starts.size() && d.firstByte > 0 && !g.line.starts[d.firstByte])
+    if (firstColumn > 0 && static_cast<std::size_t>(firstColumn) < g.line.starts.size() &&
+        !g.line.starts[static_cast<std::size_t>(firstColumn)])
         textLeft += m_cellWidth;
     p->setClipRect(QRectF(textLeft, r.top(), r.right() + 1 - textLeft, r.height()));
     for (const QGlyphRun& run : g.line.runs)

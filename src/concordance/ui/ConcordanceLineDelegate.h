@@ -31,7 +31,9 @@ struct THitRow;
 // keyword in bold in its colour at column P, the sort keys' collocates in theirs, the secondary
 // keyword underline and the focus rectangle. Every character stands at the column of its first
 // byte in the fixed-pitch grid font, so a Shift-JIS pair always fills two columns whatever
-// width the fallback font gives its glyph.
+// width the fallback font gives its glyph. UTF-8 lines are laid out by characters instead: a
+// wide character takes two columns, a combining mark none, and the line is placed so that its
+// byte 100 (the keyword's first) lands at column P.
 //
 // A selected row is drawn on the highlight colour across the whole cell, the bold words too. A
 // character whose first byte lies left of the shown part leaves its columns empty, so no sliver
@@ -88,8 +90,10 @@ class TConcordanceLineDelegate : public QStyledItemDelegate {
   private:
     struct TGlyphText {
         std::vector<QGlyphRun> runs;
-        int columns = 0;  // bytes: the columns the text fills
-        // Per byte: 1 where a character begins (a trail byte of a pair holds 0).
+        int columns = 0;    // the columns the text fills (in Latin-1 and Shift-JIS, its bytes)
+        int hitColumn = 0;  // a concordance line: the column of its byte 100, the keyword's
+        // Per column: 1 where a character begins (the second column of a pair or of a wide
+        // character holds 0).
         std::vector<std::uint8_t> starts;
     };
     struct TRowGlyphs {

@@ -7,6 +7,7 @@
 #include <numeric>
 #include <unordered_set>
 
+#include "common/Utf8.h"
 #include "common/ui/QtText.h"
 #include "search/HitTable.h"
 
@@ -70,9 +71,11 @@ bool hasHighByte(std::string_view s) {
 
 const std::string kEmpty;
 
-// At most `size` bytes, never ending on the lead byte of a code page 932 pair.
+// At most `size` bytes, never ending on the lead byte of a code page 932 pair nor inside a UTF-8
+// character.
 std::string cutNote(std::string bytes, std::size_t size, TTextEncoding encoding) {
     if (bytes.size() <= size) return bytes;
+    if (encoding == TTextEncoding::Utf8) return std::string(utf8Prefix(bytes, size));
     std::size_t end = 0;
     while (end < size) {
         const auto c = static_cast<unsigned char>(bytes[end]);

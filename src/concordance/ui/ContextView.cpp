@@ -320,8 +320,9 @@ void TContextView::showBlock(TContextBlock block, TTextEncoding encoding) {
     m_decoded.decode(m_block.text, encoding);
     const QString markString = m_markBox->currentText();
     // The mark string is typed into the text shown: bytes and reading of the same encoding.
-    m_marker->setTextEncoding(encoding == TTextEncoding::Latin1 ? encoding
-                                                                : TTextEncoding::ShiftJIS);
+    m_marker->setTextEncoding(encoding == TTextEncoding::Latin1 || encoding == TTextEncoding::Utf8
+                                  ? encoding
+                                  : TTextEncoding::ShiftJIS);
     m_marks =
         markString.isEmpty()
             ? std::vector<TSpan>{}

@@ -10,11 +10,12 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "shell/DataModule1.h"
+#include "shell/SettingsStore.h"
 
 namespace corvex {
 
-TFormCopy::TFormCopy(TDataModule1& dm, QWidget* parent) : QDialog(parent), m_dm(dm) {
+TFormCopy::TFormCopy(TSettingsStore& settings, QWidget* parent)
+    : QDialog(parent), m_settings(settings) {
     setObjectName("FormCopy");
     setWindowTitle(QString::fromLatin1(kCaption));
     setModal(true);
@@ -80,7 +81,7 @@ TFormCopy::TFormCopy(TDataModule1& dm, QWidget* parent) : QDialog(parent), m_dm(
 void TFormCopy::setup(const std::string& targetName, TOutputTarget* target) {
     m_targetName = targetName;
     m_target = target;
-    const TSettings& s = m_dm.settings();
+    const TSettings& s = m_settings.values();
     m_choice = TOutputFormatChoice(s.selectedFormat, s.defaultFormat);
     showChoice();
 }
@@ -101,11 +102,11 @@ void TFormCopy::run(TOutputTarget::TAction action) {
 
 void TFormCopy::done(int result) {
     // The choices are kept however the dialog closes.
-    TSettings& s = m_dm.settings();
+    TSettings& s = m_settings.values();
     s.selectedFormat = m_choice.selected();
     s.defaultFormat = m_choice.defaultFormat();
-    m_dm.registry().item("SelectedFormat").writeInteger(s.selectedFormat);
-    m_dm.registry().item("DefaultFormat").writeInteger(s.defaultFormat);
+    m_settings.registry().item("SelectedFormat").writeInteger(s.selectedFormat);
+    m_settings.registry().item("DefaultFormat").writeInteger(s.defaultFormat);
     QDialog::done(result);
 }
 

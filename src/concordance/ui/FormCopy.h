@@ -13,7 +13,7 @@ class QRadioButton;
 
 namespace corvex {
 
-class TDataModule1;
+class TSettingsStore;
 
 // A panel whose selected lines the output dialog sends out: the main result panel, and the
 // query result panel with its own lines.
@@ -35,7 +35,7 @@ class TFormCopy : public QDialog {
   public:
     static constexpr const char* kCaption = "Copy/Save/Print Concordance Lines";
 
-    TFormCopy(TDataModule1& dm, QWidget* parent = nullptr);
+    TFormCopy(TSettingsStore& settings, QWidget* parent = nullptr);
 
     // The caller's target name ("MainResult" or "Query") and the panel that does the output.
     void setup(const std::string& targetName, TOutputTarget* target);
@@ -60,7 +60,7 @@ class TFormCopy : public QDialog {
     void showChoice();
     void run(TOutputTarget::TAction action);
 
-    TDataModule1& m_dm;
+    TSettingsStore& m_settings;
     std::string m_targetName;
     TOutputTarget* m_target = nullptr;
     TOutputFormatChoice m_choice{0, 0};

@@ -21,12 +21,12 @@
 #include "common/ui/IncrementalSearch.h"
 #include "common/ui/QtText.h"
 #include "concordance/GridRules.h"
-#include "concordance/ui/BusyCursor.h"
+#include "common/ui/BusyCursor.h"
 #include "concordance/ui/ConcordanceGridLines.h"
 #include "concordance/ui/FrequencyLook.h"
 #include "concordance/ui/FrequencyModel.h"
 #include "concordance/ui/MDIMainResultPanel.h"
-#include "shell/DataModule1.h"
+#include "shell/SettingsStore.h"
 
 namespace corvex {
 
@@ -49,11 +49,11 @@ struct TModelChange {
 
 }  // namespace
 
-TFrequencyPane::TFrequencyPane(TMDIMainResultPanel& panel, TDataModule1& dm, TPrompter& prompter,
-                               QSplitter* splitter)
+TFrequencyPane::TFrequencyPane(TMDIMainResultPanel& panel, TSettingsStore& settings,
+                               TPrompter& prompter, QSplitter* splitter)
     : QWidget(splitter),
       m_panel(panel),
-      m_dm(dm),
+      m_settings(settings),
       m_prompter(prompter),
       m_guard(prompter),
       m_lines(std::make_unique<TConcordanceGridLines>(*panel.model())) {
@@ -141,7 +141,7 @@ TFrequencyPane::TFrequencyPane(TMDIMainResultPanel& panel, TDataModule1& dm, TPr
     connect(splitter, &QSplitter::splitterMoved, this, [this] {
         if (!m_shown || m_placing) return;
         m_width = this->splitter()->sizes().value(0);
-        m_dm.settings().mainResultFrequencyViewWidth = m_width;
+        m_settings.values().mainResultFrequencyViewWidth = m_width;
     });
     applyShown();
 }
@@ -276,7 +276,7 @@ void TFrequencyPane::refreshFrequency(bool force) {
     try {
         TModelChange change(m_model);
         m_model->setEncoding(m_lines->encoding());
-        m_table.refresh(*m_lines, primary, force, dictionaries(), m_dm.programFolder());
+        m_table.refresh(*m_lines, primary, force, dictionaries(), m_settings.programFolder());
     } catch (const std::exception& e) {
         // The table keeps what it held; the lines' own commands go on.
         m_footer->update();

@@ -21,7 +21,7 @@ class QToolButton;
 namespace corvex {
 
 class TConcordanceGridLines;
-class TDataModule1;
+class TSettingsStore;
 class TFrequencyCellDelegate;
 class TFrequencyModel;
 class TGridFooter;
@@ -50,7 +50,7 @@ class TFrequencyPane : public QWidget {
     static constexpr const char* kDeleteEntries = "Delete the selected entries?";
 
     // The pane puts itself first into `splitter`, left of the panel's grid.
-    TFrequencyPane(TMDIMainResultPanel& panel, TDataModule1& dm, TPrompter& prompter,
+    TFrequencyPane(TMDIMainResultPanel& panel, TSettingsStore& settings, TPrompter& prompter,
                    QSplitter* splitter);
     ~TFrequencyPane() override;
 
@@ -124,7 +124,7 @@ class TFrequencyPane : public QWidget {
     QSplitter* splitter() const;
 
     TMDIMainResultPanel& m_panel;
-    TDataModule1& m_dm;
+    TSettingsStore& m_settings;
     TPrompter& m_prompter;
     TCommandGuard m_guard;
     std::unique_ptr<TConcordanceGridLines> m_lines;

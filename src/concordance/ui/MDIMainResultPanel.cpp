@@ -26,12 +26,12 @@
 #include <cmath>
 
 #include "common/Prompter.h"
+#include "common/ui/BusyCursor.h"
 #include "concordance/ContextBlock.h"
 #include "concordance/EditorCommand.h"
 #include "concordance/GridRules.h"
 #include "concordance/RowOrder.h"
 #include "concordance/RowSorter.h"
-#include "concordance/ui/BusyCursor.h"
 #include "concordance/ui/ConcordanceLineDelegate.h"
 #include "concordance/ui/ConcordanceModel.h"
 #include "concordance/ui/ContextView.h"
@@ -42,7 +42,9 @@
 #include "concordance/ui/PreviewDelegate.h"
 #include "concordance/ui/RowNumberDelegate.h"
 #include "concordance/ui/SortToolBar.h"
-#include "shell/DataModule1.h"
+#include "shell/DocumentState.h"
+#include "shell/SearchDescription.h"
+#include "shell/SettingsStore.h"
 
 namespace corvex {
 
@@ -92,19 +94,20 @@ const TConcordancePanelKeys& TConcordancePanelKeys::of(TConcordanceRole role) {
     return role == TConcordanceRole::MainResult ? main : query;
 }
 
-TMDIMainResultPanel::TMDIMainResultPanel(TDataModule1& dm, TPrompter& prompter, QWidget* parent)
-    : TMDIMainResultPanel(dm, prompter, TConcordanceRole::MainResult, parent) {}
+TMDIMainResultPanel::TMDIMainResultPanel(TSettingsStore& settings, TDocumentState& document,
+                                         TPrompter& prompter, QWidget* parent)
+    : TMDIMainResultPanel(settings, document, prompter, TConcordanceRole::MainResult, parent) {}
 
-TMDIMainResultPanel::TMDIMainResultPanel(TDataModule1& dm, TPrompter& prompter,
-                                         TConcordanceRole role, QWidget* parent)
-    : QWidget(parent), m_role(role), m_dm(dm), m_prompter(prompter), m_guard(prompter) {
-    init();
-}
-
-void TMDIMainResultPanel::init() {
+TMDIMainResultPanel::TMDIMainResultPanel(TSettingsStore& settings, TDocumentState& document,
+                                         TPrompter& prompter, TConcordanceRole role,
+                                         QWidget* parent)
+    : QWidget(parent),
+      m_role(role),
+      m_settings(settings),
+      m_doc(document),
+      m_prompter(prompter),
+      m_guard(prompter) {
     const bool main = m_role == TConcordanceRole::MainResult;
-    TDataModule1& dm = m_dm;
-    TPrompter& prompter = m_prompter;
     setObjectName(main ? "MDIMainResultPanel" : "MDIQueryResultPanel");
     setWindowTitle(main ? kCaption : "Query");
     setMinimumSize(200, 120);
@@ -121,7 +124,7 @@ void TMDIMainResultPanel::init() {
     m_splitter->setOpaqueResize(false);  // snapped when the drag ends
     m_splitter->setChildrenCollapsible(true);
     buildGrid();
-    m_context = new TContextView(dm.programFolder(), prompter, m_splitter);
+    m_context = new TContextView(settings.programFolder(), prompter, m_splitter);
     m_splitter->addWidget(m_grid);
     m_splitter->addWidget(m_context);
     // The one-row grid is smaller than a scroll area would ask for.
@@ -129,11 +132,11 @@ void TMDIMainResultPanel::init() {
     m_context->setMinimumHeight(1);
     m_splitter->setCollapsible(0, true);
     m_splitter->setCollapsible(1, true);
-    if (main) m_frequency = new TFrequencyPane(*this, dm, prompter, m_sideSplitter);
+    if (main) m_frequency = new TFrequencyPane(*this, settings, prompter, m_sideSplitter);
     m_sideSplitter->addWidget(m_splitter);
     m_sideSplitter->setStretchFactor(m_sideSplitter->indexOf(m_splitter), 1);
     m_sortDialog = new TFormSortKey(this);
-    m_outputDialog = new TFormCopy(dm, this);
+    m_outputDialog = new TFormCopy(settings, this);
     m_reportDialog = new TFormContextReport(this);
     buildStatusBar();
     buildMenus();
@@ -151,9 +154,12 @@ void TMDIMainResultPanel::init() {
     m_context->clear();
     m_context->setNavigationEnabled(false, false);
     setLayoutMode(TLayoutMode::GridOnly);
+    m_settings.subscribe(this);
 }
 
-TMDIMainResultPanel::~TMDIMainResultPanel() = default;
+TMDIMainResultPanel::~TMDIMainResultPanel() {
+    m_settings.unsubscribe(this);
+}
 
 // --- Construction ---
 
@@ -485,6 +491,11 @@ void TMDIMainResultPanel::showMainStatus(const QString& text) {
     emit mainStatusText(text);
 }
 
+void TMDIMainResultPanel::paintNow() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    window()->repaint();
+}
+
 // --- State of the result ---
 
 void TMDIMainResultPanel::setCommandsEnabled(bool on) {
@@ -502,7 +513,7 @@ void TMDIMainResultPanel::setCommandsEnabled(bool on) {
 bool TMDIMainResultPanel::resultShown() const {
     // The query result is shown while its own table is open, whatever the document says.
     return m_model->isOpen() && m_commandsEnabled &&
-           (m_role != TConcordanceRole::MainResult || m_dm.document().resultsAvailable());
+           (m_role != TConcordanceRole::MainResult || m_doc.cvx().resultsAvailable());
 }
 
 std::int64_t TMDIMainResultPanel::selectedCount() const {
@@ -534,11 +545,14 @@ std::int64_t TMDIMainResultPanel::lineCount() const {
 }
 
 void TMDIMainResultPanel::openModel() {
-    openTable(m_dm.hitTable());
+    openTable(m_doc.hitTable());
 }
 
 void TMDIMainResultPanel::openTable(THitTable& table) {
-    m_model->openStreaming(table, m_dm.fileInfoTable(), m_dm.textEncoding());
+    // A UTF-8 search's result is UTF-8 whatever TextEncoding says: its document information
+    // tells.
+    m_model->openStreaming(table, m_doc.fileInfoTable(),
+                           describedEncoding(m_doc.documentInfo(), m_settings.textEncoding()));
     m_sortedOrder.clear();
     m_grid->clearSpans();
 }
@@ -547,7 +561,7 @@ void TMDIMainResultPanel::openTable(THitTable& table) {
 
 void TMDIMainResultPanel::refreshWhileSearching() {
     m_model->setEditable(false);
-    if (!m_dm.hitTable().isOpen()) return;
+    if (!m_doc.hitTable().isOpen()) return;
     try {
         if (!m_model->isOpen()) {
             openModel();
@@ -562,7 +576,7 @@ void TMDIMainResultPanel::refreshWhileSearching() {
 
 void TMDIMainResultPanel::prepareAfterSearch() {
     m_model->setEditable(true);
-    if (!m_dm.hitTable().isOpen()) return;
+    if (!m_doc.hitTable().isOpen()) return;
     try {
         if (!m_model->isOpen()) {
             openModel();
@@ -700,8 +714,8 @@ void TMDIMainResultPanel::refreshContext() {
     const THitRow* hit = m_model->hit(row);
     if (!hit || hit->fileId == 0) return;
     const std::string& path = m_model->filePath(hit->fileId);
-    setStatusText(3,
-                  QString::fromStdString(m_dm.displayPath(contextStatusText(path, hit->lineNo))));
+    setStatusText(
+        3, QString::fromStdString(m_settings.displayPath(contextStatusText(path, hit->lineNo))));
     TContextRequest request;
     request.file = std::filesystem::path(path);
     request.scope = m_context->scope();
@@ -715,7 +729,46 @@ void TMDIMainResultPanel::refreshContext() {
 // --- Settings ---
 
 void TMDIMainResultPanel::applySettings() {
-    const TSettings& s = m_dm.settings();
+    // The sort language and the context tool bar's place are taken when the settings are read;
+    // later they are the panel's own (the language follows a new default when told).
+    const TSettings& s = m_settings.settings();
+    for (std::size_t i = 0; i < kSortLanguageCount; ++i)
+        if (s.defaultLanguage == sortLanguageText(static_cast<TSortLanguage>(i)))
+            m_keys.setLanguage(static_cast<TSortLanguage>(i));
+    if (s.contextViewToolBarPosition == "Top") {
+        m_context->setToolBarPosition(TContextView::TToolBarPosition::Top);
+    } else if (s.contextViewToolBarPosition == "Bottom") {
+        m_context->setToolBarPosition(TContextView::TToolBarPosition::Bottom);
+    } else if (s.contextViewToolBarPosition == "Hide") {
+        m_context->setToolBarPosition(TContextView::TToolBarPosition::Hide);
+    }
+    applyLook();
+}
+
+void TMDIMainResultPanel::settingsChanged(const TSettingKey& key) {
+    if (key.isEverything()) {
+        applySettings();
+        return;
+    }
+    if (key.is("DefaultLanguage")) {
+        for (std::size_t i = 0; i < kSortLanguageCount; ++i)
+            if (m_settings.settings().defaultLanguage ==
+                sortLanguageText(static_cast<TSortLanguage>(i)))
+                chooseLanguage(static_cast<TSortLanguage>(i));
+        return;
+    }
+    // The context tool bar takes a new place at the next start.
+    if (key.is("ContextViewToolBarPosition")) return;
+    if (key.inSection("Concordance View") || key.inSection("Context View") ||
+        key.inSection("Frequency View") || key.is("TextEncoding")) {
+        applyLook();
+        // The context shown is cut and spaced anew.
+        if (key.is("ContextViewScope") || key.is("ContextViewLineSpace")) refreshContext();
+    }
+}
+
+void TMDIMainResultPanel::applyLook() {
+    const TSettings& s = m_settings.values();
     const TConcordancePanelKeys& k = TConcordancePanelKeys::of(m_role);
     const QFont grid = gridFontOf(s.concordanceLineFontName, s.concordanceLineFontSize);
     m_lineDelegate->setGridFont(grid);
@@ -769,9 +822,6 @@ void TMDIMainResultPanel::applySettings() {
                                                                    : kDefaultKeywordPosition);
     if (m_role == TConcordanceRole::MainResult)
         m_storedSplitTop = s.mainResultHorizontalSplitterTop;
-    for (std::size_t i = 0; i < kSortLanguageCount; ++i)
-        if (s.defaultLanguage == sortLanguageText(static_cast<TSortLanguage>(i)))
-            m_keys.setLanguage(static_cast<TSortLanguage>(i));
 
     TContextView::TLook look;
     look.font = QFont(QString::fromStdString(s.contextViewFontName),
@@ -782,14 +832,10 @@ void TMDIMainResultPanel::applySettings() {
     look.lineSpace = s.contextViewLineSpace > 0 ? s.contextViewLineSpace : 20;
     m_context->setLook(look);
     m_context->setScope(s.contextViewScope);
-    m_context->setTypedEncoding(m_dm.textEncoding());
-    if (s.contextViewToolBarPosition == "Top") {
-        m_context->setToolBarPosition(TContextView::TToolBarPosition::Top);
-    } else if (s.contextViewToolBarPosition == "Bottom") {
-        m_context->setToolBarPosition(TContextView::TToolBarPosition::Bottom);
-    } else if (s.contextViewToolBarPosition == "Hide") {
-        m_context->setToolBarPosition(TContextView::TToolBarPosition::Hide);
-    }
+    m_context->setTypedEncoding(m_settings.textEncoding());
+    m_appliedShared = {m_lineDelegate->gridFont().pointSize(),
+                       m_context->look().font.family().toStdString(),
+                       m_context->look().font.pointSize(), m_context->scope()};
     if (m_frequency) m_frequency->applySettings(s);
     refreshKeyButtons();
     fitConcordanceColumn();
@@ -797,9 +843,21 @@ void TMDIMainResultPanel::applySettings() {
 }
 
 void TMDIMainResultPanel::storeSettings() {
-    TSettings& s = m_dm.settings();
+    TSettings& s = m_settings.values();
     const TConcordancePanelKeys& k = TConcordancePanelKeys::of(m_role);
-    s.concordanceLineFontSize = m_lineDelegate->gridFont().pointSize();
+    // The grid font and the context view are shared with the other result panel: only what
+    // this panel changed since it applied them goes back, so that it does not undo the other's.
+    const TSharedLook now{m_lineDelegate->gridFont().pointSize(),
+                          m_context->look().font.family().toStdString(),
+                          m_context->look().font.pointSize(), m_context->scope()};
+    if (now.gridFontSize != m_appliedShared.gridFontSize)
+        s.concordanceLineFontSize = now.gridFontSize;
+    if (now.contextFontName != m_appliedShared.contextFontName ||
+        now.contextFontSize != m_appliedShared.contextFontSize) {
+        s.contextViewFontName = now.contextFontName;
+        s.contextViewFontSize = now.contextFontSize;
+    }
+    if (now.contextScope != m_appliedShared.contextScope) s.contextViewScope = now.contextScope;
     s.*k.markVisible = m_viewMark->isChecked();
     s.*k.noteVisible = m_viewNote->isChecked();
     s.*k.fileNameVisible = m_viewFileName->isChecked();
@@ -811,10 +869,6 @@ void TMDIMainResultPanel::storeSettings() {
     if (m_layoutMode == TLayoutMode::Split) m_storedSplitTop = m_splitter->sizes().value(0) + 1;
     if (m_role == TConcordanceRole::MainResult)
         s.mainResultHorizontalSplitterTop = m_storedSplitTop;
-    const TContextView::TLook& look = m_context->look();
-    s.contextViewFontName = look.font.family().toStdString();
-    s.contextViewFontSize = look.font.pointSize();
-    s.contextViewScope = m_context->scope();
 }
 
 // --- Sorting ---
@@ -844,12 +898,12 @@ void TMDIMainResultPanel::sortByPrimaryKey() {
     } else {
         focusedRecord = m_model->recordNumber(focused);
         showMainStatus(QString::fromLatin1(kPreparingForSorting));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        paintNow();
         m_model->loadAll();
         showMainStatus(QString::fromLatin1(kNowSorting));
         if (focusedRecord > 0) focusedSource = static_cast<std::uint32_t>(focusedRecord - 1);
     }
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    paintNow();
     m_sortedOrder = TRowSorter(m_keys, m_model->encoding()).sort(m_model->source());
     applyOrder();
     // The focused hit stays focused wherever the sort put it.
@@ -942,7 +996,7 @@ void TMDIMainResultPanel::setGrouping(bool on) {
     TBusy busy;
     if (!m_model->inMemory()) {
         showMainStatus(QString::fromLatin1(kPreparingForSorting));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        paintNow();
         m_model->loadAll();
         showMainStatus(QString());
     }
@@ -1234,7 +1288,7 @@ void TMDIMainResultPanel::tagJump() {
     const THitRow* hit = m_model->hit(row);
     if (!hit || hit->fileId == 0) return;
     const std::string& file = m_model->filePath(hit->fileId);
-    const auto command = editorTagJumpCommand(m_dm.settings().editorName, file, hit->lineNo);
+    const auto command = editorTagJumpCommand(m_settings.values().editorName, file, hit->lineNo);
     if (!command) {
         m_prompter.inform(kMessageCaption, kEditorNotFoundMessage, TMsgKind::Information);
         return;

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "common/ui/CommandGuard.h"
-#include "common/ui/SettingsSubscriber.h"
 #include "concordance/OutputText.h"
 #include "concordance/PanelLayout.h"
 #include "concordance/SortKeys.h"
 #include "concordance/ui/ConcordanceGrid.h"
 #include "concordance/ui/FormCopy.h"
+#include "shell/SettingsStore.h"
 #include "shell/ViewState.h"
 
 class QAction;
@@ -36,7 +36,8 @@ namespace corvex {
 class TConcordanceLineDelegate;
 class TConcordanceModel;
 class TContextView;
-class TDataModule1;
+class TDocumentState;
+class TSettingsStore;
 class TFormContextReport;
 class TFormSortKey;
 class TFrequencyPane;
@@ -72,7 +73,7 @@ struct TConcordancePanelKeys {
 // The main result panel: the sort tool bar, the concordance grid over Result.dat, the context
 // view under a splitter, and the status bar. It lives for the whole run; the shell shows it when
 // a search ends or a document opens and calls the operations below.
-class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettingsSubscriber {
+class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettingsListener {
     Q_OBJECT
   public:
     static constexpr const char* kCaption = "Main Result";
@@ -83,7 +84,8 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     // Columns of right context the concordance column always has room for.
     static constexpr int kRightContextShown = 20;
 
-    TMDIMainResultPanel(TDataModule1& dm, TPrompter& prompter, QWidget* parent = nullptr);
+    TMDIMainResultPanel(TSettingsStore& settings, TDocumentState& document, TPrompter& prompter,
+                        QWidget* parent = nullptr);
     ~TMDIMainResultPanel() override;
 
     TConcordanceRole role() const { return m_role; }
@@ -180,9 +182,16 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     // --- Context report ---
     void contextReport();
 
-    // --- Settings (read when the main window first shows, stored before they are written) ---
-    void applySettings() override;
+    // --- Settings ---
+    // Everything, as read at the start: the look, the columns, the sort language and the
+    // context tool bar's place.
+    void applySettings();
+    // What the panel changed itself (font size, columns, position, splitter, context font and
+    // scope) back into the store's values.
     void storeSettings() override;
+    // The store's news: the look again for a setting of the concordance or context view, the
+    // sort language for a new default language.
+    void settingsChanged(const TSettingKey& key) override;
 
     // --- Sorting ---
     const TSortKeys& sortKeys() const { return m_keys; }
@@ -260,8 +269,8 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
 
   protected:
     // A panel of another role over the same parts (the query result panel).
-    TMDIMainResultPanel(TDataModule1& dm, TPrompter& prompter, TConcordanceRole role,
-                        QWidget* parent);
+    TMDIMainResultPanel(TSettingsStore& settings, TDocumentState& document, TPrompter& prompter,
+                        TConcordanceRole role, QWidget* parent);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -283,12 +292,15 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     QSplitter* sideSplitter() const { return m_sideSplitter; }
     TConcordanceGrid* concordanceGrid() const { return m_grid; }
     QStatusBar* statusBar() const { return m_statusBar; }
-    TDataModule1& dataModule() const { return m_dm; }
+    TSettingsStore& settingsStore() const { return m_settings; }
+    TDocumentState& document() const { return m_doc; }
     TPrompter& prompter() const { return m_prompter; }
     TCommandGuard& guard() { return m_guard; }
 
   private:
-    void init();
+    // The fonts, colours, columns and positions of the settings (not the sort language, not the
+    // context tool bar's place).
+    void applyLook();
     void buildGrid();
     void buildStatusBar();
     void buildMenus();
@@ -328,11 +340,15 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     void fitConcordanceColumn();
     int minimumConcordanceWidth() const;
     void showMainStatus(const QString& text);
+    // Lays out and paints what changed (a status text, the progress) at once, in the middle of a
+    // command, without letting other events run.
+    void paintNow();
     int splitterTotal() const;
     TPanelMetrics metrics() const;
 
     TConcordanceRole m_role = TConcordanceRole::MainResult;
-    TDataModule1& m_dm;
+    TSettingsStore& m_settings;
+    TDocumentState& m_doc;
     TPrompter& m_prompter;
     // Every command of the panel's menus, tool bar, keys and context view runs through it.
     TCommandGuard m_guard;
@@ -345,6 +361,14 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     int m_positionStep = 10;
     bool m_headerVisible = true;
     int m_storedSplitTop = 0;
+    // The settings both result panels show, as this panel last applied them.
+    struct TSharedLook {
+        int gridFontSize = 0;
+        std::string contextFontName;
+        int contextFontSize = 0;
+        int contextScope = 0;
+    };
+    TSharedLook m_appliedShared;
     int m_splitGridHeight = 0;  // the grid's height the last time the panel was split
     bool m_applyingLayout = false;
     TLauncher m_launcher;

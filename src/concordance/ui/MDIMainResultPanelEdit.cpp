@@ -3,7 +3,6 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QItemSelection>
 #include <QLabel>
@@ -16,12 +15,12 @@
 #include <fstream>
 
 #include "common/Prompter.h"
+#include "common/ui/BusyCursor.h"
 #include "common/ui/QtText.h"
 #include "concordance/ContextReport.h"
 #include "concordance/GridRules.h"
 #include "concordance/LineDeletion.h"
 #include "concordance/RowSorter.h"
-#include "concordance/ui/BusyCursor.h"
 #include "concordance/ui/ConcordanceLineDelegate.h"
 #include "concordance/ui/ConcordanceModel.h"
 #include "concordance/ui/ContextView.h"
@@ -30,7 +29,8 @@
 #include "concordance/ui/MDIMainResultPanel.h"
 #include "concordance/ui/PreviewDelegate.h"
 #include "concordance/ui/StringsPrinter.h"
-#include "shell/DataModule1.h"
+#include "shell/DocumentState.h"
+#include "shell/SettingsStore.h"
 
 namespace corvex {
 
@@ -235,7 +235,7 @@ void TMDIMainResultPanel::deleteDuplicateLines() {
     TBusyCursor busy;
     if (!m_model->inMemory()) {
         showMainStatus(QString::fromLatin1(kPreparingForSorting));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        paintNow();
         setLoadAllRecords(true);
     }
     // The lines ordered by their text and ID, for this run only: the panel's keys stay.
@@ -295,8 +295,8 @@ bool TMDIMainResultPanel::removeLines(const std::vector<std::int64_t>& ids,
             m_model->index(row, TCol::ColConcordanceLine),
             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (m_role == TConcordanceRole::MainResult)
-        m_dm.documentInfo().setEntry("Search Result", "Number of Lines",
-                                     std::to_string(m_model->hitCount()));
+        m_doc.documentInfo().setEntry("Search Result", "Number of Lines",
+                                      std::to_string(m_model->hitCount()));
     refreshMarkedCount();
     refreshStatus();
     tablesChanged();
@@ -311,7 +311,7 @@ bool TMDIMainResultPanel::removeLines(const std::vector<std::int64_t>& ids,
 // --- Copy, save and print ---
 
 std::string TMDIMainResultPanel::outputBytes(TOutputStyle style, TOutputDestination target) const {
-    const TSettings& s = m_dm.settings();
+    const TSettings& s = m_settings.values();
     TOutputText out(style, s.copyPrimaryKeywordPosition, s.copyLength, m_model->fileNameFormat(),
                     m_model->encoding(), target);
     for (int row : selectedRows()) {
@@ -335,7 +335,7 @@ void TMDIMainResultPanel::printDefault() {
 }
 
 void TMDIMainResultPanel::runDefault(TAction action) {
-    const auto style = outputStyleOfFormat(m_dm.settings().defaultFormat);
+    const auto style = outputStyleOfFormat(m_settings.values().defaultFormat);
     if (!style) return;
     setSerialNumbers(style->serial);
     runOutput(action, style->variant);
@@ -382,8 +382,8 @@ void TMDIMainResultPanel::runOutput(TAction action, TOutputVariant variant) {
 }
 
 void TMDIMainResultPanel::printOutput(const std::string& utf8) {
-    const std::string& name = m_dm.document().name();
-    const QString documentName = QString::fromStdString(m_dm.displayPath(name));
+    const std::string& name = m_doc.cvx().name();
+    const QString documentName = QString::fromStdString(m_settings.displayPath(name));
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(documentName);
     if (m_printerSetup) {
@@ -422,6 +422,7 @@ void TMDIMainResultPanel::contextReport() {
     m_panels[3]->hide();
     setProgress(0);
     setProgressVisible(true);
+    paintNow();
     try {
         TContextReport report(*name, options);
         int n = 1;
@@ -432,7 +433,7 @@ void TMDIMainResultPanel::contextReport() {
             if (now != position) {
                 position = now;
                 setProgress(now);
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                m_progress->repaint();
             }
             const THitRow* h = m_model->hit(row);
             if (!h || h->fileId == 0) continue;  // group rows and hits without a file

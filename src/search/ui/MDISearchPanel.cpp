@@ -32,14 +32,17 @@
 #include "concordance/ui/MDIMainResultPanel.h"
 #include "engine/LingScan.h"
 #include "search/ConceptExpander.h"
+#include "search/CorpusListing.h"
 #include "search/SearchDriver.h"
 #include "search/SearchSetup.h"
 #include "search/ui/FormRandomSampling.h"
 #include "search/ui/SearchRunner.h"
+#include "shell/CorpusSettings.h"
 #include "shell/CorpusTable.h"
-#include "shell/DataModule1.h"
 #include "shell/DocumentCommands.h"
+#include "shell/DocumentState.h"
 #include "shell/SearchDescription.h"
+#include "shell/SettingsStore.h"
 #include "shell/ui/FormCorpusFileSetting.h"
 #include "shell/ui/FormRegularExpressionAutoFill.h"
 #include "shell/ui/MainForm.h"
@@ -180,9 +183,16 @@ class TMDISearchPanel::TWindowObserver : public TSearchObserver {
     bool m_gauge = false;
 };
 
-TMDISearchPanel::TMDISearchPanel(TMainForm& form, TDataModule1& dm, TPrompter& prompter,
-                                 QWidget* parent)
-    : QWidget(parent), m_form(form), m_dm(dm), m_prompter(prompter), m_guard(prompter) {
+TMDISearchPanel::TMDISearchPanel(TMainForm& form, TSettingsStore& settings,
+                                 TDocumentState& document, TCorpusSettings& corpus,
+                                 TPrompter& prompter, QWidget* parent)
+    : QWidget(parent),
+      m_form(form),
+      m_settings(settings),
+      m_doc(document),
+      m_corpus(corpus),
+      m_prompter(prompter),
+      m_guard(prompter) {
     initSearchResources();
     m_observer = std::make_unique<TWindowObserver>(*this);
     m_runner = std::make_unique<TSearchRunner>(*m_observer, this);
@@ -233,7 +243,7 @@ TMDISearchPanel::TMDISearchPanel(TMainForm& form, TDataModule1& dm, TPrompter& p
 
     // The corpus settings: corpus.inf, or the 36 default rows written to it.
     try {
-        m_dm.corpusTable().loadOrCreate(m_dm.corpusSettingsPath());
+        m_corpus.loadOrCreate();
     } catch (const std::exception& e) {
         showError(e.what());
     }
@@ -246,7 +256,18 @@ TMDISearchPanel::TMDISearchPanel(TMainForm& form, TDataModule1& dm, TPrompter& p
     connectShell();
 }
 
-TMDISearchPanel::~TMDISearchPanel() = default;
+TMDISearchPanel::~TMDISearchPanel() {
+    m_settings.unsubscribe(this);
+}
+
+void TMDISearchPanel::settingsChanged(const TSettingKey& key) {
+    if (key.isEverything()) {
+        applySettings();
+        rebuildRegexMenu();
+    } else if (key.is("DefaultRegularExpressionMenuFileName")) {
+        rebuildRegexMenu();
+    }
+}
 
 // --- Building ---
 
@@ -629,11 +650,7 @@ void TMDISearchPanel::buildShortcuts() {
 }
 
 void TMDISearchPanel::connectShell() {
-    connect(&m_form, &TMainForm::settingsLoaded, this, [this] {
-        applySettings();
-        rebuildRegexMenu();
-    });
-    connect(&m_form, &TMainForm::settingsAboutToBeWritten, this, &TMDISearchPanel::storeSettings);
+    m_settings.subscribe(this);
     m_form.setCorpusFileSettingsDialog([this](QWidget* parent) {
         storeCorpusSelection();
         corpusDialog(parent).exec();
@@ -643,8 +660,8 @@ void TMDISearchPanel::connectShell() {
 
 TFormCorpusFileSetting& TMDISearchPanel::corpusDialog(QWidget* parent) {
     if (!m_corpusDialog) {
-        m_corpusDialog = new TFormCorpusFileSetting(m_dm.corpusTable(), m_dm.corpusSettingsPath(),
-                                                    m_prompter, m_dm.textEncoding(), parent);
+        m_corpusDialog = new TFormCorpusFileSetting(m_corpus.table(), m_corpus.path(), m_prompter,
+                                                    m_settings.textEncoding(), parent);
         connect(m_corpusDialog, &TFormCorpusFileSetting::corpusSettingsClosed, this,
                 &TMDISearchPanel::refreshCorpusButtons);
     }
@@ -654,8 +671,8 @@ TFormCorpusFileSetting& TMDISearchPanel::corpusDialog(QWidget* parent) {
 TFormRegularExpressionAutoFill& TMDISearchPanel::regexDesigner(QWidget* parent) {
     if (!m_regexDesigner) {
         m_regexDesigner = new TFormRegularExpressionAutoFill(
-            m_dm.settings(), m_dm.registry(), m_dm.programFolder() / "RegHelp", m_prompter,
-            m_dm.textEncoding(), parent);
+            m_settings.values(), m_settings.registry(), m_settings.programFolder() / "RegHelp",
+            m_prompter, m_settings.textEncoding(), parent);
         connect(m_regexDesigner, &TFormRegularExpressionAutoFill::regexMenuClosed, this,
                 [this] { rebuildRegexMenu(); });
     }
@@ -686,7 +703,7 @@ void TMDISearchPanel::applyToolBarLayout(bool compact) {
 // --- Settings ---
 
 void TMDISearchPanel::applySettings() {
-    const TSettings& s = m_dm.settings();
+    const TSettings& s = m_settings.values();
     fillHistories();
     m_maxHits->setValue(s.maxHitCount);
     if (s.saveFilePanelSettings) {
@@ -703,7 +720,7 @@ void TMDISearchPanel::applySettings() {
 }
 
 void TMDISearchPanel::storeSettings() {
-    TSettings& s = m_dm.settings();
+    TSettings& s = m_settings.values();
     s.maxHitCount = m_maxHits->value();
     if (s.saveFilePanelSettings) {
         s.ifCheckFiletoSearch = m_fileToSearch->isChecked();
@@ -716,7 +733,7 @@ void TMDISearchPanel::storeSettings() {
 }
 
 void TMDISearchPanel::fillHistories() {
-    const TSettings& s = m_dm.settings();
+    const TSettings& s = m_settings.values();
     // The keyword histories are one body of text: one encoding shows them all.
     TEncodingVote vote;
     for (const auto* history :
@@ -724,7 +741,7 @@ void TMDISearchPanel::fillHistories() {
           &s.secondaryKeywordHistory, &s.secondaryKeywordExcludedStringHistory})
         for (const std::string& item : *history)
             vote.add(item);
-    const TTextEncoding enc = vote.decide(m_dm.textEncoding());
+    const TTextEncoding enc = vote.decide(m_settings.textEncoding());
     auto fill = [](QComboBox* box, const std::vector<std::string>& items, auto&& shown) {
         const QString text = box->currentText();
         const QSignalBlocker block(box);
@@ -744,9 +761,9 @@ void TMDISearchPanel::fillHistories() {
 // --- Corpus buttons ---
 
 void TMDISearchPanel::refreshCorpusButtons() {
-    const auto& rows = m_dm.corpusTable().rows();
+    const auto& rows = m_corpus.table().rows();
     // One encoding for every caption, decided from the whole table.
-    const TTextEncoding shownEncoding = m_dm.corpusTable().shownEncoding(m_dm.textEncoding());
+    const TTextEncoding shownEncoding = m_corpus.table().shownEncoding(m_settings.textEncoding());
     for (int slot = 0; slot < kCorpusSlots; ++slot) {
         QToolButton* b = m_corpusButtons[std::size_t(slot)];
         const std::string key = TCorpusTable::slotName(std::size_t(slot));
@@ -782,7 +799,7 @@ void TMDISearchPanel::pressCorpusButton(int slot) {
 }
 
 void TMDISearchPanel::storeCorpusSelection() {
-    auto& rows = m_dm.corpusTable().rows();
+    auto& rows = m_corpus.table().rows();
     for (int slot = 0; slot < kCorpusSlots; ++slot) {
         const QToolButton* b = m_corpusButtons[std::size_t(slot)];
         const std::string key = TCorpusTable::slotName(std::size_t(slot));
@@ -790,7 +807,7 @@ void TMDISearchPanel::storeCorpusSelection() {
             if (r.functionKey == key) r.selected = b->isEnabled() && b->isChecked();
     }
     try {
-        m_dm.corpusTable().save(m_dm.corpusSettingsPath());
+        m_corpus.save();
     } catch (const std::exception& e) {
         showError(e.what());
     }
@@ -799,14 +816,14 @@ void TMDISearchPanel::storeCorpusSelection() {
 // --- Regular-expression menu ---
 
 void TMDISearchPanel::rebuildRegexMenu() {
-    const TTextEncoding enc = m_dm.textEncoding();
+    const TTextEncoding enc = m_settings.textEncoding();
     if (!m_regexMenu || m_regexMenu->property("corvexEncoding").toInt() != int(enc)) {
         if (m_regexMenu) m_regexMenu->deleteLater();
         m_regexMenu = new TRegexPopupMenu(this, enc);
         m_regexMenu->setProperty("corvexEncoding", int(enc));
     }
-    const std::string& name = m_dm.settings().defaultRegularExpressionMenuFileName;
-    if (!m_regexMenu->loadDefault(m_dm.programFolder() / "RegHelp", name))
+    const std::string& name = m_settings.values().defaultRegularExpressionMenuFileName;
+    if (!m_regexMenu->loadDefault(m_settings.programFolder() / "RegHelp", name))
         showError("The regular expression menu \"" + name + "\" cannot be read.");
     emit regexMenuRebuilt(m_regexMenu);
 }
@@ -902,11 +919,11 @@ void TMDISearchPanel::showEvent(QShowEvent* event) {
 }
 
 QString TMDISearchPanel::shownPath(const std::string& nativePath) const {
-    return QString::fromStdString(m_dm.displayPath(nativePath));
+    return QString::fromStdString(m_settings.displayPath(nativePath));
 }
 
 std::string TMDISearchPanel::typed(const QString& text) const {
-    return fromQString(text, m_dm.textEncoding());
+    return fromQString(text, m_settings.textEncoding());
 }
 
 void TMDISearchPanel::showError(const std::string& text) {
@@ -918,7 +935,8 @@ void TMDISearchPanel::showError(const std::string& text) {
 TSearchRequest TMDISearchPanel::request() const {
     TSearchRequest r;
     r.primaryText = typed(m_primary->currentText());
-    r.textEncoding = typedEncoding(m_primary->currentText().toStdString(), m_dm.textEncoding());
+    r.textEncoding =
+        typedEncoding(m_primary->currentText().toStdString(), m_settings.textEncoding());
     r.primaryCaseInsensitive = m_primaryCase->isChecked();
     r.primaryIgnoreAccent = m_primaryAccent->isChecked();
     r.primaryExcludedOn = m_primaryExclude->isChecked();
@@ -959,12 +977,12 @@ bool TMDISearchPanel::searching() const {
 }
 
 void TMDISearchPanel::openResultTables() {
-    if (!m_dm.fileInfoTable().isOpen()) try {
-            m_dm.openFileInfoTable();
+    if (!m_doc.fileInfoTable().isOpen()) try {
+            m_doc.openFileInfoTable();
         } catch (const std::exception&) {
         }
-    if (!m_dm.hitTable().isOpen()) try {
-            m_dm.openHitTable();
+    if (!m_doc.hitTable().isOpen()) try {
+            m_doc.openHitTable();
         } catch (const std::exception&) {
         }
 }
@@ -977,12 +995,45 @@ void TMDISearchPanel::MenuRandomSamplingClick() {
     runSearch(true);
 }
 
+std::array<bool, 36> TMDISearchPanel::pressedCorpusButtons() const {
+    std::array<bool, 36> pressed{};
+    for (int slot = 0; slot < kCorpusSlots; ++slot) {
+        const QToolButton* b = m_corpusButtons[std::size_t(slot)];
+        pressed[std::size_t(slot)] = b->isEnabled() && b->isChecked();
+    }
+    return pressed;
+}
+
+TTextEncoding TMDISearchPanel::searchEncoding(const TSearchRequest& r) const {
+    std::vector<TCorpusSet> sets;
+    if (r.directMode) {
+        sets.push_back({"Direct", r.directPath, r.includeSubfolders, false});
+    } else {
+        // The rows as the search will select them, without touching the table's own.
+        std::vector<TCorpusRow> rows = m_corpus.rows();
+        std::mt19937 random(0);
+        sets = corpusSetsOf(drawCorpusScanOrder(rows, pressedCorpusButtons(), false, random));
+    }
+    return decideSearchEncoding(m_settings.textEncoding(), sets,
+                                m_settings.settings().extentionsToExclude);
+}
+
 void TMDISearchPanel::runSearch(bool sampling) {
     // The main window disables "&Go" and the panel while a search runs.
     if (m_primary->currentText().isEmpty()) return;
     TSearchRequest r = request();
+    // The histories keep the texts as the settings store them; a UTF-8 search takes them as
+    // typed.
+    const TSearchRequest typedRequest = r;
+    if (searchEncoding(r) == TTextEncoding::Utf8) {
+        r.textEncoding = TTextEncoding::Utf8;
+        r.primaryText = m_primary->currentText().toStdString();
+        r.primaryExcludedText = m_primaryExcluded->currentText().toStdString();
+        r.secondaryText = m_secondary->currentText().toStdString();
+        r.secondaryExcludedText = m_secondaryExcluded->currentText().toStdString();
+    }
     try {
-        TConceptExpander expander(m_dm.programFolder(), m_prompter, r.textEncoding);
+        TConceptExpander expander(m_settings.programFolder(), m_prompter, r.textEncoding);
         prepareTexts(r, [&](const std::string& text) { return expander.expand(text); });
     } catch (const ECptDicTranslator&) {
         return;  // its message has been shown; the panel keeps its contents
@@ -990,7 +1041,7 @@ void TMDISearchPanel::runSearch(bool sampling) {
         showError(e.what());
         return;
     }
-    updateSearchHistories(m_dm.settings(), r);
+    updateSearchHistories(m_settings.values(), typedRequest);
     fillHistories();
     // A keyword that does not compile is reported over the panel, before the window changes.
     try {
@@ -1011,23 +1062,18 @@ void TMDISearchPanel::runSearch(bool sampling) {
             result->setStatusText(i, QString::fromLatin1(texts[i]));
     }
     // The search makes the tables anew through connections of its own.
-    m_dm.hitTable().close();
-    m_dm.fileInfoTable().close();
+    m_doc.hitTable().close();
+    m_doc.fileInfoTable().close();
 
     std::vector<TCorpusRow> scanOrder;
     if (!r.directMode) {
-        std::array<bool, 36> pressed{};
-        for (int slot = 0; slot < kCorpusSlots; ++slot) {
-            const QToolButton* b = m_corpusButtons[std::size_t(slot)];
-            pressed[std::size_t(slot)] = b->isEnabled() && b->isChecked();
-        }
         std::mt19937 random = clockSeededRandom();
-        scanOrder =
-            drawCorpusScanOrder(m_dm.corpusTable().rows(), pressed, r.randomizeCorpusOrder, random);
+        scanOrder = drawCorpusScanOrder(m_corpus.table().rows(), pressedCorpusButtons(),
+                                        r.randomizeCorpusOrder, random);
     }
 
     m_observer->begin(result);
-    m_runner->start(r, scanOrder, searchContext(m_dm, sampling),
+    m_runner->start(r, scanOrder, searchContext(m_doc, m_settings, sampling),
                     [this, r, scanOrder](const TSearchOutcome& outcome) {
                         m_guard.run([&] { searchEnded(r, scanOrder, outcome); });
                     });
@@ -1036,12 +1082,12 @@ void TMDISearchPanel::runSearch(bool sampling) {
 void TMDISearchPanel::searchEnded(const TSearchRequest& request,
                                   const std::vector<TCorpusRow>& scanOrder,
                                   TSearchOutcome outcome) {
-    takeSearchResult(m_dm, request, scanOrder, outcome);
+    takeSearchResult(m_doc, m_settings, request, scanOrder, outcome);
     if (outcome.end == TSearchOutcome::TEnd::Failed && outcome.hits == 0)
-        outcome.hits = m_dm.hitCount();
+        outcome.hits = m_doc.hitCount();
     if (!request.directMode) {
         try {
-            m_dm.corpusTable().save(m_dm.corpusSettingsPath());
+            m_corpus.save();
         } catch (const std::exception& e) {
             showError(e.what());
         }
@@ -1060,7 +1106,7 @@ void TMDISearchPanel::finishSearch(const TSearchOutcome& outcome) {
     }
     // A search that stopped or failed says so and where; its rows are what it kept.
     const std::string incomplete =
-        incompleteSearchText(outcome, m_dm.displayPath(outcome.lastFile));
+        incompleteSearchText(outcome, m_settings.displayPath(outcome.lastFile));
     const bool failed = outcome.end == TSearchOutcome::TEnd::Failed;
     if (failed) showError(incomplete);
 
@@ -1073,15 +1119,17 @@ void TMDISearchPanel::finishSearch(const TSearchOutcome& outcome) {
             result->setStatusText(3, QLatin1Char(' ') + QString::fromStdString(incomplete));
     }
     playSound();
-    if (!outcome.problems.empty()) {
+    if (!outcome.problems.empty() || outcome.filesNotUtf8 > 0) {
         constexpr std::size_t kShown = 20;
         std::string text;
         for (std::size_t i = 0; i < outcome.problems.size() && i < kShown; ++i) {
             const TCorpusProblem& p = outcome.problems[i];
-            text += (i ? "\n" : "") + corpusProblemText(p, m_dm.displayPath(p.path));
+            text += (i ? "\n" : "") + corpusProblemText(p, m_settings.displayPath(p.path));
         }
         if (outcome.problems.size() > kShown)
             text += "\n... and " + std::to_string(outcome.problems.size() - kShown) + " more";
+        if (outcome.filesNotUtf8 > 0)
+            text += (text.empty() ? "" : "\n") + notUtf8Text(outcome.filesNotUtf8);
         m_prompter.inform(kMessageCaption, text, TMsgKind::Warning);
     }
     if (outcome.hits == 0) {
@@ -1092,7 +1140,7 @@ void TMDISearchPanel::finishSearch(const TSearchOutcome& outcome) {
 }
 
 void TMDISearchPanel::playSound() {
-    const TSettings& s = m_dm.settings();
+    const TSettings& s = m_settings.values();
     if (!s.playWAVFile || s.wavFile.empty()) return;
     std::error_code ec;
     if (!fs::is_regular_file(fs::path(s.wavFile), ec)) return;

@@ -13,6 +13,7 @@
 
 #include "common/ui/CommandGuard.h"
 #include "search/SearchRequest.h"
+#include "shell/SettingsStore.h"
 
 class QAction;
 class QCheckBox;
@@ -29,13 +30,15 @@ class QToolButton;
 
 namespace corvex {
 
-class TDataModule1;
+class TCorpusSettings;
+class TDocumentState;
 class TFormCorpusFileSetting;
 class TFormRegularExpressionAutoFill;
 class TMainForm;
 class TPrompter;
 class TRegexPopupMenu;
 class TSearchRunner;
+class TSettingsStore;
 struct TCorpusRow;
 struct TSearchOutcome;
 
@@ -46,7 +49,7 @@ struct TSearchOutcome;
 // result panel shows the progress, and the result (or "Nothing Found") is shown at the end.
 // The panel also owns the wiring of the corpus settings dialog and the regular-expression menu
 // designer to the main window, and installs the search driver in the data module.
-class TMDISearchPanel : public QWidget {
+class TMDISearchPanel : public QWidget, public TSettingsListener {
     Q_OBJECT
   public:
     static constexpr const char* kCaption = "Search";
@@ -58,13 +61,16 @@ class TMDISearchPanel : public QWidget {
                          kHelpFileSelection = 10, kHelpCorpusSelection = 11,
                          kHelpHintForSearch = 101, kHelpRegularExpressionMenu = 173;
 
-    TMDISearchPanel(TMainForm& form, TDataModule1& dm, TPrompter& prompter,
-                    QWidget* parent = nullptr);
+    TMDISearchPanel(TMainForm& form, TSettingsStore& settings, TDocumentState& document,
+                    TCorpusSettings& corpus, TPrompter& prompter, QWidget* parent = nullptr);
     ~TMDISearchPanel() override;
 
     // The settings of corvex.ini: applied once they are read, stored before they are written.
     void applySettings();
-    void storeSettings();
+    void storeSettings() override;
+    // The store's news: everything when the settings were read, the regular-expression menu
+    // again when its default file changed.
+    void settingsChanged(const TSettingKey& key) override;
 
     // The request as the controls stand: typed texts as bytes, not yet expanded.
     TSearchRequest request() const;
@@ -139,6 +145,10 @@ class TMDISearchPanel : public QWidget {
     void connectShell();
 
     void runSearch(bool sampling);
+    // The corpus buttons that select a corpus setting (enabled and pressed), by slot.
+    std::array<bool, 36> pressedCorpusButtons() const;
+    // The encoding the request's corpus is read in (decideSearchEncoding).
+    TTextEncoding searchEncoding(const TSearchRequest& request) const;
     // On the window's thread, after the last report of the search.
     void searchEnded(const TSearchRequest& request, const std::vector<TCorpusRow>& scanOrder,
                      TSearchOutcome outcome);
@@ -159,7 +169,9 @@ class TMDISearchPanel : public QWidget {
     std::string typed(const QString& text) const;
 
     TMainForm& m_form;
-    TDataModule1& m_dm;
+    TSettingsStore& m_settings;
+    TDocumentState& m_doc;
+    TCorpusSettings& m_corpus;
     TPrompter& m_prompter;
     // The end of a search runs as a command of the window.
     TCommandGuard m_guard;

@@ -22,6 +22,7 @@
 #include <algorithm>
 
 #include "common/ProgramFolder.h"
+#include "common/ui/BusyCursor.h"
 #include "semlist/ConceptRecord.h"
 #include "semlist/ConceptTextFile.h"
 #include "shell/RegManager.h"
@@ -43,15 +44,6 @@ const std::vector<TFileFilter> kImportFilters = {{"Plain Text (*.txt)", "*.txt"}
 // pattern here.
 const std::vector<TFileFilter> kExportFilters = {{"Plain Text (*.txt)", "*.txt"},
                                                  {"All Files (*.*)", "*.*"}};
-
-// The hourglass for the length of a scope.
-class TWaitCursor {
-  public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 // Characters of the members as stored: every line break becomes CR LF.
 int storedLength(const QString& text) {
@@ -415,7 +407,7 @@ void TSemlistWindow::MenuImportClick() {
     m_lastFolder = std::filesystem::path(*file).parent_path().string();
     int added = 0;
     try {
-        TWaitCursor wait;
+        TBusyCursor wait;
         added = TConceptTextFile::importFrom(m_table, *file);
     } catch (const std::exception& e) {
         showError(e.what());
@@ -435,7 +427,7 @@ void TSemlistWindow::MenuExportClick() {
     if (!file) return;
     m_lastFolder = std::filesystem::path(*file).parent_path().string();
     try {
-        TWaitCursor wait;
+        TBusyCursor wait;
         TConceptTextFile::exportTo(m_table, *file, TExportTime::now());
     } catch (const std::exception& e) {
         showError(e.what());

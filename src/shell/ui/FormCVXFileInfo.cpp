@@ -14,7 +14,8 @@
 
 #include <functional>
 
-#include "shell/DataModule1.h"
+#include "shell/DocumentState.h"
+#include "shell/SettingsStore.h"
 
 namespace corvex {
 
@@ -60,7 +61,9 @@ void TCVXFileInfoDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     QStyledItemDelegate::paint(painter, opt, index);
 }
 
-TFormCVXFileInfo::TFormCVXFileInfo(TDataModule1& dm, QWidget* parent) : QDialog(parent), m_dm(dm) {
+TFormCVXFileInfo::TFormCVXFileInfo(TDocumentState& document, const TSettingsStore& settings,
+                                   QWidget* parent)
+    : QDialog(parent), m_doc(document), m_settings(settings) {
     setObjectName("FormCVXFileInfo");
     setWindowTitle(kCaption);
     setModal(true);
@@ -106,15 +109,15 @@ void TFormCVXFileInfo::refresh() {
     // all the same.
     std::function<void(QTreeWidgetItem*, const TTreeNode&)> add;
     add = [&](QTreeWidgetItem* parent, const TTreeNode& node) {
-        const QStringList texts = {QString::fromStdString(m_dm.displayText(node.value(0))),
-                                   QString::fromStdString(m_dm.displayText(node.value(1)))};
+        const QStringList texts = {QString::fromStdString(m_settings.displayText(node.value(0))),
+                                   QString::fromStdString(m_settings.displayText(node.value(1)))};
         auto* item =
             parent ? new QTreeWidgetItem(parent, texts) : new QTreeWidgetItem(TreeList, texts);
         item->setIcon(0, iconFor(st, node.imageIndex));
         for (const TTreeNode& child : node.children)
             add(item, child);
     };
-    for (const TTreeNode& section : m_dm.documentInfo().tree())
+    for (const TTreeNode& section : m_doc.documentInfo().tree())
         add(nullptr, section);
     expandForShow();
 }
@@ -145,7 +148,7 @@ void TFormCVXFileInfo::changeEvent(QEvent* event) {
 
 void TFormCVXFileInfo::ButtonCopyClick() {
     QApplication::clipboard()->setText(
-        QString::fromStdString(m_dm.displayText(m_dm.documentInfo().copyText())));
+        QString::fromStdString(m_settings.displayText(m_doc.documentInfo().copyText())));
 }
 
 void TFormCVXFileInfo::ButtonCloseClick() {

@@ -8,7 +8,8 @@ class QTreeWidget;
 
 namespace corvex {
 
-class TDataModule1;
+class TDocumentState;
+class TSettingsStore;
 
 // The document information dialog: the data module's tree of sections and entries in two
 // columns, with "&Copy" (the tree as text to the clipboard) and "&Close". It is created at
@@ -20,7 +21,8 @@ class TFormCVXFileInfo : public QDialog {
     // The tree's background and the value cells of sections: 15653851 (0x00BBGGRR).
     static constexpr unsigned kSectionColor = 15653851;
 
-    explicit TFormCVXFileInfo(TDataModule1& dm, QWidget* parent = nullptr);
+    TFormCVXFileInfo(TDocumentState& document, const TSettingsStore& settings,
+                     QWidget* parent = nullptr);
 
     QTreeWidget* tree() const { return TreeList; }
     // Fills the tree from the document information, expands it and collapses "Secondary
@@ -38,7 +40,8 @@ class TFormCVXFileInfo : public QDialog {
   private:
     void expandForShow();
 
-    TDataModule1& m_dm;
+    TDocumentState& m_doc;
+    const TSettingsStore& m_settings;
     QTreeWidget* TreeList = nullptr;
     QPushButton* ButtonCopy = nullptr;
     QPushButton* ButtonClose = nullptr;

@@ -27,22 +27,14 @@
 #include <filesystem>
 #include <tuple>
 
-#include "analysis/ui/FormCollocation.h"
-#include "analysis/ui/MDIQueryResultPanel.h"
 #include "common/Prompter.h"
 #include "common/ui/QtColor.h"
 #include "common/ui/QtText.h"
-#include "common/ui/SettingsSubscriber.h"
-#include "concordance/SortKey.h"
-#include "concordance/ui/ContextView.h"
-#include "concordance/ui/MDIMainResultPanel.h"
-#include "search/ui/MDISearchPanel.h"
-#include "shell/DataModule1.h"
 #include "shell/IniFile.h"
 #include "shell/RegexMenuDesign.h"
+#include "shell/SettingsStore.h"
 #include "shell/ui/ColorBox.h"
 #include "shell/ui/ColorSwatch.h"
-#include "shell/ui/MainForm.h"
 
 static void initSettingsResources() {
     Q_INIT_RESOURCE(settings);
@@ -106,26 +98,14 @@ W* named(W* widget, const QString& name) {
     return widget;
 }
 
-QString toolBarPositionText(TContextView::TToolBarPosition p) {
-    switch (p) {
-        case TContextView::TToolBarPosition::Top:
-            return QStringLiteral("Top");
-        case TContextView::TToolBarPosition::Hide:
-            return QStringLiteral("Hide");
-        default:
-            return QStringLiteral("Bottom");
-    }
-}
-
 }  // namespace
 
-TFormSettings::TFormSettings(TMainForm& form, TPrompter& prompter, QWidget* parent)
+TFormSettings::TFormSettings(TSettingsStore& settings, TPrompter& prompter, QWidget* parent)
     : QDialog(parent),
-      m_form(form),
-      m_dm(form.dataModule()),
+      m_settings(settings),
       m_prompter(prompter),
       m_guard(prompter),
-      m_pages(m_dm.settings(), m_dm.registry()) {
+      m_pages(settings) {
     initSettingsResources();
     setObjectName("FormSettings");
     setWindowTitle(QString::fromLatin1(kCaption));
@@ -166,14 +146,15 @@ TFormSettings::TFormSettings(TMainForm& form, TPrompter& prompter, QWidget* pare
 
 TFormSettings::~TFormSettings() = default;
 
-void TFormSettings::install(TMainForm& form, TPrompter& prompter) {
-    form.setSettingsDialog([&form, &prompter](QWidget* parent) {
-        TFormSettings dialog(form, prompter, parent);
+std::function<void(QWidget* parent)> TFormSettings::command(TSettingsStore& settings,
+                                                            TPrompter& prompter) {
+    return [&settings, &prompter](QWidget* parent) {
+        TFormSettings dialog(settings, prompter, parent);
         // The main window holds its repaints while a dialog runs; this one changes what it
         // shows, so the changes must be seen at once.
-        form.lockUpdates(false);
+        if (parent) parent->setUpdatesEnabled(true);
         dialog.exec();
-    });
+    };
 }
 
 // --- Tree and pages ---
@@ -227,7 +208,7 @@ QWidget* TFormSettings::buildSearchPage() {
     layout->addWidget(m_extensions);
     connect(m_extensions, &QPlainTextEdit::textChanged, this, [this] {
         if (m_loading) return;
-        change(TApply::Nothing, [this] {
+        change([this] {
             m_pages.setString(&S::extentionsToExclude, "ExtentionsToExclude",
                               typedText(m_extensions->toPlainText()), TWriteWhen::Now);
         });
@@ -249,7 +230,7 @@ QWidget* TFormSettings::buildSearchPage() {
     connect(m_refreshInterval, &QSpinBox::valueChanged, this, [this](int v) {
         if (m_loading) return;
         // The search driver reads it when the next search starts.
-        change(TApply::Nothing, [&] {
+        change([&] {
             m_pages.setInteger(&S::displayRefreshInterval, "DisplayRefreshInterval", v,
                                TWriteWhen::AtExit);
         });
@@ -261,26 +242,20 @@ QWidget* TFormSettings::buildSearchPage() {
     form->addRow(QStringLiteral("Default Language"), m_language);
     connect(m_language, &QComboBox::activated, this, [this](int index) {
         const std::string language = TSettingsPages::kLanguages[static_cast<std::size_t>(index)];
-        change(TApply::Panels, [&] {
+        change([&] {
             m_pages.setString(&S::defaultLanguage, "DefaultLanguage", language, TWriteWhen::Now);
         });
-        if (TMDIMainResultPanel* main = m_form.mainResultPanel()) {
-            for (std::size_t i = 0; i < kSortLanguageCount; ++i)
-                if (language == sortLanguageText(static_cast<TSortLanguage>(i)))
-                    main->chooseLanguage(static_cast<TSortLanguage>(i));
-        }
     });
 
     m_regexMenu = named(new QComboBox(page), "ComboBoxDefaultRegularExpressionMenu");
     form->addRow(QStringLiteral("Default Regular Expression Menu"), m_regexMenu);
     connect(m_regexMenu, &QComboBox::activated, this, [this](int index) {
         if (index < 0 || static_cast<std::size_t>(index) >= m_regexMenuNames.size()) return;
-        change(TApply::Nothing, [&] {
+        change([&] {
             m_pages.setString(&S::defaultRegularExpressionMenuFileName,
                               "DefaultRegularExpressionMenuFileName",
                               m_regexMenuNames[static_cast<std::size_t>(index)], TWriteWhen::Now);
         });
-        if (TMDISearchPanel* search = m_form.searchPanel()) search->rebuildRegexMenu();
     });
     layout->addLayout(form);
 
@@ -300,12 +275,11 @@ QWidget* TFormSettings::buildSearchPage() {
         m_wavFile->setEnabled(on);
         m_wavButton->setEnabled(on);
         if (m_loading) return;
-        change(TApply::Nothing,
-               [&] { m_pages.setBoolean(&S::playWAVFile, "PlayWAVFile", on, TWriteWhen::Now); });
+        change([&] { m_pages.setBoolean(&S::playWAVFile, "PlayWAVFile", on, TWriteWhen::Now); });
     });
     connect(m_wavFile, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (m_loading) return;
-        change(TApply::Nothing, [&] {
+        change([&] {
             m_pages.setString(&S::wavFile, "WAVFile", text.toStdString(), TWriteWhen::Now);
         });
     });
@@ -320,7 +294,7 @@ QWidget* TFormSettings::buildSearchPage() {
     layout->addWidget(m_saveFilePanel);
     connect(m_saveFilePanel, &QCheckBox::toggled, this, [this](bool on) {
         if (m_loading) return;
-        change(TApply::Nothing, [&] {
+        change([&] {
             m_pages.setBoolean(&S::saveFilePanelSettings, "SaveFilePanelSettings", on,
                                TWriteWhen::Now);
         });
@@ -343,25 +317,25 @@ QWidget* TFormSettings::buildConcordancePage() {
     fontRow->addWidget(m_lineSize);
     layout->addLayout(fontRow);
     connect(m_lineFont, &QComboBox::activated, this, [this] {
-        change(TApply::Panels, [this] {
+        change([this] {
             m_pages.setString(&S::concordanceLineFontName, "ConcordanceLineFontName",
                               m_lineFont->currentText().toStdString(), TWriteWhen::AtExit);
         });
     });
     connect(m_lineSize, &QComboBox::activated, this, [this] {
-        change(TApply::Panels, [this] {
+        change([this] {
             m_pages.setInteger(&S::concordanceLineFontSize, "ConcordanceLineFontSize",
                                m_lineSize->currentText().toInt(), TWriteWhen::AtExit);
         });
     });
 
     auto* elementBox = new QWidget(page);
-    TElementPage& elements = addElementList(elementBox, concordanceElements(),
-                                            QStringLiteral("Concordance"), false, TApply::Panels);
+    TElementPage& elements =
+        addElementList(elementBox, concordanceElements(), QStringLiteral("Concordance"), false);
     auto* grid = static_cast<QGridLayout*>(elementBox->layout());
     m_concordanceBackground =
         addSwatch(QStringLiteral("SwatchConcordanceBackground"), &S::concordanceBackgroundColor,
-                  "ConcordanceBackgroundColor", TWriteWhen::Now, TApply::Panels);
+                  "ConcordanceBackgroundColor", TWriteWhen::Now);
     connect(m_concordanceBackground, &TColorSwatch::clicked, this,
             [this, &elements] { paintSamples(elements); });
     grid->addWidget(new QLabel(QStringLiteral("Background Color"), elementBox), 2, 1);
@@ -373,13 +347,12 @@ QWidget* TFormSettings::buildConcordancePage() {
                            TColorSwatch*& swatch) {
         auto* group = named(new QGroupBox(title, page), "GroupBox" + prefix + "Header");
         auto* row = new QHBoxLayout(group);
-        TFontButton& font =
-            addFontButton(QStringLiteral("Font"), slot, prefix + "Header", TApply::Panels);
+        TFontButton& font = addFontButton(QStringLiteral("Font"), slot, prefix + "Header");
         row->addWidget(font.button);
         row->addWidget(font.label, 1);
         row->addWidget(new QLabel(QStringLiteral("Background Color"), group));
         swatch = addSwatch("Swatch" + prefix + "HeaderBackground", backField, backItem,
-                           TWriteWhen::AtExit, TApply::Panels);
+                           TWriteWhen::AtExit);
         row->addWidget(swatch);
         layout->addWidget(group);
     };
@@ -405,13 +378,12 @@ QWidget* TFormSettings::buildConcordancePage() {
     // The panels read both when they copy, save or print.
     connect(m_copyPosition, &QSpinBox::valueChanged, this, [this](int v) {
         if (m_loading) return;
-        change(TApply::Nothing, [&] { m_pages.setCopyPosition(v); });
+        change([&] { m_pages.setCopyPosition(v); });
         setCopyBounds();
     });
     connect(m_copyLength, &QSpinBox::valueChanged, this, [this](int v) {
         if (m_loading) return;
-        change(TApply::Nothing,
-               [&] { m_pages.setInteger(&S::copyLength, "CopyLength", v, TWriteWhen::AtExit); });
+        change([&] { m_pages.setInteger(&S::copyLength, "CopyLength", v, TWriteWhen::AtExit); });
     });
     layout->addStretch();
     return page;
@@ -448,7 +420,7 @@ QWidget* TFormSettings::buildContextPage() {
     ++row;
     m_contextBackground =
         addSwatch(QStringLiteral("SwatchContextBackground"), &S::contextViewBackgroundColor,
-                  "ContextViewBackgroundColor", TWriteWhen::Now, TApply::Panels);
+                  "ContextViewBackgroundColor", TWriteWhen::Now);
     grid->addWidget(new QLabel(QStringLiteral("Background Color"), page), row, 0);
     grid->addWidget(m_contextBackground, row, 1, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
@@ -456,39 +428,39 @@ QWidget* TFormSettings::buildContextPage() {
     layout->addLayout(grid);
 
     connect(m_contextFont, &QComboBox::activated, this, [this] {
-        change(TApply::Panels, [this] {
+        change([this] {
             m_pages.setString(&S::contextViewFontName, "ContextViewFontName",
                               m_contextFont->currentText().toStdString(), TWriteWhen::AtExit);
         });
     });
     connect(m_contextFontSize, &QComboBox::activated, this, [this] {
-        change(TApply::Panels, [this] {
+        change([this] {
             m_pages.setInteger(&S::contextViewFontSize, "ContextViewFontSize",
                                m_contextFontSize->currentText().toInt(), TWriteWhen::Now);
         });
     });
     connect(m_contextFontColor, &TColorBox::colorChosen, this, [this](std::int32_t c) {
-        change(TApply::Panels, [&] {
+        change([&] {
             m_pages.setColor({&S::contextViewFontColor, "ContextViewFontColor", TWriteWhen::AtExit},
                              c);
         });
     });
     connect(m_contextKeywordColor, &TColorBox::colorChosen, this, [this](std::int32_t c) {
-        change(TApply::Panels, [&] {
+        change([&] {
             m_pages.setColor({&S::contextViewPrimaryKeywordColor, "ContextViewPrimaryKeywordColor",
                               TWriteWhen::AtExit},
                              c);
         });
     });
     connect(m_contextScope, &QComboBox::activated, this, [this] {
-        change(TApply::PanelsAndContext, [this] {
+        change([this] {
             m_pages.setInteger(&S::contextViewScope, "ContextViewScope",
                                m_contextScope->currentText().toInt(), TWriteWhen::AtExit);
         });
     });
     connect(m_lineSpace, &QSpinBox::valueChanged, this, [this](int v) {
         if (m_loading) return;
-        change(TApply::PanelsAndContext, [&] {
+        change([&] {
             m_pages.setInteger(&S::contextViewLineSpace, "ContextViewLineSpace", v,
                                TWriteWhen::AtExit);
         });
@@ -504,7 +476,7 @@ QWidget* TFormSettings::buildContextPage() {
         connect(m_toolBarPositions[i], &QRadioButton::toggled, this, [this, text](bool on) {
             if (m_loading || !on) return;
             // Written now; the views take it at the next start.
-            change(TApply::Nothing, [&] {
+            change([&] {
                 m_pages.setString(&S::contextViewToolBarPosition, "ContextViewToolBarPosition",
                                   text.toStdString(), TWriteWhen::Now);
             });
@@ -525,8 +497,8 @@ QWidget* TFormSettings::buildFrequencyPage() {
     for (auto [caption, slot, prefix] :
          {std::tuple{"Word Font", &font_slots::kFrequencyWord, "FrequencyWord"},
           std::tuple{"Count Font", &font_slots::kFrequencyCount, "FrequencyCount"}}) {
-        TFontButton& b = addFontButton(QString::fromLatin1(caption), *slot,
-                                       QString::fromLatin1(prefix), TApply::Panels);
+        TFontButton& b =
+            addFontButton(QString::fromLatin1(caption), *slot, QString::fromLatin1(prefix));
         fonts->addWidget(b.button, row, 0);
         fonts->addWidget(b.label, row, 1);
         ++row;
@@ -534,8 +506,7 @@ QWidget* TFormSettings::buildFrequencyPage() {
     fonts->setColumnStretch(1, 1);
     layout->addLayout(fonts);
     auto* elementBox = new QWidget(page);
-    addElementList(elementBox, frequencyElements(), QStringLiteral("Frequency"), true,
-                   TApply::Panels);
+    addElementList(elementBox, frequencyElements(), QStringLiteral("Frequency"), true);
     layout->addWidget(elementBox);
     layout->addStretch();
     return page;
@@ -547,12 +518,12 @@ QWidget* TFormSettings::buildQueryPanelPage() {
     layout->addWidget(heading(QStringLiteral("Query Panel"), page));
     auto* grid = new QGridLayout;
     TFontButton& b = addFontButton(QStringLiteral("Font"), font_slots::kQueryPanel,
-                                   QStringLiteral("QueryPanel"), TApply::Panels);
+                                   QStringLiteral("QueryPanel"));
     grid->addWidget(b.button, 0, 0);
     grid->addWidget(b.label, 0, 1);
     m_queryPanelBackground =
         addSwatch(QStringLiteral("SwatchQueryPanelBackground"), &S::queryPanelBackgroundColor,
-                  "QueryPanelBackgroundColor", TWriteWhen::AtExit, TApply::Panels);
+                  "QueryPanelBackgroundColor", TWriteWhen::AtExit);
     grid->addWidget(new QLabel(QStringLiteral("Background Color"), page), 1, 0);
     grid->addWidget(m_queryPanelBackground, 1, 1, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
@@ -569,12 +540,12 @@ QWidget* TFormSettings::buildCollocationPage() {
                         "GroupBoxViewSelectionBar");
     auto* grid = new QGridLayout(group);
     TFontButton& b = addFontButton(QStringLiteral("Font"), font_slots::kCollocationList,
-                                   QStringLiteral("Collocation"), TApply::Panels);
+                                   QStringLiteral("Collocation"));
     grid->addWidget(b.button, 0, 0);
     grid->addWidget(b.label, 0, 1);
     m_collocationBackground = addSwatch(
         QStringLiteral("SwatchCollocationBackground"), &S::collocationViewListViewBackgroundColor,
-        "CollocationViewListViewBackgroundColor", TWriteWhen::AtExit, TApply::Panels);
+        "CollocationViewListViewBackgroundColor", TWriteWhen::AtExit);
     grid->addWidget(new QLabel(QStringLiteral("Background Color"), group), 1, 0);
     grid->addWidget(m_collocationBackground, 1, 1, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
@@ -588,14 +559,13 @@ QWidget* TFormSettings::buildSheetViewPage() {
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(heading(QStringLiteral("Sheet View"), page));
     auto* fontRow = new QHBoxLayout;
-    TFontButton& b = addFontButton(QStringLiteral("Font"), font_slots::kSheetView,
-                                   QStringLiteral("SheetView"), TApply::Panels);
+    TFontButton& b =
+        addFontButton(QStringLiteral("Font"), font_slots::kSheetView, QStringLiteral("SheetView"));
     fontRow->addWidget(b.button);
     fontRow->addWidget(b.label, 1);
     layout->addLayout(fontRow);
     auto* elementBox = new QWidget(page);
-    addElementList(elementBox, sheetViewElements(), QStringLiteral("SheetView"), true,
-                   TApply::Panels);
+    addElementList(elementBox, sheetViewElements(), QStringLiteral("SheetView"), true);
     layout->addWidget(elementBox);
     layout->addStretch();
     return page;
@@ -607,13 +577,12 @@ QWidget* TFormSettings::buildPictureViewPage() {
     layout->addWidget(heading(QStringLiteral("Picture View"), page));
     auto* fontRow = new QHBoxLayout;
     TFontButton& b = addFontButton(QStringLiteral("Font"), font_slots::kPictureView,
-                                   QStringLiteral("PictureView"), TApply::Panels);
+                                   QStringLiteral("PictureView"));
     fontRow->addWidget(b.button);
     fontRow->addWidget(b.label, 1);
     layout->addLayout(fontRow);
     auto* elementBox = new QWidget(page);
-    addElementList(elementBox, pictureViewElements(), QStringLiteral("PictureView"), true,
-                   TApply::Panels);
+    addElementList(elementBox, pictureViewElements(), QStringLiteral("PictureView"), true);
     layout->addWidget(elementBox);
     layout->addStretch();
     return page;
@@ -636,7 +605,7 @@ QWidget* TFormSettings::buildOthersPage() {
     connect(m_editorName, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (m_loading) return;
         // The editor commands read it when they run.
-        change(TApply::Nothing, [&] {
+        change([&] {
             m_pages.setString(&S::editorName, "EditorName", text.toStdString(), TWriteWhen::Now);
         });
     });
@@ -654,11 +623,8 @@ QWidget* TFormSettings::buildOthersPage() {
     layout->addLayout(mruRow);
     connect(m_mruMaximum, &QSpinBox::valueChanged, this, [this](int v) {
         if (m_loading) return;
-        change(TApply::Nothing, [&] {
-            m_pages.setInteger(&S::mruListMaximum, "MRUListMaximum", v, TWriteWhen::Now);
-        });
-        m_dm.recentList().setMaximum(static_cast<std::size_t>(v));
-        m_form.refreshRecentMenu();
+        change(
+            [&] { m_pages.setInteger(&S::mruListMaximum, "MRUListMaximum", v, TWriteWhen::Now); });
     });
 
     layout->addWidget(new QLabel(QStringLiteral("Work Folder"), page));
@@ -673,7 +639,7 @@ QWidget* TFormSettings::buildOthersPage() {
     connect(m_workFolder, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (m_loading) return;
         // Used from the next start.
-        change(TApply::Nothing, [&] {
+        change([&] {
             m_pages.setString(&S::workFolder, "WorkFolder", text.toStdString(), TWriteWhen::Now);
         });
     });
@@ -688,9 +654,8 @@ QWidget* TFormSettings::buildOthersPage() {
     layout->addWidget(m_showSaveDialog);
     connect(m_showSaveDialog, &QCheckBox::toggled, this, [this](bool on) {
         if (m_loading) return;
-        change(TApply::Nothing, [&] {
-            m_pages.setBoolean(&S::showSaveDialog, "ShowSaveDialog", on, TWriteWhen::Now);
-        });
+        change(
+            [&] { m_pages.setBoolean(&S::showSaveDialog, "ShowSaveDialog", on, TWriteWhen::Now); });
     });
     layout->addStretch();
     return page;
@@ -700,12 +665,11 @@ QWidget* TFormSettings::buildOthersPage() {
 
 TFormSettings::TElementPage& TFormSettings::addElementList(
     QWidget* box, const std::vector<TColorElement>& elements, const QString& prefix,
-    bool withBackground, TApply apply) {
+    bool withBackground) {
     auto owned = std::make_unique<TElementPage>();
     TElementPage& page = *owned;
     m_elementPages.push_back(std::move(owned));
     page.elements = &elements;
-    page.apply = apply;
     page.list = named(new QListWidget(box), "ListBox" + prefix + "Elements");
     page.list->setItemDelegate(new TSampleDelegate(page.list));
     for (const TColorElement& e : elements) {
@@ -741,8 +705,7 @@ TFormSettings::TElementPage& TFormSettings::addElementList(
     connect(page.fontColor, &TColorBox::colorChosen, this, [this, &page](std::int32_t c) {
         const int row = page.list->currentRow();
         if (row < 0) return;
-        change(page.apply,
-               [&] { m_pages.setColor((*page.elements)[static_cast<std::size_t>(row)].font, c); });
+        change([&] { m_pages.setColor((*page.elements)[static_cast<std::size_t>(row)].font, c); });
         paintSamples(page);
     });
     if (page.background) {
@@ -752,7 +715,7 @@ TFormSettings::TElementPage& TFormSettings::addElementList(
             const TColorSlot& slot = (*page.elements)[static_cast<std::size_t>(row)].background;
             const auto chosen = m_prompter.askColor(kColorCaption, m_pages.color(slot));
             if (!chosen) return;
-            change(page.apply, [&] { m_pages.setColor(slot, *chosen); });
+            change([&] { m_pages.setColor(slot, *chosen); });
             page.background->setColor(*chosen);
             paintSamples(page);
         });
@@ -777,18 +740,17 @@ void TFormSettings::paintSamples(TElementPage& page) {
         // Samples without a background of their own stand on the grid's background.
         item->setBackground(toQColor(e.background.field
                                          ? m_pages.color(e.background)
-                                         : m_dm.settings().concordanceBackgroundColor));
+                                         : m_settings.settings().concordanceBackgroundColor));
     }
 }
 
 TFormSettings::TFontButton& TFormSettings::addFontButton(const QString& caption,
                                                          const TFontSlot& slot,
-                                                         const QString& prefix, TApply apply) {
+                                                         const QString& prefix) {
     auto owned = std::make_unique<TFontButton>();
     TFontButton& b = *owned;
     m_fontButtons.push_back(std::move(owned));
     b.slot = &slot;
-    b.apply = apply;
     b.button = named(new QPushButton(caption, this), "Button" + prefix + "Font");
     b.button->setAutoDefault(false);
     b.button->setMinimumWidth(90);
@@ -801,7 +763,7 @@ void TFormSettings::chooseFont(TFontButton& b) {
     const auto chosen =
         m_prompter.askFont(kFontCaption, m_pages.font(*b.slot), TSettingsPages::namedColors());
     if (!chosen || chosen->name.empty() || chosen->size <= 0) return;
-    change(b.apply, [&] { m_pages.setFont(*b.slot, *chosen); });
+    change([&] { m_pages.setFont(*b.slot, *chosen); });
     showFontLabel(b);
     // A font's colour may be an element's colour too (the frequency word and count).
     for (auto& page : m_elementPages) {
@@ -819,13 +781,13 @@ void TFormSettings::showFontLabel(TFontButton& b) {
 }
 
 TColorSwatch* TFormSettings::addSwatch(const QString& name, std::int32_t S::*field,
-                                       const char* item, TWriteWhen when, TApply apply) {
+                                       const char* item, TWriteWhen when) {
     auto* swatch = named(new TColorSwatch(this), name);
     m_swatches.emplace_back(swatch, field);
-    connect(swatch, &TColorSwatch::clicked, this, [this, swatch, field, item, when, apply] {
-        const auto chosen = m_prompter.askColor(kColorCaption, m_dm.settings().*field);
+    connect(swatch, &TColorSwatch::clicked, this, [this, swatch, field, item, when] {
+        const auto chosen = m_prompter.askColor(kColorCaption, m_settings.settings().*field);
         if (!chosen) return;
-        change(apply, [&] { m_pages.setColor({field, item, when, TColorForm::Integer}, *chosen); });
+        change([&] { m_pages.setColor({field, item, when, TColorForm::Integer}, *chosen); });
         swatch->setColor(*chosen);
     });
     return swatch;
@@ -834,13 +796,13 @@ TColorSwatch* TFormSettings::addSwatch(const QString& name, std::int32_t S::*fie
 // --- Loading ---
 
 void TFormSettings::fillRegexMenuList() {
-    m_regexMenuNames = TSettingsPages::regexMenuNames(m_dm.programFolder() / "RegHelp");
+    m_regexMenuNames = TSettingsPages::regexMenuNames(m_settings.programFolder() / "RegHelp");
     m_regexMenu->clear();
     for (const std::string& n : m_regexMenuNames)
         m_regexMenu->addItem(shownPath(n));
     // A stored name that is no longer there shows "(Not Assigned)"; the setting stays.
     m_regexMenu->setCurrentIndex(static_cast<int>(TSettingsPages::regexMenuIndex(
-        m_regexMenuNames, m_dm.settings().defaultRegularExpressionMenuFileName)));
+        m_regexMenuNames, m_settings.settings().defaultRegularExpressionMenuFileName)));
 }
 
 void TFormSettings::fillFontList(QComboBox* box, const std::string& current, bool fixedPitch) {
@@ -871,19 +833,20 @@ void TFormSettings::fillSizeList(QComboBox* box, int current) {
 }
 
 void TFormSettings::setCopyBounds() {
-    const auto r = TSettingsPages::copyLengthRange(m_dm.settings().copyPrimaryKeywordPosition);
+    const auto r =
+        TSettingsPages::copyLengthRange(m_settings.settings().copyPrimaryKeywordPosition);
     const bool was = m_loading;
     m_loading = true;
     m_copyLength->setRange(r.min, r.max);
-    m_copyLength->setValue(m_dm.settings().copyLength);
+    m_copyLength->setValue(m_settings.settings().copyLength);
     m_loading = was;
 }
 
 void TFormSettings::loadControls() {
     // What the panels changed themselves since the start (their font size, scope, context font)
     // is what the dialog shows.
-    storePanels();
-    const TSettings& s = m_dm.settings();
+    m_settings.storeListeners();
+    const TSettings& s = m_settings.settings();
     m_loading = true;
 
     fillRegexMenuList();
@@ -937,49 +900,21 @@ void TFormSettings::loadControls() {
 
 // --- Changes ---
 
-void TFormSettings::change(TApply apply, const std::function<void()>& edit) {
-    if (apply != TApply::Nothing) m_guard.run([this] { storePanels(); });
-    // A write that fails is reported; the value stays held and the panels still apply it.
+void TFormSettings::change(const std::function<void()>& edit) {
+    // A write that fails is reported; the value stays held and the listeners have applied it.
     m_guard.run(edit);
-    if (apply != TApply::Nothing) m_guard.run([&] { applyPanels(apply); });
-}
-
-void TFormSettings::storePanels() {
-    for (TSettingsSubscriber* panel : m_form.settingsSubscribers())
-        panel->storeSettings();
-}
-
-void TFormSettings::applyPanels(TApply apply) {
-    TSettings& s = m_dm.settings();
-    TMDIMainResultPanel* main = m_form.mainResultPanel();
-    for (TSettingsSubscriber* panel : m_form.settingsSubscribers()) {
-        if (!main || panel != static_cast<TSettingsSubscriber*>(main)) {
-            panel->applySettings();
-            continue;
-        }
-        // The main result panel applies every setting; what it changed itself stays: its sort
-        // language and its context tool bar's place (a new place is taken at the next start).
-        const TSortLanguage language = main->sortKeys().language();
-        const std::string toolBar = s.contextViewToolBarPosition;
-        s.contextViewToolBarPosition =
-            toolBarPositionText(main->contextView()->toolBarPosition()).toStdString();
-        main->applySettings();
-        s.contextViewToolBarPosition = toolBar;
-        main->chooseLanguage(language);
-        if (apply == TApply::PanelsAndContext) main->refreshContext();
-    }
 }
 
 std::string TFormSettings::typedText(const QString& text) const {
-    return fromQString(text, m_dm.textEncoding());
+    return fromQString(text, m_settings.textEncoding());
 }
 
 QString TFormSettings::shownText(const std::string& bytes) const {
-    return QString::fromStdString(m_dm.displayText(bytes));
+    return QString::fromStdString(m_settings.displayText(bytes));
 }
 
 QString TFormSettings::shownPath(const std::string& path) const {
-    return QString::fromStdString(m_dm.displayPath(path));
+    return QString::fromStdString(m_settings.displayPath(path));
 }
 
 // --- Closing, keys, help ---

@@ -31,14 +31,13 @@ namespace corvex {
 
 class TColorBox;
 class TColorSwatch;
-class TDataModule1;
-class TMainForm;
 class TPrompter;
+class TSettingsStore;
 
-// "Settings": a live editor of the settings. Every change goes into the data module's settings
-// at once and is applied to the open panels (main result panel, query result panel, collocation
-// view); many are also written to corvex.ini at once, the rest at exit. There is no OK or
-// Cancel: "&Close" (or Esc) closes it and the changes stay.
+// "Settings": a live editor of the settings. Every change goes into the settings store at once,
+// which tells its listeners (the panels apply what they show of it); many are also written to
+// corvex.ini at once, the rest at exit. The dialog knows no panel. There is no OK or Cancel:
+// "&Close" (or Esc) closes it and the changes stay.
 class TFormSettings : public QDialog {
     Q_OBJECT
   public:
@@ -58,12 +57,13 @@ class TFormSettings : public QDialog {
     static constexpr std::array<int, kPageCount> kHelpContexts = {149, 150, 151, 152, 153,
                                                                   154, 155, 156, 157};
 
-    TFormSettings(TMainForm& form, TPrompter& prompter, QWidget* parent = nullptr);
+    TFormSettings(TSettingsStore& settings, TPrompter& prompter, QWidget* parent = nullptr);
     ~TFormSettings() override;
 
-    // Makes the dialog the main window's "&Settings" command: each run creates it, shows it
-    // modally and frees it.
-    static void install(TMainForm& form, TPrompter& prompter);
+    // The main window's "&Settings" command: each run creates the dialog over the window,
+    // shows it modally and frees it.
+    static std::function<void(QWidget* parent)> command(TSettingsStore& settings,
+                                                        TPrompter& prompter);
 
     void showPage(TPage page);
     TPage currentPage() const;
@@ -82,23 +82,18 @@ class TFormSettings : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // What a change needs from the panels once it is held.
-    enum class TApply { Nothing, Panels, PanelsAndContext };
-
     // One element list with its colour chooser and (optionally) background swatch.
     struct TElementPage {
         const std::vector<TColorElement>* elements = nullptr;
         QListWidget* list = nullptr;
         TColorBox* fontColor = nullptr;
         TColorSwatch* background = nullptr;  // nullptr: the page's own background swatch
-        TApply apply = TApply::Nothing;
     };
 
     struct TFontButton {
         const TFontSlot* slot = nullptr;
         QPushButton* button = nullptr;
         QLabel* label = nullptr;
-        TApply apply = TApply::Nothing;
     };
 
     QWidget* buildSearchPage();
@@ -114,15 +109,15 @@ class TFormSettings : public QDialog {
 
     // The element list, colour chooser and background swatch of a page, wired to its elements.
     TElementPage& addElementList(QWidget* page, const std::vector<TColorElement>& elements,
-                                 const QString& namePrefix, bool withBackground, TApply apply);
+                                 const QString& namePrefix, bool withBackground);
     void showElement(TElementPage& page);
     void paintSamples(TElementPage& page);
     TFontButton& addFontButton(const QString& caption, const TFontSlot& slot,
-                               const QString& namePrefix, TApply apply);
+                               const QString& namePrefix);
     void chooseFont(TFontButton& button);
     void showFontLabel(TFontButton& button);
     TColorSwatch* addSwatch(const QString& name, std::int32_t TSettings::*field, const char* item,
-                            TWriteWhen when, TApply apply);
+                            TWriteWhen when);
 
     void loadControls();
     void fillRegexMenuList();
@@ -132,17 +127,14 @@ class TFormSettings : public QDialog {
     void fillSizeList(QComboBox* box, int current);
     void setCopyBounds();
 
-    // Holds a change: the panels keep what they changed themselves, the edit runs (a failed
-    // write is reported; the value stays held), then the panels apply the settings.
-    void change(TApply apply, const std::function<void()>& edit);
-    void storePanels();
-    void applyPanels(TApply apply);
+    // Runs a change through the store as a command of the dialog (a failed write is reported;
+    // the value stays held).
+    void change(const std::function<void()>& edit);
     std::string typedText(const QString& text) const;
     QString shownText(const std::string& bytes) const;
     QString shownPath(const std::string& path) const;
 
-    TMainForm& m_form;
-    TDataModule1& m_dm;
+    TSettingsStore& m_settings;
     TPrompter& m_prompter;
     TCommandGuard m_guard;
     TSettingsPages m_pages;

@@ -33,7 +33,6 @@
 #include "analysis/ui/MDIQueryResultPanel.h"
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
-#include "common/ui/SettingsSubscriber.h"
 #include "concordance/ui/ConcordanceGridLines.h"
 #include "concordance/ui/FormMark.h"
 #include "concordance/ui/FrequencyPane.h"
@@ -121,7 +120,7 @@ TMainForm::TMainForm(TDataModule1& dm, TPrompter& prompter, QWidget* parent)
         setBusy(false);
         lockUpdates(false);
     });
-    m_commands = std::make_unique<TDocumentCommands>(dm, *this, prompter);
+    m_commands = std::make_unique<TDocumentCommands>(dm.document(), dm.settings(), *this, prompter);
     m_progressSink = std::make_unique<TProgressSink>(m_progress);
     m_toolTipFilter = std::make_unique<TToolTipFilter>(m_showHints);
     qApp->installEventFilter(m_toolTipFilter.get());
@@ -135,23 +134,26 @@ TMainForm::TMainForm(TDataModule1& dm, TPrompter& prompter, QWidget* parent)
     setCentralWidget(m_mdi);
 
     // Position and size as stored; -1 (or nothing stored) keeps the design value.
-    const TWindowPlacement w = readWindowPlacement(dm.settingsPath());
+    const TWindowPlacement w = readWindowPlacement(dm.settings().path());
     move(w.left != -1 ? w.left : kDesignLeft, w.top != -1 ? w.top : kDesignTop);
     resize(w.width != -1 ? w.width : kDesignWidth, w.height != -1 ? w.height : kDesignHeight);
     if (w.maximized) setWindowState(windowState() | Qt::WindowMaximized);
 
     const QScreen* screen = QGuiApplication::primaryScreen();
     applyToolBarLayout(screen && screen->geometry().width() <= kCompactScreenWidth);
-    dm.setArchiveProgress(m_progressSink.get());
-    m_fileInfo = new TFormCVXFileInfo(dm, this);
+    dm.document().setArchiveProgress(m_progressSink.get());
+    m_fileInfo = new TFormCVXFileInfo(dm.document(), dm.settings(), this);
     m_fileInfo->hide();
     applyCommandStates(TShellState::Idle);
     updateTitle();
+    dm.settings().subscribe(this);
 }
 
 TMainForm::~TMainForm() {
+    m_dm.settings().unsubscribe(this);
     qApp->removeEventFilter(m_toolTipFilter.get());
-    if (m_dm.archiveProgress() == m_progressSink.get()) m_dm.setArchiveProgress(nullptr);
+    if (m_dm.document().archiveProgress() == m_progressSink.get())
+        m_dm.document().setArchiveProgress(nullptr);
     if (m_busy) QApplication::restoreOverrideCursor();
 }
 
@@ -420,9 +422,8 @@ void TMainForm::applyToolBarLayout(bool compact) {
 
 void TMainForm::createPanels() {
     // The order of the start-up: main result, search, query result, collocation.
-    m_mainResultPanel = new TMDIMainResultPanel(m_dm, m_prompter);
+    m_mainResultPanel = new TMDIMainResultPanel(m_dm.settings(), m_dm.document(), m_prompter);
     addPanel(TPanel::MainResult, m_mainResultPanel);
-    addSettingsSubscriber(m_mainResultPanel);
     // Marks, notes and deletions change the tables the next save writes.
     m_mainResultPanel->setTablesChangedHandler([this] { m_commands->markTablesChanged(); });
     connect(m_mainResultPanel, &TMDIMainResultPanel::mainStatusText, this,
@@ -430,11 +431,11 @@ void TMainForm::createPanels() {
                 m_hintPanel->setText(t);
                 m_hintPanel->repaint();
             });
-    m_searchPanel = new TMDISearchPanel(*this, m_dm, m_prompter);
+    m_searchPanel =
+        new TMDISearchPanel(*this, m_dm.settings(), m_dm.document(), m_dm.corpus(), m_prompter);
     addPanel(TPanel::Search, m_searchPanel);
-    m_queryResultPanel = new TMDIQueryResultPanel(m_dm, m_prompter);
+    m_queryResultPanel = new TMDIQueryResultPanel(m_dm.settings(), m_dm.document(), m_prompter);
     addPanel(TPanel::QueryResult, m_queryResultPanel);
-    addSettingsSubscriber(m_queryResultPanel);
     // Its marks, notes and deletions of main result lines go to the main result panel; its
     // counts read the main result grid's lines.
     m_queryResultPanel->setMainResultPanel(m_mainResultPanel);
@@ -442,12 +443,11 @@ void TMainForm::createPanels() {
         std::make_unique<TConcordanceGridLines>(*m_mainResultPanel->model()));
     m_queryResultPanel->setMarkDialogFactory(
         [this](QWidget* parent) { return makeMarkWordsDialog(parent); });
-    m_collocationPanel = new TFormCollocation(m_dm, m_prompter);
+    m_collocationPanel = new TFormCollocation(m_dm.settings(), m_dm.document(), m_prompter);
     // The collocation counts the main result grid's lines in the grid's order.
     m_collocationPanel->setLines(
         std::make_unique<TConcordanceGridLines>(*m_mainResultPanel->model()));
     addPanel(TPanel::Collocation, m_collocationPanel);
-    addSettingsSubscriber(m_collocationPanel);
     connect(m_mainResultPanel, &TMDIMainResultPanel::linesDeleted, m_collocationPanel,
             &TFormCollocation::linesDeleted);
 
@@ -462,10 +462,6 @@ void TMainForm::createPanels() {
             m_queryResultPanel->countWords();
         });
     });
-}
-
-void TMainForm::addSettingsSubscriber(TSettingsSubscriber* panel) {
-    if (panel) m_settingsSubscribers.push_back(panel);
 }
 
 void TMainForm::addPanel(TPanel panel, QWidget* widget) {
@@ -498,7 +494,7 @@ void TMainForm::setRegexMenuDesigner(TDialogRunner run) {
 
 std::unique_ptr<TFormMark> TMainForm::makeMarkWordsDialog(QWidget* parent) {
     auto dialog = std::make_unique<TFormMark>(m_dm.programFolder(), m_prompter, parent);
-    dialog->setTypedEncoding(m_dm.textEncoding());
+    dialog->setTypedEncoding(m_dm.settings().textEncoding());
     dialog->setRegexMenu([this]() -> TRegexPopupMenu* {
         return m_searchPanel ? m_searchPanel->regexMenu() : nullptr;
     });
@@ -665,7 +661,7 @@ void TMainForm::applyCommandStates(TShellState state) {
 
 void TMainForm::showDocumentName(const std::string& name) {
     m_caption->setItemText(TGradientCaption::ItemDocument,
-                           QString::fromStdString(m_dm.displayPath(name)));
+                           QString::fromStdString(m_dm.settings().displayPath(name)));
     m_caption->setItemVisible(TGradientCaption::ItemDash, true);
     m_caption->setItemVisible(TGradientCaption::ItemDocument, true);
     updateTitle();
@@ -749,16 +745,16 @@ void TMainForm::refreshRecentMenu() {
     }
     m_recentItems.clear();
     const QFontMetrics fm(MenuFile->font());
-    const auto& items = m_dm.recentList().items();
+    const auto& items = m_dm.settings().recentList().items();
     for (std::size_t i = 0; i < items.size(); ++i) {
         const std::string path = items[i];
-        QString shown = fm.elidedText(QString::fromStdString(m_dm.displayPath(path)),
+        QString shown = fm.elidedText(QString::fromStdString(m_dm.settings().displayPath(path)),
                                       Qt::ElideMiddle, kRecentWidth);
         shown.replace('&', QStringLiteral("&&"));
         auto* a = new QAction(QString::fromStdString(TRecentList::accelerator(i)) + ' ' + shown,
                               MenuFile);
         a->setObjectName(QStringLiteral("MenuRecent%1").arg(i));
-        a->setStatusTip(QString::fromStdString(m_dm.displayPath(path)));
+        a->setStatusTip(QString::fromStdString(m_dm.settings().displayPath(path)));
         connect(a, &QAction::triggered, this,
                 [this, path] { m_guard.run([&] { m_commands->openRecent(path); }); });
         a->setEnabled(!m_commands || m_commands->documentCommandsAllowed());
@@ -766,6 +762,10 @@ void TMainForm::refreshRecentMenu() {
         m_recentItems.push_back(a);
     }
     MenuRecentSeparator->setVisible(!items.empty());
+}
+
+void TMainForm::settingsChanged(const TSettingKey& key) {
+    if (!key.isEverything() && key.is("MRUListMaximum")) refreshRecentMenu();
 }
 
 void TMainForm::setShowHints(bool on) {
@@ -804,14 +804,11 @@ void TMainForm::firstShow() {
         m_prompter.inform(kCaption, e.what(), TMsgKind::Error);
     }
     m_dm.readAllSettings();
-    const TSettings& s = m_dm.settings();
+    const TSettings& s = m_dm.settings().values();
     m_toolBarVisible = s.toolBarVisible;
     m_mainToolBar->setVisible(m_toolBarVisible && !m_searching);
     setShowHints(s.showHint);
     refreshRecentMenu();
-    for (TSettingsSubscriber* panel : m_settingsSubscribers)
-        panel->applySettings();
-    emit settingsLoaded();
 
     // The regular-expression menus live in RegHelp; a folder that cannot be made is no error.
     std::error_code ec;
@@ -829,7 +826,7 @@ void TMainForm::firstShow() {
 TWindowState TMainForm::windowStateForSettings() {
     if (isMinimized()) return TWindowState::Minimized;
     if (isMaximized()) return TWindowState::Maximized;
-    TSettings& s = m_dm.settings();
+    TSettings& s = m_dm.settings().values();
     s.windowLeft = x();
     s.windowTop = y();
     s.windowWidth = width();
@@ -847,10 +844,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     }
     // The program ends whatever the writing of its settings says.
     m_guard.run([&] {
-        for (TSettingsSubscriber* panel : m_settingsSubscribers)
-            panel->storeSettings();
-        emit settingsAboutToBeWritten();
-        m_dm.settings().toolBarVisible = m_toolBarVisible;
+        m_dm.settings().values().toolBarVisible = m_toolBarVisible;
         m_dm.shutdown(windowStateForSettings());
     });
     if (m_help) m_help->close();
@@ -949,7 +943,7 @@ void TMainForm::MenuCalculatorClick() {
 }
 
 void TMainForm::MenuSegmentJapaneseTextClick() {
-    TFormSegment form(m_prompter, m_dm.textEncoding(), this);
+    TFormSegment form(m_prompter, m_dm.settings().textEncoding(), this);
     form.setSearchOffer([this](const std::string& pathWithMask) {
         m_searchPanel->setFileToSearch(pathWithMask);
         m_commands->newSearch();
@@ -958,13 +952,13 @@ void TMainForm::MenuSegmentJapaneseTextClick() {
 }
 
 void TMainForm::MenuEditorClick() {
-    const std::string& line = m_dm.settings().editorName;
+    const std::string& line = m_dm.settings().values().editorName;
     if (line.empty()) {
         inform(kRegisterEditor);
         return;
     }
     // Split into a program and its arguments; no shell ever sees the line.
-    const auto command = splitCommandLine(m_dm.displayText(line));
+    const auto command = splitCommandLine(m_dm.settings().displayText(line));
     if (!command || !QProcess::startDetached(QString::fromStdString(command->program),
                                              toArguments(command->arguments)))
         inform(kCantExecuteEditor);
@@ -1009,9 +1003,8 @@ void TMainForm::MenuContentsClick() {
 void TMainForm::MenuShowHintClick() {
     const bool on = MenuShowHint->isChecked();
     setShowHints(on);
-    m_dm.settings().showHint = on;
     try {
-        m_dm.registry().item("ShowHint").writeBoolean(on);
+        m_dm.settings().setBoolean(&TSettings::showHint, "ShowHint", on, TWriteWhen::Now);
     } catch (const EIniFile& e) {
         m_prompter.inform(kCaption, e.what(), TMsgKind::Error);
     }

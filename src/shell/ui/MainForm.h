@@ -10,6 +10,7 @@
 #include "common/ui/CommandGuard.h"
 #include "shell/DocumentCommands.h"
 #include "shell/Settings.h"
+#include "shell/SettingsStore.h"
 #include "shell/ShellView.h"
 
 class QAction;
@@ -36,12 +37,11 @@ class TMDIMainResultPanel;
 class TMDIQueryResultPanel;
 class TMDISearchPanel;
 class TPrompter;
-class TSettingsSubscriber;
 
 // The main window: an MDI frame with the gradient caption, the main menu, the main and search
 // tool bars, the status bar with the archive's progress bar, and the four panels that live as
 // its children for the whole run. The document commands decide; this window shows.
-class TMainForm : public QMainWindow, public TShellView {
+class TMainForm : public QMainWindow, public TShellView, public TSettingsListener {
     Q_OBJECT
   public:
     // Design position and size, used where corvex.ini stores none.
@@ -68,13 +68,7 @@ class TMainForm : public QMainWindow, public TShellView {
     TMDIMainResultPanel* mainResultPanel() const { return m_mainResultPanel; }
     TMDIQueryResultPanel* queryResultPanel() const { return m_queryResultPanel; }
     TFormCollocation* collocationPanel() const { return m_collocationPanel; }
-    // The word and pattern counts' own window ("Count Words ..." of the frequency pane).
     TFormCVXFileInfo* fileInfoForm() const { return m_fileInfo; }
-    // The panels that show settings, in the order they apply them.
-    void addSettingsSubscriber(TSettingsSubscriber* panel);
-    const std::vector<TSettingsSubscriber*>& settingsSubscribers() const {
-        return m_settingsSubscribers;
-    }
     QMdiSubWindow* subWindow(TPanel panel) const;
     TGradientCaption* gradientCaption() const { return m_caption; }
     QProgressBar* progressBar() const { return m_progress; }
@@ -131,13 +125,9 @@ class TMainForm : public QMainWindow, public TShellView {
     void resetQueryResult() override;
     void resetCollocation() override;
 
-  signals:
-    // The settings were read at the first show: the panels apply them (the subscribers have
-    // been told already).
-    void settingsLoaded();
-    // The settings are about to be written at exit: the panels store their values (the
-    // subscribers have been asked already).
-    void settingsAboutToBeWritten();
+    // --- TSettingsListener ---
+    // A new maximum of the recent list shortens the File menu's list.
+    void settingsChanged(const TSettingKey& key) override;
 
   public slots:
     void MenuNewSearchClick();
@@ -256,7 +246,6 @@ class TMainForm : public QMainWindow, public TShellView {
     TMDIQueryResultPanel* m_queryResultPanel = nullptr;
     TFormCollocation* m_collocationPanel = nullptr;
     TFormCVXFileInfo* m_fileInfo = nullptr;
-    std::vector<TSettingsSubscriber*> m_settingsSubscribers;
     QPointer<QTextBrowser> m_help;
 
     TDialogRunner m_settingsDialog;

@@ -81,14 +81,16 @@ class AggregatePaneTest : public QObject {
     }
     void showResult(const std::vector<testing::TCorpusFile>& files, std::string_view keyword) {
         testing::buildResult(*m_dm, m_dir->path() / "corpus", files, keyword);
-        m_dm->document().setResultsAvailable(true);
+        m_dm->document().cvx().setResultsAvailable(true);
         showPanel();
         m_panel->prepareAfterSearch();
     }
     void showPanel() {
-        m_panel = std::make_unique<TMDIMainResultPanel>(*m_dm, *m_prompter);
+        m_panel =
+            std::make_unique<TMDIMainResultPanel>(m_dm->settings(), m_dm->document(), *m_prompter);
         m_panel->applySettings();
-        m_window = std::make_unique<TMDIQueryResultPanel>(*m_dm, *m_prompter);
+        m_window =
+            std::make_unique<TMDIQueryResultPanel>(m_dm->settings(), m_dm->document(), *m_prompter);
         m_window->setMainResultPanel(m_panel.get());
         m_window->setLines(std::make_unique<TConcordanceGridLines>(*m_panel->model()));
         m_window->applySettings();
@@ -164,7 +166,7 @@ class AggregatePaneTest : public QObject {
     // looks on when all of it is on and off when none is. The "Pattern" page keeps From before
     // To. The caption names the page's count; Esc cancels.
     void theDialogsTogglesAndPages() {
-        TFormAggregate d(*m_dm, *m_prompter);
+        TFormAggregate d(m_dm->settings(), *m_prompter);
         auto down = [](QToolButton* b) { return b->property("down").toBool(); };
         QCOMPARE(d.windowTitle(), QStringLiteral("Count Words"));
         QVERIFY(!d.countButton()->isEnabled());
@@ -207,7 +209,7 @@ class AggregatePaneTest : public QObject {
         QCOMPARE(d.outcome(), TFormAggregate::TOutcome::PatternCount);
         QCOMPARE(d.request().positions, (std::vector<int>{k2L, k1L, kPK, k1R, k2R}));
 
-        TFormAggregate cancelled(*m_dm, *m_prompter);
+        TFormAggregate cancelled(m_dm->settings(), *m_prompter);
         cancelled.show();
         QTest::keyClick(&cancelled, Qt::Key_Escape);
         QCOMPARE(cancelled.outcome(), TFormAggregate::TOutcome::Cancelled);
@@ -221,11 +223,11 @@ class AggregatePaneTest : public QObject {
         dir.write("home/Dictionaries/keep.cvd", "home\r\n");
         dir.write("home/Dictionaries/stop.cvd", "the\r\n");
         dir.write("home/Dictionaries/notes.txt", "x\r\n");
-        TSettings& s = m_dm->settings();
+        TSettings& s = m_dm->settings().values();
         s.queryFrequencyInclusionDictionaryName = "keep.cvd";
         s.useQueryFrequencyInclusionDictionary = true;
         {
-            TFormAggregate d(*m_dm, *m_prompter);
+            TFormAggregate d(m_dm->settings(), *m_prompter);
             d.selectPage(TAggregatePage::Dictionary);
             QCOMPARE(d.inclusionList()->count(), 2);
             QCOMPARE(d.inclusionList()->currentText(), QStringLiteral("keep.cvd"));
@@ -242,13 +244,13 @@ class AggregatePaneTest : public QObject {
         }
         QCOMPARE(s.queryFrequencyExclusionDictionaryName, std::string("stop.cvd"));
         QVERIFY(s.useQueryFrequencyExclusionDictionary);
-        const TIniFile ini(m_dm->settingsPath());
+        const TIniFile ini(m_dm->settings().path());
         QCOMPARE(ini.readString("Dictionaries", "QueryFrequencyExclusionDictionaryName", ""),
                  std::string("stop.cvd"));
         QCOMPARE(ini.readString("Dictionaries", "UseQueryFrequencyExclusionDictionary", ""),
                  std::string("1"));
         // Not visited: the saved choice goes with the count.
-        TFormAggregate again(*m_dm, *m_prompter);
+        TFormAggregate again(m_dm->settings(), *m_prompter);
         again.positionToggle(k1L)->click();
         again.countButton()->click();
         QCOMPARE(again.request().dictionaries,
@@ -292,7 +294,7 @@ class AggregatePaneTest : public QObject {
         QVERIFY(available(TSheetFilter::AllExceptIncluded));
         QVERIFY(!available(TSheetFilter::OnlyExcluded));
         const QColor included =
-            toQColorOf(m_dm->settings().frequencyViewIncludedWordBackgroundColor);
+            toQColorOf(m_dm->settings().values().frequencyViewIncludedWordBackgroundColor);
         QCOMPARE(items()
                      ->model()
                      ->index(itemRow("home"), TCol::ColPattern)
@@ -313,8 +315,8 @@ class AggregatePaneTest : public QObject {
     // reads "Pattern", the check column is gone and no dictionary item is available.
     void aPatternCountJoinsTheSpan() {
         m_dir->write("home/Dictionaries/keep.cvd", "home\r\n");
-        m_dm->settings().useQueryFrequencyInclusionDictionary = true;
-        m_dm->settings().queryFrequencyInclusionDictionaryName = "keep.cvd";
+        m_dm->settings().values().useQueryFrequencyInclusionDictionary = true;
+        m_dm->settings().values().queryFrequencyInclusionDictionaryName = "keep.cvd";
         showAt();
         countPatterns(k1L, kPK);
         QCOMPARE(caption(), QStringLiteral("Pattern"));
@@ -371,7 +373,7 @@ class AggregatePaneTest : public QObject {
         QCOMPARE(d.root().rows[0].rows[0].value1, std::string("\"the\""));
         QCOMPARE(m_window->builder()->definitionText(), d.text());
         // "they sat at the door": the at 1R.
-        QVERIFY(fs::exists(m_dm->runFolder().runFolder() / "Query.dat"));
+        QVERIFY(fs::exists(m_dm->document().runFolder().runFolder() / "Query.dat"));
         QCOMPARE(m_window->model()->rowCount(), 1);
         QCOMPARE(m_window->statusText(0), QStringLiteral(" Line: 1"));
 
@@ -478,13 +480,13 @@ class AggregatePaneTest : public QObject {
             return out.str();
         };
         cli({"search", "--save", doc, "the", corpus});
-        QVERIFY(m_dm->unpack(doc));
-        m_dm->openFileInfoTable();
-        m_dm->openHitTable();
-        m_dm->document().setResultsAvailable(true);
+        QVERIFY(m_dm->document().unpack(doc));
+        m_dm->document().openFileInfoTable();
+        m_dm->document().openHitTable();
+        m_dm->document().cvx().setResultsAvailable(true);
         showPanel();
-        m_panel->prepareAfterOpen(m_dm->hitCount());
-        QVERIFY(m_dm->hitCount() > 100);
+        m_panel->prepareAfterOpen(m_dm->document().hitCount());
+        QVERIFY(m_dm->document().hitCount() > 100);
         // The clipboard's lines as the command line prints them.
         auto copied = [] {
             QString t = QApplication::clipboard()->text();

@@ -35,12 +35,13 @@ class FormCollocationSettingsTest : public QObject {
     fs::path home() const { return m_dir->path() / "home"; }
     std::unique_ptr<TFormCollocationSettings> dialog(TPage page,
                                                      const TCollocationChoices& choices = {}) {
-        auto d = std::make_unique<TFormCollocationSettings>(*m_dm, m_prompter, choices, page);
+        auto d =
+            std::make_unique<TFormCollocationSettings>(m_dm->settings(), m_prompter, choices, page);
         d->show();
         return d;
     }
     std::string iniValue(const char* section, const char* key) {
-        return TIniFile(m_dm->settingsPath()).readString(section, key, "<none>");
+        return TIniFile(m_dm->settings().path()).readString(section, key, "<none>");
     }
 
   private slots:
@@ -93,7 +94,7 @@ class FormCollocationSettingsTest : public QObject {
     // A settings file that cannot be written: "&Sheet" says why and the dialog stays open
     // (the program goes on; nothing is taken).
     void aFailedSettingsWriteIsReported() {
-        fs::create_directories(m_dm->settingsPath());  // a folder where the file should be
+        fs::create_directories(m_dm->settings().path());  // a folder where the file should be
         auto d = dialog(TPage::SheetView);
         QTest::mouseClick(d->sheetButton(), Qt::LeftButton);
         QCOMPARE(m_prompter.asked().size(), std::size_t(1));
@@ -104,8 +105,8 @@ class FormCollocationSettingsTest : public QObject {
     }
 
     void sheetTakesTheRangeAndWritesTheDictionaries() {
-        m_dm->settings().sheetViewExclusionDictionaryName = "stop.cvd";
-        m_dm->settings().useSheetViewExclusionDictionary = true;
+        m_dm->settings().values().sheetViewExclusionDictionaryName = "stop.cvd";
+        m_dm->settings().values().useSheetViewExclusionDictionary = true;
         TCollocationChoices before;
         before.pictureRange = TPositionRange::of(2);
         before.wordCount = 40;
@@ -138,12 +139,13 @@ class FormCollocationSettingsTest : public QObject {
         QCOMPARE(iniValue("Dictionaries", "SheetViewExclusionDictionaryName"),
                  std::string("stop.cvd"));
         QCOMPARE(iniValue("Dictionaries", "UseSheetViewExclusionDictionary"), std::string("1"));
-        QCOMPARE(m_dm->settings().sheetViewInclusionDictionaryName, std::string("keep.cvd"));
+        QCOMPARE(m_dm->settings().values().sheetViewInclusionDictionaryName,
+                 std::string("keep.cvd"));
     }
 
     void sheetWithoutVisitingTheDictionaryPageKeepsTheSavedChoice() {
-        m_dm->settings().sheetViewInclusionDictionaryName = "keep.cvd";
-        m_dm->settings().useSheetViewInclusionDictionary = true;
+        m_dm->settings().values().sheetViewInclusionDictionaryName = "keep.cvd";
+        m_dm->settings().values().useSheetViewInclusionDictionary = true;
         auto d = dialog(TPage::SheetView);
         d->sheetButton()->click();
         QVERIFY(d->choices().useInclusion);
@@ -187,7 +189,7 @@ class FormCollocationSettingsTest : public QObject {
     }
 
     void onlyAUserChoiceInAListCounts() {
-        m_dm->settings().sheetViewExclusionDictionaryName = "stop.cvd";
+        m_dm->settings().values().sheetViewExclusionDictionaryName = "stop.cvd";
         auto d = dialog(TPage::SheetView);
         QSignalSpy changed(d.get(), &TFormCollocationSettings::dictionaryListChanged);
         // Filling the lists as the page is selected is no change.

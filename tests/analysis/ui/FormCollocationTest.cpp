@@ -91,10 +91,12 @@ class FormCollocationTest : public QObject {
                               {"b.txt", "\r\nThe cat saw a dog"},
                               {"c.txt", "\r\na big cat ate the fish"}},
                              "cat");
-        m_dm->document().setResultsAvailable(true);
-        m_panel = std::make_unique<TMDIMainResultPanel>(*m_dm, *m_prompter);
+        m_dm->document().cvx().setResultsAvailable(true);
+        m_panel =
+            std::make_unique<TMDIMainResultPanel>(m_dm->settings(), m_dm->document(), *m_prompter);
         m_panel->prepareAfterSearch();
-        m_view = std::make_unique<TFormCollocation>(*m_dm, *m_prompter);
+        m_view =
+            std::make_unique<TFormCollocation>(m_dm->settings(), m_dm->document(), *m_prompter);
         auto lines = std::make_unique<TCountedLines>(
             std::make_unique<TConcordanceGridLines>(*m_panel->model()));
         m_lines = lines.get();
@@ -272,7 +274,7 @@ class FormCollocationTest : public QObject {
         // Grouping the main grid adds group rows, which are not lines; unsaved changes make the
         // next request count afresh.
         m_panel->setGrouping(true);
-        m_dm->document().setTablesChanged(true);
+        m_dm->document().cvx().setTablesChanged(true);
         runSheet(5);
         QCOMPARE(m_lines->passes, 2);
         QCOMPARE(sheetCell(sheetRowOf("the"), TCol::ColTotal), QString("4"));
@@ -511,10 +513,10 @@ class FormCollocationTest : public QObject {
     }
 
     void settingsColourTheGrids() {
-        m_dm->settings().sheetViewCollocatesLeftBackgroundColor = 0x00FFFF;    // yellow
-        m_dm->settings().pictureViewPrimaryKeywordWordFontColor = 0x0000FF;    // red
-        m_dm->settings().frequencyViewExcludedWordBackgroundColor = 0xFF0000;  // blue
-        m_dm->settings().collocationViewListViewBackgroundColor = 0x008000;    // green
+        m_dm->settings().values().sheetViewCollocatesLeftBackgroundColor = 0x00FFFF;    // yellow
+        m_dm->settings().values().pictureViewPrimaryKeywordWordFontColor = 0x0000FF;    // red
+        m_dm->settings().values().frequencyViewExcludedWordBackgroundColor = 0xFF0000;  // blue
+        m_dm->settings().values().collocationViewListViewBackgroundColor = 0x008000;    // green
         showResult();
         m_view->applySettings();
         runSheet(5, [](TFormCollocationSettings& d) {

@@ -69,7 +69,7 @@ class QueryResultPanelTest : public QObject {
     int m_changes = 0;  // the main result's tables-changed calls
 
     fs::path home() const { return m_dir->path() / "home"; }
-    fs::path run() const { return m_dm->runFolder().runFolder(); }
+    fs::path run() const { return m_dm->document().runFolder().runFolder(); }
 
     // Hits of "at" (IDs 1..5) with their 1L | 1R words:
     //   1 - | dawn   2 sat | home   3 home | home   4 sat | the   5 sat | Home
@@ -79,13 +79,15 @@ class QueryResultPanelTest : public QObject {
                                "at dawn.\r\nwe sat at home today.\r\nhome at home again.\r\n"
                                "they sat at the door.\r\nShe sat at Home now.\r\n"}},
                              "at");
-        m_dm->document().setResultsAvailable(true);
-        m_dm->documentInfo().setEntry("Search Result", "Number of Lines", "5");
-        m_main = std::make_unique<TMDIMainResultPanel>(*m_dm, *m_prompter);
+        m_dm->document().cvx().setResultsAvailable(true);
+        m_dm->document().documentInfo().setEntry("Search Result", "Number of Lines", "5");
+        m_main =
+            std::make_unique<TMDIMainResultPanel>(m_dm->settings(), m_dm->document(), *m_prompter);
         m_main->applySettings();
         m_main->setTablesChangedHandler([this] { ++m_changes; });
         m_main->prepareAfterSearch();
-        m_panel = std::make_unique<TMDIQueryResultPanel>(*m_dm, *m_prompter);
+        m_panel =
+            std::make_unique<TMDIQueryResultPanel>(m_dm->settings(), m_dm->document(), *m_prompter);
         m_panel->setMainResultPanel(m_main.get());
         m_panel->setLines(std::make_unique<TConcordanceGridLines>(*m_main->model()));
         m_panel->applySettings();
@@ -197,7 +199,7 @@ class QueryResultPanelTest : public QObject {
         item("MenuSaveAsCvxFile")->trigger();
         QCOMPARE(dialogs, 0);
         QVERIFY(m_prompter->asked().empty());
-        QCOMPARE(m_dm->hitTable().recordCount(), 5);
+        QCOMPARE(m_dm->document().hitTable().recordCount(), 5);
 
         // Ctrl+F always works: the aggregate pane is restored to its buttons and back.
         QVERIFY(!m_panel->pane()->isMaximized());
@@ -242,7 +244,7 @@ class QueryResultPanelTest : public QObject {
         QVERIFY(m_panel->model()->setData(m_panel->model()->index(row, TCol::ColNote),
                                           QStringLiteral("seen"), Qt::EditRole));
         QCOMPARE(m_panel->statusText(1), QStringLiteral(" Marked: 1"));
-        for (const THitRow& h : m_dm->hitTable().rows()) {
+        for (const THitRow& h : m_dm->document().hitTable().rows()) {
             QCOMPARE(h.mark, h.id == 3);
             QCOMPARE(h.userNote, std::string(h.id == 3 ? "seen" : ""));
         }
@@ -279,7 +281,7 @@ class QueryResultPanelTest : public QObject {
         QCOMPARE(queryIds(), (Ids{3}));
         QCOMPARE(m_panel->statusText(0), QStringLiteral(" Line: 1/1"));
         QCOMPARE(m_panel->statusText(1), QStringLiteral(" Marked: 0"));
-        QCOMPARE(m_dm->hitTable().recordCount(), 5);
+        QCOMPARE(m_dm->document().hitTable().recordCount(), 5);
         QCOMPARE(m_main->model()->rowCount(), 5);
     }
 
@@ -294,17 +296,17 @@ class QueryResultPanelTest : public QObject {
         item("MenuDeleteAllLinesFromMainResult")->trigger();
         QCOMPARE(m_prompter->asked().back().text,
                  std::string("You are about to delete Main Result Lines.\r\nAre you sure?"));
-        QCOMPARE(m_dm->hitTable().recordCount(), 5);
+        QCOMPARE(m_dm->document().hitTable().recordCount(), 5);
 
         m_prompter->clearAsked();
         setConfirm(false);
         item("MenuDeleteAllLinesFromMainResult")->trigger();
         QVERIFY(m_prompter->asked().empty());
-        QCOMPARE(idsOf(m_dm->hitTable().rows()), (Ids{1, 4}));
+        QCOMPARE(idsOf(m_dm->document().hitTable().rows()), (Ids{1, 4}));
         QCOMPARE(queryIds(), (Ids{2, 3, 5}));
         QCOMPARE(m_main->model()->rowCount(), 2);
         QCOMPARE(m_main->statusText(0), QStringLiteral(" Line: 2"));
-        QCOMPARE(m_dm->documentInfo().entryValue("Search Result", "Number of Lines"),
+        QCOMPARE(m_dm->document().documentInfo().entryValue("Search Result", "Number of Lines"),
                  std::string("2"));
         QVERIFY(m_changes >= 1);
         // The 1R count again over the two lines left: "home" is gone.
@@ -318,7 +320,7 @@ class QueryResultPanelTest : public QObject {
         // Nothing selected: nothing happens.
         m_panel->grid()->clearSelection();
         item("MenuDeleteSelectedLinesFromMainResult")->trigger();
-        QCOMPARE(m_dm->hitTable().recordCount(), 2);
+        QCOMPARE(m_dm->document().hitTable().recordCount(), 2);
     }
 
     // "Save as CVX File ..." writes a document of its own: unpacked, it holds exactly the query
@@ -333,7 +335,7 @@ class QueryResultPanelTest : public QObject {
         const fs::path saved = m_dir->path() / "query.cvx";
         QVERIFY(fs::exists(saved));
         QVERIFY(!fs::exists(run() / "temp"));
-        QCOMPARE(m_dm->documentInfo().entryValue("Search Result", "Number of Lines"),
+        QCOMPARE(m_dm->document().documentInfo().entryValue("Search Result", "Number of Lines"),
                  std::string("5"));
 
         const fs::path out = m_dir->path() / "unpacked";

@@ -41,11 +41,11 @@ class ConcordanceModelTest : public QObject {
     }
     // Rows through SQL, fast enough for a table of a couple of hundred thousand hits.
     void buildLargeTable(int rows) {
-        const auto& run = m_dm->runFolder().runFolder();
-        m_dm->fileInfoTable().create(run);
-        m_dm->fileInfoTable().appendFile("/corpus/big.txt", 1, false);
-        m_dm->hitTable().create(run);
-        m_dm->hitTable().db().exec(
+        const auto& run = m_dm->document().runFolder().runFolder();
+        m_dm->document().fileInfoTable().create(run);
+        m_dm->document().fileInfoTable().appendFile("/corpus/big.txt", 1, false);
+        m_dm->document().hitTable().create(run);
+        m_dm->document().hitTable().db().exec(
             "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < " +
             std::to_string(rows) +
             ") INSERT INTO Result (ID, Mark, ConcordanceLine, FileID, LineNo, PrimaryKeyword, "
@@ -70,7 +70,8 @@ class ConcordanceModelTest : public QObject {
         TConcordanceModel model;
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.openStreaming(m_dm->hitTable(), m_dm->fileInfoTable(), TTextEncoding::Auto);
+        model.openStreaming(m_dm->document().hitTable(), m_dm->document().fileInfoTable(),
+                            TTextEncoding::Auto);
         QCOMPARE(model.rowCount(), 4);
         QCOMPARE(model.columnCount(), int(TConcordanceModel::kColumnCount));
         QVERIFY(!model.inMemory());
@@ -121,12 +122,13 @@ class ConcordanceModelTest : public QObject {
         TConcordanceModel model;
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.openStreaming(m_dm->hitTable(), m_dm->fileInfoTable(), TTextEncoding::Auto);
+        model.openStreaming(m_dm->document().hitTable(), m_dm->document().fileInfoTable(),
+                            TTextEncoding::Auto);
         QCOMPARE(model.hit(3)->collocateL[0], std::string("no"));
         THitRow extra = *model.hit(3);
         extra.id = 5;
         extra.collocateL[0] = "yes";
-        m_dm->hitTable().append(extra);
+        m_dm->document().hitTable().append(extra);
         QCOMPARE(model.rowCount(), 4);
         model.refreshCount();
         QCOMPARE(model.rowCount(), 5);
@@ -135,20 +137,21 @@ class ConcordanceModelTest : public QObject {
 
         // A save closes the table and opens it again: the rows are read on the new connection,
         // and nothing while it is closed.
-        m_dm->hitTable().close();
+        m_dm->document().hitTable().close();
         model.refreshCount();
         QVERIFY(model.hit(4) != nullptr);  // still cached
         QVERIFY(model.hit(0) != nullptr);
-        m_dm->openHitTable();
+        m_dm->document().openHitTable();
         QCOMPARE(model.hit(4)->collocateL[0], std::string("yes"));
         QCOMPARE(model.hit(0)->id, 1);
     }
 
     void tableWithGapsPagesFromKnownRows() {
         buildLargeTable(1000);
-        m_dm->hitTable().db().exec("DELETE FROM Result WHERE ID % 3 = 0");
+        m_dm->document().hitTable().db().exec("DELETE FROM Result WHERE ID % 3 = 0");
         TConcordanceModel model;
-        model.openStreaming(m_dm->hitTable(), m_dm->fileInfoTable(), TTextEncoding::Auto);
+        model.openStreaming(m_dm->document().hitTable(), m_dm->document().fileInfoTable(),
+                            TTextEncoding::Auto);
         QCOMPARE(model.rowCount(), 667);
         // Record positions walk past the gaps: the n-th row is the n-th remaining ID.
         for (int row : {0, 1, 2, 300, 500, 666}) {
@@ -159,9 +162,9 @@ class ConcordanceModelTest : public QObject {
 
     void largeTableStreamsOnlyTheShownWindows() {
         buildLargeTable(200000);
-        m_dm->document().setResultsAvailable(true);
+        m_dm->document().cvx().setResultsAvailable(true);
         TScriptedPrompter prompter;
-        TMDIMainResultPanel panel(*m_dm, prompter);
+        TMDIMainResultPanel panel(m_dm->settings(), m_dm->document(), prompter);
         panel.resize(900, 600);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));

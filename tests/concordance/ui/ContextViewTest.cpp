@@ -61,8 +61,9 @@ class ContextViewTest : public QObject {
     void show(const std::vector<testing::TCorpusFile>& files, const std::string& keyword,
               const std::string& secondary = {}) {
         testing::buildResult(*m_dm, corpus(), files, keyword, secondary);
-        m_dm->document().setResultsAvailable(true);
-        m_panel = std::make_unique<TMDIMainResultPanel>(*m_dm, *m_prompter);
+        m_dm->document().cvx().setResultsAvailable(true);
+        m_panel =
+            std::make_unique<TMDIMainResultPanel>(m_dm->settings(), m_dm->document(), *m_prompter);
         m_panel->resize(900, 600);
         m_panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
@@ -268,8 +269,8 @@ class ContextViewTest : public QObject {
         QVERIFY(view().toolBar()->y() < view().textEdit()->y());
 
         m_panel->storeSettings();
-        QCOMPARE(m_dm->settings().contextViewScope, 2000);
-        QCOMPARE(m_dm->settings().contextViewFontSize, 14);
+        QCOMPARE(m_dm->settings().values().contextViewScope, 2000);
+        QCOMPARE(m_dm->settings().values().contextViewFontSize, 14);
     }
 
     void editorTagJump() {
@@ -280,14 +281,14 @@ class ContextViewTest : public QObject {
             return true;
         });
         const QString path = QString::fromStdString((corpus() / "cafe.txt").string());
-        m_dm->settings().editorName = "gvim";
+        m_dm->settings().values().editorName = "gvim";
         focus(1);
         QTest::keyClick(m_panel->grid(), Qt::Key_J, Qt::ControlModifier);
         QCOMPARE(started, (QStringList{"gvim", "+3", path}));
 
         // The tool bar button and a double click on a row do the same.
         started.clear();
-        m_dm->settings().editorName = "/opt/emeditor/EmEditor.exe";
+        m_dm->settings().values().editorName = "/opt/emeditor/EmEditor.exe";
         view().findChild<QToolButton*>("ButtonTagJump")->click();
         QCOMPARE(started, (QStringList{"/opt/emeditor/EmEditor.exe", "/l", "3", path}));
         started.clear();
@@ -299,7 +300,7 @@ class ContextViewTest : public QObject {
 
         // No editor: the message, and nothing started.
         started.clear();
-        m_dm->settings().editorName.clear();
+        m_dm->settings().values().editorName.clear();
         m_panel->tagJump();
         QVERIFY(started.isEmpty());
         QCOMPARE(m_prompter->asked().size(), std::size_t(1));

@@ -51,8 +51,9 @@ class EditCommandsTest : public QObject {
             files = {{"a.txt", "the cat sat\r\na cat Ate fish\r\none cat sat alone\r\n"},
                      {"b.txt", "the cat sat\r\nmy cat ate bread\r\nno cat"}};
         testing::buildResult(*m_dm, m_dir->path() / "corpus", files, "cat");
-        m_dm->document().setResultsAvailable(true);
-        m_panel = std::make_unique<TMDIMainResultPanel>(*m_dm, *m_prompter);
+        m_dm->document().cvx().setResultsAvailable(true);
+        m_panel =
+            std::make_unique<TMDIMainResultPanel>(m_dm->settings(), m_dm->document(), *m_prompter);
         m_panel->setTablesChangedHandler([this] { ++m_changes; });
         m_tester = std::make_unique<QAbstractItemModelTester>(
             m_panel->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -72,7 +73,7 @@ class EditCommandsTest : public QObject {
     }
     Ids tableIds() {
         Ids ids;
-        for (const THitRow& r : m_dm->hitTable().rows())
+        for (const THitRow& r : m_dm->document().hitTable().rows())
             ids.push_back(r.id);
         return ids;
     }
@@ -141,7 +142,7 @@ class EditCommandsTest : public QObject {
                  int(Qt::Checked));
         QCOMPARE(m_panel->statusText(1), QString(" Marked: 1"));
         QCOMPARE(m_changes, 1);
-        QVERIFY(m_dm->hitTable().rows()[1].mark);
+        QVERIFY(m_dm->document().hitTable().rows()[1].mark);
 
         // In memory (after a sort) a mark goes to the table and the rows alike.
         m_panel->sortToolBar()->keyAction(0, TSortKey::Collocate1R)->trigger();
@@ -149,7 +150,7 @@ class EditCommandsTest : public QObject {
         QVERIFY(
             model().setData(model().index(row, TCol::ColMark), Qt::Checked, Qt::CheckStateRole));
         QCOMPARE(m_panel->statusText(1), QString(" Marked: 2"));
-        QVERIFY(m_dm->hitTable().rows()[4].mark);
+        QVERIFY(m_dm->document().hitTable().rows()[4].mark);
         // A group row or the concordance line takes no edit.
         QVERIFY(!(model().flags(model().index(0, TCol::ColConcordanceLine)) & Qt::ItemIsEditable));
         QCOMPARE(m_changes, 2);
@@ -174,7 +175,7 @@ class EditCommandsTest : public QObject {
         QTest::keyClicks(editor, QString(60, QChar('n')));
         QCOMPARE(editor->toPlainText().size(), 50);
         QTest::keyClick(editor, Qt::Key_Return);
-        QCOMPARE(m_dm->hitTable().rows()[2].userNote, std::string(50, 'n'));
+        QCOMPARE(m_dm->document().hitTable().rows()[2].userNote, std::string(50, 'n'));
         QCOMPARE(model().index(2, TCol::ColNote).data().toString(), QString(50, 'n'));
         QCOMPARE(m_changes, 1);
 
@@ -189,7 +190,7 @@ class EditCommandsTest : public QObject {
         QTest::keyClicks(editor, "yy");
         QCOMPARE(editor->toPlainText(), QString(100, 'x'));
         QTest::keyClick(editor, Qt::Key_Escape);
-        QCOMPARE(m_dm->hitTable().rows()[3].userNote, std::string(100, 'x'));
+        QCOMPARE(m_dm->document().hitTable().rows()[3].userNote, std::string(100, 'x'));
 
         // "Note View": every row grows by the preview line.
         const int plain = grid()->verticalHeader()->defaultSectionSize();
@@ -244,7 +245,7 @@ class EditCommandsTest : public QObject {
             QTest::keyClicks(editor, note);
             c.run();
             std::string stored;
-            for (const THitRow& r : m_dm->hitTable().rows())
+            for (const THitRow& r : m_dm->document().hitTable().rows())
                 if (r.id == c.id) stored = r.userNote;
             QVERIFY2(stored == note.toStdString(), c.change);
             QCOMPARE(model().index(*model().rowOfId(c.id), TCol::ColNote).data().toString(), note);
@@ -308,7 +309,7 @@ class EditCommandsTest : public QObject {
 
     void deleteSelectedLinesAsksAndRefocuses() {
         show();
-        m_dm->documentInfo().setEntry("Search Result", "Number of Lines", "6");
+        m_dm->document().documentInfo().setEntry("Search Result", "Number of Lines", "6");
         // "No" keeps everything.
         focus(1);
         select({1, 2});
@@ -325,7 +326,7 @@ class EditCommandsTest : public QObject {
         QCOMPARE(tableIds(), (Ids{1, 4, 5, 6}));
         QCOMPARE(order(), (Ids{1, 4, 5, 6}));
         QCOMPARE(focusedId(), 4);
-        QCOMPARE(m_dm->documentInfo().entryValue("Search Result", "Number of Lines"),
+        QCOMPARE(m_dm->document().documentInfo().entryValue("Search Result", "Number of Lines"),
                  std::string("4"));
         QCOMPARE(m_panel->statusText(0), QString(" Line: 4"));
         QCOMPARE(m_changes, 1);
@@ -356,7 +357,7 @@ class EditCommandsTest : public QObject {
     // the lines in their sorted order and the document unchanged.
     void aDeletionThatDeletesNothingChangesNothing() {
         show();
-        m_dm->documentInfo().setEntry("Search Result", "Number of Lines", "6");
+        m_dm->document().documentInfo().setEntry("Search Result", "Number of Lines", "6");
         m_panel->sortToolBar()->keyAction(0, TSortKey::Collocate1R)->trigger();
         const Ids sorted = order();
         QVERIFY(sorted != (Ids{1, 2, 3, 4, 5, 6}));
@@ -374,7 +375,7 @@ class EditCommandsTest : public QObject {
 
         // The table refuses the deletion: its message, and nothing else happens.
         {
-            TSqliteDb other(m_dm->runFolder().runFolder() / THitTable::kFileName,
+            TSqliteDb other(m_dm->document().runFolder().runFolder() / THitTable::kFileName,
                             TSqliteDb::TOpen::ReadWrite);
             other.exec(
                 "CREATE TRIGGER Refuse BEFORE DELETE ON Result "
@@ -388,7 +389,7 @@ class EditCommandsTest : public QObject {
         QCOMPARE(tableIds(), (Ids{1, 2, 3, 4, 5, 6}));
         QCOMPARE(order(), sorted);
         QCOMPARE(m_changes, 0);
-        QCOMPARE(m_dm->documentInfo().entryValue("Search Result", "Number of Lines"),
+        QCOMPARE(m_dm->document().documentInfo().entryValue("Search Result", "Number of Lines"),
                  std::string("6"));
     }
 
@@ -403,13 +404,13 @@ class EditCommandsTest : public QObject {
         QVERIFY(m_panel->setHitNote(2, "seen"));
         QCOMPARE(model().index(*model().rowOfId(2), TCol::ColNote).data().toString(),
                  QString("seen"));
-        QCOMPARE(m_dm->hitTable().rows()[1].userNote, std::string("seen"));
+        QCOMPARE(m_dm->document().hitTable().rows()[1].userNote, std::string("seen"));
         m_panel->deleteHits({1, 3});
         QCOMPARE(tableIds(), (Ids{2, 4, 5, 6}));
         QCOMPARE(order(), (Ids{6, 2, 5, 4}));  // still by 1R: "", Ate/ate, sat
         QCOMPARE(focusedId(), 4);
         QCOMPARE(m_panel->statusText(1), QString(" Marked: 0"));
-        QCOMPARE(m_dm->documentInfo().entryValue("Search Result", "Number of Lines"),
+        QCOMPARE(m_dm->document().documentInfo().entryValue("Search Result", "Number of Lines"),
                  std::string("4"));
         QCOMPARE(m_changes, 3);
     }
@@ -434,7 +435,7 @@ class EditCommandsTest : public QObject {
             if (id != 3 && id != 5) expected.push_back(id);
         QCOMPARE(order(), expected);
         QCOMPARE(m_changes, 1);
-        QCOMPARE(m_dm->documentInfo().entryValue("Search Result", "Number of Lines"),
+        QCOMPARE(m_dm->document().documentInfo().entryValue("Search Result", "Number of Lines"),
                  std::string("3"));
     }
 };

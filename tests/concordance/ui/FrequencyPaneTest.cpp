@@ -57,8 +57,9 @@ class FrequencyPaneTest : public QObject {
     }
     void show(const std::vector<testing::TCorpusFile>& files, std::string_view keyword) {
         testing::buildResult(*m_dm, m_dir->path() / "corpus", files, keyword);
-        m_dm->document().setResultsAvailable(true);
-        m_panel = std::make_unique<TMDIMainResultPanel>(*m_dm, *m_prompter);
+        m_dm->document().cvx().setResultsAvailable(true);
+        m_panel =
+            std::make_unique<TMDIMainResultPanel>(m_dm->settings(), m_dm->document(), *m_prompter);
         m_panel->applySettings();
         m_panel->resize(1000, 400);
         m_panel->show();
@@ -142,7 +143,7 @@ class FrequencyPaneTest : public QObject {
     void ctrlFShowsThePaneAtItsWidth() {
         const struct { int stored, shown; } cases[] = {{0, 200}, {20, 200}, {21, 21}, {260, 260}};
         for (const auto& c : cases) {
-            m_dm->settings().mainResultFrequencyViewWidth = c.stored;
+            m_dm->settings().values().mainResultFrequencyViewWidth = c.stored;
             showAt();
             QVERIFY(!pane().isShown());
             QVERIFY(entries()->isHidden());
@@ -164,13 +165,13 @@ class FrequencyPaneTest : public QObject {
         QTest::mouseMove(handle, QPoint(61, 10));
         QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(61, 10));
         QTRY_COMPARE(splitWidth(), 320);  // 260, the last width stored, and 60 more
-        QCOMPARE(m_dm->settings().mainResultFrequencyViewWidth, 320);
+        QCOMPARE(m_dm->settings().values().mainResultFrequencyViewWidth, 320);
         // Ctrl+F where the focus is now, in the pane's grid, collapses it again.
         QVERIFY(entries()->hasFocus());
         ctrlF(entries());
         QVERIFY(!pane().isShown());
         QCOMPARE(splitWidth(), TFrequencyPane::kCollapsedWidth);
-        QCOMPARE(m_dm->settings().mainResultFrequencyViewWidth, 320);
+        QCOMPARE(m_dm->settings().values().mainResultFrequencyViewWidth, 320);
     }
 
     // What the pane counts follows the primary key; a key that names no word leaves it empty;
@@ -417,7 +418,7 @@ class FrequencyPaneTest : public QObject {
     // The fonts and colours of the settings: the word and count cells in their own, a selected
     // row in bold in the highlight colours.
     void cellsTakeTheSettingsLook() {
-        TSettings& s = m_dm->settings();
+        TSettings& s = m_dm->settings().values();
         s.frequencyViewWordFontSize = 13;
         s.frequencyViewCountFontSize = 11;
         s.frequencyViewWordBackgroundColor = 0x00FFFF;       // yellow

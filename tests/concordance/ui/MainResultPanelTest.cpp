@@ -55,8 +55,9 @@ class MainResultPanelTest : public QObject {
                                "the cat sat down\r\na cat Ate fish\r\none cat sat alone\r\nmy cat "
                                "ate bread\r\nno cat"}},
                              "cat");
-        m_dm->document().setResultsAvailable(true);
-        m_panel = std::make_unique<TMDIMainResultPanel>(*m_dm, *m_prompter);
+        m_dm->document().cvx().setResultsAvailable(true);
+        m_panel =
+            std::make_unique<TMDIMainResultPanel>(m_dm->settings(), m_dm->document(), *m_prompter);
         m_panel->resize(900, 600);
         m_panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
@@ -107,9 +108,10 @@ class MainResultPanelTest : public QObject {
         const std::string text =
             std::string(59, 'a') + "\x82\xa0" + std::string(37, 'b') + " cat sat\r\n";
         testing::buildResult(*m_dm, m_dir->path() / "corpus", {{"pair.txt", text}}, "cat");
-        m_dm->settings().textEncoding = "Shift_JIS";
-        m_dm->document().setResultsAvailable(true);
-        m_panel = std::make_unique<TMDIMainResultPanel>(*m_dm, *m_prompter);
+        m_dm->settings().values().textEncoding = "Shift_JIS";
+        m_dm->document().cvx().setResultsAvailable(true);
+        m_panel =
+            std::make_unique<TMDIMainResultPanel>(m_dm->settings(), m_dm->document(), *m_prompter);
         m_panel->prepareAfterSearch();
         QCOMPARE(model().encoding(), TTextEncoding::ShiftJIS);
         TConcordanceLineDelegate& delegate = *m_panel->lineDelegate();
@@ -324,7 +326,7 @@ class MainResultPanelTest : public QObject {
         bar().keyAction(1, TSortKey::Collocate2R)->trigger();
         focus(3);  // hit 3
         QCOMPARE(focusedId(), 3);
-        const fs::path state = m_dm->runFolder().statePath();
+        const fs::path state = m_dm->document().runFolder().statePath();
         const TViewState saved = m_panel->saveViewState();
         QCOMPARE(saved.focusedLine, 3);
         QCOMPARE(saved.primarySortKey, std::string("ssCollocate1R"));
@@ -473,7 +475,7 @@ class MainResultPanelTest : public QObject {
 
     void viewMenuAndSettings() {
         showCats();
-        TSettings& s = m_dm->settings();
+        TSettings& s = m_dm->settings().values();
         s.concordanceViewMainMarkVisible = true;
         s.concordanceViewMainConcordancePosition = 70;
         s.concordanceLineFontSize = 9;

@@ -48,8 +48,9 @@ class OutputCommandsTest : public QObject {
                      {"b.txt", "my cat ate bread\r\n"}};
         m_corpus = m_dir->path() / folder;
         testing::buildResult(*m_dm, m_corpus, files, "cat");
-        m_dm->document().setResultsAvailable(true);
-        m_panel = std::make_unique<TMDIMainResultPanel>(*m_dm, *m_prompter);
+        m_dm->document().cvx().setResultsAvailable(true);
+        m_panel =
+            std::make_unique<TMDIMainResultPanel>(m_dm->settings(), m_dm->document(), *m_prompter);
         m_panel->resize(1000, 600);
         m_panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
@@ -70,7 +71,7 @@ class OutputCommandsTest : public QObject {
     }
     // The 80 columns of a stored line with the keyword at column 40.
     std::string kwic(int row) {
-        return m_dm->hitTable().rows()[row].concordanceLine.substr(60, 80);
+        return m_dm->document().hitTable().rows()[row].concordanceLine.substr(60, 80);
     }
     std::string path(const char* name) { return (m_corpus / name).string(); }
     QString clipboard() { return QGuiApplication::clipboard()->text(); }
@@ -106,16 +107,16 @@ class OutputCommandsTest : public QObject {
                     kwic(2) + "\r\n"},
         };
         for (const auto& c : cases) {
-            m_dm->settings().defaultFormat = c.format;
+            m_dm->settings().values().defaultFormat = c.format;
             QTest::keyClick(grid(), Qt::Key_C, Qt::ControlModifier);
             QCOMPARE(clipboard(), QString::fromStdString(c.text));
         }
         // An unknown default format does nothing; neither does an empty selection.
         QGuiApplication::clipboard()->setText("before");
-        m_dm->settings().defaultFormat = 7;
+        m_dm->settings().values().defaultFormat = 7;
         m_panel->editAction("MenuCopy")->trigger();
         QCOMPARE(clipboard(), QString("before"));
-        m_dm->settings().defaultFormat = 0;
+        m_dm->settings().values().defaultFormat = 0;
         select({});
         m_panel->copyDefault();
         QCOMPARE(clipboard(), QString("before"));
@@ -124,7 +125,7 @@ class OutputCommandsTest : public QObject {
     void saveWritesTheFileAndCancelWritesNothing() {
         show();
         select({1});
-        m_dm->settings().defaultFormat = 3;
+        m_dm->settings().values().defaultFormat = 3;
         const fs::path file = m_dir->path() / "out.txt";
         m_prompter->pushFileName(std::nullopt);
         QTest::keyClick(grid(), Qt::Key_S, Qt::ControlModifier);
@@ -145,7 +146,7 @@ class OutputCommandsTest : public QObject {
         for (int i = 0; i < 150; ++i)
             many += "line " + std::to_string(i) + " the cat sat\r\n";
         show({{"many.txt", many}});
-        m_dm->document().setUnnamed();
+        m_dm->document().cvx().setUnnamed();
         const fs::path pdf = m_dir->path() / "out.pdf";
         bool asked = false;
         m_panel->setPrinterSetup([&](QPrinter& printer, QWidget*) {
@@ -175,8 +176,8 @@ class OutputCommandsTest : public QObject {
     void outputDialogRunsTheChosenFormatAndKeepsTheChoice() {
         show();
         select({0});
-        m_dm->settings().selectedFormat = 2;
-        m_dm->settings().defaultFormat = 2;
+        m_dm->settings().values().selectedFormat = 2;
+        m_dm->settings().values().defaultFormat = 2;
         bool seen = false;
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<TFormCopy*>(QApplication::activeModalWidget());
@@ -197,10 +198,10 @@ class OutputCommandsTest : public QObject {
         QVERIFY(!m_panel->outputDialog()->isVisible());
         QCOMPARE(clipboard(),
                  QString::fromStdString(path("a.txt") + "(1): \r\n1\t" + kwic(0) + "\r\n"));
-        QCOMPARE(m_dm->settings().selectedFormat, 4);
-        QCOMPARE(m_dm->settings().defaultFormat, 4);
-        QCOMPARE(m_dm->registry().item("SelectedFormat").readInteger(), 4);
-        QCOMPARE(m_dm->registry().item("DefaultFormat").readInteger(), 4);
+        QCOMPARE(m_dm->settings().values().selectedFormat, 4);
+        QCOMPARE(m_dm->settings().values().defaultFormat, 4);
+        QCOMPARE(m_dm->settings().registry().item("SelectedFormat").readInteger(), 4);
+        QCOMPARE(m_dm->settings().registry().item("DefaultFormat").readInteger(), 4);
 
         // Closed with Esc after choosing another format: the choice is kept, nothing goes out.
         QGuiApplication::clipboard()->setText("before");
@@ -213,8 +214,8 @@ class OutputCommandsTest : public QObject {
         });
         m_panel->editAction("MenuOutputDialog")->trigger();
         QCOMPARE(clipboard(), QString("before"));
-        QCOMPARE(m_dm->registry().item("SelectedFormat").readInteger(), 0);
-        QCOMPARE(m_dm->registry().item("DefaultFormat").readInteger(), 4);
+        QCOMPARE(m_dm->settings().registry().item("SelectedFormat").readInteger(), 0);
+        QCOMPARE(m_dm->settings().registry().item("DefaultFormat").readInteger(), 4);
     }
 
     void pathsAreFileSystemNamesInEveryOutput() {
@@ -225,7 +226,7 @@ class OutputCommandsTest : public QObject {
         const std::string k = kwic(0);
         QVERIFY(k.find("\xe9t\xe9") != std::string::npos);
         const std::string folder = (m_dir->path() / "Caf").string();
-        m_dm->settings().defaultFormat = 1;
+        m_dm->settings().values().defaultFormat = 1;
         m_panel->copyDefault();
         QCOMPARE(clipboard(), QString::fromStdString(folder + "é/a.txt(1): \r\n") +
                                   QString::fromLatin1(k.data(), qsizetype(k.size())) + "\r\n");

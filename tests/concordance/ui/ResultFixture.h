@@ -63,11 +63,11 @@ inline THitRow hitAt(std::string_view text, std::size_t pos, std::size_t length,
 inline int buildResult(TDataModule1& dm, const std::filesystem::path& corpus,
                        const std::vector<TCorpusFile>& files, std::string_view keyword,
                        std::string_view secondary = {}) {
-    const auto& run = dm.runFolder().runFolder();
+    const auto& run = dm.document().runFolder().runFolder();
     std::filesystem::create_directories(corpus);
-    dm.fileInfoTable().create(run);
-    dm.fileInfoTable().appendHeading("Direct", (corpus / "*.txt").string(), false);
-    dm.hitTable().create(run);
+    dm.document().fileInfoTable().create(run);
+    dm.document().fileInfoTable().appendHeading("Direct", (corpus / "*.txt").string(), false);
+    dm.document().hitTable().create(run);
     std::vector<THitRow> rows;
     for (const TCorpusFile& f : files) {
         const std::filesystem::path path = corpus / f.name;
@@ -76,7 +76,7 @@ inline int buildResult(TDataModule1& dm, const std::filesystem::path& corpus,
             std::fwrite(f.bytes.data(), 1, f.bytes.size(), out);
             std::fclose(out);
         }
-        const std::int64_t fileId = dm.fileInfoTable().appendFile(
+        const std::int64_t fileId = dm.document().fileInfoTable().appendFile(
             path.string(), static_cast<std::int64_t>(f.bytes.size()), false);
         const std::string_view text = f.bytes;
         for (std::size_t pos = text.find(keyword); pos != std::string_view::npos;
@@ -113,7 +113,7 @@ inline int buildResult(TDataModule1& dm, const std::filesystem::path& corpus,
             rows.push_back(std::move(r));
         }
     }
-    dm.hitTable().append(rows);
+    dm.document().hitTable().append(rows);
     return static_cast<int>(rows.size());
 }
 

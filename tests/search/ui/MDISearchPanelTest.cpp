@@ -55,7 +55,7 @@ const std::string kCorpus = std::string(CORVEX_FIXTURES) + "/corpus/en";
 // The function keys of the corpus set headings in FileInfo.dat, in scan order.
 std::vector<std::string> headingLabels(TDataModule1& dm) {
     std::vector<std::string> labels;
-    for (const TFileRow& r : dm.fileInfoTable().rows())
+    for (const TFileRow& r : dm.document().fileInfoTable().rows())
         if (!r.ifFile) labels.push_back(r.fileName.substr(0, r.fileName.find(' ')));
     return labels;
 }
@@ -270,14 +270,14 @@ class MDISearchPanelTest : public QObject {
         combo("ComboBoxPrimaryKeyword")->setFocus();
         QTest::keyClick(combo("ComboBoxPrimaryKeyword")->lineEdit(), Qt::Key_Return);
         QCOMPARE(commands().state(), TShellState::SearchSetup);
-        QVERIFY(!m_dm->hitTable().isOpen());
+        QVERIFY(!m_dm->document().hitTable().isOpen());
         type("ComboBoxPrimaryKeyword", "cat");
         QVERIFY(button("ButtonGo")->isEnabled());
         useCorpusFixture();
         QTest::keyClick(combo("ComboBoxPrimaryKeyword")->lineEdit(), Qt::Key_Return);
         waitForSearch();
         QCOMPARE(commands().state(), TShellState::ResultShown);
-        QVERIFY(m_dm->hitCount() > 0);
+        QVERIFY(m_dm->document().hitCount() > 0);
     }
 
     void searchGivesTheHitsOfTheCommandLine() {
@@ -336,10 +336,10 @@ class MDISearchPanelTest : public QObject {
             go();
             QCOMPARE(commands().state(), TShellState::ResultShown);
             std::map<std::int64_t, std::string> paths;
-            for (const TFileRow& f : m_dm->fileInfoTable().rows())
+            for (const TFileRow& f : m_dm->document().fileInfoTable().rows())
                 if (f.ifFile) paths[f.id] = f.fileName;
             std::string window;
-            for (const THitRow& row : m_dm->hitTable().rows())
+            for (const THitRow& row : m_dm->document().hitTable().rows())
                 window += tsvLine(row, paths[row.fileId]) + "\n";
             QVERIFY(!window.empty());
 
@@ -355,7 +355,7 @@ class MDISearchPanelTest : public QObject {
             cli.erase(0, cli.find('\n') + 1);  // the header line
             QCOMPARE(QString::fromStdString(window), QString::fromStdString(cli));
             QCOMPARE(result()->statusText(0),
-                     QString(" Line: %1").arg(m_dm->hitTable().recordCount()));
+                     QString(" Line: %1").arg(m_dm->document().hitTable().recordCount()));
             newSearch();
         }
     }
@@ -389,9 +389,9 @@ class MDISearchPanelTest : public QObject {
         stopper.start(0);
         go();
         QCOMPARE(commands().state(), TShellState::ResultShown);
-        const std::int64_t hits = m_dm->hitCount();
+        const std::int64_t hits = m_dm->document().hitCount();
         QVERIFY2(hits < 12 * kLines, "the search stopped before its end");
-        const auto rows = m_dm->hitTable().rows();
+        const auto rows = m_dm->document().hitTable().rows();
         QCOMPARE(rows.back().id, hits);
         QCOMPARE(result()->statusText(0), QString(" Line: %1").arg(hits));
         // Every file shown came with its own gauge value (equal files: n twelfths).
@@ -426,9 +426,9 @@ class MDISearchPanelTest : public QObject {
             QVERIFY(hits >= std::int64_t(fileNo - 1) * kLines &&
                     hits < std::int64_t(fileNo) * kLines);
         }
-        QCOMPARE(
-            QString::fromStdString(m_dm->documentInfo().entryValue("Search Result", "Incomplete")),
-            status.mid(1));
+        QCOMPARE(QString::fromStdString(
+                     m_dm->document().documentInfo().entryValue("Search Result", "Incomplete")),
+                 status.mid(1));
     }
 
     // The search runs on its own thread: "&Go" returns at once, the window's events (a timer
@@ -479,12 +479,12 @@ class MDISearchPanelTest : public QObject {
 
         waitForSearch();
         QCOMPARE(commands().state(), TShellState::ResultShown);
-        QCOMPARE(m_dm->hitCount(), std::int64_t(99999));
+        QCOMPARE(m_dm->document().hitCount(), std::int64_t(99999));
         QCOMPARE(result()->statusText(0), QString(" Line: 99999"));
         // The limit is no incomplete search: the third panel names the focused hit's file.
         QVERIFY(result()->statusText(3).startsWith(
             QString::fromStdString(" " + (folder / "f100.txt").string() + " (1)")));
-        QVERIFY(!m_dm->documentInfo().hasEntry("Search Result", "Incomplete"));
+        QVERIFY(!m_dm->document().documentInfo().hasEntry("Search Result", "Incomplete"));
         QVERIFY(result()->commandsEnabled());
         QVERIFY(result()->editAction("MenuDeleteSelectedLines")->isEnabled());
         QVERIFY(result()->frequencyPane()->action("MenuCountWords")->isEnabled());
@@ -527,7 +527,7 @@ class MDISearchPanelTest : public QObject {
             QVERIFY2(failed.find(" file 1 of 1: " + (folder / "f100.txt").string() + ": ") !=
                          std::string::npos,
                      failed.c_str());
-            QCOMPARE(m_dm->hitCount(), std::int64_t(kept));
+            QCOMPARE(m_dm->document().hitCount(), std::int64_t(kept));
             if (kept == 0) {
                 QCOMPARE(commands().state(), TShellState::SearchSetup);
                 continue;
@@ -535,7 +535,8 @@ class MDISearchPanelTest : public QObject {
             QCOMPARE(commands().state(), TShellState::ResultShown);
             QCOMPARE(result()->statusText(0), QString(" Line: %1").arg(kept));
             QCOMPARE(result()->statusText(3), QString::fromStdString(" " + failed));
-            QCOMPARE(m_dm->documentInfo().entryValue("Search Result", "Incomplete"), failed);
+            QCOMPARE(m_dm->document().documentInfo().entryValue("Search Result", "Incomplete"),
+                     failed);
         }
     }
 
@@ -546,7 +547,7 @@ class MDISearchPanelTest : public QObject {
         box("CheckBoxLimitHitCount")->setChecked(true);
         child<QSpinBox>("SpinEditMaxHitCount")->setValue(3);
         go();
-        QCOMPARE(m_dm->hitCount(), std::int64_t(3));
+        QCOMPARE(m_dm->document().hitCount(), std::int64_t(3));
         QCOMPARE(result()->statusText(0), QString(" Line: 3"));
     }
 
@@ -742,7 +743,7 @@ class MDISearchPanelTest : public QObject {
         popupItem("MenuRandomSampling")->trigger();
         waitForSearch();
         QCOMPARE(askedWith, std::int64_t(8));
-        QCOMPARE(m_dm->hitCount(), std::int64_t(2));
+        QCOMPARE(m_dm->document().hitCount(), std::int64_t(2));
         QCOMPARE(result()->statusText(0), QString(" Line: 2"));
         const QString wav = QString::fromStdString((home() / "ding.wav").string());
         QCOMPARE(played, (QStringList{wav, wav}));  // before the dialog and at the end
@@ -754,7 +755,7 @@ class MDISearchPanelTest : public QObject {
         fs::remove(home() / "ding.wav");
         go();
         QCOMPARE(askedWith, std::int64_t(0));
-        QCOMPARE(m_dm->hitCount(), std::int64_t(8));
+        QCOMPARE(m_dm->document().hitCount(), std::int64_t(8));
         QVERIFY(played.isEmpty());
     }
 
@@ -882,7 +883,8 @@ class MDISearchPanelTest : public QObject {
                     static_cast<QDialog*>(w)->reject();
         });
         child<QAction>("MenuRegularExpressionMenuDesigner")->trigger();
-        QCOMPARE(m_dm->settings().defaultRegularExpressionMenuFileName, std::string("mine.reg"));
+        QCOMPARE(m_dm->settings().values().defaultRegularExpressionMenuFileName,
+                 std::string("mine.reg"));
         QVERIFY(!fs::exists(home() / "RegHelp" / "noname.reg"));
         QVERIFY(panel()->regexMenu()->actions().isEmpty());
     }

@@ -44,14 +44,14 @@ class FormCVXFileInfoTest : public QObject {
         m_dir = std::make_unique<test::TTempDir>();
         qputenv("CORVEX_HOME", QByteArray::fromStdString(m_dir->path().string()));
         m_dm = std::make_unique<TDataModule1>(programFolder());
-        TDocumentInfo& info = m_dm->documentInfo();
+        TDocumentInfo& info = m_dm->document().documentInfo();
         info.setEntry("Search Result", "Number of Lines", "12");
         info.setEntry("Search Result", "CVX File Name", "(no name)");
         info.setSectionValue("Language", "English");
         info.setEntry("Primary Keyword", "Search String", "\x93\xFA\x96\x7B");  // 日本, cp932
         info.setSectionValue("Secondary Keyword", "(Not Assigned)");
         info.addEntry("Corpora", "File", "/corpus/*.txt");
-        m_form = std::make_unique<TFormCVXFileInfo>(*m_dm);
+        m_form = std::make_unique<TFormCVXFileInfo>(m_dm->document(), m_dm->settings());
     }
     void cleanup() {
         m_form.reset();
@@ -79,8 +79,8 @@ class FormCVXFileInfoTest : public QObject {
 
         // Each showing reads the tree afresh; an assigned secondary keyword stays open.
         m_form->hide();
-        m_dm->documentInfo().setSectionValue("Secondary Keyword", "");
-        m_dm->documentInfo().setEntry("Search Result", "CVX File Name", "saved.cvx");
+        m_dm->document().documentInfo().setSectionValue("Secondary Keyword", "");
+        m_dm->document().documentInfo().setEntry("Search Result", "CVX File Name", "saved.cvx");
         showForm();
         QVERIFY(section("Secondary Keyword")->isExpanded());
         QCOMPARE(section("Search Result")->child(1)->text(1), QString("saved.cvx"));

@@ -39,6 +39,7 @@
 #include "search/ui/MDISearchPanel.h"
 #include "shell/DataModule1.h"
 #include "shell/IniFile.h"
+#include "shell/SettingsStore.h"
 #include "shell/ViewState.h"
 #include "shell/ui/ColorBox.h"
 #include "shell/ui/ColorSwatch.h"
@@ -88,7 +89,7 @@ class FormSettingsTest : public QObject {
     std::optional<std::string> ini(const char* section, const char* key) const {
         return TIniFile(home() / "corvex.ini").read(section, key);
     }
-    const TSettings& settings() const { return m_dm->settings(); }
+    const TSettings& settings() const { return m_dm->settings().values(); }
     TMDIMainResultPanel& panel() { return *m_form->mainResultPanel(); }
     TContextView& context() { return *panel().contextView(); }
 
@@ -104,13 +105,13 @@ class FormSettingsTest : public QObject {
         TDataModule1 maker(makerHome.path());
         maker.prepareFolders();
         testing::buildResult(maker, home() / "corpus", {{"story.txt", story}}, "cat");
-        maker.documentInfo().setEntry("Search Result", "Number of Lines", "1");
-        maker.documentInfo().save(maker.runFolder().infoPath());
-        TViewState().write(maker.runFolder().statePath());
-        maker.hitTable().close();
-        maker.fileInfoTable().close();
-        maker.runFolder().packFull(path);
-        maker.clearRunFolder();
+        maker.document().documentInfo().setEntry("Search Result", "Number of Lines", "1");
+        maker.document().documentInfo().save(maker.document().runFolder().infoPath());
+        TViewState().write(maker.document().runFolder().statePath());
+        maker.document().hitTable().close();
+        maker.document().fileInfoTable().close();
+        maker.document().runFolder().packFull(path);
+        maker.document().clearRunFolder();
         return path;
     }
 
@@ -130,7 +131,7 @@ class FormSettingsTest : public QObject {
         }
     }
     void openDialog() {
-        m_dialog = std::make_unique<TFormSettings>(*m_form, *m_prompter, m_form.get());
+        m_dialog = std::make_unique<TFormSettings>(m_dm->settings(), *m_prompter, m_form.get());
         m_dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
     }
@@ -610,10 +611,36 @@ class FormSettingsTest : public QObject {
         QCOMPARE(view->sheetList()->palette().color(QPalette::Base), QColor(Qt::magenta));
     }
 
+    // The panels subscribe to the store, not to the dialog: a change made there by anyone
+    // reaches the search panel, the main result panel and the collocation view alike.
+    void aStoreChangeReachesEverySubscribedPanel() {
+        m_dir->write("RegHelp/words.reg", "");
+        start(true);
+        TSettingsStore& store = m_dm->settings();
+        QSignalSpy rebuilt(m_form->searchPanel(), &TMDISearchPanel::regexMenuRebuilt);
+        store.setString(&TSettings::defaultRegularExpressionMenuFileName,
+                        "DefaultRegularExpressionMenuFileName", "words.reg", TWriteWhen::Now);
+        QCOMPARE(rebuilt.size(), 1);
+
+        store.setString(&TSettings::defaultLanguage, "DefaultLanguage", "German", TWriteWhen::Now);
+        QCOMPARE(panel().sortKeys().language(), TSortLanguage::German);
+        store.setInteger(&TSettings::concordanceLineFontSize, "ConcordanceLineFontSize", 17,
+                         TWriteWhen::AtExit);
+        QCOMPARE(panel().grid()->font().pointSize(), 17);
+
+        TFormCollocation* view = m_form->collocationPanel();
+        store.setColor(&TSettings::collocationViewListViewBackgroundColor,
+                       "CollocationViewListViewBackgroundColor", kFuchsia, TWriteWhen::AtExit,
+                       TColorForm::Integer);
+        QCOMPARE(view->sheetList()->palette().color(QPalette::Base), QColor(Qt::magenta));
+        // Nobody else was told to rebuild the menu.
+        QCOMPARE(rebuilt.size(), 1);
+    }
+
     void othersPageWritesAtOnce() {
         start();
         for (int i = 1; i <= 5; ++i)
-            m_dm->recentList().add("/docs/d" + std::to_string(i) + ".cvx");
+            m_dm->settings().recentList().add("/docs/d" + std::to_string(i) + ".cvx");
         openDialog();
 
         QTest::keyClicks(control<QLineEdit>("EditEditorName"), "kate");
@@ -629,12 +656,12 @@ class FormSettingsTest : public QObject {
         QCOMPARE(mru->maximum(), 10);
         mru->setValue(8);
         QCOMPARE(ini("MRUList", "MRUListMaximum"), some("8"));
-        QCOMPARE(m_dm->recentList().maximum(), std::size_t(8));
+        QCOMPARE(m_dm->settings().recentList().maximum(), std::size_t(8));
         for (int i = 6; i <= 9; ++i)
-            m_dm->recentList().add("/docs/d" + std::to_string(i) + ".cvx");
-        QCOMPARE(m_dm->recentList().items().size(), std::size_t(8));
+            m_dm->settings().recentList().add("/docs/d" + std::to_string(i) + ".cvx");
+        QCOMPARE(m_dm->settings().recentList().items().size(), std::size_t(8));
         mru->setValue(6);
-        QCOMPARE(m_dm->recentList().items().size(), std::size_t(6));
+        QCOMPARE(m_dm->settings().recentList().items().size(), std::size_t(6));
         int recentItems = 0;
         for (QAction* a : m_form->findChild<QMenu*>("MenuFile")->actions())
             if (a->objectName().startsWith("MenuRecent") && a->isVisible()) ++recentItems;
@@ -653,7 +680,7 @@ class FormSettingsTest : public QObject {
         start(true);
         QAction* menuSettings = m_form->findChild<QAction*>("MenuSettings");
         QVERIFY(!menuSettings->isEnabled());
-        TFormSettings::install(*m_form, *m_prompter);
+        m_form->setSettingsDialog(TFormSettings::command(m_dm->settings(), *m_prompter));
         QVERIFY(menuSettings->isEnabled());
 
         bool ran = false, updates = false;

@@ -154,7 +154,7 @@ class MainFormTest : public QObject {
         QVERIFY(!m_form->hintsShown());  // ShowHint defaults to off
         QVERIFY(!action("MenuShowHint")->isChecked());
         QVERIFY(fs::is_directory(home() / "RegHelp"));
-        QVERIFY(fs::is_directory(m_dm->runFolder().runFolder()));
+        QVERIFY(fs::is_directory(m_dm->document().runFolder().runFolder()));
         QCOMPARE(captionText(), QString("corvex 0.1"));
         for (TPanel p :
              {TPanel::Search, TPanel::MainResult, TPanel::QueryResult, TPanel::Collocation})
@@ -179,7 +179,7 @@ class MainFormTest : public QObject {
         QCOMPARE(button("ButtonStop")->toolTip(), QString("検索の中断"));
 
         // At exit: the window and recent-list keys, no run folder left.
-        const fs::path run = m_dm->runFolder().runFolder();
+        const fs::path run = m_dm->document().runFolder().runFolder();
         QVERIFY(m_form->close());
         QVERIFY(!fs::exists(run));
         QCOMPARE(ini().read("Window", "Maximized"), std::optional<std::string>("0"));
@@ -303,7 +303,7 @@ class MainFormTest : public QObject {
         for (TPanel p : {TPanel::MainResult, TPanel::QueryResult, TPanel::Collocation})
             QVERIFY(!sub(p)->isVisible());
         QCOMPARE(m_form->mainResultPanel()->statusText(3), QString(TDocumentCommands::kNowClosing));
-        QVERIFY(fs::is_empty(m_dm->runFolder().runFolder()));
+        QVERIFY(fs::is_empty(m_dm->document().runFolder().runFolder()));
     }
 
     // While a document is unpacked or packed the document commands are disabled, and a command
@@ -416,7 +416,9 @@ class MainFormTest : public QObject {
         QCOMPARE(commands().state(), TShellState::ResultShown);
         action("MenuMainResult")->trigger();
         QVERIFY(sub(TPanel::MainResult)->isMaximized());
-        QCOMPARE(m_form->findChildren<TMDIMainResultPanel*>().size(), 1);
+        // The query result panel is built on the main result panel's class: one of each.
+        QCOMPARE(m_form->findChildren<TMDIMainResultPanel*>("MDIMainResultPanel").size(), 1);
+        QCOMPARE(m_form->findChildren<TMDIQueryResultPanel*>().size(), 1);
     }
 
     void saveAfterAResultAsksForANameOnce() {
@@ -445,10 +447,10 @@ class MainFormTest : public QObject {
         button("ButtonClose")->click();
         QVERIFY(m_prompter->asked().empty());
         QCOMPARE(commands().state(), TShellState::Idle);
-        QVERIFY(fs::is_empty(m_dm->runFolder().runFolder()));
+        QVERIFY(fs::is_empty(m_dm->document().runFolder().runFolder()));
         for (const auto& entry : fs::directory_iterator(home()))
             QVERIFY(entry.path().extension() != ".cvx");  // nothing was saved
-        QVERIFY(m_dm->recentList().items().empty());
+        QVERIFY(m_dm->settings().recentList().items().empty());
     }
 
     void cancelInTheCloseQuestionKeepsTheProgramRunning() {
@@ -459,7 +461,7 @@ class MainFormTest : public QObject {
         QCOMPARE(asked(), QStringList{"Save before closing?"});
         QVERIFY(m_form->isVisible());
         QCOMPARE(commands().state(), TShellState::ResultShown);
-        QVERIFY(fs::exists(m_dm->runFolder().runFolder() / "Result.dat"));
+        QVERIFY(fs::exists(m_dm->document().runFolder().runFolder() / "Result.dat"));
 
         m_prompter->pushAnswer(TAnswer::No);
         QVERIFY(m_form->close());
@@ -497,8 +499,8 @@ class MainFormTest : public QObject {
             "/a/very/long/folder/name/that/does/not/fit/into/two/hundred/pixels/of/menu/"
             "text/at/all/result & more.cvx";
         for (int i = 9; i >= 1; --i)
-            m_dm->recentList().add("/docs/r" + std::to_string(i) + ".cvx");
-        m_dm->recentList().add(longPath);
+            m_dm->settings().recentList().add("/docs/r" + std::to_string(i) + ".cvx");
+        m_dm->settings().recentList().add(longPath);
         m_form->refreshRecentMenu();
         const auto items = child<QMenu>("MenuFile")->actions();
         QStringList captions;
@@ -532,7 +534,7 @@ class MainFormTest : public QObject {
     void openingARecentDocumentOverAResult() {
         const fs::path doc = makeDocument("other.cvx", 6);
         start();
-        m_dm->recentList().add(doc.string());
+        m_dm->settings().recentList().add(doc.string());
         m_form->refreshRecentMenu();
         search(2);
         m_prompter->pushAnswer(TAnswer::No);
@@ -581,7 +583,7 @@ class MainFormTest : public QObject {
         QVERIFY(!view->collocation().sheetValid());
         QVERIFY(!view->collocation().pictureValid());
         QVERIFY(commands().save());
-        QVERIFY(!m_dm->document().tablesChanged());
+        QVERIFY(!m_dm->document().cvx().tablesChanged());
         sheet = true;
         view->ButtonRunClick();
         QCOMPARE(keywordCount(), QString("3"));
@@ -594,7 +596,7 @@ class MainFormTest : public QObject {
     void fileInfoDialogFromTheMenu() {
         const fs::path doc = makeDocument("info.cvx", 3);
         start();
-        m_dm->recentList().add(doc.string());
+        m_dm->settings().recentList().add(doc.string());
         m_form->refreshRecentMenu();
         action("MenuRecent0")->trigger();
         QString seen;
@@ -618,7 +620,7 @@ class MainFormTest : public QObject {
         action("MenuEditor")->trigger();
         QCOMPARE(asked().last(), QString("メニュー[Tools|Settings]でエディタを登録してください。"));
         for (const char* line : {"/nonexistent/editor --line 3", "\"unfinished quote"}) {
-            m_dm->settings().editorName = line;
+            m_dm->settings().values().editorName = line;
             action("MenuEditor")->trigger();
             QCOMPARE(asked().last(), QString("エディタが起動できません。"));
         }

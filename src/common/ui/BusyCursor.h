@@ -4,7 +4,7 @@
 
 namespace corvex {
 
-// The hourglass for the length of a long grid operation.
+// The hourglass for the length of a long operation of the window thread.
 struct TBusyCursor {
     TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
