@@ -23,7 +23,9 @@
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
 #include "concordance/ui/ConcordanceGridLines.h"
+#include "concordance/ui/ConcordanceLineDelegate.h"
 #include "concordance/ui/ConcordanceModel.h"
+#include "concordance/ui/ContextView.h"
 #include "concordance/ui/FormMark.h"
 #include "concordance/ui/ResultFixture.h"
 #include "concordance/ui/SortToolBar.h"
@@ -32,6 +34,7 @@
 #include "shell/DataModule1.h"
 #include "shell/DocumentInfo.h"
 #include "shell/RunFolder.h"
+#include "shell/SettingsStore.h"
 #include "support/TempDir.h"
 
 using namespace corvex;
@@ -379,6 +382,36 @@ class QueryResultPanelTest : public QObject {
         m_prompter->clearAsked();
         QTest::keyClick(m_panel->grid(), Qt::Key_Delete);
         QVERIFY(m_prompter->asked().empty());
+    }
+
+    // Both panels show the grid font and the context view of the same settings: what one panel
+    // changed goes back to the store when the listeners store, and the other panel does not
+    // put its older values over it; told of a change, both show the new values.
+    void aChangeOfOnePanelSurvivesTheOther() {
+        showAt();
+        TSettingsStore& store = m_dm->settings();
+        const int before = m_panel->lineDelegate()->gridFont().pointSize();
+        m_main->enlargeFont();
+        const int enlarged = m_main->lineDelegate()->gridFont().pointSize();
+        QVERIFY(enlarged != before);
+        auto* scopes = m_main->contextView()->findChild<QMenu*>("MenuContextScope");
+        QVERIFY(scopes);
+        const int oldScope = m_main->contextView()->scope();
+        for (QAction* a : scopes->actions()) {
+            a->trigger();
+            if (m_main->contextView()->scope() != oldScope) break;
+        }
+        const int scope = m_main->contextView()->scope();
+        QVERIFY(scope != oldScope);
+
+        store.storeListeners();
+        QCOMPARE(store.settings().concordanceLineFontSize, enlarged);
+        QCOMPARE(store.settings().contextViewScope, scope);
+        store.setColor(&TSettings::concordanceViewMarkColor, "ConcordanceViewMarkColor", 0x0000FF,
+                       TWriteWhen::AtExit, TColorForm::Name);
+        QCOMPARE(m_panel->lineDelegate()->gridFont().pointSize(), enlarged);
+        QCOMPARE(m_main->lineDelegate()->gridFont().pointSize(), enlarged);
+        QCOMPARE(m_panel->contextView()->scope(), scope);
     }
 };
 
