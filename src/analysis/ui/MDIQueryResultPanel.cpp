@@ -65,6 +65,7 @@ TMDIQueryResultPanel::TMDIQueryResultPanel(TSettingsStore& settings, TDocumentSt
     m_builderSplitter = new QSplitter(Qt::Vertical, this);
     m_builderSplitter->setObjectName("SplitterQuery");
     m_builderSplitter->setChildrenCollapsible(false);
+    m_builderSplitter->setOpaqueResize(false);  // laid out once, when the drag ends
     m_builderPane = new TQueryBuilderPane(m_query, prompter, m_builderSplitter);
     m_builderPane->setObjectName("QueryBuilderPane");
     m_builderSplitter->addWidget(m_builderPane);
@@ -102,8 +103,11 @@ TMDIQueryResultPanel::TMDIQueryResultPanel(TSettingsStore& settings, TDocumentSt
     connect(sideSplitter(), &QSplitter::splitterMoved, this, [this] {
         if (m_aggregate->isMaximized()) m_paneWidth = sideSplitter()->sizes().value(0);
     });
-    connect(m_builderSplitter, &QSplitter::splitterMoved, this,
-            [this](int pos) { m_builderTop = pos; });
+    // The grid and the context view take the mode's heights again in the height they are left.
+    connect(m_builderSplitter, &QSplitter::splitterMoved, this, [this](int pos) {
+        m_builderTop = pos;
+        if (model()->isOpen()) setLayoutMode(layoutMode());
+    });
 }
 
 TMDIQueryResultPanel::~TMDIQueryResultPanel() {
