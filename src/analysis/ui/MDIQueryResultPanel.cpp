@@ -144,6 +144,10 @@ bool TMDIQueryResultPanel::keysAvailable() const {
     return model()->isOpen() && model()->rowCount() > 0;
 }
 
+int TMDIQueryResultPanel::heightAboveGrid() const {
+    return m_builderPane->height() + m_builderSplitter->handleWidth();
+}
+
 void TMDIQueryResultPanel::showEvent(QShowEvent* event) {
     TMDIMainResultPanel::showEvent(event);
     const int width = settingsStore().settings().queryResultConcordanceLineWidth;

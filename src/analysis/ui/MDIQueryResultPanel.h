@@ -92,6 +92,7 @@ class TMDIQueryResultPanel : public TMDIMainResultPanel {
 
   protected:
     bool keysAvailable() const override;
+    int heightAboveGrid() const override;
     void showEvent(QShowEvent* event) override;
 
   private:

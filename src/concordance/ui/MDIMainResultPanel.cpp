@@ -1055,7 +1055,7 @@ void TMDIMainResultPanel::applyRowHeight() {
 
 TPanelMetrics TMDIMainResultPanel::metrics() const {
     TPanelMetrics m;
-    m.panel = height();
+    m.panel = height() - heightAboveGrid();
     m.toolBar = m_toolBar->sizeHint().height();
     m.statusBar = m_statusBar->sizeHint().height();
     m.splitter = m_splitter->handleWidth();

@@ -283,6 +283,9 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     virtual void toggleSidePane();
     // False while the panel's table is closed or empty: its keys then do nothing but Ctrl+F.
     virtual bool keysAvailable() const { return true; }
+    // The height of what stands between the sort tool bar and the grid (the query builder):
+    // the grid and context view lay themselves out in the panel's height less this.
+    virtual int heightAboveGrid() const { return 0; }
 
     // Shows a table of the hit-record fields (the model streams it from the first row).
     void openTable(THitTable& table);
