@@ -6,6 +6,9 @@
 //   OpenedDocument        after opening a document: every row read into memory and put in
 //                         occurrence order by the sorter (the panel sorts by the restored key)
 //   BareSelect50          reference: SELECT * ... ORDER BY ID LIMIT 50, rows decoded
+//   CheckedOpen           what opening a document adds before that: the table opened as a file
+//                         from outside, its schema checked, its integrity and every value looked
+//                         at (set beside OpenedDocument, the work it precedes)
 //
 // Goal: an opened document of 100,000 hits shows its first screen in under 1 s (the table work
 // here plus the first paint; the paint is measured separately with the window, see the report).
@@ -114,8 +117,18 @@ void OpenedDocument(benchmark::State& state) {
     }
 }
 
+void CheckedOpen(benchmark::State& state) {
+    for (auto _ : state) {
+        THitTable table;
+        table.open(gFolder);
+        table.checkRows(std::chrono::milliseconds(60000));
+        benchmark::DoNotOptimize(table.isOpen());
+    }
+}
+
 }  // namespace
 
+BENCHMARK(CheckedOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BareSelect50)->Unit(benchmark::kMillisecond);
 BENCHMARK(StreamingFirstScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenedDocument)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,33 +1,35 @@
-// Any bytes as corvex.ini: every setting reads (defaults where the text is damaged) and a
-// written key reads back while the other lines stay.
+// Any bytes as corvex.ini, held in memory: keys read, and a written key reads back while the
+// other lines stay. One input in 32 is also read as the whole settings (defaults where the
+// text is damaged, values within their bounds): reading a hundred and more items, each by a
+// pass over the text, costs several times the rest.
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
+#include <memory>
+#include <string>
 
-#include "FuzzTempDir.h"
 #include "shell/IniFile.h"
 #include "shell/RegManager.h"
 #include "shell/Settings.h"
 
-namespace fs = std::filesystem;
 using namespace corvex;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static TFuzzTempDir dir("ini");
-    const fs::path path = dir.path() / "corvex.ini";
-    {
-        std::ofstream f(path, std::ios::binary | std::ios::trunc);
-        f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
-    TIniFile ini(path);
+    auto text = std::make_shared<std::string>(reinterpret_cast<const char*>(data), size);
+    TIniFile ini(text);
     (void)ini.read("Search", "MaxHitCount");
 
-    const TRegManager reg = TRegManager::corvexIni(path);
-    TSettings s;
-    s.readAll(reg);
-    if (s.maxHitCount < 1 || s.maxHitCount > 99999) __builtin_trap();
-    if (s.copyLength < 60 || s.copyLength > 220) __builtin_trap();
-    if (s.mruList.size() > static_cast<std::size_t>(TRegFiler::kMaxListCount)) __builtin_trap();
+    static TRegManager reg = TRegManager::corvexIni();
+    reg.setMemory(text);
+    if (size > 0 && data[size / 2] % 32 == 0) {
+        TSettings s;
+        s.readAll(reg);
+        if (s.maxHitCount < 1 || s.maxHitCount > 99999) __builtin_trap();
+        if (s.copyLength < 60 || s.copyLength > 220) __builtin_trap();
+        if (s.mruList.size() > static_cast<std::size_t>(TRegFiler::kMaxListCount)) __builtin_trap();
+    }
+    (void)reg.item("MaxHitCount").readBoundedInteger();
+    (void)reg.item("ConcordanceLineColor").readColor();
+    (void)reg.item("IncludeSubfolders").readBoolean();
 
     ini.write("Others", "EditorName", "editor %s");
     if (ini.read("others", "editorname") != "editor %s") __builtin_trap();

@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the tokenizer, the parser and the compiler in both character
-// modes, then matches a short text with every string operation and walks the byte table.
+// Feeds arbitrary bytes to the tokenizer in both character modes, then to the parser and the
+// compiler of one engine (the byte engine or the string matcher, by option bit 3), matches a
+// short text with every string operation and walks the byte and scan tables.
 // Input layout: byte 0 holds option bits, byte 1 the length of the text taken from the end;
 // the bytes between are the pattern.
 #include <algorithm>
@@ -86,10 +87,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tokenize(pattern, TCharMode::cmByte);
     tokenize(pattern, TCharMode::cmDoubleByte);
 
-    const TCode anchor = options & 1 ? 10 : kDefaultLineHeadCode;
-    TLingAWKStr bytes(TCharMode::cmByte, anchor, options & 1 ? 10 : kDefaultLineTailCode);
-    if (options & 2) bytes.setLineSeparator(mcls_LF);
-    exercise(bytes, pattern, text);
+    // One engine per input (bit 3): building the automaton is most of the work of an input,
+    // and over a run both engines see every kind of pattern.
+    if (options & 8) {
+        const TCode anchor = options & 1 ? 10 : kDefaultLineHeadCode;
+        TLingAWKStr bytes(TCharMode::cmByte, anchor, options & 1 ? 10 : kDefaultLineTailCode);
+        if (options & 2) bytes.setLineSeparator(mcls_LF);
+        exercise(bytes, pattern, text);
+        return 0;
+    }
 
     TStringMatcher matcher;
     if (options & 4) matcher.setLineSeparator(mcls_LF);

@@ -10,7 +10,7 @@ packages=(
   mecab libmecab-dev mecab-ipadic-utf8
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth x11-apps imagemagick
+  xvfb xauth x11-apps imagemagick time
   fonts-ipafont-gothic fonts-dejavu-core
 )
 

@@ -191,8 +191,11 @@ class TBuilder {
             return "(LOWER(" + f + ")" + (negated ? " NOT IN (" : " IN (") + list + "))";
         }
         if (first.size() == 1 && second.size() == 1) {
-            const std::string test =
-                positiveTest(op, field, f, param(field, first[0]), param(field, second[0]));
+            // One parameter per value the operator takes: a statement must use every value it
+            // is given (SQLite refuses to bind a parameter past the last one it holds).
+            const std::string a = param(field, first[0]);
+            const std::string b = info.valueCount == 2 ? param(field, second[0]) : std::string();
+            const std::string test = positiveTest(op, field, f, a, b);
             return negated ? "(NOT (" + test + "))" : "(" + test + ")";
         }
         // Several texts: the test against a list of them.

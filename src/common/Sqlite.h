@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -15,13 +16,19 @@ namespace corvex {
 // where one is known.
 class ESqlite : public std::runtime_error {
 public:
-    ESqlite(const std::string& message, int code) : std::runtime_error(message), m_code(code) {}
+    ESqlite(const std::string& message, int code, std::string reason = {})
+        : std::runtime_error(message),
+          m_code(code),
+          m_reason(reason.empty() ? message : std::move(reason)) {}
     int code() const { return m_code; }
+    // SQLite's own words, without the file name and the statement.
+    const std::string& reason() const { return m_reason; }
     // A UNIQUE or PRIMARY KEY constraint failed.
     bool isKeyViolation() const { return (m_code & 0xFF) == SQLITE_CONSTRAINT; }
 
 private:
     int m_code;
+    std::string m_reason;
 };
 
 class TSqliteStmt;
@@ -35,8 +42,21 @@ public:
     TSqliteDb() = default;
     TSqliteDb(const std::filesystem::path& file, TOpen mode) { open(file, mode); }
 
-    void open(const std::filesystem::path& file, TOpen mode);
+    // `vfs` names a registered VFS other than the default; a name beginning with "file:" is
+    // read as a URI.
+    void open(const std::filesystem::path& file, TOpen mode, const char* vfs = nullptr);
     void close();
+
+    // For a file that came from outside (a document anyone may have made): SQLite's defensive
+    // mode, no triggers, views, extensions or schema functions that are not innocuous, small
+    // limits on the size of a value and of SQL, and page checks on every read. A table that
+    // hides behind a view or a trigger then fails when it is used instead of running.
+    void harden();
+    // Every step of a statement (and every exec) may take at most this long; a step that runs
+    // over fails with "reading took too long". Zero switches the bound off.
+    void setTimeBudget(std::chrono::milliseconds budget);
+    // The longest value (text or blob) a hardened connection reads or makes.
+    static constexpr int kMaxValueBytes = 1000000;
     bool isOpen() const { return m_db != nullptr; }
     const std::filesystem::path& file() const { return m_file; }
     sqlite3* handle() const { return m_db.get(); }
@@ -55,12 +75,26 @@ public:
     // Throws ESqlite carrying the connection's current error message.
     [[noreturn]] void fail(int code, std::string_view what) const;
 
+    // Starts the time budget of one step (called by the statements).
+    void arm() const {
+        if (m_budget) m_budget->deadline = std::chrono::steady_clock::now() + m_budget->length;
+    }
+
 private:
     struct TCloser {
         void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
     };
+    struct TBudget {
+        std::chrono::milliseconds length{0};
+        std::chrono::steady_clock::time_point deadline;
+        bool expired = false;
+    };
+    static int progress(void* budget);
+
     std::unique_ptr<sqlite3, TCloser> m_db;
     std::filesystem::path m_file;
+    // On the heap: the progress handler holds its address while the connection moves.
+    std::unique_ptr<TBudget> m_budget;
 };
 
 // A prepared statement; bind indexes are 1-based, column indexes 0-based.
@@ -119,6 +153,23 @@ public:
 private:
     TSqliteDb& m_db;
     bool m_done = false;
+};
+
+// Interrupts whatever the connection runs once the time is up, from a thread of its own: some
+// work (an integrity check) runs inside one step, where the time budget of the steps cannot
+// reach it. The connection must stay open while this lives.
+class TSqliteDeadline {
+public:
+    TSqliteDeadline(TSqliteDb& db, std::chrono::milliseconds after);
+    ~TSqliteDeadline();
+    TSqliteDeadline(const TSqliteDeadline&) = delete;
+    TSqliteDeadline& operator=(const TSqliteDeadline&) = delete;
+    // True once the connection was interrupted.
+    bool fired() const;
+
+private:
+    struct TState;
+    std::unique_ptr<TState> m_state;
 };
 
 // Quotes an identifier for SQL text ("name" with inner quotes doubled).

@@ -9,6 +9,9 @@ namespace corvex {
 namespace {
 
 constexpr int kKeywordColumn = 100;  // 1-based byte of the keyword in the stored line
+// No cell of a stored line lies beyond its field size; positions from a document's table are
+// bounded to this before any arithmetic, so a made-up value cannot overflow a cell or a pixel.
+constexpr std::int64_t kMaxCell = 250;
 
 }  // namespace
 
@@ -27,15 +30,17 @@ TLineDrawing concordanceLineDrawing(const THitRow& row, int position,
         if (std::find(keys.begin(), keys.begin() + level, key) != keys.begin() + level) continue;
         const int i = (offset < 0 ? -offset : offset) - 1;
         const std::int64_t s = offset < 0 ? row.collocateLStartPos[i] : row.collocateRStartPos[i];
-        if (p + s < 2) continue;
+        if (s < -kMaxCell || s > kMaxCell || p + s < 2) continue;
         const std::string& text = offset < 0 ? row.collocateL[i] : row.collocateR[i];
         d.collocates[d.collocateCount++] = {level, static_cast<int>(p + s - 1), text};
     }
 
     const std::int64_t v = row.secondaryKeywordLinePos;
-    if (hasSecondaryLinePos && v != 0 && p + v - 1 > 0) {
+    if (hasSecondaryLinePos && v != 0 && v >= -kMaxCell && v <= kMaxCell && p + v - 1 > 0) {
         const std::string& sk = row.secondaryKeyword;
-        int n = encoding == TTextEncoding::Utf8 ? utf8Columns(sk) : static_cast<int>(sk.size());
+        const std::size_t columns =
+            encoding == TTextEncoding::Utf8 ? static_cast<std::size_t>(utf8Columns(sk)) : sk.size();
+        int n = static_cast<int>(std::min<std::size_t>(columns, kMaxCell));
         for (std::size_t j = 0; j + 1 < sk.size(); ++j)
             if (sk[j] == '\r' && sk[j + 1] == '\n') {
                 --n;
@@ -57,13 +62,14 @@ TLineDrawing::TUnderline wordMarkUnderline(const THitRow& row, int position,
         text = row.collocateL[static_cast<std::size_t>(4 - spot.position)];
     else if (spot.position > 5 && spot.position <= 10)
         text = row.collocateR[static_cast<std::size_t>(spot.position - 6)];
-    // The keyword stands at cell P - 1; a collocate's start is counted from the keyword.
-    const std::int64_t cell = spot.startPos == TWordMarkSpot::kPrimaryKeywordStart
-                                  ? position - 1
-                                  : position - 1 + spot.startPos;
+    // The keyword stands at cell P - 1; a collocate's start is counted from the keyword. A start
+    // no search writes (a made-up document) draws nothing.
+    const bool keyword = spot.startPos == TWordMarkSpot::kPrimaryKeywordStart;
+    if (!keyword && (spot.startPos < -kMaxCell || spot.startPos > kMaxCell)) return u;
+    const std::int64_t cell = keyword ? position - 1 : position - 1 + spot.startPos;
     if (text.empty() || cell < 0) return u;
     u.cell = static_cast<int>(cell);
-    u.length = static_cast<int>(text.size());
+    u.length = static_cast<int>(std::min<std::size_t>(text.size(), kMaxCell));
     return u;
 }
 

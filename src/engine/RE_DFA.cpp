@@ -14,7 +14,13 @@ namespace {
 // a 200-word alternation costs 20,000 such steps, of 3,000 words 316,000, a class of 250
 // overlapping ranges 1,000,000. The budget (about 70 ms of work) stops patterns whose sets
 // are huge as well as numerous, such as '(x|xx|xxx|...)*y' with 300 members.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+// The fuzz targets reach the limit by the same path a hundred times sooner: a pattern past it
+// then costs them milliseconds, not a second of instrumented work.
+constexpr std::uint64_t kMaxWork = 50'000;
+#else
 constexpr std::uint64_t kMaxWork = 5'000'000;
+#endif
 // Sum of the sizes of all state sets kept while building (4 bytes each).
 constexpr std::size_t kMaxSetPool = 16'000'000;
 

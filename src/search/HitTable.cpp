@@ -1,5 +1,7 @@
 #include "search/HitTable.h"
 
+#include <climits>
+#include <cmath>
 #include <system_error>
 
 #include "common/Utf8.h"
@@ -8,52 +10,90 @@ namespace corvex {
 
 namespace {
 
-struct TField {
-    const char* name;
-    const char* type;
-};
+constexpr std::int64_t kInt32Min = INT32_MIN;
+constexpr std::int64_t kInt32Max = INT32_MAX;
+// Byte offsets in a corpus file: far beyond any file, far below where arithmetic overflows.
+constexpr std::int64_t kMaxFileOffset = std::int64_t{1} << 48;
+
+TFieldSpec integerField(const char* name, std::int64_t min = kInt32Min,
+                        std::int64_t max = kInt32Max) {
+    return {name, "INTEGER", TFieldKind::Integer, min, max, 0};
+}
+TFieldSpec textField(const char* name, const char* type, std::size_t size) {
+    return {name, type, TFieldKind::Text, 0, 0, size};
+}
 
 // Result.dat in field order; sizes are kept in the declared types for whoever reads the file.
-const std::vector<TField>& hitFields() {
-    static const std::vector<TField> fields = [] {
-        std::vector<TField> f = {
-            {"ID", "INTEGER PRIMARY KEY NOT NULL"},
-            {"Mark", "BOOLEAN"},
-            {"ConcordanceLine", "VARCHAR(250)"},
-            {"FileID", "INTEGER"},
-            {"LineNo", "INTEGER"},
-            {"FilePos", "FLOAT"},
-            {"PrimaryKeyword", "VARCHAR(30)"},
-            {"PrimaryKeywordBytePos", "INTEGER"},
-            {"SecondaryKeyword", "VARCHAR(30)"},
-            {"SecondaryKeywordPos", "INTEGER"},
-            {"SecondaryKeywordLinePos", "INTEGER"},
-            {"WordCountBetweenKeywords", "INTEGER"},
-            {"UserNote", "VARCHAR(100)"},
-        };
-        static const char* kL[] = {"Collocate1L", "Collocate2L", "Collocate3L", "Collocate4L",
-                                   "Collocate5L"};
-        static const char* kLPos[] = {"Collocate1LStartPos", "Collocate2LStartPos",
-                                      "Collocate3LStartPos", "Collocate4LStartPos",
-                                      "Collocate5LStartPos"};
-        static const char* kR[] = {"Collocate1R", "Collocate2R", "Collocate3R", "Collocate4R",
-                                   "Collocate5R"};
-        static const char* kRPos[] = {"Collocate1RStartPos", "Collocate2RStartPos",
-                                      "Collocate3RStartPos", "Collocate4RStartPos",
-                                      "Collocate5RStartPos"};
-        for (auto* n : kL)
-            f.push_back({n, "VARCHAR(20)"});
-        for (auto* n : kLPos)
-            f.push_back({n, "INTEGER"});
-        for (auto* n : kR)
-            f.push_back({n, "VARCHAR(20)"});
-        for (auto* n : kRPos)
-            f.push_back({n, "INTEGER"});
-        f.push_back({"CorpusNo", "INTEGER"});
-        f.push_back({"PKRightDelimiters", "VARCHAR(5)"});
-        return f;
-    }();
-    return fields;
+// The ranges are those of the values a search writes: 32-bit numbers, byte offsets of a file.
+const TTableSpec kHitSpec = [] {
+    TTableSpec t{THitTable::kFileName, THitTable::kTableName, {}};
+    auto& f = t.fields;
+    f.push_back({"ID", "INTEGER PRIMARY KEY NOT NULL", TFieldKind::Key, 1, kInt32Max, 0});
+    f.push_back({"Mark", "BOOLEAN", TFieldKind::Boolean, 0, 1, 0});
+    f.push_back(textField("ConcordanceLine", "VARCHAR(250)", THitTable::kConcordanceLineSize));
+    f.push_back(integerField("FileID", 0));
+    f.push_back(integerField("LineNo", 0));
+    f.push_back({"FilePos", "FLOAT", TFieldKind::Real, 0, 0, 0});
+    f.push_back(textField("PrimaryKeyword", "VARCHAR(30)", THitTable::kKeywordSize));
+    f.push_back(integerField("PrimaryKeywordBytePos", 0, kMaxFileOffset));
+    f.push_back(textField("SecondaryKeyword", "VARCHAR(30)", THitTable::kKeywordSize));
+    f.push_back(integerField("SecondaryKeywordPos"));
+    f.push_back(integerField("SecondaryKeywordLinePos"));
+    f.push_back(integerField("WordCountBetweenKeywords"));
+    f.push_back(textField("UserNote", "VARCHAR(100)", THitTable::kUserNoteSize));
+    for (const char* n :
+         {"Collocate1L", "Collocate2L", "Collocate3L", "Collocate4L", "Collocate5L"})
+        f.push_back(textField(n, "VARCHAR(20)", THitTable::kCollocateSize));
+    for (const char* n : {"Collocate1LStartPos", "Collocate2LStartPos", "Collocate3LStartPos",
+                          "Collocate4LStartPos", "Collocate5LStartPos"})
+        f.push_back(integerField(n));
+    for (const char* n :
+         {"Collocate1R", "Collocate2R", "Collocate3R", "Collocate4R", "Collocate5R"})
+        f.push_back(textField(n, "VARCHAR(20)", THitTable::kCollocateSize));
+    for (const char* n : {"Collocate1RStartPos", "Collocate2RStartPos", "Collocate3RStartPos",
+                          "Collocate4RStartPos", "Collocate5RStartPos"})
+        f.push_back(integerField(n));
+    f.push_back(integerField("CorpusNo"));
+    f.push_back(textField("PKRightDelimiters", "VARCHAR(5)", THitTable::kDelimitersSize));
+    return t;
+}();
+
+const TTableSpec kFileSpec = [] {
+    TTableSpec t{TFileInfoTable::kFileName, TFileInfoTable::kTableName, {}};
+    auto& f = t.fields;
+    f.push_back(
+        {"ID", "INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL", TFieldKind::Key, 1, kInt32Max, 0});
+    f.push_back({"ifFile", "BOOLEAN NOT NULL", TFieldKind::Boolean, 0, 1, 0});
+    f.push_back(textField("FileName", "VARCHAR(250) NOT NULL", TFileInfoTable::kFileNameSize));
+    f.push_back(integerField("FileSize", kInt32Min, kMaxFileOffset));
+    f.push_back(integerField("HitCount", 0));
+    f.push_back({"ScanBlockSentence", "BOOLEAN", TFieldKind::Boolean, 0, 1, 0});
+    return t;
+}();
+
+std::string createSql(const TTableSpec& spec, std::string_view table) {
+    std::string sql = "CREATE TABLE " + sqlIdentifier(table) + " (";
+    bool first = true;
+    for (const auto& f : spec.fields) {
+        if (!first) sql += ", ";
+        first = false;
+        sql += std::string(f.name) + " " + f.declaredType;
+    }
+    sql += ")";
+    return sql;
+}
+
+// A text read from a table, cut to its field (the file may hold longer ones).
+std::string fieldText(const TSqliteStmt& s, int col, std::size_t size) {
+    return std::string(cutToField(s.columnView(col), size));
+}
+
+// Opens a document's table file: hardened, reads bounded in time, the schema checked.
+void openChecked(TSqliteDb& db, const std::filesystem::path& file, const TTableSpec& spec) {
+    db.open(file, TSqliteDb::TOpen::ReadWrite);
+    db.harden();
+    db.setTimeBudget(kTableReadBudget);
+    checkTableSchema(db, spec);
 }
 
 void removeTableFile(const std::filesystem::path& file) {
@@ -67,11 +107,15 @@ void removeTableFile(const std::filesystem::path& file) {
 const std::vector<std::string>& THitTable::fieldNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> n;
-        for (const auto& f : hitFields())
+        for (const auto& f : kHitSpec.fields)
             n.emplace_back(f.name);
         return n;
     }();
     return names;
+}
+
+const TTableSpec& THitTable::spec() {
+    return kHitSpec;
 }
 
 namespace {
@@ -88,10 +132,10 @@ std::string fieldList() {
 
 std::string THitTable::columnDefinitions(bool idIsKey) {
     std::string sql;
-    for (const auto& f : hitFields()) {
+    for (const auto& f : kHitSpec.fields) {
         if (!sql.empty()) sql += ", ";
         const bool id = std::string_view(f.name) == "ID";
-        sql += std::string(f.name) + " " + (id && !idIsKey ? "INTEGER NOT NULL" : f.type);
+        sql += std::string(f.name) + " " + (id && !idIsKey ? "INTEGER NOT NULL" : f.declaredType);
     }
     return sql;
 }
@@ -102,7 +146,7 @@ std::string THitTable::schema(std::string_view table) {
 
 std::string THitTable::insertSql(std::string_view table) {
     std::string sql = "INSERT INTO " + sqlIdentifier(table) + " VALUES (";
-    for (std::size_t i = 0; i < hitFields().size(); ++i)
+    for (std::size_t i = 0; i < kHitSpec.fields.size(); ++i)
         sql += i ? ",?" : "?";
     sql += ")";
     return sql;
@@ -118,21 +162,37 @@ void THitTable::create(const std::filesystem::path& folder) {
     auto file = folder / kFileName;
     removeTableFile(file);
     m_db.open(file, TSqliteDb::TOpen::Create);
+    m_db.harden();
     useFastWrites(m_db);
     m_db.exec(schema(kTableName));
 }
 
 void THitTable::open(const std::filesystem::path& folder) {
-    openTable(folder / kFileName, kTableName);
+    m_db.close();
+    m_table = kTableName;
+    try {
+        // Fails here, not later, when the file is not a hit table.
+        openChecked(m_db, folder / kFileName, kHitSpec);
+        useFastWrites(m_db);
+    } catch (...) {
+        m_db.close();
+        throw;
+    }
+}
+
+void THitTable::checkRows(std::chrono::milliseconds budget) {
+    checkTableRows(m_db, kHitSpec, budget);
 }
 
 void THitTable::openTable(const std::filesystem::path& file, std::string table) {
+    // A table this run wrote itself (the query result), not a document's file from outside.
     m_db.close();
     m_table = std::move(table);
     m_db.open(file, TSqliteDb::TOpen::ReadWrite);
+    m_db.harden();
     useFastWrites(m_db);
     // Fails here, not later, when the file is not a table of this kind.
-    m_db.queryInt("SELECT COUNT(*) FROM " + m_table);
+    m_db.queryInt("SELECT COUNT(*) FROM " + sqlIdentifier(m_table));
 }
 
 std::int64_t THitTable::recordCount() {
@@ -170,32 +230,46 @@ void THitTable::bindRow(TSqliteStmt& s, const THitRow& r) {
 }
 
 THitRow THitTable::readRow(const TSqliteStmt& s) {
+    // Every value is moved into its field's range here, so that no arithmetic on a row can
+    // overflow whatever a document's file holds.
+    const auto& f = kHitSpec.fields;
     THitRow r;
     int i = 0;
-    r.id = s.columnInt(i++);
-    r.mark = s.columnInt(i++) != 0;
-    r.concordanceLine = s.columnText(i++);
-    r.fileId = s.columnInt(i++);
-    r.lineNo = s.columnInt(i++);
-    r.filePos = s.columnDouble(i++);
-    r.primaryKeyword = s.columnText(i++);
-    r.primaryKeywordBytePos = s.columnInt(i++);
-    r.secondaryKeyword = s.columnText(i++);
-    r.secondaryKeywordPos = s.columnInt(i++);
-    r.secondaryKeywordLinePos = s.columnInt(i++);
-    r.wordCountBetweenKeywords = s.columnInt(i++);
+    auto integer = [&] {
+        const std::int64_t v = f[static_cast<std::size_t>(i)].clamp(s.columnInt(i));
+        ++i;
+        return v;
+    };
+    auto text = [&] {
+        std::string t = fieldText(s, i, f[static_cast<std::size_t>(i)].size);
+        ++i;
+        return t;
+    };
+    r.id = integer();
+    r.mark = integer() != 0;
+    r.concordanceLine = text();
+    r.fileId = integer();
+    r.lineNo = integer();
+    const double pos = s.columnDouble(i++);
+    r.filePos = std::isfinite(pos) && std::abs(pos) <= 9007199254740992.0 ? pos : 0;
+    r.primaryKeyword = text();
+    r.primaryKeywordBytePos = integer();
+    r.secondaryKeyword = text();
+    r.secondaryKeywordPos = integer();
+    r.secondaryKeywordLinePos = integer();
+    r.wordCountBetweenKeywords = integer();
     r.hasUserNote = !s.isNull(i);
-    r.userNote = s.columnText(i++);
+    r.userNote = text();
     for (auto& c : r.collocateL)
-        c = s.columnText(i++);
+        c = text();
     for (auto& p : r.collocateLStartPos)
-        p = s.columnInt(i++);
+        p = integer();
     for (auto& c : r.collocateR)
-        c = s.columnText(i++);
+        c = text();
     for (auto& p : r.collocateRStartPos)
-        p = s.columnInt(i++);
-    r.corpusNo = s.columnInt(i++);
-    r.pkRightDelimiters = s.columnText(i++);
+        p = integer();
+    r.corpusNo = integer();
+    r.pkRightDelimiters = text();
     return r;
 }
 
@@ -243,18 +317,28 @@ void TFileInfoTable::create(const std::filesystem::path& folder) {
     auto file = folder / kFileName;
     removeTableFile(file);
     m_db.open(file, TSqliteDb::TOpen::Create);
+    m_db.harden();
     THitTable::useFastWrites(m_db);
-    m_db.exec(
-        "CREATE TABLE FileInfo (ID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, "
-        "ifFile BOOLEAN NOT NULL, FileName VARCHAR(250) NOT NULL, FileSize INTEGER, "
-        "HitCount INTEGER, ScanBlockSentence BOOLEAN)");
+    m_db.exec(createSql(kFileSpec, kTableName));
 }
 
 void TFileInfoTable::open(const std::filesystem::path& folder) {
     close();
-    m_db.open(folder / kFileName, TSqliteDb::TOpen::ReadWrite);
-    THitTable::useFastWrites(m_db);
-    m_db.queryInt("SELECT COUNT(*) FROM FileInfo");
+    try {
+        openChecked(m_db, folder / kFileName, kFileSpec);
+        THitTable::useFastWrites(m_db);
+    } catch (...) {
+        m_db.close();
+        throw;
+    }
+}
+
+const TTableSpec& TFileInfoTable::spec() {
+    return kFileSpec;
+}
+
+void TFileInfoTable::checkRows(std::chrono::milliseconds budget) {
+    checkTableRows(m_db, kFileSpec, budget);
 }
 
 void TFileInfoTable::close() {
@@ -315,12 +399,13 @@ std::vector<TFileRow> TFileInfoTable::rows() {
         "SELECT ID, ifFile, FileName, FileSize, HitCount, ScanBlockSentence FROM FileInfo "
         "ORDER BY ID");
     while (stmt.step()) {
+        const auto& f = kFileSpec.fields;
         TFileRow r;
-        r.id = stmt.columnInt(0);
+        r.id = f[0].clamp(stmt.columnInt(0));
         r.ifFile = stmt.columnInt(1) != 0;
-        r.fileName = stmt.columnText(2);
-        r.fileSize = stmt.columnInt(3);
-        r.hitCount = stmt.columnInt(4);
+        r.fileName = fieldText(stmt, 2, kFileNameSize);
+        r.fileSize = f[3].clamp(stmt.columnInt(3));
+        r.hitCount = f[4].clamp(stmt.columnInt(4));
         r.scanBlockSentence = stmt.columnInt(5) != 0;
         out.push_back(std::move(r));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -8,8 +9,15 @@
 
 #include "common/Sqlite.h"
 #include "search/HitRow.h"
+#include "search/TableCheck.h"
 
 namespace corvex {
+
+// A step of a read of a document's table may take this long; a made-up file cannot make a read
+// run for ever.
+inline constexpr std::chrono::milliseconds kTableReadBudget{30000};
+// What the row check of a document's table may spend before it stops looking.
+inline constexpr std::chrono::milliseconds kTableCheckBudget{10000};
 
 // The hit table Result.dat: one SQLite file per table in the run folder, table "Result",
 // 35 fields in the defined order, ID the primary key. The same field list serves the query
@@ -26,6 +34,8 @@ class THitTable {
     static constexpr std::size_t kCollocateSize = 20;
     static constexpr std::size_t kDelimitersSize = 5;
 
+    // The fields with their types and ranges.
+    static const TTableSpec& spec();
     // The CREATE TABLE statement for a table of this field list under `table`.
     static std::string schema(std::string_view table);
     // The field definitions in order, comma-separated; with idIsKey false, ID is an ordinary
@@ -36,13 +46,16 @@ class THitTable {
 
     // Creates the file anew in `folder` (an existing file is replaced) and opens it.
     void create(const std::filesystem::path& folder);
-    // Opens an existing file (a document's table after unpacking).
+    // Opens an existing file (a document's table after unpacking) as a file from outside:
+    // hardened, every read bounded in time, and the schema checked (EDamagedTable).
     void open(const std::filesystem::path& folder);
     // Opens another table file of this field list (the query result's rows, table "Query",
     // whose ID keeps the hit's ID): reads, marks, notes and deletions then go to that table.
     void openTable(const std::filesystem::path& file, std::string table);
     // The table the statements name ("Result" unless opened otherwise).
     const std::string& tableName() const { return m_table; }
+    // The integrity and every value of the open table (EDamagedTable).
+    void checkRows(std::chrono::milliseconds budget = kTableCheckBudget);
     void close() { m_db.close(); }
     bool isOpen() const { return m_db.isOpen(); }
     TSqliteDb& db() { return m_db; }
@@ -63,7 +76,8 @@ class THitTable {
     // Binds a row to an INSERT prepared from insertSql(), texts cut to their field sizes.
     static std::string insertSql(std::string_view table);
     static void bindRow(TSqliteStmt& stmt, const THitRow& row);
-    // Reads a row from a statement that selects fieldNames() in order.
+    // Reads a row from a statement that selects fieldNames() in order; every value is clamped
+    // into its field's range and every text cut to its field's size.
     static THitRow readRow(const TSqliteStmt& stmt);
     // Settings for the run folder's working tables: their durable copy is the saved document,
     // so commits need not reach the disk.
@@ -84,8 +98,12 @@ class TFileInfoTable {
     // FileName holds at most kFileNameSize bytes of a path (cutPathToField): a search scans the
     // files by the paths it listed, never by what the table kept of them.
 
+    static const TTableSpec& spec();
+
     void create(const std::filesystem::path& folder);
+    // As THitTable::open.
     void open(const std::filesystem::path& folder);
+    void checkRows(std::chrono::milliseconds budget = kTableCheckBudget);
     void close();
     bool isOpen() const { return m_db.isOpen(); }
     TSqliteDb& db() { return m_db; }

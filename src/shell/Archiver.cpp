@@ -1,6 +1,7 @@
 #include "shell/Archiver.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -8,12 +9,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <utility>
 
 #include "common/Prompter.h"
 #include "engine/CharTable.h"
+#include "shell/ArchiveReader.h"
 
 namespace corvex {
 
@@ -22,10 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Block sizes outside this range cannot come from a sound archive; they would only make the
-// reader allocate on a damaged file's word.
-constexpr std::int64_t kMaxBlockSize = 16 * 1024 * 1024;
-constexpr std::int32_t kMaxNameLength = 4096;
 constexpr std::int64_t kMaxOffset = 0x7FFFFFFF;
 
 std::string errnoText() {
@@ -57,19 +57,6 @@ class TFd {
   private:
     int m_fd = -1;
 };
-
-// Reads exactly n bytes at the offset; a short read is the stream read error.
-void readAt(int fd, void* buf, std::size_t n, std::int64_t offset) {
-    auto* p = static_cast<char*>(buf);
-    while (n > 0) {
-        const ssize_t r = ::pread(fd, p, n, offset);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) throw EArchiver::streamRead();
-        p += r;
-        n -= static_cast<std::size_t>(r);
-        offset += r;
-    }
-}
 
 void writeAt(int fd, const void* buf, std::size_t n, std::int64_t offset, const fs::path& path) {
     const auto* p = static_cast<const char*>(buf);
@@ -141,32 +128,6 @@ class TDeflater {
     z_stream m_z{};
 };
 
-class TInflater {
-  public:
-    TInflater() {
-        if (inflateInit(&m_z) != Z_OK) throw EArchiver::couldNotUncompress();
-    }
-    ~TInflater() { inflateEnd(&m_z); }
-    TInflater(const TInflater&) = delete;
-    TInflater& operator=(const TInflater&) = delete;
-
-    // Inflates one complete zlib stream into at most `cap` bytes.
-    std::size_t inflateBlock(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
-                             std::size_t cap) {
-        if (inflateReset(&m_z) != Z_OK) throw EArchiver::couldNotUncompress();
-        m_z.next_in = const_cast<Bytef*>(in);
-        m_z.avail_in = static_cast<uInt>(n);
-        m_z.next_out = out;
-        m_z.avail_out = static_cast<uInt>(cap);
-        const int rc = inflate(&m_z, Z_FINISH);
-        if (rc != Z_STREAM_END) throw EArchiver::couldNotUncompress();
-        return cap - m_z.avail_out;
-    }
-
-  private:
-    z_stream m_z{};
-};
-
 std::int32_t newArchiveId() {
     using namespace std::chrono;
     const auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -204,17 +165,51 @@ class TPercent {
     int m_last = -1;
 };
 
-// A message shows the member name; bytes outside ASCII cannot be shown before the text
-// encoding is known, so they become "?".
-std::string printableName(const std::string& name) {
-    std::string out;
-    for (unsigned char c : name)
-        out.push_back(c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?');
-    return out;
-}
-
 // A file in the destination folder that takes a member's data until it is complete; only then
 // does it replace a file of the member's name, so a failing member leaves the earlier copy.
+// Waits for a lock on the open file. False when the path no longer names the file that was
+// locked (another save put a new archive there meanwhile): the caller opens the path again.
+bool lockFile(int fd, const fs::path& path, int how, std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        if (::flock(fd, how | LOCK_NB) == 0) break;
+        if (errno == EINTR) continue;
+        // A file system without locks: the file is used as it is.
+        if (errno != EWOULDBLOCK) return true;
+        if (std::chrono::steady_clock::now() >= deadline) throw EArchiver::inUse(path.string());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    struct stat held {
+    }, now{};
+    if (::fstat(fd, &held) != 0) return true;
+    return ::stat(path.c_str(), &now) == 0 && now.st_ino == held.st_ino &&
+           now.st_dev == held.st_dev;
+}
+
+// Where a new archive for the path is put: the file a symbolic link names, or the path.
+fs::path destinationOf(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_symlink(path, ec)) return path;
+    fs::path target = fs::weakly_canonical(path, ec);
+    return ec ? path : target;
+}
+
+fs::path folderOf(const fs::path& path) {
+    return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
+// A hidden name beside the path that no file has yet.
+fs::path freeNameBeside(const fs::path& path) {
+    std::random_device rd;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path p = folderOf(path) / ("." + path.filename().string() + ".saving-" +
+                                       std::to_string(rd() % 100000000));
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 && errno == ENOENT) return p;
+    }
+    throw EArchiver::canNotCreate(path.string());
+}
+
 class TPartFile {
   public:
     explicit TPartFile(const fs::path& folder) {
@@ -270,11 +265,26 @@ std::string memberFileName(const std::string& storedName) {
 }
 
 struct TArchiver::TImpl {
-    TFd fd;
+    TFd fd;       // the archive read and written
+    TFd oldFile;  // Replace: the file at the path, locked until the new archive is in place
     bool writable = false;
-    bool created = false;    // this open created the file
-    bool committed = false;  // a member has been added since it was created
+    bool exclusive = false;  // fd holds the exclusive lock
+    bool pending = false;    // a new archive not yet at the path
+    bool unnamed = false;    // pending as an unnamed file (O_TMPFILE), else under tempName
+    bool replace = false;    // publishing replaces the file at the path
+    fs::path tempName;
+    mode_t oldMode = 0;
+    bool hasOldMode = false;
     std::int64_t fileSize = 0;
+    std::unique_ptr<TFileSource> source;
+    std::unique_ptr<TArchiveReader> reader;
+
+    ~TImpl() {
+        if (pending && !unnamed && !tempName.empty()) {
+            fd.reset();
+            ::unlink(tempName.c_str());
+        }
+    }
 };
 
 TArchiver::TArchiver() = default;
@@ -293,57 +303,146 @@ void TArchiver::open(const fs::path& path, TOpenMode mode) {
     close();
     auto impl = std::make_unique<TImpl>();
     m_path = path;
-    const std::string shown = path.string();
-
-    impl->fd = TFd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
-    impl->writable = static_cast<bool>(impl->fd);
-    if (!impl->fd && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-        impl->fd = TFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    }
-    if (!impl->fd) {
-        if ((errno != ENOENT && errno != ENOTDIR) || mode == TOpenMode::OpenExisting)
-            throw EArchiver::canNotOpen(shown);
-        impl->fd = TFd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (!impl->fd) throw EArchiver::canNotCreate(shown);
-        impl->writable = true;
-        impl->created = true;
-        THeader h;
-        h.archiveId = newArchiveId();
-        std::uint8_t buf[kHeaderSize];
-        encodeHeader(h, buf);
-        try {
-            writeAt(impl->fd.get(), buf, kHeaderSize, 0, path);
-        } catch (...) {
-            impl->fd.reset();
-            ::unlink(path.c_str());
-            throw;
+    if (mode == TOpenMode::Replace) {
+        impl->replace = true;
+        // Whoever saves to the old file meanwhile waits for this save; the lock goes with the
+        // old file when the new one takes its place.
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            TFd old(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+            if (!old) break;
+            if (lockFile(old.get(), path, LOCK_EX, m_lockWait)) {
+                struct stat st {};
+                if (::fstat(old.get(), &st) == 0) {
+                    impl->oldMode = st.st_mode & 07777;
+                    impl->hasOldMode = true;
+                }
+                impl->oldFile = std::move(old);
+                break;
+            }
         }
-        impl->fileSize = kHeaderSize;
-        m_header = h;
-        m_impl = std::move(impl);
-        return;
+        startNew(*impl);
+    } else {
+        openExisting(*impl, mode);
     }
-
-    struct stat st {};
-    if (::fstat(impl->fd.get(), &st) != 0) throw EArchiver::canNotOpen(shown);
-    if (!S_ISREG(st.st_mode)) throw EArchiver::canNotOpen(shown);
-    impl->fileSize = st.st_size;
-
-    std::uint8_t buf[kHeaderSize];
-    if (impl->fileSize < 4) throw EArchiver::streamRead();
-    readAt(impl->fd.get(), buf, 4, 0);
-    if (getInt32(buf) != kSignature) throw EArchiver::badSignature(shown);
-    if (impl->fileSize < static_cast<std::int64_t>(kHeaderSize)) throw EArchiver::streamRead();
-    readAt(impl->fd.get(), buf, kHeaderSize, 0);
-    THeader h = decodeHeader(buf);
-    if (h.version > kVersion) throw EArchiver::unknownVersion();
-    if (h.blockSize <= 0 || h.blockSize > kMaxBlockSize) throw EArchiver::damaged();
-    if (h.commentLength < 0 ||
-        h.commentLength > impl->fileSize - static_cast<std::int64_t>(kHeaderSize))
-        throw EArchiver::streamRead();
-    if (h.flags & (kEncrypted | kSolid)) throw EArchiver::unsupported();
-    m_header = h;
     m_impl = std::move(impl);
+}
+
+void TArchiver::openExisting(TImpl& impl, TOpenMode mode) {
+    const std::string shown = m_path.string();
+    for (int attempt = 0;; ++attempt) {
+        if (attempt == 100) throw EArchiver::inUse(shown);
+        impl.fd = TFd(::open(m_path.c_str(), O_RDWR | O_CLOEXEC));
+        impl.writable = static_cast<bool>(impl.fd);
+        if (!impl.fd && (errno == EACCES || errno == EROFS || errno == EPERM))
+            impl.fd = TFd(::open(m_path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!impl.fd) {
+            if ((errno != ENOENT && errno != ENOTDIR) || mode == TOpenMode::OpenExisting)
+                throw EArchiver::canNotOpen(shown);
+            startNew(impl);
+            return;
+        }
+        struct stat st {};
+        if (::fstat(impl.fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+            throw EArchiver::canNotOpen(shown);
+        // A save holds its file from the first look at the header to the last write.
+        impl.exclusive = mode == TOpenMode::OpenOrCreate && impl.writable;
+        if (lockFile(impl.fd.get(), m_path, impl.exclusive ? LOCK_EX : LOCK_SH, m_lockWait)) break;
+    }
+    impl.source = std::make_unique<TFileSource>(impl.fd.get());
+    impl.fileSize = impl.source->size();
+    m_header = readArchiveHeader(*impl.source, shown);
+}
+
+void TArchiver::startNew(TImpl& impl) {
+    const fs::path dest = destinationOf(m_path);
+    const std::string shown = m_path.string();
+    // An unnamed file leaves nothing behind if the process ends before it is complete.
+    impl.fd = TFd(::open(folderOf(dest).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
+    impl.unnamed = static_cast<bool>(impl.fd);
+    if (!impl.fd) {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            throw EArchiver::canNotCreate(shown);
+        impl.tempName = freeNameBeside(dest);
+        impl.fd = TFd(::open(impl.tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!impl.fd) throw EArchiver::canNotCreate(shown);
+    }
+    impl.pending = true;
+    impl.writable = true;
+    impl.exclusive = true;
+    ::flock(impl.fd.get(), LOCK_EX | LOCK_NB);  // nobody else can see the file yet
+    if (impl.hasOldMode) ::fchmod(impl.fd.get(), impl.oldMode);
+    THeader h;
+    h.archiveId = newArchiveId();
+    std::uint8_t buf[kHeaderSize];
+    encodeHeader(h, buf);
+    writeAt(impl.fd.get(), buf, kHeaderSize, 0, m_path);
+    impl.fileSize = kHeaderSize;
+    m_header = h;
+}
+
+bool TArchiver::publish(TImpl& impl) {
+    const fs::path dest = destinationOf(m_path);
+    const std::string shown = m_path.string();
+    if (m_durable && ::fsync(impl.fd.get()) != 0)
+        throw EArchiver("Can not write " + shown + ": " + errnoText());
+    fs::path named = impl.tempName;
+    if (impl.unnamed) {
+        const std::string self = "/proc/self/fd/" + std::to_string(impl.fd.get());
+        if (!impl.replace) {
+            // Linking fails when a file appeared at the path meanwhile: never over it unasked.
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, dest.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+                if (errno == EEXIST) return false;
+                throw EArchiver::canNotCreate(shown);
+            }
+        } else {
+            named = freeNameBeside(dest);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) != 0)
+                throw EArchiver::canNotCreate(shown);
+        }
+    } else if (!impl.replace) {
+        if (::link(named.c_str(), dest.c_str()) != 0) {
+            if (errno == EEXIST) return false;
+            throw EArchiver::canNotCreate(shown);
+        }
+        ::unlink(named.c_str());
+        named.clear();
+    }
+    if (!named.empty() && ::rename(named.c_str(), dest.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(named.c_str());
+        throw EArchiver("Can not create " + shown + ": " + std::strerror(err),
+                        EArchiver::TKind::CanNotCreate);
+    }
+    impl.pending = false;
+    impl.tempName.clear();
+    if (m_durable) {
+        TFd folder(::open(folderOf(dest).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder) ::fsync(folder.get());
+    }
+    impl.oldFile.reset();  // the old file's waiters find the new one at the path
+    return true;
+}
+
+void TArchiver::takeExclusive(TImpl& im) {
+    if (im.exclusive) return;
+    if (!lockFile(im.fd.get(), m_path, LOCK_EX, m_lockWait))
+        throw EArchiver::inUse(m_path.string());
+    im.exclusive = true;
+    // Another save may have added members while the lock was shared.
+    TFileSource fresh(im.fd.get());
+    im.fileSize = fresh.size();
+    m_header = readArchiveHeader(fresh, m_path.string());
+}
+
+TArchiveReader& TArchiver::reader() {
+    if (!isOpen()) throw EArchiver::canNotOpen(m_path.string());
+    TImpl& im = *m_impl;
+    im.reader.reset();
+    im.source = std::make_unique<TFileSource>(im.fd.get());
+    im.fileSize = im.source->size();
+    im.reader = std::make_unique<TArchiveReader>(*im.source, m_path.string());
+    m_header = im.reader->header();
+    return *im.reader;
 }
 
 void TArchiver::addFile(const fs::path& file) {
@@ -351,9 +450,21 @@ void TArchiver::addFile(const fs::path& file) {
 }
 
 void TArchiver::addFiles(const std::vector<fs::path>& files) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (addOnce(files)) return;
+        // Another save made the document while this one wrote a new archive: both saves go
+        // into it, one after the other, as two saves of one document do.
+        open(m_path, TOpenMode::OpenOrCreate);
+    }
+    throw EArchiver::inUse(m_path.string());
+}
+
+bool TArchiver::addOnce(const std::vector<fs::path>& files) {
     if (!isOpen()) throw EArchiver::canNotOpen(m_path.string());
     TImpl& im = *m_impl;
     if (!im.writable || (m_header.flags & kReadOnly)) throw EArchiver::readOnly();
+    takeExclusive(im);
+    im.reader.reset();
     const std::int64_t dataBase = static_cast<std::int64_t>(kHeaderSize) + m_header.commentLength;
     // Appending behind an end offset that lies inside the header or beyond the file would
     // overwrite the header or leave a gap no reader can cross.
@@ -441,7 +552,8 @@ void TArchiver::addFiles(const std::vector<fs::path>& files) {
             head = encodeEntry(e);
             writeAt(fd, head.data(), head.size(), pos, m_path);
             for (TTotals* t : {&h.archiveTotals, &h.segmentTotals}) {
-                t->fileCount += 1;
+                // The counts come from the file: a made-up one may already be at the limit.
+                if (t->fileCount < INT32_MAX) t->fileCount += 1;
                 t->plainBytes += static_cast<double>(plainTotal);
                 t->storedBytes += static_cast<double>(storedTotal);
             }
@@ -449,158 +561,62 @@ void TArchiver::addFiles(const std::vector<fs::path>& files) {
             pos = cur;
             progress.at(st.st_size);
         }
-        if (!wrote) return;
-        if (m_durable && ::fdatasync(fd) != 0)
-            throw EArchiver("Can not write " + m_path.string() + ": " + errnoText());
-        if (im.fileSize > h.endOffset && ::ftruncate(fd, h.endOffset) != 0)
-            throw EArchiver("Can not write " + m_path.string() + ": " + errnoText());
-        std::uint8_t buf[kHeaderSize];
-        encodeHeader(h, buf);
-        writeAt(fd, buf, kHeaderSize, 0, m_path);
-        if (m_durable && ::fdatasync(fd) != 0)
-            throw EArchiver("Can not write " + m_path.string() + ": " + errnoText());
+        if (wrote) {
+            if (m_durable && !im.pending && ::fdatasync(fd) != 0)
+                throw EArchiver("Can not write " + m_path.string() + ": " + errnoText());
+            if (im.fileSize > h.endOffset && ::ftruncate(fd, h.endOffset) != 0)
+                throw EArchiver("Can not write " + m_path.string() + ": " + errnoText());
+            std::uint8_t buf[kHeaderSize];
+            encodeHeader(h, buf);
+            writeAt(fd, buf, kHeaderSize, 0, m_path);
+            if (m_durable && !im.pending && ::fdatasync(fd) != 0)
+                throw EArchiver("Can not write " + m_path.string() + ": " + errnoText());
+        }
+        // A new archive appears at its path only now that it is complete.
+        if (im.pending && !publish(im)) return false;
     } catch (...) {
         // The header still describes the old members; drop whatever was written behind them.
         if (wrote && ::ftruncate(fd, oldEnd) == 0) im.fileSize = oldEnd;
-        if (im.created && !im.committed) {
-            const fs::path p = m_path;
-            close();
-            ::unlink(p.c_str());
-        }
+        if (im.pending) close();  // a new archive that failed is never seen
         throw;
     }
+    if (!wrote) return true;
     m_header = h;
     im.fileSize = h.endOffset;
-    im.committed = true;
+    return true;
 }
-
-namespace {
-
-struct TEntryRead {
-    TEntry entry;
-    std::int64_t dataOffset = 0;
-    std::int64_t next = 0;  // where the following entry starts
-};
-
-// Reads the entry at pos; an entry that cannot be read leaves no way to the next one, so its
-// errors end the walk.
-TEntryRead readEntry(int fd, std::int64_t pos, std::int64_t end) {
-    std::uint8_t nbuf[4];
-    if (pos + 4 > end) throw EArchiver::streamRead();
-    readAt(fd, nbuf, 4, pos);
-    const std::int32_t n = getInt32(nbuf);
-    if (n < 0 || n > kMaxNameLength) throw EArchiver::damaged();
-    const std::int64_t total = static_cast<std::int64_t>(kEntryFixedSize) + n;
-    if (pos + total > end) throw EArchiver::streamRead();
-    std::vector<std::uint8_t> buf(static_cast<std::size_t>(total - 4));
-    readAt(fd, buf.data(), buf.size(), pos + 4);
-    TEntryRead r;
-    r.entry.name.assign(reinterpret_cast<const char*>(buf.data()), static_cast<std::size_t>(n));
-    decodeEntryTail(buf.data() + n, r.entry);
-    r.dataOffset = pos + total;
-    r.next = r.dataOffset + std::max<std::int32_t>(0, r.entry.storedInSegment);
-    return r;
-}
-
-}  // namespace
 
 std::vector<TArchiveMember> TArchiver::members() {
-    if (!isOpen()) throw EArchiver::canNotOpen(m_path.string());
-    const std::int64_t end = std::min<std::int64_t>(m_header.endOffset, m_impl->fileSize);
-    std::int64_t pos = static_cast<std::int64_t>(kHeaderSize) + m_header.commentLength;
-    std::vector<TArchiveMember> out;
-    while (pos < end) {
-        TEntryRead r = readEntry(m_impl->fd.get(), pos, end);
-        out.push_back({r.entry, r.dataOffset});
-        pos = r.next;
-    }
-    return out;
+    return reader().members();
 }
 
 bool TArchiver::extractAll(const fs::path& folder) {
-    if (!isOpen()) throw EArchiver::canNotOpen(m_path.string());
-    const int fd = m_impl->fd.get();
-    // Read and check the header again: the file may have changed since it was opened.
-    {
-        struct stat st {};
-        if (::fstat(fd, &st) != 0) throw EArchiver::canNotOpen(m_path.string());
-        m_impl->fileSize = st.st_size;
-        std::uint8_t buf[kHeaderSize];
-        if (m_impl->fileSize < static_cast<std::int64_t>(kHeaderSize))
-            throw EArchiver::streamRead();
-        readAt(fd, buf, kHeaderSize, 0);
-        THeader h = decodeHeader(buf);
-        if (h.signature != kSignature) throw EArchiver::badSignature(m_path.string());
-        if (h.version > kVersion) throw EArchiver::unknownVersion();
-        if (h.blockSize <= 0 || h.blockSize > kMaxBlockSize) throw EArchiver::damaged();
-        if (h.commentLength < 0 ||
-            h.commentLength > m_impl->fileSize - static_cast<std::int64_t>(kHeaderSize))
-            throw EArchiver::streamRead();
-        if (h.flags & (kEncrypted | kSolid)) throw EArchiver::unsupported();
-        m_header = h;
-    }
-    const std::int64_t dataBase = static_cast<std::int64_t>(kHeaderSize) + m_header.commentLength;
-    // A cut file ends before its end offset; the members before the cut are still extracted.
-    const std::int64_t end = std::min<std::int64_t>(m_header.endOffset, m_impl->fileSize);
-    const std::size_t blockSize = static_cast<std::size_t>(m_header.blockSize);
-    const std::size_t cap = compressCapacity(m_header.blockSize);
-    std::vector<std::uint8_t> stored(cap);
-    std::vector<std::uint8_t> plain(blockSize);
-    TInflater inflater;
+    // The header is read again: the file may have changed since it was opened.
+    TArchiveReader& r = reader();
+    m_failedMember.clear();
+    const std::int64_t dataBase = r.dataStart();
+    const std::int64_t end = r.end();
     TPercent progress(m_progress, end - dataBase);
     progress.at(0);
     bool yesToAll = false;
 
-    std::int64_t pos = dataBase;
-    while (pos < end) {
-        const TEntryRead r = readEntry(fd, pos, end);
-        const TEntry& e = r.entry;
+    for (std::int64_t pos = dataBase; pos < end;) {
+        const TArchiveReader::TEntryAt at = r.entryAt(pos);
+        const TEntry& e = at.member.entry;
         try {
             const std::string name = memberFileName(e.name);
             if (name.empty()) throw EArchiver::damaged();
             if (e.flags & kEntryEncrypted) throw EArchiver::unsupported();
-            if (!(e.flags & kEntryFolder)) {
-                if (e.plainSize < 0 || e.storedInSegment < 0) throw EArchiver::damaged();
-                if (r.dataOffset + e.storedInSegment > end) throw EArchiver::streamRead();
+            if (!(e.flags & kEntryFolder) && (!m_filter || m_filter(e))) {
                 TPartFile part(folder);
-                std::int64_t remaining = e.plainSize == 0 ? 0 : e.storedInSegment;
-                std::int64_t at = r.dataOffset;
-                std::int64_t written = 0;
-                while (remaining > 0) {
-                    std::uint8_t bh[kBlockHeadSize];
-                    if (remaining < static_cast<std::int64_t>(kBlockHeadSize))
-                        throw EArchiver::damaged();
-                    if (at + static_cast<std::int64_t>(kBlockHeadSize) > end)
-                        throw EArchiver::streamRead();
-                    readAt(fd, bh, kBlockHeadSize, at);
-                    const std::int64_t L = getInt32(bh);
-                    const auto crc = static_cast<std::uint32_t>(getInt32(bh + 4));
-                    const std::int64_t len = L < 0 ? -L : L;
-                    const std::int64_t limit = L < 0 ? static_cast<std::int64_t>(blockSize)
-                                                     : static_cast<std::int64_t>(cap);
-                    if (len > limit || len + static_cast<std::int64_t>(kBlockHeadSize) > remaining)
-                        throw EArchiver::damaged();
-                    if (at + static_cast<std::int64_t>(kBlockHeadSize) + len > end)
-                        throw EArchiver::streamRead();
-                    const auto ulen = static_cast<std::size_t>(len);
-                    readAt(fd, stored.data(), ulen, at + static_cast<std::int64_t>(kBlockHeadSize));
-                    if (crcOf(stored.data(), ulen) != crc) throw EArchiver::badCrc();
-                    const std::uint8_t* out = stored.data();
-                    std::size_t outLen = ulen;
-                    if (L >= 0) {
-                        outLen =
-                            inflater.inflateBlock(stored.data(), ulen, plain.data(), blockSize);
-                        out = plain.data();
-                    }
-                    if (written + static_cast<std::int64_t>(outLen) > e.plainSize)
-                        throw EArchiver::damaged();
-                    writeAll(part.fd(), out, outLen, folder / name);
-                    written += static_cast<std::int64_t>(outLen);
-                    remaining -= len + static_cast<std::int64_t>(kBlockHeadSize);
-                    at += len + static_cast<std::int64_t>(kBlockHeadSize);
-                    progress.at(at - dataBase);
-                }
-                if (written != e.plainSize) throw EArchiver::damaged();
+                std::int64_t done = 0;
+                r.readMember(at.member, [&](const std::uint8_t* p, std::size_t n) {
+                    writeAll(part.fd(), p, n, folder / name);
+                    done += static_cast<std::int64_t>(n);
+                    if (e.plainSize > 0)
+                        progress.at(at.member.dataOffset - dataBase +
+                                    done * e.storedInSegment / e.plainSize);
+                });
                 if (const auto t = fromDayNumber(e.modified)) {
                     const struct timespec times[2] = {{*t, 0}, {*t, 0}};
                     ::futimens(part.fd(), times);
@@ -612,6 +628,7 @@ bool TArchiver::extractAll(const fs::path& folder) {
                 part.commit(folder / name);
             }
         } catch (const EArchiver& err) {
+            m_failedMember = e.name;
             if (!m_prompter) throw;
             if (!yesToAll) {
                 const std::string text =
@@ -627,7 +644,7 @@ bool TArchiver::extractAll(const fs::path& folder) {
                 }
             }
         }
-        pos = r.next;
+        pos = at.next;
         progress.at(pos - dataBase);
     }
     return true;

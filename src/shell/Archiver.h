@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -11,37 +13,82 @@
 
 namespace corvex {
 
+class TArchiveReader;
 class TPrompter;
 
-// Every error of the archive carries the text the user sees.
+// Every error of the archive carries the text the user sees, and what kind of fault it is, so
+// that a caller without a person to show the text (the command line) can say it briefly.
 class EArchiver : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    enum class TKind {
+        Other,
+        BadSignature,
+        UnknownVersion,
+        BadCrc,
+        Uncompress,
+        Compress,
+        CanNotCreate,
+        CanNotOpen,
+        ReadOnly,
+        Truncated,  // the file ends before what it describes
+        Damaged,    // a length, count or name that cannot be right
+        Unsupported,
+        TooLarge,
+        InUse,
+    };
+
+    explicit EArchiver(const std::string& text, TKind kind = TKind::Other)
+        : std::runtime_error(text), m_kind(kind) {}
+    TKind kind() const { return m_kind; }
 
     static EArchiver badSignature(const std::string& path) {
-        return EArchiver("Bad signature: file \"" + path + "\" is not a valid archive");
+        return EArchiver("Bad signature: file \"" + path + "\" is not a valid archive",
+                         TKind::BadSignature);
     }
-    static EArchiver unknownVersion() { return EArchiver("Unknown version"); }
+    static EArchiver unknownVersion() {
+        return EArchiver("Unknown version", TKind::UnknownVersion);
+    }
     static EArchiver badCrc() {
-        return EArchiver("Bad CRC: data stored in the archive is corrupted");
+        return EArchiver("Bad CRC: data stored in the archive is corrupted", TKind::BadCrc);
     }
-    static EArchiver couldNotUncompress() { return EArchiver("Could not uncompress Block"); }
-    static EArchiver couldNotCompress() { return EArchiver("Could not compress Block"); }
+    static EArchiver couldNotUncompress() {
+        return EArchiver("Could not uncompress Block", TKind::Uncompress);
+    }
+    static EArchiver couldNotCompress() {
+        return EArchiver("Could not compress Block", TKind::Compress);
+    }
     static EArchiver canNotCreate(const std::string& path) {
-        return EArchiver("Can not create " + path);
+        return EArchiver("Can not create " + path, TKind::CanNotCreate);
     }
     static EArchiver canNotOpen(const std::string& path) {
-        return EArchiver("Can not open " + path);
+        return EArchiver("Can not open " + path, TKind::CanNotOpen);
     }
-    static EArchiver readOnly() { return EArchiver("Archive is ReadOnly"); }
+    static EArchiver readOnly() { return EArchiver("Archive is ReadOnly", TKind::ReadOnly); }
     // A read that runs past the end of the file.
-    static EArchiver streamRead() { return EArchiver("Stream read error"); }
-    // A length, count or name in the file that cannot be right.
-    static EArchiver damaged() { return EArchiver("Archive is damaged"); }
-    static EArchiver unsupported() {
-        return EArchiver("Encrypted or solid archives are not supported");
+    static EArchiver streamRead() { return EArchiver("Stream read error", TKind::Truncated); }
+    // A member whose data runs past the end of the file: the document was cut short.
+    static EArchiver truncatedMember(const std::string& path) {
+        return EArchiver("Truncated: file \"" + path + "\" ends inside this member",
+                         TKind::Truncated);
     }
-    static EArchiver tooLarge() { return EArchiver("Archive is too large (2 GB limit)"); }
+    // A length, count or name in the file that cannot be right.
+    static EArchiver damaged() { return EArchiver("Archive is damaged", TKind::Damaged); }
+    static EArchiver unsupported() {
+        return EArchiver("Encrypted or solid archives are not supported", TKind::Unsupported);
+    }
+    static EArchiver tooLarge() {
+        return EArchiver("Archive is too large (2 GB limit)", TKind::TooLarge);
+    }
+    // A member larger than its kind of member can be (read whole into memory, or extracted).
+    static EArchiver memberTooLarge(const std::string& path, const std::string& member,
+                                    std::int64_t size, std::int64_t limit);
+    // Another save or open holds the document.
+    static EArchiver inUse(const std::string& path) {
+        return EArchiver("The document is in use by another save: " + path, TKind::InUse);
+    }
+
+  private:
+    TKind m_kind;
 };
 
 // Progress of one archive operation: each added member is one operation, an extraction of the
@@ -65,11 +112,28 @@ struct TArchiveMember {
 // stored when that is not shorter) with a CRC-32 of the bytes in the file.
 //
 // Adding is all-or-nothing per call: the new members are written after the old end of the
-// archive and only then is the header rewritten to take them in; a failure part-way truncates
-// the file back, so the members already stored stay readable.
+// archive and only then is the header rewritten to take them in; a failure part-way (or a
+// process killed part-way) leaves the header describing the old members, so they stay
+// readable, and the next add writes over what was left behind them.
+//
+// A new archive (a path with no file yet, or Replace) is written beside the path, unseen, and
+// only a complete archive is put at the path: a save that is interrupted leaves no file that
+// looks like a document. Replace puts the new archive over the old file in one rename. When
+// another save made the file meanwhile, the members are added to that archive instead.
+//
+// Saves and reads of one file from several processes take turns: opening for writing holds an
+// exclusive lock on the file until close, opening an existing archive for reading a shared
+// one. A lock that is not free within the lock wait gives EArchiver::inUse.
 class TArchiver {
   public:
-    enum class TOpenMode { OpenOrCreate, OpenExisting };
+    enum class TOpenMode {
+        OpenOrCreate,  // a save: append to the archive, or make it when missing
+        OpenExisting,  // a read; adding is still possible
+        Replace,       // a save over whatever the path holds: a new archive in its place
+    };
+    // What extractAll does with a member: extract it, or pass over it silently. A filter may
+    // also throw EArchiver, which is handled like any failing member.
+    using TMemberFilter = std::function<bool(const archive::TEntry& entry)>;
 
     TArchiver();
     ~TArchiver();
@@ -81,8 +145,10 @@ class TArchiver {
     void setPrompter(TPrompter* prompter) { m_prompter = prompter; }
     // Flushes the members to the disk before the header takes them in (on by default).
     void setDurable(bool durable) { m_durable = durable; }
+    // How long open and add wait for another process's lock on the file.
+    void setLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
+    void setMemberFilter(TMemberFilter filter) { m_filter = std::move(filter); }
 
-    // Opens the archive; with OpenOrCreate a missing file is created with a fresh header.
     void open(const std::filesystem::path& path, TOpenMode mode = TOpenMode::OpenOrCreate);
     void close();
     bool isOpen() const;
@@ -101,15 +167,30 @@ class TArchiver {
 
     // The members in archive order, without their data.
     std::vector<TArchiveMember> members();
+    // The stored name of the member whose extraction failed last ("" when none did).
+    const std::string& failedMember() const { return m_failedMember; }
+    // A reader of the open archive as it is on the disk now (its header read again).
+    TArchiveReader& reader();
 
   private:
     struct TImpl;
+    void openExisting(TImpl& impl, TOpenMode mode);
+    void startNew(TImpl& impl);
+    // False when a file appeared at the path meanwhile (a new archive never goes over it).
+    bool publish(TImpl& impl);
+    // One attempt of addFiles; false when the new archive found a file at its path.
+    bool addOnce(const std::vector<std::filesystem::path>& files);
+    void takeExclusive(TImpl& impl);
+
     std::unique_ptr<TImpl> m_impl;
     std::filesystem::path m_path;
     archive::THeader m_header;
     TArchiveProgress* m_progress = nullptr;
     TPrompter* m_prompter = nullptr;
     bool m_durable = true;
+    std::chrono::milliseconds m_lockWait{15000};
+    TMemberFilter m_filter;
+    std::string m_failedMember;
 };
 
 // The file-name part of a stored member name (after the last "\" or "/", double-byte aware);

@@ -1,7 +1,5 @@
 #include "shell/CommandLine.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <iomanip>
@@ -19,9 +17,11 @@
 #include "search/HitOutput.h"
 #include "search/SearchDriver.h"
 #include "search/SearchRequest.h"
+#include "shell/ArchiveReader.h"
 #include "shell/Archiver.h"
 #include "shell/CountCommand.h"
 #include "shell/DataModule1.h"
+#include "shell/DocumentCheck.h"
 #include "shell/DocumentInfo.h"
 #include "shell/QueryCommand.h"
 #include "shell/SearchDescription.h"
@@ -88,9 +88,9 @@ class TConsolePrompter : public TNullPrompter {
   public:
     explicit TConsolePrompter(std::ostream& err) : m_err(err) {}
     void inform(const std::string&, const std::string& text, TMsgKind) override {
-        std::string t = text;
-        for (auto p = t.find("\r\n"); p != std::string::npos; p = t.find("\r\n", p))
-            t.replace(p, 2, "\n");
+        std::string t;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n') t += text[i];
         m_err << t << "\n";
     }
     TAnswer ask(const std::string&, const std::string& text, TMsgKind,
@@ -364,8 +364,7 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
         ~TCleanup() {
             dm.document().closeTables();
             dm.document().clearRunFolder();
-            std::error_code ec;
-            std::filesystem::remove(dm.document().runFolder().runFolder(), ec);
+            dm.document().runFolder().removeAtExit();
         }
     } cleanup{dm};
 
@@ -449,40 +448,45 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return 0;
 }
 
+// `info` and `members` read the document where it lies: nothing is extracted and no file is
+// written. A damaged document is an error (exit 2) naming the document and what is wrong;
+// there is nobody to ask whether to go on.
 int runInfo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
             bool members) {
     if (args.size() != 1) {
         err << "corvex-cli: " << (members ? "members" : "info") << " needs one FILE.cvx\n";
         return 2;
     }
+    const std::string& document = args[0];
     try {
         TArchiver archive;
-        archive.open(args[0], TArchiver::TOpenMode::OpenExisting);
+        archive.open(document, TArchiver::TOpenMode::OpenExisting);
+        TArchiveReader& reader = archive.reader();
         if (members) {
-            for (const auto& m : archive.members())
+            std::vector<TArchiveMember> list;
+            try {
+                list = reader.members();
+            } catch (const EArchiver& e) {
+                throw EDamagedDocument(document, archiveProblem(e));
+            }
+            for (const auto& m : list)
                 out << m.entry.name << "\t" << m.entry.plainSize << "\n";
             return 0;
         }
-        std::error_code ec;
-        auto temp =
-            std::filesystem::temp_directory_path() / ("corvex-info-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(temp, ec);
-        struct TRemove {
-            std::filesystem::path p;
-            ~TRemove() {
-                std::error_code e;
-                std::filesystem::remove_all(p, e);
-            }
-        } remover{temp};
-        TConsolePrompter prompter(err);
-        archive.setPrompter(&prompter);
-        archive.extractAll(temp);
-        TDocumentInfo info;
-        info.load(temp / "file.inf");
+        const TDocumentInfo info = checkDocument(reader);
         out << info.copyText() << "\r\n";
         return 0;
+    } catch (const EDamagedDocument& e) {
+        err << "corvex-cli: " << e.what() << "\n";
+        return 2;
+    } catch (const EArchiver& e) {
+        if (e.kind() == EArchiver::TKind::CanNotOpen || e.kind() == EArchiver::TKind::InUse)
+            err << "corvex-cli: " << e.what() << "\n";
+        else
+            err << "corvex-cli: " << document << ": " << archiveProblem(e) << "\n";
+        return 2;
     } catch (const std::exception& e) {
-        err << e.what() << "\n";
+        err << "corvex-cli: " << document << ": " << e.what() << "\n";
         return 2;
     }
 }

@@ -154,20 +154,25 @@ std::string TCorpusTable::slotName(std::size_t slot) {
 }
 
 std::vector<TCorpusRow> TCorpusTable::defaultRows() {
-    std::vector<TCorpusRow> rows;
-    for (std::size_t i = 0; i < kSlotCount; ++i) {
-        TCorpusRow r;
-        r.id = static_cast<std::int32_t>(i);
-        r.functionKey = slotName(i);
-        r.buttonCaption = "[" + r.functionKey + "]";
-        r.fileFolderName = "";
-        r.scanBlock = "Sentence";
-        r.subfolder = false;
-        r.selected = false;
-        r.genreColor = "";
-        rows.push_back(std::move(r));
-    }
-    return rows;
+    // Made once: every parse starts from them.
+    static const std::vector<TCorpusRow> defaults = [] {
+        std::vector<TCorpusRow> rows;
+        rows.reserve(kSlotCount);
+        for (std::size_t i = 0; i < kSlotCount; ++i) {
+            TCorpusRow r;
+            r.id = static_cast<std::int32_t>(i);
+            r.functionKey = slotName(i);
+            r.buttonCaption = "[" + r.functionKey + "]";
+            r.fileFolderName = "";
+            r.scanBlock = "Sentence";
+            r.subfolder = false;
+            r.selected = false;
+            r.genreColor = "";
+            rows.push_back(std::move(r));
+        }
+        return rows;
+    }();
+    return defaults;
 }
 
 std::string TCorpusTable::format(const std::vector<TCorpusRow>& rows) {
@@ -236,9 +241,15 @@ std::vector<TCorpusRow> TCorpusTable::parse(std::string_view text) {
         };
         const auto key = str(kFunctionKey, kSizeKey);
         if (!key) continue;
+        static const std::vector<std::string> names = [] {
+            std::vector<std::string> n;
+            for (std::size_t s = 0; s < kSlotCount; ++s)
+                n.push_back(slotName(s));
+            return n;
+        }();
         std::size_t slot = kSlotCount;
         for (std::size_t s = 0; s < kSlotCount; ++s)
-            if (*key == slotName(s)) slot = s;
+            if (*key == names[s]) slot = s;
         if (slot == kSlotCount || seen[slot]) continue;
         seen[slot] = true;
 

@@ -26,6 +26,7 @@
 #include "concordance/SortSource.h"
 #include "search/HitTable.h"
 #include "shell/Archiver.h"
+#include "shell/DocumentCheck.h"
 #include "shell/RegManager.h"
 #include "shell/ScratchFolder.h"
 #include "shell/SearchDescription.h"
@@ -150,13 +151,8 @@ TDocumentRows readDocument(const std::string& document, const TAlsoRead& alsoRea
     TDocumentRows d;
     try {
         TScratchFolder scratch;
-        TArchiver archive;
-        archive.open(document, TArchiver::TOpenMode::OpenExisting);
-        archive.extractAll(scratch.path());
-        archive.close();
-        if (!fs::is_regular_file(scratch.path() / THitTable::kFileName, ec))
-            throw EBadInput(document + " holds no search result (" + THitTable::kFileName +
-                            " is missing)");
+        // Extracted and checked as the window opens a document.
+        unpackDocument(document, scratch.path());
         THitTable table;
         table.open(scratch.path());
         // The fields are read by their place, so a table of other fields is no result.
@@ -173,6 +169,8 @@ TDocumentRows readDocument(const std::string& document, const TAlsoRead& alsoRea
         if (alsoRead) alsoRead(scratch.path(), d.rows);
     } catch (const EBadInput&) {
         throw;
+    } catch (const EDamagedDocument& e) {
+        throw EBadInput(e.what());
     } catch (const std::exception& e) {
         throw EBadInput(document + ": " + e.what());
     }

@@ -4,19 +4,33 @@
 
 namespace corvex {
 
+namespace {
+
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    if (a.empty() || b.empty()) return false;
+    std::error_code ec;
+    const bool same = std::filesystem::equivalent(a, b, ec);
+    return ec ? a.lexically_normal() == b.lexically_normal() : same;
+}
+
+}  // namespace
+
 void TCvxDocument::setPath(const std::filesystem::path& path) {
     m_path = path;
     m_name = path.filename().string();
+    m_replaceOnSave = false;
 }
 
 void TCvxDocument::setUnnamed() {
     m_path.clear();
     m_name = kNoName;
+    m_replaceOnSave = false;
 }
 
 void TCvxDocument::clear() {
     m_path.clear();
     m_name.clear();
+    m_replaceOnSave = false;
 }
 
 bool TCvxDocument::askSavePath(TPrompter& prompter, const std::filesystem::path& folder) {
@@ -24,7 +38,9 @@ bool TCvxDocument::askSavePath(TPrompter& prompter, const std::filesystem::path&
     const auto chosen =
         prompter.saveFileName("Save As", initial.string(), {{"CVX File (*.cvx)", "*.cvx"}});
     if (!chosen) return false;
+    const std::filesystem::path own = m_path;
     setPath(withCvxExtension(*chosen));
+    m_replaceOnSave = !sameFile(own, m_path);
     return true;
 }
 

@@ -49,7 +49,12 @@ class TCvxDocument {
                            const std::filesystem::path& folder);
 
     // The save dialog for "Save As" (and "Save" of an unnamed result); false when cancelled.
+    // A file chosen there that is not the document's own is replaced by the next full save
+    // (replaceOnSave), never appended to: the user agreed to overwrite it.
     bool askSavePath(TPrompter& prompter, const std::filesystem::path& folder);
+    bool replaceOnSave() const { return m_replaceOnSave; }
+    // After the save that replaced the file: it is the document's own now.
+    void setReplaceOnSave(bool v) { m_replaceOnSave = v; }
 
   private:
     std::filesystem::path m_path;
@@ -58,6 +63,7 @@ class TCvxDocument {
     bool m_tablesChanged = false;
     bool m_skipSave = false;
     bool m_resultsAvailable = false;
+    bool m_replaceOnSave = false;
 };
 
 // The path with ".cvx" added when it has no extension, as the file dialogs do.

@@ -128,9 +128,15 @@ bool TDocumentCommands::load(const fs::path& path) {
             failOpen({});  // stopped by the user after a failing member
             return false;
         }
+        // Read first (a document without file.inf fails here with the file-open error), taken
+        // only when the document is sound.
+        TDocumentInfo info;
+        info.load(m_doc.runFolder().infoPath());
+        // The tables came from whoever made the document: checked before anything reads them.
+        m_doc.checkDocumentTables(m_settings.displayPath(path.string()));
         m_settings.recentList().add(path.string());
         m_view.refreshRecentMenu();
-        m_doc.documentInfo().load(m_doc.runFolder().infoPath());
+        m_doc.documentInfo() = std::move(info);
         m_doc.openFileInfoTable();
         // A document whose hit table cannot be opened is no document: its error is shown and
         // nothing of it stays open.
@@ -230,7 +236,8 @@ bool TDocumentCommands::saveDocument(bool saveAs) {
         m_view.repaintNow();
         closeDocumentTables();
         tablesClosed = true;
-        m_doc.packFull(doc.path());
+        m_doc.packFull(doc.path(), doc.replaceOnSave() ? TSaveMode::Replace : TSaveMode::Append);
+        doc.setReplaceOnSave(false);
     } catch (const std::exception& e) {
         // The result stays as it was: its tables open again, its old name and its changes kept.
         if (tablesClosed) reopenDocumentTables();
@@ -296,7 +303,7 @@ bool TDocumentCommands::saveOnClose(TCloseAction action) {
         tablesClosed = true;
         // A document file that has gone meanwhile gets the whole result, not a lone state.ini.
         if (action == TCloseAction::SaveFull || !fileExists(doc.path())) {
-            m_doc.packFull(doc.path());
+            m_doc.packFull(doc.path(), doc.replaceOnSave() ? TSaveMode::Replace : TSaveMode::Append);
         } else {
             m_doc.packState(doc.path());
         }

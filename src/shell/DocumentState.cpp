@@ -3,6 +3,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "shell/DocumentCheck.h"
 #include "shell/RegManager.h"
 
 namespace corvex {
@@ -63,9 +64,9 @@ void TDocumentState::requireRunFolder() const {
         throw std::runtime_error("The work folder could not be prepared");
 }
 
-void TDocumentState::packFull(const fs::path& document) {
+void TDocumentState::packFull(const fs::path& document, TSaveMode mode) {
     requireRunFolder();
-    m_runFolder.packFull(document, m_progress);
+    m_runFolder.packFull(document, m_progress, mode);
 }
 
 void TDocumentState::packState(const fs::path& document) {
@@ -76,6 +77,11 @@ void TDocumentState::packState(const fs::path& document) {
 bool TDocumentState::unpack(const fs::path& document) {
     requireRunFolder();
     return m_runFolder.unpack(document, m_prompter, m_progress);
+}
+
+void TDocumentState::checkDocumentTables(const std::string& shownDocument) {
+    requireRunFolder();
+    corvex::checkDocumentTables(m_runFolder.runFolder(), shownDocument);
 }
 
 }  // namespace corvex

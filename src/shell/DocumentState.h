@@ -67,13 +67,17 @@ class TDocumentState {
     // Receives the progress of every pack and unpack (the main window's progress bar).
     void setArchiveProgress(TArchiveProgress* progress) { m_progress = progress; }
     TArchiveProgress* archiveProgress() const { return m_progress; }
-    // The six members of the run folder into the archive (created when missing); EArchiver.
-    void packFull(const std::filesystem::path& document);
+    // The six members of the run folder into the archive (created when missing), or a new
+    // archive of them in the document's place (Replace); EArchiver.
+    void packFull(const std::filesystem::path& document, TSaveMode mode = TSaveMode::Append);
     // state.ini alone; EArchiver.
     void packState(const std::filesystem::path& document);
     // Every member into the run folder; false when the user stopped it after a failing member;
     // EArchiver when the archive cannot be read.
     bool unpack(const std::filesystem::path& document);
+    // After unpacking: the document's tables checked as files from outside (EDamagedDocument
+    // naming the document as shown to the user).
+    void checkDocumentTables(const std::string& shownDocument);
 
   private:
     // Throws when prepareFolders has not made a run folder.

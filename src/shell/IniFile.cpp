@@ -76,6 +76,30 @@ TFound find(std::string_view content, std::string_view section, std::string_view
     return f;
 }
 
+// The value of the first matching key, found in one pass without keeping the lines (settings
+// are read one key at a time, a hundred and more at start-up).
+std::optional<std::string_view> findValue(std::string_view content, std::string_view section,
+                                          std::string_view key) {
+    bool inSection = false;
+    for (std::size_t pos = 0; pos < content.size();) {
+        const std::size_t nl = content.find('\n', pos);
+        const std::size_t next = nl == std::string_view::npos ? content.size() : nl + 1;
+        std::size_t stop = nl == std::string_view::npos ? content.size() : nl;
+        if (stop > pos && content[stop - 1] == '\r') --stop;
+        const std::string_view text = content.substr(pos, stop - pos);
+        pos = next;
+        if (auto name = sectionName(text)) {
+            inSection = TIniFile::sameName(*name, section);
+            continue;
+        }
+        if (!inSection) continue;
+        const std::size_t eq = text.find('=');
+        if (eq != std::string_view::npos && TIniFile::sameName(trim(text.substr(0, eq)), key))
+            return trim(text.substr(eq + 1));
+    }
+    return std::nullopt;
+}
+
 // The last non-blank line of the first section named `section`, or nullopt.
 std::optional<std::size_t> lastLineOfSection(const std::vector<TLine>& lines,
                                              std::string_view section) {
@@ -91,10 +115,6 @@ std::optional<std::size_t> lastLineOfSection(const std::vector<TLine>& lines,
         if (inSection && !trim(lines[i].text).empty()) last = i;
     }
     return last;
-}
-
-std::optional<std::string> loadFile(const fs::path& path) {
-    return readFileContent(path);
 }
 
 void replaceFile(const fs::path& path, const std::string& content) {
@@ -115,6 +135,18 @@ std::string cleanValue(std::string_view value) {
 
 }  // namespace
 
+std::optional<std::string> TIniFile::load() const {
+    if (m_memory) return *m_memory;
+    return readFileContent(m_path);
+}
+
+void TIniFile::replace(const std::string& content) {
+    if (m_memory)
+        *m_memory = content;
+    else
+        replaceFile(m_path, content);
+}
+
 bool TIniFile::sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -133,11 +165,17 @@ bool TIniFile::sameName(std::string_view a, std::string_view b) {
 }
 
 std::optional<std::string> TIniFile::read(std::string_view section, std::string_view key) const {
-    const auto content = loadFile(m_path);
-    if (!content) return std::nullopt;
-    const TFound f = find(*content, section, key);
-    if (!f.value) return std::nullopt;
-    return std::string(*f.value);
+    std::optional<std::string_view> value;
+    std::optional<std::string> content;
+    if (m_memory) {
+        value = findValue(*m_memory, section, key);
+    } else {
+        content = load();
+        if (!content) return std::nullopt;
+        value = findValue(*content, section, key);
+    }
+    if (!value) return std::nullopt;
+    return std::string(*value);
 }
 
 std::string TIniFile::readString(std::string_view section, std::string_view key,
@@ -147,7 +185,7 @@ std::string TIniFile::readString(std::string_view section, std::string_view key,
 }
 
 void TIniFile::write(std::string_view section, std::string_view key, std::string_view value) {
-    const std::string content = loadFile(m_path).value_or(std::string());
+    const std::string content = load().value_or(std::string());
     const TFound f = find(content, section, key);
     const std::string line = std::string(key) + "=" + cleanValue(value) + "\r\n";
     std::string out;
@@ -164,16 +202,16 @@ void TIniFile::write(std::string_view section, std::string_view key, std::string
         if (!out.empty() && out.back() != '\n') out += "\r\n";
         out += "[" + std::string(section) + "]\r\n" + line;
     }
-    replaceFile(m_path, out);
+    replace(out);
 }
 
 void TIniFile::deleteKey(std::string_view section, std::string_view key) {
-    const auto content = loadFile(m_path);
+    const auto content = load();
     if (!content) return;
     const TFound f = find(*content, section, key);
     if (!f.key) return;
     const TLine& l = f.lines[*f.key];
-    replaceFile(m_path, content->substr(0, l.begin) + content->substr(l.end));
+    replace(content->substr(0, l.begin) + content->substr(l.end));
 }
 
 }  // namespace corvex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -22,8 +23,11 @@ class EIniFile : public std::runtime_error {
 class TIniFile {
   public:
     explicit TIniFile(std::filesystem::path path) : m_path(std::move(path)) {}
+    // The same reads and writes on text held in memory instead of a file (the fuzz targets).
+    explicit TIniFile(std::shared_ptr<std::string> memory) : m_memory(std::move(memory)) {}
 
     const std::filesystem::path& path() const { return m_path; }
+    const std::shared_ptr<std::string>& memory() const { return m_memory; }
 
     // The value of the first matching key (spaces and tabs around it removed), or nullopt.
     std::optional<std::string> read(std::string_view section, std::string_view key) const;
@@ -42,7 +46,11 @@ class TIniFile {
     static bool sameName(std::string_view a, std::string_view b);
 
   private:
+    std::optional<std::string> load() const;
+    void replace(const std::string& content);
+
     std::filesystem::path m_path;
+    std::shared_ptr<std::string> m_memory;
 };
 
 }  // namespace corvex

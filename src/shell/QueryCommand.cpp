@@ -21,6 +21,7 @@
 #include "search/HitOutput.h"
 #include "shell/Archiver.h"
 #include "shell/DataModule1.h"
+#include "shell/DocumentCheck.h"
 #include "shell/QueryDocument.h"
 #include "shell/SearchDescription.h"
 
@@ -221,12 +222,14 @@ int runQueryCommand(const std::vector<std::string>& args, std::ostream& out, std
             dm.document().clearRunFolder();
             std::error_code e;
             std::filesystem::remove_all(dm.document().runFolder().runFolder() / "temp", e);
-            std::filesystem::remove(dm.document().runFolder().runFolder(), e);
+            dm.document().runFolder().removeAtExit();
         }
     } cleanup{dm, query};
 
     try {
-        if (!dm.document().unpack(q.document)) return 2;
+        // Extracted and checked as the window opens a document; without a person to ask, a
+        // damaged member ends it.
+        unpackDocument(q.document, dm.document().runFolder().runFolder());
         dm.document().openHitTable();
         std::map<std::int64_t, std::string> paths;
         if (fs::exists(dm.document().runFolder().runFolder() / TFileInfoTable::kFileName, ec)) {

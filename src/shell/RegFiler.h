@@ -18,6 +18,8 @@ class TRegFiler {
   public:
     TRegFiler(std::filesystem::path path, std::optional<TRegItem> item)
         : m_ini(std::move(path)), m_item(std::move(item)) {}
+    TRegFiler(TIniFile ini, std::optional<TRegItem> item)
+        : m_ini(std::move(ini)), m_item(std::move(item)) {}
 
     bool bound() const { return m_item.has_value(); }
     const TRegItem* item() const { return m_item ? &*m_item : nullptr; }

@@ -230,8 +230,24 @@ std::vector<TRegItem> stateIniItems() {
 
 }  // namespace
 
+namespace {
+
+// Item names compare without regard to ASCII case; the index keys them folded.
+std::string foldedName(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return out;
+}
+
+}  // namespace
+
 TRegManager::TRegManager(std::vector<TRegItem> items, std::filesystem::path path)
-    : m_items(std::move(items)), m_path(std::move(path)) {}
+    : m_items(std::move(items)), m_path(std::move(path)) {
+    // The first item of a name wins, as a search from the front would find it.
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        m_index.emplace(foldedName(m_items[i].name), i);
+}
 
 TRegManager TRegManager::corvexIni(std::filesystem::path path) {
     return TRegManager(corvexIniItems(), std::move(path));
@@ -252,18 +268,19 @@ void TRegManager::setPrompter(TPrompter* prompter) {
 }
 
 const TRegItem* TRegManager::find(std::string_view name) const {
-    for (const TRegItem& i : m_items)
-        if (TIniFile::sameName(i.name, name)) return &i;
-    return nullptr;
+    // Names are ASCII; a name with a double-byte character never names an item.
+    const auto it = m_index.find(foldedName(name));
+    return it == m_index.end() ? nullptr : &m_items[it->second];
 }
 
 TRegFiler TRegManager::item(std::string_view name) const {
     const TRegItem* found = find(name);
     if (!found) {
         if (m_report) m_report(invalidItemText(name));
-        return TRegFiler(m_path, std::nullopt);
+        return m_memory ? TRegFiler(TIniFile(m_memory), std::nullopt)
+                        : TRegFiler(m_path, std::nullopt);
     }
-    return TRegFiler(m_path, *found);
+    return m_memory ? TRegFiler(TIniFile(m_memory), *found) : TRegFiler(m_path, *found);
 }
 
 }  // namespace corvex

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace corvex {
@@ -54,6 +56,8 @@ class TRegManager {
     static TRegManager stateIni(std::filesystem::path path = {});
 
     void setPath(std::filesystem::path path) { m_path = std::move(path); }
+    // Reads and writes the items in this text instead of the file (the fuzz targets).
+    void setMemory(std::shared_ptr<std::string> memory) { m_memory = std::move(memory); }
     const std::filesystem::path& path() const { return m_path; }
 
     // Receives "[' name '] is invalid." for an unknown item name (shown as an error box).
@@ -74,7 +78,9 @@ class TRegManager {
 
   private:
     std::vector<TRegItem> m_items;
+    std::unordered_map<std::string, std::size_t> m_index;
     std::filesystem::path m_path;
+    std::shared_ptr<std::string> m_memory;
     TErrorReporter m_report;
 };
 

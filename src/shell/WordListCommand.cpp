@@ -18,6 +18,7 @@
 #include "search/CorpusListing.h"
 #include "search/HitTable.h"
 #include "shell/Archiver.h"
+#include "shell/DocumentCheck.h"
 #include "shell/RegManager.h"
 #include "shell/ScratchFolder.h"
 #include "shell/SearchDescription.h"
@@ -212,15 +213,15 @@ int runWordListCommand(const std::vector<std::string>& args, std::ostream& out, 
             if (subfolders) throw EBadInput("-s goes with a folder, not with a document");
             TScratchFolder scratch("corvex-words");
             try {
-                TArchiver archive;
-                archive.open(corpus, TArchiver::TOpenMode::OpenExisting);
-                archive.extractAll(scratch.path());
-                archive.close();
+                // Extracted and checked as the window opens a document.
+                unpackDocument(corpus, scratch.path());
                 list = documentWordList(scratch.path(), corpus, threads, err, errIsTerminal);
                 encoding = documentEncoding(scratch.path(), list);
             } catch (const EWordList&) {
                 throw EBadInput(corpus + " holds no search result (" + TFileInfoTable::kFileName +
                                 " is missing)");
+            } catch (const EDamagedDocument& e) {
+                throw EBadInput(e.what());
             } catch (const std::exception& e) {
                 throw EBadInput(corpus + ": " + e.what());
             }

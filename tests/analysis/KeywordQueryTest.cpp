@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
+#include <string>
 
 #include "analysis/KeywordQuery.h"
 #include "analysis/QueryConcepts.h"
@@ -296,6 +298,30 @@ TEST(KeywordQuery, SqlErrorLeavesAnEmptyResultTable) {
     q.query.setDefinition(d);
     EXPECT_THROW(q.query.run(), ESqlite);
     EXPECT_EQ(q.query.table().recordCount(), 0);
+}
+
+// Every value given to the statement is one of its parameters, ?1 to ?n without a gap: SQLite
+// refuses to bind a parameter past the last one the statement holds, so a value made for an
+// operator that takes one value failed the query when the compiler built it last.
+TEST(KeywordQuery, EveryValueIsAParameterOfTheStatement) {
+    const TQueryConcepts concepts;
+    for (const auto& o : TQueryStructure::operators()) {
+        for (int last = 0; last < 2; ++last) {
+            TQueryDefinition d;
+            d.root().rows.push_back(TQueryRow::condition(kDistance, Op::Between, "2", "5"));
+            const TQueryRow row = TQueryRow::condition(kPrimaryKeyword, o.op, "cat", "dog");
+            d.root().rows.insert(last ? d.root().rows.end() : d.root().rows.begin(), row);
+            const TQuerySql sql = TQuerySql::build(d, concepts);
+            std::set<std::size_t> used;
+            const std::string& w = sql.where();
+            for (std::size_t i = w.find('?'); i != std::string::npos; i = w.find('?', i + 1))
+                used.insert(std::stoul(w.substr(i + 1)));
+            std::set<std::size_t> given;
+            for (std::size_t n = 1; n <= sql.values().size(); ++n)
+                given.insert(n);
+            EXPECT_EQ(used, given) << o.name << (last ? " last" : " first") << "\n" << w;
+        }
+    }
 }
 
 TEST(QueryValues, ListItemsAreQuotedOrBare) {

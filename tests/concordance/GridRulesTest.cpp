@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "concordance/GridRules.h"
 #include "concordance/LineDrawing.h"
 #include "concordance/PanelLayout.h"
@@ -149,8 +151,11 @@ TEST(LineDrawing, WordMarkUnderlineStandsUnderTheMarkedWord) {
         {{6, 3}, 10, 12, 4},
         {{3, -7}, 40, 32, 2},
         {{3, -7}, 10, 2, 2},
-        {{3, -7}, 7, 0, 0},  // left of the cell: nothing
-        {{7, 9}, 40, 0, 0},  // 2R holds no word: nothing
+        {{3, -7}, 7, 0, 0},          // left of the cell: nothing
+        {{7, 9}, 40, 0, 0},          // 2R holds no word: nothing
+        {{6, INT64_MAX}, 40, 0, 0},  // starts no search writes: nothing
+        {{6, INT64_MIN}, 40, 0, 0},
+        {{6, 251}, 40, 0, 0},
     };
     for (const TCase& c : cases) {
         const auto u = wordMarkUnderline(row, c.position, c.spot);
@@ -159,6 +164,30 @@ TEST(LineDrawing, WordMarkUnderlineStandsUnderTheMarkedWord) {
             EXPECT_EQ(u.cell, c.cell) << c.spot.position << " at " << c.position;
         }
     }
+}
+
+// Positions that no search writes (a made-up document) draw nothing instead of overflowing a
+// cell number; the sanitizer build catches an overflow here.
+TEST(LineDrawing, ExtremePositionsDrawNothing) {
+    using K = TSortKey;
+    THitRow row;
+    row.collocateR[0] = "far";
+    row.secondaryKeyword = "x";
+    for (const std::int64_t v :
+         {INT64_MAX, INT64_MIN, std::int64_t{INT32_MAX}, std::int64_t{251}, std::int64_t{-251}}) {
+        SCOPED_TRACE(v);
+        row.collocateRStartPos[0] = v;
+        row.secondaryKeywordLinePos = v;
+        const auto d = concordanceLineDrawing(row, 100, {K::Collocate1R, K::None, K::None});
+        EXPECT_EQ(d.collocateCount, 0);
+        EXPECT_FALSE(d.hasUnderline);
+    }
+    row.collocateRStartPos[0] = 250;
+    row.secondaryKeywordLinePos = 250;
+    const auto d = concordanceLineDrawing(row, 100, {K::Collocate1R, K::None, K::None});
+    ASSERT_EQ(d.collocateCount, 1);
+    EXPECT_EQ(d.collocates[0].cell, 349);
+    EXPECT_EQ(d.underline.cell, 349);
 }
 
 TEST(RtfWriter, EscapesTextAndWritesStyledRuns) {

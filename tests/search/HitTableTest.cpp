@@ -75,7 +75,8 @@ TEST(HitTable, OpeningSomethingElseFails) {
     test::TTempDir dir;
     dir.write("Result.dat", "this is not a table file at all, just some text bytes");
     THitTable table;
-    EXPECT_THROW(table.open(dir.path()), ESqlite);
+    EXPECT_THROW(table.open(dir.path()), EDamagedTable);
+    EXPECT_FALSE(table.isOpen());
 }
 
 TEST(FileInfoTable, HeadingAndFileRows) {

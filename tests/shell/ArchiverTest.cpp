@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cfloat>
+#include <climits>
 #include <csignal>
 #include <cstring>
 
@@ -356,7 +357,11 @@ TEST(Archiver, TruncatedArchiveExtractsTheMembersBeforeTheCut) {
     EXPECT_EQ(readFile(dir / "out" / "one"), textBytes(5000, 1));
     EXPECT_FALSE(fs::exists(dir / "out" / "two"));
     ASSERT_EQ(p.asked().size(), 1u);
-    EXPECT_NE(p.asked()[0].text.find("Stream read error"), std::string::npos);
+    // The question names the document and what is wrong with it.
+    EXPECT_NE(
+        p.asked()[0].text.find("Truncated: file \"" + doc.string() + "\" ends inside this member"),
+        std::string::npos)
+        << p.asked()[0].text;
 }
 
 TEST(Archiver, DamagedNamesAndLengthsAreRefused) {
@@ -383,7 +388,7 @@ TEST(Archiver, DamagedNamesAndLengthsAreRefused) {
         {"name a/.", patched(277, "a/."), "Archive is damaged", false},
         {"huge name length", patched(273, le(0x7FFFFFF0)), "Archive is damaged", true},
         {"name past the end", patched(273, le(4000)), "Stream read error", true},
-        {"stored size past the end", patched(273 + 41 + 3, le(0x7FFFFFF0)), "Stream read error",
+        {"stored size past the end", patched(273 + 41 + 3, le(0x7FFFFFF0)), "Truncated: file",
          false},
         {"block length past the member", patched(273 + 48, le(-0x7FFFFFFF - 1)),
          "Archive is damaged", false},
@@ -476,6 +481,24 @@ TEST(Archiver, CreateFailuresAndMissingFiles) {
     EXPECT_EQ(fs::file_size(dir / "doc.cvx"), 273u);
     a.close();
     EXPECT_EQ(i32(readFile(dir / "doc.cvx"), 16), 273);
+}
+
+// Totals that a damaged or made-up header gives are carried on without overflowing (found by
+// the archive fuzz target; the sanitizer build fails on the overflow).
+TEST(Archiver, AppendingToAHeaderAtItsLimits) {
+    TTempDir dir;
+    const fs::path doc = pack(dir, {{"one", "1"}});
+    std::string a = readFile(doc);
+    putInt32(reinterpret_cast<std::uint8_t*>(a.data()) + 25, INT32_MAX);
+    putInt32(reinterpret_cast<std::uint8_t*>(a.data()) + 49, INT32_MAX);
+    writeFile(doc, a);
+    writeFile(dir / "two", "2");
+    TArchiver ar;
+    ar.setDurable(false);
+    ar.open(doc);
+    ar.addFile(dir / "two");
+    EXPECT_EQ(ar.header().archiveTotals.fileCount, INT32_MAX);
+    EXPECT_EQ(ar.members().size(), 2u);
 }
 
 TEST(Archiver, ProgressReportsStartPercentsAndEnd) {

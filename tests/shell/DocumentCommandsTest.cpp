@@ -356,18 +356,61 @@ TEST_F(DocumentCommands, MissingRecentFileAndUnreadableDocuments) {
     EXPECT_TRUE(runFolderEmpty());
 }
 
-TEST_F(DocumentCommands, SaveIntoAFileThatIsNoArchiveKeepsTheResult) {
+TEST_F(DocumentCommands, SaveOntoItsOwnFileThatIsNoArchiveKeepsTheResult) {
     search(3);
-    writeFile(home / "plain.cvx", "not an archive, but long enough to hold a header? no.");
-    prompter.pushFileName((home / "plain.cvx").string());
+    prompter.pushFileName((home / "mine.cvx").string());
+    ASSERT_TRUE(commands->save());
+    // The document's own file is appended to; when it has become something else, the save
+    // fails with the archive's message and the result stays as it was.
+    writeFile(home / "mine.cvx", "not an archive, but long enough to hold a header? no.");
+    commands->markTablesChanged();
     EXPECT_FALSE(commands->save());
     ASSERT_EQ(prompter.asked().size(), 2u);
     EXPECT_NE(prompter.asked()[1].text.find("Bad signature"), std::string::npos);
-    EXPECT_TRUE(dm->document().cvx().isUnnamed());
+    EXPECT_EQ(dm->document().cvx().name(), "mine.cvx");
     EXPECT_TRUE(dm->document().cvx().tablesChanged());
     EXPECT_TRUE(view.changed);
     EXPECT_EQ(dm->document().hitTable().recordCount(), 3);
     EXPECT_EQ(view.resultStatus[3], "");
+}
+
+// A save onto another existing file the user chose replaces that file: nothing of what it held
+// stays recoverable inside the new document. Onto the document's own file it appends.
+TEST_F(DocumentCommands, SaveAsOntoAnotherFileReplacesItAndOntoItsOwnAppends) {
+    const fs::path other = document("other.cvx", 4);  // holds "dog" hits
+    writeFile(home / "plain.cvx", "some file that is no archive at all");
+
+    search(3);  // "cat" hits
+    prompter.pushFileName(other.string());
+    ASSERT_TRUE(commands->saveAs());
+    EXPECT_EQ(memberNames(other),
+              (std::vector<std::string>{"Result.dat", "FileInfo.dat", "file.inf"}));
+    EXPECT_EQ(dm->document().documentInfo().entryValue("Search Result", "CVX File Name"), "other.cvx");
+
+    // Save As onto its own file, and Save, append as always.
+    prompter.pushFileName(other.string());
+    commands->markTablesChanged();
+    ASSERT_TRUE(commands->saveAs());
+    EXPECT_EQ(memberNames(other).size(), 6u);
+    commands->markTablesChanged();
+    ASSERT_TRUE(commands->save());
+    EXPECT_EQ(memberNames(other).size(), 9u);
+
+    // A file that is no archive is replaced as well, and the closing question's dialog does
+    // the same.
+    prompter.pushFileName((home / "plain.cvx").string());
+    ASSERT_TRUE(commands->saveAs());
+    EXPECT_EQ(memberNames(home / "plain.cvx").size(), 3u);
+    commands->newSearch();  // unchanged: only the view state goes into plain.cvx
+    EXPECT_EQ(memberNames(home / "plain.cvx").size(), 4u);
+
+    search(2);
+    prompter.pushAnswer(TAnswer::Yes);
+    prompter.pushFileName(other.string());
+    commands->newSearch();
+    EXPECT_EQ(memberNames(other),
+              (std::vector<std::string>{"Result.dat", "FileInfo.dat", "file.inf", "state.ini"}));
+    EXPECT_EQ(commands->state(), TShellState::SearchSetup);
 }
 
 TEST_F(DocumentCommands, StartArgumentIsOpenedOnceWithoutTheDialog) {

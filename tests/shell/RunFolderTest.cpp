@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <optional>
 
 #include "TestFiles.h"
 #include "common/Prompter.h"
@@ -43,6 +47,68 @@ TEST(RunFolder, WorkFolderChoiceAndRandomRunFolders) {
     a.prepare(reg, home.path());
     b.prepare(reg, home.path());
     EXPECT_NE(a.runFolder(), b.runFolder());
+}
+
+TEST(RunFolder, FoldersOfEndedRunsGoAtTheNextStart) {
+    TTempDir home;
+    const fs::path work = home / "work";
+    fs::create_directories(work);
+    // A process that has ended: a child that exited and was reaped.
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const TRunOwner me = TRunOwner::self();
+    TRunOwner ended = me;
+    ended.pid = child;
+    TRunOwner reused = me;  // this pid, but another process's start time
+    reused.startTime = "1";
+    TRunOwner rebooted = me;
+    rebooted.bootId = "another-boot";
+    TRunOwner elsewhere = ended;
+    elsewhere.host = "another-host";
+
+    struct TCase {
+        const char* name;
+        std::optional<TRunOwner> owner;
+        int ageHours;
+        bool stays;
+    } cases[] = {
+        {"17", ended, 0, false},         {"18", me, 0, true},        {"19", reused, 0, false},
+        {"20", rebooted, 0, false},      {"21", elsewhere, 0, true}, {"22", std::nullopt, 0, true},
+        {"23", std::nullopt, 48, false},
+    };
+    for (const auto& c : cases) {
+        fs::create_directory(work / c.name);
+        writeFile(work / c.name / "Result.dat", "tables of a run");
+        if (c.owner) writeFile(work / (std::string(c.name) + ".owner"), c.owner->text());
+        fs::last_write_time(work / c.name,
+                            fs::file_time_type::clock::now() - std::chrono::hours(c.ageHours));
+    }
+    writeFile(work / "24.owner", ended.text());  // a record whose folder is gone
+    fs::create_directory(home / "elsewhere");
+    fs::create_directory_symlink(home / "elsewhere", work / "25");  // never followed
+    fs::create_directory(work / "notes");                           // not a run folder
+
+    const TRegManager reg = TRegManager::corvexIni(home / "corvex.ini");
+    TRunFolder run;
+    run.prepare(reg, home.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fs::exists(work / c.name), c.stays);
+        if (c.owner) {
+            EXPECT_EQ(fs::exists(work / (std::string(c.name) + ".owner")), c.stays);
+        }
+    }
+    EXPECT_FALSE(fs::exists(work / "24.owner"));
+    EXPECT_TRUE(fs::is_symlink(work / "25"));
+    EXPECT_TRUE(fs::exists(work / "notes"));
+    // The new run records itself, and takes its record along at exit.
+    const fs::path record = TRunFolder::ownerPath(run.runFolder());
+    EXPECT_EQ(TRunOwner::parse(readFile(record)).pid, static_cast<long>(::getpid()));
+    EXPECT_TRUE(TRunOwner::parse(readFile(record)).alive());
+    run.removeAtExit();
+    EXPECT_FALSE(fs::exists(run.runFolder()));
+    EXPECT_FALSE(fs::exists(record));
 }
 
 TEST(RunFolder, ClearAndRemoveAtExit) {

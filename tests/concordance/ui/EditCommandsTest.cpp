@@ -373,19 +373,20 @@ class EditCommandsTest : public QObject {
         m_panel->viewMenu()->findChild<QAction*>("MenuViewGrouping")->trigger();
         QCOMPARE(order(), sorted);
 
-        // The table refuses the deletion: its message, and nothing else happens.
+        // The table refuses the deletion (another connection holds it, until the table's wait
+        // for it runs out): its message, and nothing else happens. (A trigger cannot stand in:
+        // the hit table runs none.)
         {
             TSqliteDb other(m_dm->document().runFolder().runFolder() / THitTable::kFileName,
                             TSqliteDb::TOpen::ReadWrite);
-            other.exec(
-                "CREATE TRIGGER Refuse BEFORE DELETE ON Result "
-                "BEGIN SELECT RAISE(ABORT, 'the table refuses'); END");
+            other.exec("BEGIN EXCLUSIVE");
+            select({1, 2});
+            m_prompter->pushAnswer(TAnswer::Yes);
+            action("MenuDeleteSelectedLines")->trigger();
+            other.exec("ROLLBACK");
         }
-        select({1, 2});
-        m_prompter->pushAnswer(TAnswer::Yes);
-        action("MenuDeleteSelectedLines")->trigger();
         QCOMPARE(m_prompter->asked().size(), std::size_t(2));
-        QVERIFY(m_prompter->asked().back().text.find("the table refuses") != std::string::npos);
+        QVERIFY(m_prompter->asked().back().text.find("database is locked") != std::string::npos);
         QCOMPARE(tableIds(), (Ids{1, 2, 3, 4, 5, 6}));
         QCOMPARE(order(), sorted);
         QCOMPARE(m_changes, 0);

@@ -1,0 +1,249 @@
+#include "search/TableCheck.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "common/Sqlite.h"
+
+namespace corvex {
+
+namespace {
+
+// More schema entries than a result file could ever need (its table, an index or two,
+// sqlite_sequence, statistics) only cost time to look through.
+constexpr int kMaxSchemaEntries = 64;
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    return upper(a) == upper(b);
+}
+
+// A name from the file, quoted for a message and cut so that a made-up name cannot flood it.
+std::string shown(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name.substr(0, 60))
+        out += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
+    if (name.size() > 60) out += "...";
+    return out + "\"";
+}
+
+std::string kindName(TFieldKind kind) {
+    switch (kind) {
+        case TFieldKind::Key:
+        case TFieldKind::Integer:
+            return "an integer";
+        case TFieldKind::Boolean:
+            return "a Boolean";
+        case TFieldKind::Real:
+            return "a number";
+        case TFieldKind::Text:
+            return "a text";
+    }
+    return "a value";
+}
+
+// The SQL condition under which a stored value does not fit the field.
+std::string misfit(const TFieldSpec& f) {
+    const std::string n = sqlIdentifier(f.name);
+    switch (f.kind) {
+        case TFieldKind::Key:
+        case TFieldKind::Integer:
+            return "(typeof(" + n + ") NOT IN ('integer','null') OR " + n + " < " +
+                   std::to_string(f.min) + " OR " + n + " > " + std::to_string(f.max) + ")";
+        case TFieldKind::Boolean:
+            return "(typeof(" + n + ") NOT IN ('integer','null') OR " + n + " NOT IN (0,1))";
+        case TFieldKind::Real:
+            return "(typeof(" + n + ") NOT IN ('integer','real','null') OR abs(" + n +
+                   ") > 9007199254740992.0)";
+        case TFieldKind::Text:
+            return "(length(CAST(" + n + " AS BLOB)) > " + std::to_string(f.size) + ")";
+    }
+    return "0";
+}
+
+std::string misfitText(const TFieldSpec& f) {
+    switch (f.kind) {
+        case TFieldKind::Boolean:
+            return "is not 0 or 1";
+        case TFieldKind::Real:
+            return "is not a finite number";
+        case TFieldKind::Text:
+            return "is longer than its field (" + std::to_string(f.size) + " bytes)";
+        default:
+            return "is out of its range";
+    }
+}
+
+bool interrupted(const ESqlite& e) {
+    return (e.code() & 0xFF) == SQLITE_INTERRUPT;
+}
+
+}  // namespace
+
+std::int64_t TFieldSpec::clamp(std::int64_t v) const {
+    switch (kind) {
+        case TFieldKind::Key:
+        case TFieldKind::Integer:
+            return std::clamp(v, min, max);
+        case TFieldKind::Boolean:
+            return v != 0;
+        default:
+            return v;
+    }
+}
+
+std::string_view typeAffinity(std::string_view declaredType) {
+    const std::string t = upper(declaredType);
+    auto has = [&](const char* part) { return t.find(part) != std::string::npos; };
+    if (has("INT")) return "INTEGER";
+    if (has("CHAR") || has("CLOB") || has("TEXT")) return "TEXT";
+    if (has("BLOB") || t.empty()) return "BLOB";
+    if (has("REAL") || has("FLOA") || has("DOUB")) return "REAL";
+    return "NUMERIC";
+}
+
+void checkTableSchema(TSqliteDb& db, const TTableSpec& spec) {
+    auto damaged = [&](const std::string& problem) -> EDamagedTable {
+        return EDamagedTable(spec.fileName, problem);
+    };
+    try {
+        // Reading the schema parses every statement in it: a file whose schema SQLite cannot
+        // read fails here.
+        auto schema = db.prepare("SELECT type, name, tbl_name, sql FROM sqlite_schema");
+        bool found = false;
+        int entries = 0;
+        std::vector<std::string> indexes;
+        while (schema.step()) {
+            if (++entries > kMaxSchemaEntries) throw damaged("too many schema entries");
+            const std::string type = schema.columnText(0);
+            const std::string name = schema.columnText(1);
+            const std::string table = schema.columnText(2);
+            const std::string sql = upper(schema.columnView(3).substr(0, 64));
+            if (type == "view") throw damaged(shown(name) + " is a view, not a table");
+            if (type == "trigger") throw damaged("it holds a trigger (" + shown(name) + ")");
+            if (type == "table") {
+                if (sql.find("VIRTUAL") != std::string::npos)
+                    throw damaged(shown(name) + " is a virtual table");
+                if (sameName(name, spec.tableName)) found = true;
+            } else if (type == "index") {
+                if (!schema.isNull(3)) indexes.push_back(name);
+            } else {
+                throw damaged("unknown schema entry " + shown(name));
+            }
+        }
+        if (!found) throw damaged("it holds no table " + shown(spec.tableName));
+
+        {
+            auto list = db.prepare("SELECT type, wr FROM pragma_table_list(?)");
+            list.bind(1, spec.tableName);
+            if (!list.step() || list.columnText(0) != "table" || list.columnInt(1) != 0)
+                throw damaged(shown(spec.tableName) + " is not a plain table");
+        }
+
+        auto info =
+            db.prepare("SELECT name, type, pk, hidden FROM pragma_table_xinfo(?) ORDER BY cid");
+        info.bind(1, spec.tableName);
+        std::size_t i = 0;
+        while (info.step()) {
+            const std::string name = info.columnText(0);
+            if (i >= spec.fields.size())
+                throw damaged("the table has a field too many (" + shown(name) + ")");
+            const TFieldSpec& f = spec.fields[i++];
+            if (!sameName(name, f.name))
+                throw damaged("field " + std::to_string(i) + " is " + shown(name) + ", not " +
+                              f.name);
+            if (info.columnInt(3) != 0) throw damaged(std::string(f.name) + " is computed");
+            const std::string type = info.columnText(1);
+            const bool isKey = f.kind == TFieldKind::Key;
+            if (isKey && (upper(type) != "INTEGER" || info.columnInt(2) != 1))
+                throw damaged(std::string(f.name) + " is not the table's row key");
+            if (!isKey &&
+                (typeAffinity(type) != typeAffinity(f.declaredType) || info.columnInt(2) != 0))
+                throw damaged(std::string(f.name) + " is declared " + shown(type) + ", not " +
+                              kindName(f.kind) + " field");
+        }
+        if (i < spec.fields.size())
+            throw damaged("the field " + std::string(spec.fields[i].name) + " is missing");
+
+        // An index made by hand must be a plain list of fields: one on an expression or with a
+        // condition would run that expression whenever a row is written.
+        for (const std::string& index : indexes) {
+            auto columns = db.prepare("SELECT cid FROM pragma_index_xinfo(?) WHERE key");
+            columns.bind(1, index);
+            while (columns.step())
+                if (columns.columnInt(0) < 0)
+                    throw damaged("the index " + shown(index) + " is on an expression");
+            auto partial = db.prepare("SELECT partial FROM pragma_index_list(?) WHERE name = ?");
+            std::string table;
+            {
+                auto owner = db.prepare("SELECT tbl_name FROM sqlite_schema WHERE name = ?");
+                owner.bind(1, index);
+                if (owner.step()) table = owner.columnText(0);
+            }
+            partial.bind(1, table).bind(2, index);
+            if (partial.step() && partial.columnInt(0) != 0)
+                throw damaged("the index " + shown(index) + " is partial");
+        }
+    } catch (const ESqlite& e) {
+        throw damaged(e.reason());
+    }
+}
+
+void checkTableRows(TSqliteDb& db, const TTableSpec& spec, std::chrono::milliseconds budget) {
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        TSqliteDeadline deadline(db, budget);
+        auto check = db.prepare("PRAGMA quick_check(2)");
+        std::string text;
+        while (check.step()) {
+            const std::string line = check.columnText(0);
+            if (line == "ok") break;
+            if (line.rfind("***", 0) == 0) continue;  // "*** in database main ***"
+            text += (text.empty() ? "" : "; ") + line.substr(0, 200);
+        }
+        if (!text.empty()) {
+            for (char& c : text)
+                if (c == '\n' || c == '\r') c = ' ';
+            throw EDamagedTable(spec.fileName, text);
+        }
+    } catch (const ESqlite& e) {
+        if (!interrupted(e)) throw EDamagedTable(spec.fileName, e.reason());
+        return;  // out of time: the reads still clamp
+    }
+
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    if (spent >= budget) return;
+    std::string which = "CASE";
+    std::string any;
+    for (std::size_t i = 0; i < spec.fields.size(); ++i) {
+        const std::string c = misfit(spec.fields[i]);
+        which += " WHEN " + c + " THEN " + std::to_string(i);
+        any += (i ? " OR " : "") + c;
+    }
+    which += " END";
+    const TFieldSpec& key = spec.fields.front();
+    const std::string sql = "SELECT " + sqlIdentifier(key.name) + ", " + which + " FROM " +
+                            sqlIdentifier(spec.tableName) + " WHERE " + any + " LIMIT 1";
+    try {
+        TSqliteDeadline deadline(db, budget - spent);
+        auto scan = db.prepare(sql);
+        if (scan.step()) {
+            const auto i = static_cast<std::size_t>(scan.columnInt(1));
+            const std::string id = std::to_string(scan.columnInt(0));
+            const TFieldSpec& f = spec.fields[std::min(i, spec.fields.size() - 1)];
+            throw EDamagedTable(spec.fileName, std::string(f.name) + " of the row with " +
+                                                   key.name + " " + id + " " + misfitText(f));
+        }
+    } catch (const ESqlite& e) {
+        if (!interrupted(e)) throw EDamagedTable(spec.fileName, e.reason());
+    }
+}
+
+}  // namespace corvex

@@ -1,0 +1,244 @@
+#include "shell/ArchiveReader.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace corvex {
+
+using namespace archive;
+
+namespace {
+
+constexpr std::int32_t kMaxNameLength = 4096;
+
+std::size_t compressCapacity(std::int32_t blockSize) {
+    const auto bs = static_cast<std::size_t>(blockSize);
+    return std::max<std::size_t>(bs + bs / 100, compressBound(static_cast<uLong>(bs)));
+}
+
+}  // namespace
+
+EArchiver EArchiver::memberTooLarge(const std::string& path, const std::string& member,
+                                    std::int64_t size, std::int64_t limit) {
+    return EArchiver(printableName(member) + " in \"" + path + "\" is too large (" +
+                         groupThousands(size) + " bytes; at most " + groupThousands(limit) + ")",
+                     TKind::TooLarge);
+}
+
+std::string printableName(std::string_view name) {
+    std::string out;
+    for (unsigned char c : name.substr(0, 200))
+        out.push_back(c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?');
+    return out;
+}
+
+void TMemorySource::readAt(void* buffer, std::size_t n, std::int64_t offset) const {
+    if (offset < 0 || offset > size() || static_cast<std::int64_t>(n) > size() - offset)
+        throw EArchiver::streamRead();
+    std::memcpy(buffer, m_bytes.data() + offset, n);
+}
+
+TFileSource::TFileSource(int fd) : m_fd(fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw EArchiver::streamRead();
+    m_size = st.st_size;
+}
+
+void TFileSource::readAt(void* buffer, std::size_t n, std::int64_t offset) const {
+    if (offset < 0 || offset > m_size || static_cast<std::int64_t>(n) > m_size - offset)
+        throw EArchiver::streamRead();
+    auto* p = static_cast<char*>(buffer);
+    while (n > 0) {
+        const ssize_t r = ::pread(m_fd, p, n, offset);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) throw EArchiver::streamRead();
+        p += r;
+        n -= static_cast<std::size_t>(r);
+        offset += r;
+    }
+}
+
+THeader readArchiveHeader(const TArchiveSource& source, const std::string& shownPath) {
+    std::uint8_t buf[kHeaderSize];
+    if (source.size() < 4) throw EArchiver::streamRead();
+    source.readAt(buf, 4, 0);
+    if (getInt32(buf) != kSignature) throw EArchiver::badSignature(shownPath);
+    if (source.size() < static_cast<std::int64_t>(kHeaderSize)) throw EArchiver::streamRead();
+    source.readAt(buf, kHeaderSize, 0);
+    THeader h = decodeHeader(buf);
+    if (h.version > kVersion) throw EArchiver::unknownVersion();
+    if (h.blockSize <= 0 || h.blockSize > TArchiveReader::kMaxBlockSize) throw EArchiver::damaged();
+    if (h.commentLength < 0 ||
+        h.commentLength > source.size() - static_cast<std::int64_t>(kHeaderSize))
+        throw EArchiver::streamRead();
+    if (h.flags & (kEncrypted | kSolid)) throw EArchiver::unsupported();
+    return h;
+}
+
+// One inflate state reused for every block, and the two block buffers.
+struct TArchiveReader::TBuffers {
+    explicit TBuffers(std::int32_t blockSize)
+        : stored(compressCapacity(blockSize)), plain(static_cast<std::size_t>(blockSize)) {
+        if (inflateInit(&z) != Z_OK) throw EArchiver::couldNotUncompress();
+    }
+    ~TBuffers() { inflateEnd(&z); }
+    TBuffers(const TBuffers&) = delete;
+    TBuffers& operator=(const TBuffers&) = delete;
+
+    // Inflates one complete zlib stream into at most `cap` bytes.
+    std::size_t inflateBlock(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                             std::size_t cap) {
+        if (inflateReset(&z) != Z_OK) throw EArchiver::couldNotUncompress();
+        z.next_in = const_cast<Bytef*>(in);
+        z.avail_in = static_cast<uInt>(n);
+        z.next_out = out;
+        z.avail_out = static_cast<uInt>(cap);
+        const int rc = inflate(&z, Z_FINISH);
+        if (rc != Z_STREAM_END) throw EArchiver::couldNotUncompress();
+        return cap - z.avail_out;
+    }
+
+    z_stream z{};
+    std::vector<std::uint8_t> stored;
+    std::vector<std::uint8_t> plain;
+};
+
+TArchiveReader::TArchiveReader(const TArchiveSource& source, std::string shownPath)
+    : m_source(source),
+      m_shownPath(std::move(shownPath)),
+      m_header(readArchiveHeader(source, m_shownPath)) {}
+
+TArchiveReader::~TArchiveReader() = default;
+
+std::int64_t TArchiveReader::dataStart() const {
+    return static_cast<std::int64_t>(kHeaderSize) + m_header.commentLength;
+}
+
+std::int64_t TArchiveReader::end() const {
+    return std::min<std::int64_t>(m_header.endOffset, m_source.size());
+}
+
+TArchiveReader::TEntryAt TArchiveReader::entryAt(std::int64_t pos) const {
+    const std::int64_t stop = end();
+    std::uint8_t nbuf[4];
+    if (pos + 4 > stop) throw EArchiver::streamRead();
+    m_source.readAt(nbuf, 4, pos);
+    const std::int32_t n = getInt32(nbuf);
+    if (n < 0 || n > kMaxNameLength) throw EArchiver::damaged();
+    const std::int64_t total = static_cast<std::int64_t>(kEntryFixedSize) + n;
+    if (pos + total > stop) throw EArchiver::streamRead();
+    std::uint8_t buf[kEntryFixedSize - 4 + kMaxNameLength];
+    m_source.readAt(buf, static_cast<std::size_t>(total - 4), pos + 4);
+    TEntryAt r;
+    r.member.entry.name.assign(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
+    decodeEntryTail(buf + n, r.member.entry);
+    r.member.dataOffset = pos + total;
+    r.next = r.member.dataOffset + std::max<std::int32_t>(0, r.member.entry.storedInSegment);
+    return r;
+}
+
+std::vector<TArchiveMember> TArchiveReader::members() const {
+    std::vector<TArchiveMember> out;
+    for (std::int64_t pos = dataStart(); pos < end();) {
+        TEntryAt r = entryAt(pos);
+        out.push_back(r.member);
+        pos = r.next;
+    }
+    return out;
+}
+
+std::size_t TArchiveReader::readBlock(std::int64_t head, std::int64_t dataEnd, std::uint8_t* out,
+                                      std::int64_t* next) {
+    if (!m_buffers) m_buffers = std::make_unique<TBuffers>(m_header.blockSize);
+    TBuffers& b = *m_buffers;
+    const auto blockSize = static_cast<std::size_t>(m_header.blockSize);
+    const auto headSize = static_cast<std::int64_t>(kBlockHeadSize);
+    if (dataEnd - head < headSize) throw EArchiver::damaged();
+    if (head + headSize > m_source.size()) throw EArchiver::truncatedMember(m_shownPath);
+    std::uint8_t bh[kBlockHeadSize];
+    m_source.readAt(bh, kBlockHeadSize, head);
+    const std::int64_t L = getInt32(bh);
+    const auto crc = static_cast<std::uint32_t>(getInt32(bh + 4));
+    const std::int64_t len = L < 0 ? -L : L;
+    // A stored block holds at most a block; a compressed one at most the compressor's bound.
+    const auto limit = static_cast<std::int64_t>(L < 0 ? blockSize : b.stored.size());
+    if (len > limit || len > dataEnd - head - headSize) throw EArchiver::damaged();
+    if (head + headSize + len > m_source.size()) throw EArchiver::truncatedMember(m_shownPath);
+    const auto ulen = static_cast<std::size_t>(len);
+    m_source.readAt(b.stored.data(), ulen, head + headSize);
+    if (static_cast<std::uint32_t>(::crc32(0L, b.stored.data(), static_cast<uInt>(ulen))) != crc)
+        throw EArchiver::badCrc();
+    if (next) *next = head + headSize + len;
+    if (L >= 0) return b.inflateBlock(b.stored.data(), ulen, out, blockSize);
+    std::memcpy(out, b.stored.data(), ulen);
+    return ulen;
+}
+
+void TArchiveReader::readMember(const TArchiveMember& member, const TSink& sink) {
+    const TEntry& e = member.entry;
+    if (e.flags & kEntryEncrypted) throw EArchiver::unsupported();
+    if (e.flags & kEntryFolder) return;
+    if (e.plainSize < 0 || e.storedInSegment < 0) throw EArchiver::damaged();
+    const std::int64_t dataEnd = member.dataOffset + e.storedInSegment;
+    if (dataEnd > m_source.size()) throw EArchiver::truncatedMember(m_shownPath);
+    if (dataEnd > m_header.endOffset) throw EArchiver::damaged();
+    if (!m_buffers) m_buffers = std::make_unique<TBuffers>(m_header.blockSize);
+    std::int64_t at = member.dataOffset;
+    std::int64_t written = 0;
+    if (e.plainSize == 0) return;
+    while (at < dataEnd) {
+        std::uint8_t* out = m_buffers->plain.data();
+        const std::size_t n = readBlock(at, dataEnd, out, &at);
+        if (written + static_cast<std::int64_t>(n) > e.plainSize) throw EArchiver::damaged();
+        sink(out, n);
+        written += static_cast<std::int64_t>(n);
+    }
+    if (written != e.plainSize) throw EArchiver::damaged();
+}
+
+std::string TArchiveReader::memberBytes(const TArchiveMember& member, std::size_t maxBytes) {
+    if (member.entry.plainSize < 0 || static_cast<std::uint64_t>(member.entry.plainSize) > maxBytes)
+        throw EArchiver::memberTooLarge(m_shownPath, member.entry.name, member.entry.plainSize,
+                                        static_cast<std::int64_t>(maxBytes));
+    std::string out;
+    out.reserve(static_cast<std::size_t>(member.entry.plainSize));
+    readMember(member, [&](const std::uint8_t* p, std::size_t n) {
+        out.append(reinterpret_cast<const char*>(p), n);
+    });
+    return out;
+}
+
+std::vector<std::int64_t> TArchiveReader::blockHeads(const TArchiveMember& member) const {
+    const TEntry& e = member.entry;
+    if (e.plainSize < 0 || e.storedInSegment < 0) throw EArchiver::damaged();
+    const std::int64_t dataEnd = member.dataOffset + e.storedInSegment;
+    if (dataEnd > m_source.size()) throw EArchiver::truncatedMember(m_shownPath);
+    if (dataEnd > m_header.endOffset) throw EArchiver::damaged();
+    const std::int64_t blockSize = m_header.blockSize;
+    const std::int64_t count = e.plainSize == 0 ? 0 : (e.plainSize + blockSize - 1) / blockSize;
+    // Every block takes at least its head: a count the stored bytes cannot hold is a lie.
+    if (count > e.storedInSegment / static_cast<std::int64_t>(kBlockHeadSize))
+        throw EArchiver::damaged();
+    std::vector<std::int64_t> heads;
+    heads.reserve(static_cast<std::size_t>(count));
+    std::int64_t at = member.dataOffset;
+    while (at < dataEnd) {
+        if (static_cast<std::int64_t>(heads.size()) == count) throw EArchiver::damaged();
+        heads.push_back(at);
+        if (dataEnd - at < static_cast<std::int64_t>(kBlockHeadSize)) throw EArchiver::damaged();
+        std::uint8_t bh[4];
+        m_source.readAt(bh, 4, at);
+        const std::int64_t L = getInt32(bh);
+        at += static_cast<std::int64_t>(kBlockHeadSize) + (L < 0 ? -L : L);
+    }
+    if (at != dataEnd || static_cast<std::int64_t>(heads.size()) != count)
+        throw EArchiver::damaged();
+    return heads;
+}
+
+}  // namespace corvex

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "common/Sqlite.h"
+#include "search/HitTable.h"
+#include "search/TableCheck.h"
+#include "support/TempDir.h"
+
+using namespace corvex;
+
+namespace {
+
+THitRow row(int id) {
+    THitRow r;
+    r.id = id;
+    r.fileId = 2;
+    r.lineNo = 10 * id;
+    r.primaryKeyword = "cat";
+    r.concordanceLine = std::string(99, ' ') + "cat " + std::to_string(id);
+    return r;
+}
+
+// A sound Result.dat of three rows in the folder, changed by `sql` through a connection that
+// is not hardened (as whoever made a hostile document would).
+void makeResult(const test::TTempDir& dir, const std::string& sql) {
+    {
+        THitTable t;
+        t.create(dir.path());
+        t.append({row(1), row(2), row(3)});
+    }
+    if (sql.empty()) return;
+    TSqliteDb db(dir / THitTable::kFileName, TSqliteDb::TOpen::ReadWrite);
+    db.exec(sql);
+}
+
+std::string schemaWith(const std::string& from, const std::string& to) {
+    std::string s = THitTable::schema("Result");
+    s.replace(s.find(from), from.size(), to);
+    return s;
+}
+
+// Opens and checks the table; the problem, or "" when it passes.
+std::string problemOf(const test::TTempDir& dir) {
+    try {
+        THitTable t;
+        t.open(dir.path());
+        t.checkRows();
+        return "";
+    } catch (const EDamagedTable& e) {
+        EXPECT_EQ(e.file(), "Result.dat");
+        return e.problem();
+    }
+}
+
+}  // namespace
+
+TEST(TableCheck, HostileSchemasAndValuesAreRefusedNamingTheProblem) {
+    const std::string recreate = "DROP TABLE Result; ";
+    struct TCase {
+        const char* what;
+        std::string sql;
+        const char* problem;  // a fragment of it; "" for a table that passes
+    } cases[] = {
+        {"sound", "", ""},
+        {"an index on a field", "CREATE INDEX byLine ON Result (LineNo)", ""},
+        {"a second plain table", "CREATE TABLE Other (x)", ""},
+        {"a view in the table's place",
+         recreate + "CREATE VIEW Result AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n+1 "
+                    "FROM r) SELECT n AS ID FROM r",
+         "\"Result\" is a view, not a table"},
+        {"a view beside it", "CREATE VIEW Huge AS SELECT zeroblob(1000000000) AS b",
+         "\"Huge\" is a view"},
+        {"a trigger", "CREATE TRIGGER t AFTER UPDATE ON Result BEGIN DELETE FROM Result; END",
+         "it holds a trigger (\"t\")"},
+        {"no table", recreate + "CREATE TABLE Other (x)", "it holds no table \"Result\""},
+        {"WITHOUT ROWID", recreate + THitTable::schema("Result") + " WITHOUT ROWID",
+         "is not a plain table"},
+        {"a field too many", "ALTER TABLE Result ADD COLUMN Extra INTEGER", "a field too many"},
+        {"a field missing", recreate + schemaWith(", PKRightDelimiters VARCHAR(5)", ""),
+         "the field PKRightDelimiters is missing"},
+        {"a field renamed", recreate + schemaWith("LineNo INTEGER", "LineNumber INTEGER"),
+         "field 5 is \"LineNumber\", not LineNo"},
+        {"a number field declared text",
+         recreate + schemaWith("Collocate1RStartPos INTEGER", "Collocate1RStartPos TEXT"),
+         "Collocate1RStartPos is declared \"TEXT\", not an integer field"},
+        {"a text field declared blob",
+         recreate + schemaWith("ConcordanceLine VARCHAR(250)", "ConcordanceLine BLOB"),
+         "ConcordanceLine is declared \"BLOB\""},
+        {"ID not the row key", recreate + schemaWith("INTEGER PRIMARY KEY NOT NULL", "INTEGER"),
+         "ID is not the table's row key"},
+        {"a computed field",
+         recreate + schemaWith("CorpusNo INTEGER", "CorpusNo INTEGER AS (length(zeroblob(1e9)))"),
+         "CorpusNo is computed"},
+        {"an index on an expression", "CREATE INDEX e ON Result (LineNo + 1)", "on an expression"},
+        {"a partial index", "CREATE INDEX p ON Result (LineNo) WHERE Mark", "is partial"},
+        {"an extreme integer", "UPDATE Result SET Collocate1RStartPos = 9223372036854775807",
+         "Collocate1RStartPos of the row with ID 1 is out of its range"},
+        {"a negative line", "UPDATE Result SET LineNo = -1 WHERE ID = 3",
+         "LineNo of the row with ID 3"},
+        {"text in a number field", "UPDATE Result SET FileID = 'two' WHERE ID = 2",
+         "FileID of the row with ID 2"},
+        {"a Boolean of 2", "UPDATE Result SET Mark = 2 WHERE ID = 2",
+         "Mark of the row with ID 2 is not 0 or 1"},
+        {"an endless float", "UPDATE Result SET FilePos = 1e999 WHERE ID = 1",
+         "FilePos of the row with ID 1 is not a finite number"},
+        {"a text longer than its field",
+         "UPDATE Result SET PrimaryKeyword = '" + std::string(31, 'k') + "' WHERE ID = 3",
+         "PrimaryKeyword of the row with ID 3 is longer than its field (30 bytes)"},
+        {"ID 0", "UPDATE Result SET ID = 0 WHERE ID = 1", "ID of the row with ID 0"},
+        {"ID beyond 32 bits", "UPDATE Result SET ID = 4294967296 WHERE ID = 1", "ID of the row"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TTempDir dir;
+        makeResult(dir, c.sql);
+        const std::string problem = problemOf(dir);
+        if (std::string(c.problem).empty())
+            EXPECT_EQ(problem, "");
+        else
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+}
+
+TEST(TableCheck, DamagedPagesAreFound) {
+    struct TCase {
+        const char* what;
+        std::size_t from, to;  // bytes of the file overwritten
+        const char* problem;
+    } cases[] = {
+        // The b-tree page header of page 2: the page can no longer be read as a table page.
+        {"page header", 4096, 4104, "age"},
+        // Record bytes in the middle of the table: the values no longer fit their fields.
+        {"record bytes", 9000, 9400, "of the row with ID"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TTempDir dir;
+        {
+            THitTable t;
+            t.create(dir.path());
+            std::vector<THitRow> rows;
+            for (int i = 1; i <= 400; ++i)
+                rows.push_back(row(i));
+            t.append(rows);
+        }
+        const auto file = dir / THitTable::kFileName;
+        std::string bytes = test::readFile(file);
+        ASSERT_GT(bytes.size(), c.to);
+        for (std::size_t i = c.from; i < c.to; ++i)
+            bytes[i] = static_cast<char>(i * 37 + 1);
+        test::writeFile(file, bytes);
+        const std::string problem = problemOf(dir);
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+}
+
+TEST(TableCheck, ReadsAreBoundedInTime) {
+    test::TTempDir dir;
+    TSqliteDb db(dir / "t.dat", TSqliteDb::TOpen::Create);
+    db.harden();
+    db.setTimeBudget(std::chrono::milliseconds(100));
+    try {
+        db.queryInt(
+            "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+            "SELECT COUNT(*) FROM r");
+        ADD_FAILURE() << "an endless query ended";
+    } catch (const ESqlite& e) {
+        EXPECT_NE(std::string(e.what()).find("reading took too long"), std::string::npos)
+            << e.what();
+    }
+    // The budget is for each step: the connection serves the next statement.
+    EXPECT_EQ(db.queryInt("SELECT 7"), 7);
+    // A value larger than a document's field could ever need is refused.
+    EXPECT_THROW(db.queryInt("SELECT length(zeroblob(2000000))"), ESqlite);
+}
+
+TEST(TableCheck, RowsReadFromATableAreClampedIntoTheirFields) {
+    test::TTempDir dir;
+    makeResult(dir,
+               "UPDATE Result SET Collocate1RStartPos = 9223372036854775807, "
+               "Collocate2LStartPos = -9223372036854775807, LineNo = -5, FilePos = 1e999, "
+               "Mark = 7, ConcordanceLine = '" +
+                   std::string(400, 'x') + "' WHERE ID = 2");
+    THitTable t;
+    t.open(dir.path());  // the schema is sound; the values are not looked at here
+    const auto rows = t.rows();
+    ASSERT_EQ(rows.size(), 3u);
+    const THitRow& r = rows[1];
+    EXPECT_EQ(r.collocateRStartPos[0], INT32_MAX);
+    EXPECT_EQ(r.collocateLStartPos[1], INT32_MIN);
+    EXPECT_EQ(r.lineNo, 0);
+    EXPECT_EQ(r.filePos, 0);
+    EXPECT_TRUE(r.mark);
+    EXPECT_EQ(r.concordanceLine.size(), THitTable::kConcordanceLineSize);
+}
