@@ -118,14 +118,22 @@ void TCollocationTable::recount(TPositionRange range) {
 bool TCollocationTable::sortBy(int column, TSortLanguage language, TTextEncoding encoding) {
     if (column <= ColNo || column >= kColumnCount) return false;
     m_sortColumn = column;
+    m_score = nullptr;
     m_language = language;
     m_encoding = encoding;
     applyView();
     return true;
 }
 
+void TCollocationTable::sortByScore(int column, TRowScore score) {
+    m_sortColumn = column;
+    m_score = std::move(score);
+    applyView();
+}
+
 void TCollocationTable::resetSort() {
     m_sortColumn = ColTotal;
+    m_score = nullptr;
     applyView();
 }
 
@@ -155,7 +163,17 @@ void TCollocationTable::applyView() {
     for (std::size_t i = 0; i < m_rows.size(); ++i)
         if (passes(m_rows[i])) m_display.push_back(i);
     // Rows stand in word order before the sort, which keeps equal rows in that order.
-    if (m_sortColumn == ColWord) {
+    if (m_score) {
+        std::vector<std::optional<double>> scores(m_rows.size());
+        for (std::size_t i : m_display)
+            scores[i] = m_score(m_rows[i]);
+        std::stable_sort(m_display.begin(), m_display.end(), [&](std::size_t a, std::size_t b) {
+            const std::optional<double>& va = scores[a];
+            const std::optional<double>& vb = scores[b];
+            if (!va || !vb) return va.has_value() && !vb.has_value();
+            return *va > *vb;
+        });
+    } else if (m_sortColumn == ColWord) {
         TCollator collator(m_language, m_encoding);
         std::vector<std::string> keys(m_rows.size());
         std::string lowered;

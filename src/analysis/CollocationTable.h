@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,12 @@ class TCollocationTable {
     // lowered first), any other column descending by its number. Equal rows keep word order.
     // The No column has no value to sort by and is refused (false).
     bool sortBy(int column, TSortLanguage language, TTextEncoding encoding);
+    // Sorts the grid by a value kept beside the table (an association measure): highest first,
+    // rows without a value last, equal rows in word order. `column` names the sort for
+    // sortColumn() and lies past the table's own columns; the score is asked for again
+    // whenever the grid's rows are made again (filter, deletion, recount).
+    using TRowScore = std::function<std::optional<double>(const TCollocationRow&)>;
+    void sortByScore(int column, TRowScore score);
     int sortColumn() const { return m_sortColumn; }
     bool sortIsNumeric() const { return m_sortColumn != ColWord; }
     // Back to the order of the start: Total, descending.
@@ -108,6 +116,7 @@ class TCollocationTable {
     TSortLanguage m_language = TSortLanguage::English;
     TTextEncoding m_encoding = TTextEncoding::Latin1;
     TSheetFilter m_filter = TSheetFilter::All;
+    TRowScore m_score;  // the sort of sortByScore
     std::vector<std::size_t> m_display;
 };
 

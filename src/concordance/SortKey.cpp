@@ -201,6 +201,12 @@ const char* sortLanguageText(TSortLanguage language) {
     return kLanguageText[static_cast<std::size_t>(language)];
 }
 
+std::optional<TSortLanguage> sortLanguageOf(std::string_view text) {
+    for (std::size_t i = 0; i < kSortLanguageCount; ++i)
+        if (text == kLanguageText[i]) return static_cast<TSortLanguage>(i);
+    return std::nullopt;
+}
+
 const char* sortLanguageLocale(TSortLanguage language) {
     return kLanguageLocale[static_cast<std::size_t>(language)];
 }

@@ -121,7 +121,9 @@ const TSortPreset* findSortPreset(std::string_view caption);
 // Sort languages and the collation locale of each.
 enum class TSortLanguage { English, French, German, Spanish, Italian, OldEnglish };
 inline constexpr std::size_t kSortLanguageCount = 6;
-const char* sortLanguageText(TSortLanguage language);    // "English", ..., "Old English"
+const char* sortLanguageText(TSortLanguage language);  // "English", ..., "Old English"
+// The language a text names exactly as sortLanguageText gives it ("Old English"), if any.
+std::optional<TSortLanguage> sortLanguageOf(std::string_view text);
 const char* sortLanguageLocale(TSortLanguage language);  // "en", "fr", "de", "es", "it", "en"
 
 }  // namespace corvex

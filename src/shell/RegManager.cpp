@@ -206,6 +206,8 @@ std::vector<TRegItem> corvexIniItems() {
         same("Output Format", "SelectedFormat", "0", T::Int),
         same("Output Format", "DefaultFormat", "0", T::Int),
         same("Help", "ShowHint", "0", T::Bool),
+        // Our own: whether the collocation sheet shows its association measure columns.
+        same("Analysis", "CollocationShowMeasures", "False", T::Bool),
         item("ToolBarVisible", "ToolBar", "Visible", "True", T::Bool),
         same("Panel", "KeywordHintPanelVisible", "True", T::Bool),
         item("WindowLeft", "Window", "Left", "0", T::Int),

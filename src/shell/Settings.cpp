@@ -191,6 +191,7 @@ const std::map<std::string, TField>& fields() {
         {"SelectedFormat", &TSettings::selectedFormat},
         {"DefaultFormat", &TSettings::defaultFormat},
         {"ShowHint", &TSettings::showHint},
+        {"CollocationShowMeasures", &TSettings::collocationShowMeasures},
         {"ToolBarVisible", &TSettings::toolBarVisible},
         {"KeywordHintPanelVisible", &TSettings::keywordHintPanelVisible},
         {"WindowLeft", &TSettings::windowLeft},

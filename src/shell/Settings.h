@@ -179,6 +179,8 @@ struct TSettings {
     std::int32_t selectedFormat = 0;
     std::int32_t defaultFormat = 0;
     bool showHint = false;
+    // Whether the collocation sheet shows its association measure columns.
+    bool collocationShowMeasures = false;
     bool toolBarVisible = true;
     bool keywordHintPanelVisible = true;
     std::int32_t windowLeft = 0;

@@ -196,4 +196,9 @@ TEST(SortKeys, MenusListTheKeysInTheirOrder) {
     EXPECT_EQ(sortDialogKeys(1).front(), K::None);
     EXPECT_STREQ(sortLanguageLocale(TSortLanguage::OldEnglish), "en");
     EXPECT_STREQ(sortLanguageLocale(TSortLanguage::Spanish), "es");
+    // The stored DefaultLanguage names a language only as the list spells it.
+    EXPECT_EQ(sortLanguageOf("Old English"), TSortLanguage::OldEnglish);
+    EXPECT_EQ(sortLanguageOf("Italian"), TSortLanguage::Italian);
+    for (const char* other : {"", "english", "Old", "Klingon"})
+        EXPECT_EQ(sortLanguageOf(other), std::nullopt) << other;
 }

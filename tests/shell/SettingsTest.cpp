@@ -221,7 +221,8 @@ TEST(RegManager, UnknownItemIsReportedAndDoesNothing) {
 TEST(RegManager, ItemTableIsConsistent) {
     const TRegManager reg = TRegManager::corvexIni();
     const auto& items = reg.items();
-    EXPECT_EQ(items.size(), 150u);
+    EXPECT_EQ(items.size(), 151u);  // 150 defined items and CollocationShowMeasures of our own
+    EXPECT_TRUE(reg.find("CollocationShowMeasures"));
     EXPECT_EQ(items.front().name, "DefaultLanguage");
     EXPECT_EQ(items.back().name, "WindowMaximized");
     for (const TRegItem& i : items) {

@@ -33,7 +33,19 @@ int TCollocationSheetModel::rowCount(const QModelIndex& parent) const {
 }
 
 int TCollocationSheetModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : TCol::kColumnCount;
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+void TCollocationSheetModel::refreshMeasures() {
+    if (rowCount() > 0)
+        emit dataChanged(index(0, TCol::kColumnCount), index(rowCount() - 1, kColumnCount - 1));
+}
+
+std::string TCollocationSheetModel::measureText(const TCollocationRow& row, int column) const {
+    if (!isMeasureColumn(column) || !m_measures) return {};
+    const TCollocationMeasures::TRowMeasures* m = m_measures->find(row.id);
+    if (!m) return {};
+    return formatMeasure(m->scores[static_cast<TMeasure>(column - TCol::kColumnCount)]);
 }
 
 bool TCollocationSheetModel::isMaximum(const TCollocationRow& row, int column) const {
@@ -67,8 +79,24 @@ const TCollocationLook::TPair& TCollocationSheetModel::pairOf(const TCollocation
 
 QVariant TCollocationSheetModel::data(const QModelIndex& index, int role) const {
     const TCollocationRow* row = rowAt(index.row());
-    if (!row || index.column() < 0 || index.column() >= TCol::kColumnCount) return {};
+    if (!row || index.column() < 0 || index.column() >= kColumnCount) return {};
     const int column = index.column();
+    if (isMeasureColumn(column)) {
+        switch (role) {
+            case Qt::DisplayRole:
+                return QString::fromStdString(measureText(*row, column));
+            case Qt::TextAlignmentRole:
+                return int(Qt::AlignRight | Qt::AlignVCenter);
+            case Qt::BackgroundRole:
+                return m_look.sheetWord.background;
+            case Qt::ForegroundRole:
+                return m_look.sheetWord.text;
+            case Qt::FontRole:
+                return m_look.sheetFont;
+            default:
+                return {};
+        }
+    }
     switch (role) {
         case Qt::DisplayRole:
             if (column == TCol::ColNo) return index.row() + 1;
@@ -99,9 +127,12 @@ QVariant TCollocationSheetModel::data(const QModelIndex& index, int role) const 
 
 QVariant TCollocationSheetModel::headerData(int section, Qt::Orientation orientation,
                                             int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= TCol::kColumnCount) return {};
-    if (role == Qt::DisplayRole) return QString::fromLatin1(TCollocationTable::caption(section));
-    return {};
+    if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount) return {};
+    if (role != Qt::DisplayRole) return {};
+    if (isMeasureColumn(section))
+        return QString::fromLatin1(
+            measureCaption(static_cast<TMeasure>(section - TCol::kColumnCount)));
+    return QString::fromLatin1(TCollocationTable::caption(section));
 }
 
 Qt::ItemFlags TCollocationSheetModel::flags(const QModelIndex& index) const {

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 
+#include "analysis/CollocationMeasures.h"
 #include "analysis/CollocationTable.h"
 #include "analysis/ui/CollocationLook.h"
 #include "common/TextCodec.h"
@@ -18,6 +19,17 @@ class TCollocationSheetModel : public QAbstractTableModel {
 
     void setLook(const TCollocationLook& look);
     void setEncoding(TTextEncoding encoding);
+    // The association measures shown in the columns past the table's own, one per measure
+    // (empty cells without them).
+    void setMeasures(const TCollocationMeasures* measures) { m_measures = measures; }
+    static constexpr int kColumnCount = TCollocationTable::kColumnCount + kMeasureCount;
+    static bool isMeasureColumn(int column) {
+        return column >= TCollocationTable::kColumnCount && column < kColumnCount;
+    }
+    // The measures were computed again: their cells change.
+    void refreshMeasures();
+    // The text of a measure cell ("" without a value).
+    std::string measureText(const TCollocationRow& row, int column) const;
     // The table, its order or its filter changed.
     void refresh();
     // Around a change of the table: the views let go of its rows and read them again.
@@ -39,6 +51,7 @@ class TCollocationSheetModel : public QAbstractTableModel {
     const TCollocationTable& m_table;
     TCollocationLook m_look;
     TTextEncoding m_encoding = TTextEncoding::Latin1;
+    const TCollocationMeasures* m_measures = nullptr;
 };
 
 }  // namespace corvex

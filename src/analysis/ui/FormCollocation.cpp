@@ -31,6 +31,7 @@
 #include "common/Prompter.h"
 #include "common/ui/BusyCursor.h"
 #include "common/ui/GridFooter.h"
+#include "common/ui/QtColor.h"
 #include "common/ui/QtText.h"
 #include "shell/DocumentState.h"
 #include "shell/SettingsStore.h"
@@ -60,17 +61,8 @@ struct TModelChange {
     TModel* model;
 };
 
-std::int32_t bgrOf(const QColor& c) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(c.red()) |
-                                     (static_cast<std::uint32_t>(c.green()) << 8) |
-                                     (static_cast<std::uint32_t>(c.blue()) << 16));
-}
-
 TSortLanguage languageOf(const std::string& name) {
-    for (std::size_t i = 0; i < kSortLanguageCount; ++i)
-        if (name == sortLanguageText(static_cast<TSortLanguage>(i)))
-            return static_cast<TSortLanguage>(i);
-    return TSortLanguage::English;
+    return sortLanguageOf(name).value_or(TSortLanguage::English);
 }
 
 const std::vector<THitRow> kNoRows;
@@ -98,6 +90,7 @@ TFormCollocation::TFormCollocation(TSettingsStore& settings, TDocumentState& doc
     buildGrids();
     buildOutlookBar();
     buildMenu();
+    buildMeasures();
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName("Splitter");
@@ -301,6 +294,9 @@ void TFormCollocation::buildMenu() {
 // --- Settings ---
 
 void TFormCollocation::settingsChanged(const TSettingKey& key) {
+    if (key.is(kMeasuresSetting) && m_measuresAction &&
+        m_settings.settings().collocationShowMeasures != m_measuresShown)
+        showMeasures(m_settings.settings().collocationShowMeasures);
     for (const char* section : {"Collocation View", "Sheet View", "Picture View", "Frequency View"})
         if (key.inSection(section)) {
             applySettings();
@@ -361,6 +357,10 @@ void TFormCollocation::resetOnClose() {
     TModelChange sheet(m_sheetModel);
     TModelChange picture(m_pictureModel);
     m_collocation.reset();
+    m_sheetLines.clear();
+    m_pictureLines.clear();
+    m_measureValues.clear();
+    ++m_measureGeneration;
 }
 
 bool TFormCollocation::event(QEvent* event) {
@@ -409,8 +409,13 @@ void TFormCollocation::ButtonRunClick() {
                 m_sheetModel->setEncoding(lines.encoding());
                 m_sheetGrid->horizontalHeader()->setSortIndicator(TCol::ColTotal,
                                                                   Qt::DescendingOrder);
-                m_collocation.makeSheet(lines, m_choices, m_settings.programFolder());
+                // The lines are recorded as the count reads them, for the way back from a
+                // count to its lines.
+                TCountedLineIndex counted(TCountedLineIndex::TRule::Sheet);
+                if (m_collocation.makeSheet(counted.record(lines), m_choices, m_settings.programFolder()))
+                    m_sheetLines = std::move(counted);
             }
+            refreshMeasures();
             applySheetColumns();
             setActiveGroup(SheetGroup);
             selectFirstRow(m_sheetGrid);
@@ -418,7 +423,9 @@ void TFormCollocation::ButtonRunClick() {
             {
                 TModelChange change(m_pictureModel);
                 m_pictureModel->setEncoding(lines.encoding());
-                m_collocation.makePicture(lines, m_choices.wordCount);
+                TCountedLineIndex counted(TCountedLineIndex::TRule::Picture);
+                if (m_collocation.makePicture(counted.record(lines), m_choices.wordCount))
+                    m_pictureLines = std::move(counted);
             }
             m_pictureRange = m_choices.pictureRange;
             applyPictureColumns();
@@ -473,6 +480,8 @@ void TFormCollocation::applySheetColumns() {
     const TPositionRange range = m_collocation.sheet().range();
     for (int c = 0; c < TCol::kColumnCount; ++c)
         m_sheetGrid->setColumnHidden(c, !sheetColumnShown(c, side, range));
+    for (int m = 0; m < kMeasureCount; ++m)
+        m_sheetGrid->setColumnHidden(measureColumn(static_cast<TMeasure>(m)), !m_measuresShown);
     m_sheetFooter->update();
 }
 
@@ -486,6 +495,10 @@ void TFormCollocation::applyPictureColumns() {
 // --- The sheet's order, filter and rows ---
 
 void TFormCollocation::sortSheetBy(int column) {
+    if (column >= TCol::kColumnCount && !m_sheetGrid->isColumnHidden(column)) {
+        sortSheetByMeasure(column);
+        return;
+    }
     if (column <= TCol::ColNo || column >= TCol::kColumnCount ||
         m_sheetGrid->isColumnHidden(column))
         return;
@@ -609,18 +622,18 @@ bool TFormCollocation::snapshot(bool selectedOnly, TGridSnapshot& out) const {
         // Column colours as the first row shows them (the word column's own colour for a
         // sheet, whose flags vary by row).
         const QModelIndex first = grid->model()->index(0, c);
-        col.background = bgrOf(first.data(Qt::BackgroundRole).value<QColor>());
-        col.font = bgrOf(first.data(Qt::ForegroundRole).value<QColor>());
+        col.background = fromQColor(first.data(Qt::BackgroundRole).value<QColor>());
+        col.font = fromQColor(first.data(Qt::ForegroundRole).value<QColor>());
         if (sheet && c == TCol::ColWord) {
-            col.background = bgrOf(m_look.sheetWord.background);
-            col.font = bgrOf(m_look.sheetWord.text);
+            col.background = fromQColor(m_look.sheetWord.background);
+            col.font = fromQColor(m_look.sheetWord.text);
         } else if (sheet && c >= TCol::ColPosition) {
             const int index = c - TCol::ColPosition;
             const auto& pair = isLeftPosition(index)    ? m_look.sheetLeft
                                : isRightPosition(index) ? m_look.sheetRight
                                                         : m_look.sheetKeyword;
-            col.background = bgrOf(pair.background);
-            col.font = bgrOf(pair.text);
+            col.background = fromQColor(pair.background);
+            col.font = fromQColor(pair.text);
         }
         col.footer = footer->text(c).toStdString();
         out.columns.push_back(std::move(col));
@@ -632,7 +645,7 @@ bool TFormCollocation::snapshot(bool selectedOnly, TGridSnapshot& out) const {
         for (int c : columns) {
             if (sheet) {
                 const TCollocationRow* row = m_sheetModel->rowAt(r);
-                cells.push_back(m_collocation.sheet().cellText(*row, c));
+                cells.push_back(sheetCellText(*row, c));
             } else {
                 cells.push_back(TPictureTable::cellText(
                     m_collocation.picture().rows()[static_cast<std::size_t>(r)], c));
@@ -700,9 +713,9 @@ void TFormCollocation::MenuSaveAsHTMLClick() {
     look.fontName = font.family().toStdString();
     look.fontSize = font.pointSize();
     look.headerFontName = m_look.headerFont.family().toStdString();
-    look.headerFont = bgrOf(m_look.headerText);
-    look.headerBackground = bgrOf(m_look.headerBackground);
-    look.gridLine = bgrOf(m_look.gridLine);
+    look.headerFont = fromQColor(m_look.headerText);
+    look.headerBackground = fromQColor(m_look.headerBackground);
+    look.gridLine = fromQColor(m_look.gridLine);
     TBusyCursor wait;
     try {
         writeBytesToFile(std::filesystem::path(*name), gridHtml(grid, look));

@@ -9,6 +9,8 @@
 
 #include "analysis/Collocation.h"
 #include "analysis/CollocationColumns.h"
+#include "analysis/CollocationMeasures.h"
+#include "analysis/CountedLineIndex.h"
 #include "analysis/GridExport.h"
 #include "analysis/ui/CollocationLook.h"
 #include "common/ui/CommandGuard.h"
@@ -32,6 +34,8 @@ class TCollocationCellDelegate;
 class TCollocationLines;
 class TCollocationPictureModel;
 class TCollocationSheetModel;
+class TCorpusWordList;
+class TCorpusWordListSource;
 class TDocumentState;
 class TSettingsStore;
 class TFormCollocationSettings;
@@ -52,6 +56,9 @@ class TFormCollocation : public QWidget, public TSettingsListener {
     static constexpr const char* kSheetListHint = "シートビューの表示切替";
     static constexpr const char* kPictureListHint = "ピクチャービューの表示切替";
     static constexpr const char* kMessageCaption = "corvex";
+    static constexpr const char* kMeasuresItem = "&Measures";
+    static constexpr const char* kMeasuresSetting = "CollocationShowMeasures";
+    static constexpr int kMeasuresHelpContext = 200;
     enum TGroup { SheetGroup = 0, PictureGroup = 1 };
 
     TFormCollocation(TSettingsStore& settings, TDocumentState& document, TPrompter& prompter,
@@ -92,6 +99,34 @@ class TFormCollocation : public QWidget, public TSettingsListener {
     // The grid's delete command on the active grid, after the confirmation.
     void deleteSelectedRows();
 
+    // --- Association measures: extra sheet columns, hidden until the tool strip's "Measures" asks
+    // for them (the choice is kept in the settings). Showing them reads the corpus word list,
+    // counting the corpus files first when the document has no current list. ---
+    void showMeasures(bool on);
+    bool measuresShown() const { return m_measuresShown; }
+    const TCollocationMeasures& measureValues() const { return m_measureValues; }
+    // The sheet grid's column of a measure (past the table's own columns).
+    static int measureColumn(TMeasure measure) {
+        return TCollocationTable::kColumnCount + static_cast<int>(measure);
+    }
+    // The source of the corpus word list; the view has its own until the main window shares one.
+    void setWordListSource(TCorpusWordListSource* source);
+    TCorpusWordListSource* wordListSource() const { return m_wordList; }
+    // Opens a help page by its context number (the main window's help window).
+    void setHelp(std::function<void(int context)> help) { m_help = std::move(help); }
+    void ButtonHelpClick();
+
+    // --- From a count to its lines ---
+    // Selects the hits in the main result and shows the first; returns how many it selected.
+    using TLineSelector = std::function<int(const std::vector<std::int64_t>& hitIds)>;
+    void setLineSelector(TLineSelector select) { m_selectLines = std::move(select); }
+    // The hits behind a count cell of the sheet or a cell of the picture (grid row and column),
+    // in the order the count read them; empty for any other cell.
+    std::vector<std::int64_t> sheetCellLines(int row, int column) const;
+    std::vector<std::int64_t> pictureCellLines(int row, int column) const;
+    // A double click on a cell of either grid.
+    void drillDown(QTableView* grid, const QModelIndex& index);
+
     // --- State and parts, for the shell and the tests ---
     TCollocation& collocation() { return m_collocation; }
     const TCollocationChoices& choices() const { return m_choices; }
@@ -106,11 +141,18 @@ class TFormCollocation : public QWidget, public TSettingsListener {
     QListWidget* pictureList() const { return m_pictureList; }
     QToolButton* runButton() const { return m_runButton; }
     QToolButton* editButton() const { return m_editButton; }
+    QToolButton* helpButton() const { return m_helpButton; }
+    QAction* measuresAction() const { return m_measuresAction; }
+    QToolButton* measuresButton() const { return m_measuresButton; }
     QMenu* editMenu() const { return m_editMenu; }
     QStackedWidget* gridStack() const { return m_stack; }
     // The text a copy of the active grid gives (bytes of the document's encoding); empty when
     // the grid has no row or no selected row.
     std::string activeGridText(bool selectedOnly) const;
+
+  signals:
+    // The measure columns were filled (or emptied) for the sheet now shown.
+    void measuresUpdated();
 
   protected:
     bool event(QEvent* event) override;
@@ -135,6 +177,13 @@ class TFormCollocation : public QWidget, public TSettingsListener {
     void removeCloseFromSystemMenu();
     void showError(const std::string& text);
     TTextEncoding encoding() const;
+    // The measures of the sheet now shown (when they are shown), computed once the word list
+    // is there.
+    void refreshMeasures();
+    void applyMeasures(const TCorpusWordList* list, int generation);
+    void sortSheetByMeasure(int column);
+    void buildMeasures();
+    std::string sheetCellText(const TCollocationRow& row, int column) const;
 
     TSettingsStore& m_settings;
     TDocumentState& m_doc;
@@ -171,6 +220,19 @@ class TFormCollocation : public QWidget, public TSettingsListener {
     QActionGroup* m_showGroup = nullptr;
     std::vector<QAction*> m_showItems;  // in the order of TSheetFilter
     QAction* m_saveAsHtml = nullptr;
+
+    // Association measures and the lines behind the counts.
+    TCorpusWordListSource* m_wordList = nullptr;
+    bool m_measuresShown = false;
+    int m_measureGeneration = 0;  // a new sheet makes older word-list answers stale
+    TCollocationMeasures m_measureValues;
+    QAction* m_measuresAction = nullptr;
+    QToolButton* m_measuresButton = nullptr;
+    QToolButton* m_helpButton = nullptr;
+    std::function<void(int)> m_help;
+    TLineSelector m_selectLines;
+    TCountedLineIndex m_sheetLines{TCountedLineIndex::TRule::Sheet};
+    TCountedLineIndex m_pictureLines{TCountedLineIndex::TRule::Picture};
 };
 
 }  // namespace corvex

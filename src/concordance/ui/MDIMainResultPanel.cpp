@@ -732,9 +732,7 @@ void TMDIMainResultPanel::applySettings() {
     // The sort language and the context tool bar's place are taken when the settings are read;
     // later they are the panel's own (the language follows a new default when told).
     const TSettings& s = m_settings.settings();
-    for (std::size_t i = 0; i < kSortLanguageCount; ++i)
-        if (s.defaultLanguage == sortLanguageText(static_cast<TSortLanguage>(i)))
-            m_keys.setLanguage(static_cast<TSortLanguage>(i));
+    if (const auto language = sortLanguageOf(s.defaultLanguage)) m_keys.setLanguage(*language);
     if (s.contextViewToolBarPosition == "Top") {
         m_context->setToolBarPosition(TContextView::TToolBarPosition::Top);
     } else if (s.contextViewToolBarPosition == "Bottom") {
@@ -751,10 +749,8 @@ void TMDIMainResultPanel::settingsChanged(const TSettingKey& key) {
         return;
     }
     if (key.is("DefaultLanguage")) {
-        for (std::size_t i = 0; i < kSortLanguageCount; ++i)
-            if (m_settings.settings().defaultLanguage ==
-                sortLanguageText(static_cast<TSortLanguage>(i)))
-                chooseLanguage(static_cast<TSortLanguage>(i));
+        if (const auto language = sortLanguageOf(m_settings.settings().defaultLanguage))
+            chooseLanguage(*language);
         return;
     }
     // The context tool bar takes a new place at the next start.

@@ -44,6 +44,7 @@
 #include "shell/IniFile.h"
 #include "shell/ProgramLauncher.h"
 #include "shell/ui/AboutBox.h"
+#include "shell/ui/AnalysisWindows.h"
 #include "shell/ui/Artwork.h"
 #include "shell/ui/FormCVXFileInfo.h"
 #include "shell/ui/GradientCaption.h"
@@ -462,6 +463,10 @@ void TMainForm::createPanels() {
             m_queryResultPanel->countWords();
         });
     });
+
+    // The corpus word list and the dispersion plot, and what the collocation view shares with them.
+    m_analysis = new TAnalysisWindows(*this, m_dm, m_prompter);
+    m_analysis->addMenuItems(MenuTools);
 }
 
 void TMainForm::addPanel(TPanel panel, QWidget* widget) {
@@ -615,6 +620,7 @@ void TMainForm::resetQueryResult() {
 
 void TMainForm::resetCollocation() {
     if (m_collocationPanel) m_collocationPanel->resetOnClose();
+    if (m_analysis) m_analysis->documentClosed();
 }
 
 // --- The window's own state ---

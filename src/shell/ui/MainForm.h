@@ -27,6 +27,7 @@ class QToolButton;
 
 namespace corvex {
 
+class TAnalysisWindows;
 class TArchiveProgress;
 class TDataModule1;
 class TFormCollocation;
@@ -69,6 +70,8 @@ class TMainForm : public QMainWindow, public TShellView, public TSettingsListene
     TMDIQueryResultPanel* queryResultPanel() const { return m_queryResultPanel; }
     TFormCollocation* collocationPanel() const { return m_collocationPanel; }
     TFormCVXFileInfo* fileInfoForm() const { return m_fileInfo; }
+    // The word list and dispersion plot windows and what they share with the panels.
+    TAnalysisWindows* analysisWindows() const { return m_analysis; }
     QMdiSubWindow* subWindow(TPanel panel) const;
     TGradientCaption* gradientCaption() const { return m_caption; }
     QProgressBar* progressBar() const { return m_progress; }
@@ -246,6 +249,7 @@ class TMainForm : public QMainWindow, public TShellView, public TSettingsListene
     TMDIQueryResultPanel* m_queryResultPanel = nullptr;
     TFormCollocation* m_collocationPanel = nullptr;
     TFormCVXFileInfo* m_fileInfo = nullptr;
+    TAnalysisWindows* m_analysis = nullptr;
     QPointer<QTextBrowser> m_help;
 
     TDialogRunner m_settingsDialog;

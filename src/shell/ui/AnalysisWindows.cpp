@@ -1,0 +1,95 @@
+#include "shell/ui/AnalysisWindows.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include "analysis/ui/CorpusWordListSource.h"
+#include "analysis/ui/FormCollocation.h"
+#include "analysis/ui/FormDispersion.h"
+#include "analysis/ui/FormWordList.h"
+#include "common/Prompter.h"
+#include "concordance/ui/ConcordanceGridLines.h"
+#include "concordance/ui/ConcordanceModel.h"
+#include "concordance/ui/HitLineSelection.h"
+#include "concordance/ui/MDIMainResultPanel.h"
+#include "shell/DataModule1.h"
+#include "shell/DocumentCommands.h"
+#include "shell/ui/MainForm.h"
+
+namespace corvex {
+
+TAnalysisWindows::TAnalysisWindows(TMainForm& form, TDataModule1& dm, TPrompter& prompter)
+    : QObject(&form), m_form(form), m_dm(dm), m_prompter(prompter) {
+    m_source = new TCorpusWordListSource(dm.document(), prompter, this);
+    TMDIMainResultPanel* main = form.mainResultPanel();
+    m_lines = std::make_unique<TConcordanceGridLines>(*main->model());
+    if (TFormCollocation* collocation = form.collocationPanel()) {
+        collocation->setWordListSource(m_source);
+        collocation->setHelp([this](int context) { m_form.showHelp(context); });
+        collocation->setLineSelector([this](const std::vector<std::int64_t>& ids) {
+            m_form.MenuMainResultClick();
+            return selectHitLines(*m_form.mainResultPanel(), ids);
+        });
+    }
+}
+
+TAnalysisWindows::~TAnalysisWindows() = default;
+
+void TAnalysisWindows::addMenuItems(QMenu* menu) {
+    menu->addSeparator();
+    m_wordListAction = menu->addAction(QStringLiteral("Corpus &Word List ..."));
+    m_wordListAction->setObjectName("MenuWordList");
+    m_wordListAction->setStatusTip(QStringLiteral("コーパスの単語リスト"));
+    connect(m_wordListAction, &QAction::triggered, this, &TAnalysisWindows::MenuWordListClick);
+    m_dispersionAction = menu->addAction(QStringLiteral("&Dispersion Plot ..."));
+    m_dispersionAction->setObjectName("MenuDispersionPlot");
+    m_dispersionAction->setStatusTip(QStringLiteral("ヒットの分布図"));
+    connect(m_dispersionAction, &QAction::triggered, this,
+            &TAnalysisWindows::MenuDispersionPlotClick);
+}
+
+bool TAnalysisWindows::haveResult() {
+    // A result that a search is still writing, or that is being packed, is not read.
+    if (m_form.commands().state() != TShellState::ResultShown ||
+        !m_dm.document().cvx().resultsAvailable() || !m_dm.document().fileInfoTable().isOpen()) {
+        m_prompter.inform("corvex", kNoResult, TMsgKind::Information);
+        return false;
+    }
+    return true;
+}
+
+void TAnalysisWindows::MenuWordListClick() {
+    if (!haveResult()) return;
+    if (!m_wordList) {
+        m_wordList = new TFormWordList(*m_source, m_prompter, &m_form);
+        m_wordList->setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    m_wordList->show();
+    m_wordList->raise();
+    m_wordList->activateWindow();
+    m_wordList->load(m_form.mainResultPanel()->model()->encoding());
+}
+
+void TAnalysisWindows::MenuDispersionPlotClick() {
+    if (!haveResult()) return;
+    if (!m_dispersion) {
+        m_dispersion = new TFormDispersion(m_dm.document(), m_prompter, &m_form);
+        m_dispersion->setLines(m_lines.get());
+        m_dispersion->setHitSelector([this](std::int64_t id) {
+            m_form.MenuMainResultClick();
+            return showHitLine(*m_form.mainResultPanel(), id);
+        });
+    }
+    m_dispersion->show();
+    m_dispersion->raise();
+    m_dispersion->activateWindow();
+    m_dispersion->build();
+}
+
+void TAnalysisWindows::documentClosed() {
+    m_source->reset();
+    if (m_wordList) m_wordList->clear();
+    if (m_dispersion) m_dispersion->clear();
+}
+
+}  // namespace corvex
