@@ -109,6 +109,22 @@ std::int64_t TKeywordQuery::runWordQuery(const std::vector<int>& positions,
     return lines;
 }
 
+std::int64_t TKeywordQuery::runDefined(const TCountRequest& count,
+                                       const std::vector<std::string>& items) {
+    if (count.kind == TCountKind::Word) return runWordQuery(count.positions, items);
+    return runPatternQuery();
+}
+
+void TKeywordQuery::markWords(const std::vector<int>& positions, const std::string& pattern,
+                              bool fold) {
+    m_markPositions = TWordMarks::markPositions(positions);
+    std::vector<THitRow> rows;
+    if (m_table.isOpen())
+        for (auto& r : m_table.rows())
+            rows.push_back(std::move(r.hit));
+    m_wordMarks.mark(rows, m_markPositions, pattern, fold, m_encoding);
+}
+
 std::int64_t TKeywordQuery::runPatternQuery() {
     m_wordMarks.clear();
     return run();

@@ -70,6 +70,14 @@ class TKeywordQuery {
                                const std::vector<std::string>& markedItems,
                                const std::string& focusedItem, bool add);
 
+    // Runs what defineFromItem or defineFromMarkedItems built from `items` of the count: a word
+    // query also marks the items' words in its rows, a pattern query marks none.
+    std::int64_t runDefined(const TCountRequest& count, const std::vector<std::string>& items);
+    // The Mark Words dialog: these positions become the mark positions and the rows of
+    // Query.dat are marked with the pattern (values folded when `fold`). ERegExpParser when the
+    // pattern does not parse (no word is marked then).
+    void markWords(const std::vector<int>& positions, const std::string& pattern, bool fold);
+
     const std::vector<TMarkPosition>& markPositions() const { return m_markPositions; }
     TWordMarks& wordMarks() { return m_wordMarks; }
     const TWordMarks& wordMarks() const { return m_wordMarks; }

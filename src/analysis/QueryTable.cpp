@@ -30,6 +30,8 @@ void TQueryTable::create(const std::filesystem::path& folder) {
     m_db.exec(std::string("CREATE TABLE ") + kTableName +
               " (qID INTEGER CONSTRAINT iID PRIMARY KEY AUTOINCREMENT, " +
               THitTable::columnDefinitions(false) + ")");
+    // The result grid pages through the rows by ID, as it does through the hit table.
+    m_db.exec(std::string("CREATE INDEX iQueryHit ON ") + kTableName + " (ID)");
     m_db.exec("CREATE TABLE TableDescription (Description VARCHAR(250))");
     auto stmt = m_db.prepare("INSERT INTO TableDescription VALUES (?)");
     stmt.bind(1, kDescription).run();

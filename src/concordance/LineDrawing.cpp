@@ -52,4 +52,25 @@ TLineDrawing concordanceLineDrawing(const THitRow& row, int position,
     return d;
 }
 
+TLineDrawing::TUnderline wordMarkUnderline(const THitRow& row, int position,
+                                           const TWordMarkSpot& spot) {
+    TLineDrawing::TUnderline u;
+    std::string_view text;
+    if (spot.position == 5)
+        text = row.primaryKeyword;
+    else if (spot.position >= 0 && spot.position < 5)
+        text = row.collocateL[static_cast<std::size_t>(4 - spot.position)];
+    else if (spot.position > 5 && spot.position <= 10)
+        text = row.collocateR[static_cast<std::size_t>(spot.position - 6)];
+    // The keyword stands at cell P - 1; a collocate's start is counted from the keyword. A start
+    // no search writes (a made-up document) draws nothing.
+    const bool keyword = spot.startPos == TWordMarkSpot::kPrimaryKeywordStart;
+    if (!keyword && (spot.startPos < -kMaxCell || spot.startPos > kMaxCell)) return u;
+    const std::int64_t cell = keyword ? position - 1 : position - 1 + spot.startPos;
+    if (text.empty() || cell < 0) return u;
+    u.cell = static_cast<int>(cell);
+    u.length = static_cast<int>(std::min<std::size_t>(text.size(), kMaxCell));
+    return u;
+}
+
 }  // namespace corvex

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "common/TextCodec.h"
@@ -55,5 +56,20 @@ TLineDrawing concordanceLineDrawing(const THitRow& row, int position,
                                     const std::array<TSortKey, 3>& keys,
                                     bool hasSecondaryLinePos = true,
                                     TTextEncoding encoding = TTextEncoding::Latin1);
+
+// A marked word of a row (the query result's word marks): its word position 0..10 (5L..5R,
+// 5 the primary keyword) and its start as read from the row, kPrimaryKeywordStart for the
+// primary keyword, else the position's start-position field (relative to the keyword).
+struct TWordMarkSpot {
+    static constexpr std::int64_t kPrimaryKeywordStart = 100;
+    int position = 5;
+    std::int64_t startPos = kPrimaryKeywordStart;
+};
+
+// The underline of a marked word, 2 pixels in the mark colour at the cell's bottom, from
+// L + x(cell) + 2 for the width of the word's bytes. Nothing (length 0) when the word has no
+// text or starts left of the cell.
+TLineDrawing::TUnderline wordMarkUnderline(const THitRow& row, int position,
+                                           const TWordMarkSpot& spot);
 
 }  // namespace corvex

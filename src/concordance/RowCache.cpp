@@ -9,7 +9,7 @@ namespace corvex {
 
 namespace {
 
-std::string selectWindowSql() {
+std::string selectWindowSql(const std::string& table) {
     std::string sql = "SELECT ";
     bool first = true;
     for (const std::string& f : THitTable::fieldNames()) {
@@ -17,17 +17,18 @@ std::string selectWindowSql() {
         first = false;
         sql += f;
     }
-    sql += " FROM Result WHERE ID >= ? ORDER BY ID LIMIT ? OFFSET ?";
+    sql += " FROM " + table + " WHERE ID >= ? ORDER BY ID LIMIT ? OFFSET ?";
     return sql;
 }
 
 }  // namespace
 
-void TRowCache::attach(TSqliteDb& db) {
+void TRowCache::attach(TSqliteDb& db, std::string table) {
     detach();
     m_db = &db;
+    m_table = std::move(table);
     m_connection = db.handle();
-    m_select = m_db->prepare(selectWindowSql());
+    m_select = m_db->prepare(selectWindowSql(m_table));
     m_windows.reserve(kMaxWindows);
     readBounds();
 }
@@ -48,7 +49,7 @@ bool TRowCache::connectionReady() {
     if (m_db->handle() == m_connection) return true;
     m_select = TSqliteStmt();
     m_connection = m_db->handle();
-    m_select = m_db->prepare(selectWindowSql());
+    m_select = m_db->prepare(selectWindowSql(m_table));
     ++m_generation;
     m_last = nullptr;
     readBounds();  // the file may have been made anew
@@ -56,9 +57,9 @@ bool TRowCache::connectionReady() {
 }
 
 void TRowCache::readBounds() {
-    m_count = m_db->queryInt("SELECT COUNT(*) FROM Result");
-    m_minId = m_db->queryInt("SELECT MIN(ID) FROM Result");
-    const std::int64_t maxId = m_db->queryInt("SELECT MAX(ID) FROM Result");
+    m_count = m_db->queryInt("SELECT COUNT(*) FROM " + m_table);
+    m_minId = m_db->queryInt("SELECT MIN(ID) FROM " + m_table);
+    const std::int64_t maxId = m_db->queryInt("SELECT MAX(ID) FROM " + m_table);
     m_contiguous = m_count == 0 || maxId - m_minId + 1 == m_count;
     m_anchors.clear();
     m_anchors[0] = m_minId;
@@ -74,11 +75,11 @@ void TRowCache::invalidate() {
 std::int64_t TRowCache::refreshCount() {
     if (!connectionReady()) return m_count;
     const std::int64_t before = m_count;
-    m_count = m_db->queryInt("SELECT COUNT(*) FROM Result");
+    m_count = m_db->queryInt("SELECT COUNT(*) FROM " + m_table);
     if (before == 0) {
         readBounds();
     } else {
-        const std::int64_t maxId = m_db->queryInt("SELECT MAX(ID) FROM Result");
+        const std::int64_t maxId = m_db->queryInt("SELECT MAX(ID) FROM " + m_table);
         m_contiguous = m_contiguous && maxId - m_minId + 1 == m_count;
     }
     if (m_count != before) {

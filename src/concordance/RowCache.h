@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "common/Sqlite.h"
@@ -22,7 +23,9 @@ class TRowCache {
     static constexpr std::size_t kMaxWindows = 24;
 
     // Reads the table's row count and bounds; `db` must stay open while the cache is used.
-    void attach(TSqliteDb& db);
+    // `table` is the table of the hit-record fields read ("Result", or "Query" for the query
+    // result, whose IDs have gaps).
+    void attach(TSqliteDb& db, std::string table = "Result");
     void detach();
     bool attached() const { return m_db != nullptr; }
 
@@ -56,6 +59,7 @@ class TRowCache {
     bool connectionReady();
 
     TSqliteDb* m_db = nullptr;
+    std::string m_table = "Result";
     sqlite3* m_connection = nullptr;
     TSqliteStmt m_select;
     std::int64_t m_count = 0;

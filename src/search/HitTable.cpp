@@ -118,6 +118,18 @@ const TTableSpec& THitTable::spec() {
     return kHitSpec;
 }
 
+namespace {
+
+// The fields in order, comma-separated, for a SELECT that readRow reads.
+std::string fieldList() {
+    std::string out;
+    for (const auto& f : THitTable::fieldNames())
+        out += (out.empty() ? "" : ", ") + f;
+    return out;
+}
+
+}  // namespace
+
 std::string THitTable::columnDefinitions(bool idIsKey) {
     std::string sql;
     for (const auto& f : kHitSpec.fields) {
@@ -146,6 +158,7 @@ void THitTable::useFastWrites(TSqliteDb& db) {
 
 void THitTable::create(const std::filesystem::path& folder) {
     m_db.close();
+    m_table = kTableName;
     auto file = folder / kFileName;
     removeTableFile(file);
     m_db.open(file, TSqliteDb::TOpen::Create);
@@ -156,6 +169,7 @@ void THitTable::create(const std::filesystem::path& folder) {
 
 void THitTable::open(const std::filesystem::path& folder) {
     m_db.close();
+    m_table = kTableName;
     try {
         // Fails here, not later, when the file is not a hit table.
         openChecked(m_db, folder / kFileName, kHitSpec);
@@ -170,7 +184,20 @@ void THitTable::checkRows(std::chrono::milliseconds budget) {
     checkTableRows(m_db, kHitSpec, budget);
 }
 
-std::int64_t THitTable::recordCount() { return m_db.queryInt("SELECT COUNT(*) FROM Result"); }
+void THitTable::openTable(const std::filesystem::path& file, std::string table) {
+    // A table this run wrote itself (the query result), not a document's file from outside.
+    m_db.close();
+    m_table = std::move(table);
+    m_db.open(file, TSqliteDb::TOpen::ReadWrite);
+    m_db.harden();
+    useFastWrites(m_db);
+    // Fails here, not later, when the file is not a table of this kind.
+    m_db.queryInt("SELECT COUNT(*) FROM " + sqlIdentifier(m_table));
+}
+
+std::int64_t THitTable::recordCount() {
+    return m_db.queryInt("SELECT COUNT(*) FROM " + m_table);
+}
 
 void THitTable::bindRow(TSqliteStmt& s, const THitRow& r) {
     int i = 1;
@@ -190,10 +217,14 @@ void THitTable::bindRow(TSqliteStmt& s, const THitRow& r) {
         s.bind(i++, cutToField(r.userNote, kUserNoteSize));
     else
         s.bindNull(i++);
-    for (const auto& c : r.collocateL) s.bind(i++, cutToField(c, kCollocateSize));
-    for (auto p : r.collocateLStartPos) s.bind(i++, p);
-    for (const auto& c : r.collocateR) s.bind(i++, cutToField(c, kCollocateSize));
-    for (auto p : r.collocateRStartPos) s.bind(i++, p);
+    for (const auto& c : r.collocateL)
+        s.bind(i++, cutToField(c, kCollocateSize));
+    for (auto p : r.collocateLStartPos)
+        s.bind(i++, p);
+    for (const auto& c : r.collocateR)
+        s.bind(i++, cutToField(c, kCollocateSize));
+    for (auto p : r.collocateRStartPos)
+        s.bind(i++, p);
     s.bind(i++, r.corpusNo);
     s.bind(i++, cutToField(r.pkRightDelimiters, kDelimitersSize));
 }
@@ -244,7 +275,7 @@ THitRow THitTable::readRow(const TSqliteStmt& s) {
 
 void THitTable::append(const std::vector<THitRow>& rows) {
     TSqliteTransaction tx(m_db);
-    auto stmt = m_db.prepare(insertSql(kTableName));
+    auto stmt = m_db.prepare(insertSql(m_table));
     for (const auto& r : rows) {
         bindRow(stmt, r);
         stmt.run();
@@ -254,26 +285,28 @@ void THitTable::append(const std::vector<THitRow>& rows) {
 
 std::vector<THitRow> THitTable::rows() {
     std::vector<THitRow> out;
-    auto stmt = m_db.prepare("SELECT * FROM Result ORDER BY ID");
-    while (stmt.step()) out.push_back(readRow(stmt));
+    auto stmt = m_db.prepare("SELECT " + fieldList() + " FROM " + m_table + " ORDER BY ID");
+    while (stmt.step())
+        out.push_back(readRow(stmt));
     return out;
 }
 
 void THitTable::setMark(std::int64_t id, bool mark) {
-    auto stmt = m_db.prepare("UPDATE Result SET Mark = ? WHERE ID = ?");
+    auto stmt = m_db.prepare("UPDATE " + m_table + " SET Mark = ? WHERE ID = ?");
     stmt.bind(1, mark).bind(2, id).run();
 }
 
 void THitTable::setUserNote(std::int64_t id, std::string_view note) {
-    auto stmt = m_db.prepare("UPDATE Result SET UserNote = ? WHERE ID = ?");
+    auto stmt = m_db.prepare("UPDATE " + m_table + " SET UserNote = ? WHERE ID = ?");
     stmt.bind(1, cutToField(note, kUserNoteSize)).bind(2, id).run();
 }
 
 void THitTable::deleteRows(const std::vector<std::int64_t>& ids) {
     if (ids.empty()) return;
     TSqliteTransaction transaction(m_db);
-    auto stmt = m_db.prepare("DELETE FROM Result WHERE ID = ?");
-    for (std::int64_t id : ids) stmt.bind(1, id).run();
+    auto stmt = m_db.prepare("DELETE FROM " + m_table + " WHERE ID = ?");
+    for (std::int64_t id : ids)
+        stmt.bind(1, id).run();
     transaction.commit();
 }
 
@@ -390,8 +423,12 @@ std::int64_t TFileInfoTable::recordCount() {
     return m_db.queryInt("SELECT COUNT(*) FROM FileInfo");
 }
 
-void TFileInfoTable::beginBatch() { m_db.begin(); }
+void TFileInfoTable::beginBatch() {
+    m_db.begin();
+}
 
-void TFileInfoTable::commitBatch() { m_db.commit(); }
+void TFileInfoTable::commitBatch() {
+    m_db.commit();
+}
 
 }  // namespace corvex

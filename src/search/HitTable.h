@@ -23,7 +23,7 @@ inline constexpr std::chrono::milliseconds kTableCheckBudget{10000};
 // 35 fields in the defined order, ID the primary key. The same field list serves the query
 // result's row table.
 class THitTable {
-public:
+  public:
     static constexpr const char* kFileName = "Result.dat";
     static constexpr const char* kTableName = "Result";
 
@@ -49,6 +49,11 @@ public:
     // Opens an existing file (a document's table after unpacking) as a file from outside:
     // hardened, every read bounded in time, and the schema checked (EDamagedTable).
     void open(const std::filesystem::path& folder);
+    // Opens another table file of this field list (the query result's rows, table "Query",
+    // whose ID keeps the hit's ID): reads, marks, notes and deletions then go to that table.
+    void openTable(const std::filesystem::path& file, std::string table);
+    // The table the statements name ("Result" unless opened otherwise).
+    const std::string& tableName() const { return m_table; }
     // The integrity and every value of the open table (EDamagedTable).
     void checkRows(std::chrono::milliseconds budget = kTableCheckBudget);
     void close() { m_db.close(); }
@@ -78,14 +83,15 @@ public:
     // so commits need not reach the disk.
     static void useFastWrites(TSqliteDb& db);
 
-private:
+  private:
     TSqliteDb m_db;
+    std::string m_table = kTableName;
 };
 
 // The scanned-file table FileInfo.dat: heading rows for the corpus sets and one row per
 // listed file; after a search only files with hits keep their rows.
 class TFileInfoTable {
-public:
+  public:
     static constexpr const char* kFileName = "FileInfo.dat";
     static constexpr const char* kTableName = "FileInfo";
     static constexpr std::size_t kFileNameSize = 250;
@@ -117,7 +123,7 @@ public:
     void beginBatch();
     void commitBatch();
 
-private:
+  private:
     std::int64_t appendRow(bool ifFile, std::string_view name, std::int64_t size, bool sentence);
 
     TSqliteDb m_db;

@@ -134,6 +134,38 @@ TEST(LineDrawing, ColumnsOfKeywordCollocatesAndUnderline) {
     EXPECT_FALSE(concordanceLineDrawing(row, 40, {K::None, K::None, K::None}, false).hasUnderline);
 }
 
+TEST(LineDrawing, WordMarkUnderlineStandsUnderTheMarkedWord) {
+    THitRow row;
+    row.primaryKeyword = "at";
+    row.collocateR[0] = "home";
+    row.collocateRStartPos[0] = 3;
+    row.collocateL[1] = "we";
+    row.collocateLStartPos[1] = -7;
+    // The keyword's mark starts under the keyword, a collocate's at its start position.
+    struct TCase {
+        TWordMarkSpot spot;
+        int position, cell, length;
+    } cases[] = {
+        {{5, TWordMarkSpot::kPrimaryKeywordStart}, 40, 39, 2},
+        {{6, 3}, 40, 42, 4},
+        {{6, 3}, 10, 12, 4},
+        {{3, -7}, 40, 32, 2},
+        {{3, -7}, 10, 2, 2},
+        {{3, -7}, 7, 0, 0},          // left of the cell: nothing
+        {{7, 9}, 40, 0, 0},          // 2R holds no word: nothing
+        {{6, INT64_MAX}, 40, 0, 0},  // starts no search writes: nothing
+        {{6, INT64_MIN}, 40, 0, 0},
+        {{6, 251}, 40, 0, 0},
+    };
+    for (const TCase& c : cases) {
+        const auto u = wordMarkUnderline(row, c.position, c.spot);
+        EXPECT_EQ(u.length, c.length) << c.spot.position << " at " << c.position;
+        if (c.length) {
+            EXPECT_EQ(u.cell, c.cell) << c.spot.position << " at " << c.position;
+        }
+    }
+}
+
 // Positions that no search writes (a made-up document) draw nothing instead of overflowing a
 // cell number; the sanitizer build catches an overflow here.
 TEST(LineDrawing, ExtremePositionsDrawNothing) {

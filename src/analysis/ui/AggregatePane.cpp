@@ -226,6 +226,8 @@ void TAggregatePane::setKeywordQuery(TKeywordQuery* query) {
 }
 
 void TAggregatePane::reset() {
+    m_counted = false;
+    m_queryItems.clear();
     {
         TModelChange change(m_model);
         m_table.reset();
@@ -266,7 +268,16 @@ void TAggregatePane::runCount() {
     if (dialog.outcome() == TFormAggregate::TOutcome::Cancelled) return;
     // The request stands from here on, whatever the count makes of it.
     m_request.update(dialog.request());
+    m_counted = true;
+    count();
+}
 
+void TAggregatePane::recount() {
+    if (!m_countEnabled || !m_counted) return;
+    count();
+}
+
+void TAggregatePane::count() {
     const TRowLines noLines(kNoRows);
     const TCollocationLines& lines =
         m_lines ? *m_lines : static_cast<const TCollocationLines&>(noLines);
@@ -381,7 +392,10 @@ void TAggregatePane::activateItem(int row) {
     if (!m_query || row < 0 || row >= m_model->rowCount()) return;
     const std::string item = m_table.displayRow(static_cast<std::size_t>(row)).pattern;
     m_query->setEncoding(m_model->encoding());
-    if (m_query->defineFromItem(m_request, item)) emit queryDefined(false);
+    if (m_query->defineFromItem(m_request, item)) {
+        m_queryItems = {item};
+        emit queryDefined(false);
+    }
 }
 
 void TAggregatePane::newQueryWithMarkedItems() {
@@ -400,8 +414,11 @@ void TAggregatePane::queryFromMarkedItems(bool add) {
             ? m_table.displayRow(static_cast<std::size_t>(focused)).pattern
             : std::string();
     m_query->setEncoding(m_model->encoding());
-    if (m_query->defineFromMarkedItems(m_request, markedItems(m_table), focusedItem, add))
+    std::vector<std::string> items = markedItems(m_table);
+    if (m_query->defineFromMarkedItems(m_request, items, focusedItem, add)) {
+        m_queryItems = std::move(items);
         emit queryDefined(add);
+    }
 }
 
 void TAggregatePane::showError(const std::string& text) {

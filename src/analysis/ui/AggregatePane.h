@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "analysis/AggregateTable.h"
@@ -76,6 +77,10 @@ class TAggregatePane : public QWidget {
 
     // --- Commands ---
     void runCount();
+    // The last count again with the same request (the lines changed); nothing before a count.
+    void recount();
+    // The items the last query made from the table stands for (what a word query marks).
+    const std::vector<std::string>& queryItems() const { return m_queryItems; }
     void showOnly(TSheetFilter filter);
     // A click on a column header: "Count" by count, descending; any other by item.
     void sortByColumn(int column);
@@ -116,6 +121,7 @@ class TAggregatePane : public QWidget {
 
   private:
     void buildButtons();
+    void count();
     void buildMenus();
     void queryFromMarkedItems(bool add);
     void selectItem(int row);
@@ -132,6 +138,8 @@ class TAggregatePane : public QWidget {
     TAggregateTable m_table;
     TCountRequest m_request;
     bool m_maximized = true;
+    bool m_counted = false;
+    std::vector<std::string> m_queryItems;
     bool m_countEnabled = true;
 
     QWidget* m_buttons = nullptr;

@@ -52,6 +52,7 @@ QString TQueryBuilderPane::lineStatusText(std::int64_t lines) {
 bool TQueryBuilderPane::runQuery() {
     TBusyCursor busy;
     m_query.setDefinition(m_builder->definition());
+    emit aboutToRun();
     try {
         const std::int64_t lines = m_query.run();
         emit queryRun(lines);

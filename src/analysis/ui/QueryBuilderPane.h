@@ -43,6 +43,8 @@ class TQueryBuilderPane : public QWidget {
     static QString lineStatusText(std::int64_t lines);
 
   signals:
+    // A query is about to run: whoever reads Query.dat lets go of it (it is made anew).
+    void aboutToRun();
     // A query ran and Query.dat holds its `lines` rows.
     void queryRun(qint64 lines);
 

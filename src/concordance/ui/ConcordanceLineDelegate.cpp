@@ -62,6 +62,7 @@ void TConcordanceLineDelegate::setColors(const TColors& colors) {
             QPen(colors.sortKeys[static_cast<std::size_t>(i)]);
     m_backgroundBrush = QBrush(colors.background);
     m_underlineBrush = QBrush(colors.secondaryKeyword);
+    m_markBrush = QBrush(colors.mark);
 }
 
 void TConcordanceLineDelegate::clearCache() {
@@ -225,6 +226,16 @@ void TConcordanceLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     }
     for (; next < d.collocateCount; ++next)
         drawCollocate(d.collocates[static_cast<std::size_t>(next)]);
+    if (m_wordMarks) {
+        const auto found = m_wordMarks->find(hit->id);
+        if (found != m_wordMarks->end()) {
+            const TLineDrawing::TUnderline u = wordMarkUnderline(*hit, m_position, found->second);
+            if (u.length > 0)
+                p->fillRect(
+                    QRectF(left + u.cell * m_cellWidth, r.bottom() - 1, u.length * m_cellWidth, 2),
+                    m_markBrush);
+        }
+    }
 
     if (option.state & QStyle::State_HasFocus) {
         p->setPen(m_focusPen);

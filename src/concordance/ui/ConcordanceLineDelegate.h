@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/TextCodec.h"
+#include "concordance/LineDrawing.h"
 #include "concordance/SortKey.h"
 #include "concordance/ui/ByteText.h"
 
@@ -50,7 +51,12 @@ class TConcordanceLineDelegate : public QStyledItemDelegate {
         QColor primaryKeyword = Qt::red;
         QColor secondaryKeyword = QColor(0, 128, 0);
         std::array<QColor, 3> sortKeys = {QColor(0, 0, 255), QColor(0, 128, 0), Qt::black};
+        QColor mark = QColor(128, 0, 128);  // the word-mark underline
     };
+    // The marked word of each row by hit ID (the query result's word marks); owned by the
+    // caller, which repaints the view when it changes. Null: no word is marked.
+    using TWordMarkMap = std::unordered_map<std::int64_t, TWordMarkSpot>;
+    void setWordMarks(const TWordMarkMap* marks) { m_wordMarks = marks; }
 
     TConcordanceLineDelegate(TConcordanceModel& model, QObject* parent = nullptr);
     ~TConcordanceLineDelegate() override;
@@ -120,6 +126,8 @@ class TConcordanceLineDelegate : public QStyledItemDelegate {
     std::array<QPen, 3> m_sortKeyPens;
     QBrush m_backgroundBrush;
     QBrush m_underlineBrush;
+    QBrush m_markBrush;
+    const TWordMarkMap* m_wordMarks = nullptr;
     QPen m_focusPen;
     mutable QPen m_highlightPen;
 

@@ -119,7 +119,7 @@ void TConcordanceModel::openStreaming(THitTable& hits, TFileInfoTable& files,
     m_rows.clear();
     m_source.reset();
     m_order = TRowOrder();
-    m_cache.attach(hits.db());
+    m_cache.attach(hits.db(), hits.tableName());
     m_rowCount = static_cast<int>(m_cache.count());
     decideEncoding(setting);
     loadFileNames();
@@ -194,7 +194,7 @@ void TConcordanceModel::unloadAll() {
     m_order = TRowOrder();
     m_rowCount = 0;
     if (m_hits && m_hits->isOpen()) {
-        m_cache.attach(m_hits->db());
+        m_cache.attach(m_hits->db(), m_hits->tableName());
         m_rowCount = static_cast<int>(m_cache.count());
     }
     endResetModel();
@@ -460,7 +460,7 @@ bool TConcordanceModel::writeMark(std::int64_t id, std::optional<int> row, bool 
         m_rows[m_order.at(static_cast<std::size_t>(*row)).row].mark = mark;
     }
     if (row) emit dataChanged(index(*row, ColMark), index(*row, ColMark));
-    emit hitEdited(ColMark);
+    emit hitEdited(ColMark, id);
     return true;
 }
 
@@ -481,7 +481,7 @@ bool TConcordanceModel::writeNote(std::int64_t id, std::optional<int> row, std::
         r.hasUserNote = true;
     }
     if (row) emit dataChanged(index(*row, 0), index(*row, kColumnCount - 1));
-    emit hitEdited(ColNote);
+    emit hitEdited(ColNote, id);
     return true;
 }
 
@@ -536,7 +536,8 @@ std::vector<int> TConcordanceModel::markedRows() const {
         }
     } else if (m_hits && m_hits->isOpen()) {
         // Record positions in ID order are the rows of the streaming grid.
-        auto stmt = m_hits->db().prepare("SELECT Mark FROM Result ORDER BY ID");
+        auto stmt =
+            m_hits->db().prepare("SELECT Mark FROM " + m_hits->tableName() + " ORDER BY ID");
         for (int row = 0; stmt.step() && row < m_rowCount; ++row)
             if (stmt.columnInt(0) != 0) rows.push_back(row);
     }
@@ -548,7 +549,7 @@ std::int64_t TConcordanceModel::markedCount() const {
         return std::count_if(m_rows.begin(), m_rows.end(), [](const THitRow& r) { return r.mark; });
     }
     if (!m_hits || !m_hits->isOpen()) return 0;
-    return m_hits->db().queryInt("SELECT COUNT(*) FROM Result WHERE Mark");
+    return m_hits->db().queryInt("SELECT COUNT(*) FROM " + m_hits->tableName() + " WHERE Mark");
 }
 
 std::optional<int> TConcordanceModel::rowOfId(std::int64_t id) const {
@@ -561,9 +562,11 @@ std::optional<int> TConcordanceModel::rowOfId(std::int64_t id) const {
     }
     if (!m_hits || !m_hits->isOpen()) return std::nullopt;
     const std::string n = std::to_string(id);
-    if (m_hits->db().queryInt("SELECT COUNT(*) FROM Result WHERE ID = " + n) == 0)
+    if (m_hits->db().queryInt("SELECT COUNT(*) FROM " + m_hits->tableName() + " WHERE ID = " + n) ==
+        0)
         return std::nullopt;
-    const auto row = m_hits->db().queryInt("SELECT COUNT(*) FROM Result WHERE ID < " + n);
+    const auto row =
+        m_hits->db().queryInt("SELECT COUNT(*) FROM " + m_hits->tableName() + " WHERE ID < " + n);
     if (row >= m_rowCount) return std::nullopt;
     return static_cast<int>(row);
 }

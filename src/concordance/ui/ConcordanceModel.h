@@ -155,8 +155,8 @@ class TConcordanceModel : public QAbstractTableModel {
     // The rows are about to be laid out anew (a reset): an open cell editor must store what it
     // holds now, or it is dropped with the rows.
     void rowsAboutToChange();
-    // A mark or note was posted to the table (the column edited).
-    void hitEdited(int column);
+    // A mark or note was posted to the table (the column edited, the hit's ID).
+    void hitEdited(int column, qint64 id);
     // The table refused an edit or a deletion: its own message.
     void editFailed(const QString& message);
 

@@ -70,15 +70,46 @@ using TBusy = TBusyCursor;
 
 }  // namespace
 
+const TConcordancePanelKeys& TConcordancePanelKeys::of(TConcordanceRole role) {
+    using S = TSettings;
+    static const TConcordancePanelKeys main{
+        &S::concordanceViewMainMarkVisible,           &S::concordanceViewMainNoteVisible,
+        &S::concordanceViewMainFileNameVisible,       &S::concordanceViewMainHeaderVisible,
+        &S::concordanceViewMainGridLineVisible,       &S::concordanceViewMainConcordancePosition,
+        &S::concordanceViewMainResultHeaderFontName,  &S::concordanceViewMainResultHeaderFontSize,
+        &S::concordanceViewMainResultHeaderFontColor, &S::concordanceViewMainResultHeaderColor,
+        &S::confirmBeforeDeletingMainResult,          &S::mainResultConcordanceLineWidth};
+    static const TConcordancePanelKeys query{&S::concordanceViewQueryMarkVisible,
+                                             &S::concordanceViewQueryNoteVisible,
+                                             &S::concordanceViewQueryFileNameVisible,
+                                             &S::concordanceViewQueryHeaderVisible,
+                                             &S::concordanceViewQueryGridLineVisible,
+                                             &S::concordanceViewQueryConcordancePosition,
+                                             &S::concordanceViewQueryResultHeaderFontName,
+                                             &S::concordanceViewQueryResultHeaderFontSize,
+                                             &S::concordanceViewQueryResultHeaderFontColor,
+                                             &S::concordanceViewQueryResultHeaderColor,
+                                             &S::confirmBeforeDeletingQuery,
+                                             &S::queryResultConcordanceLineWidth};
+    return role == TConcordanceRole::MainResult ? main : query;
+}
+
 TMDIMainResultPanel::TMDIMainResultPanel(TSettingsStore& settings, TDocumentState& document,
                                          TPrompter& prompter, QWidget* parent)
+    : TMDIMainResultPanel(settings, document, prompter, TConcordanceRole::MainResult, parent) {}
+
+TMDIMainResultPanel::TMDIMainResultPanel(TSettingsStore& settings, TDocumentState& document,
+                                         TPrompter& prompter, TConcordanceRole role,
+                                         QWidget* parent)
     : QWidget(parent),
+      m_role(role),
       m_settings(settings),
       m_doc(document),
       m_prompter(prompter),
       m_guard(prompter) {
-    setObjectName("MDIMainResultPanel");
-    setWindowTitle(kCaption);
+    const bool main = m_role == TConcordanceRole::MainResult;
+    setObjectName(main ? "MDIMainResultPanel" : "MDIQueryResultPanel");
+    setWindowTitle(main ? kCaption : "Query");
     setMinimumSize(200, 120);
     m_launcher = [](const QString& program, const QStringList& arguments) {
         return QProcess::startDetached(program, arguments);
@@ -101,9 +132,9 @@ TMDIMainResultPanel::TMDIMainResultPanel(TSettingsStore& settings, TDocumentStat
     m_context->setMinimumHeight(1);
     m_splitter->setCollapsible(0, true);
     m_splitter->setCollapsible(1, true);
-    m_frequency = new TFrequencyPane(*this, settings, prompter, m_sideSplitter);
+    if (main) m_frequency = new TFrequencyPane(*this, settings, prompter, m_sideSplitter);
     m_sideSplitter->addWidget(m_splitter);
-    m_sideSplitter->setStretchFactor(1, 1);
+    m_sideSplitter->setStretchFactor(m_sideSplitter->indexOf(m_splitter), 1);
     m_sortDialog = new TFormSortKey(this);
     m_outputDialog = new TFormCopy(settings, this);
     m_reportDialog = new TFormContextReport(this);
@@ -136,7 +167,8 @@ void TMDIMainResultPanel::buildGrid() {
     m_model = new TConcordanceModel(this);
     m_grid = new TConcordanceGrid(m_splitter);
     m_grid->setRangeSelectionAllowed([this] { return m_commandsEnabled; });
-    m_grid->setObjectName("GridMainResult");
+    m_grid->setObjectName(m_role == TConcordanceRole::MainResult ? "GridMainResult"
+                                                                 : "GridQueryResult");
     m_grid->setModel(m_model);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -188,7 +220,8 @@ void TMDIMainResultPanel::buildGrid() {
 
 void TMDIMainResultPanel::buildStatusBar() {
     m_statusBar = new QStatusBar(this);
-    m_statusBar->setObjectName("StatusBarMainResult");
+    m_statusBar->setObjectName(m_role == TConcordanceRole::MainResult ? "StatusBarMainResult"
+                                                                      : "StatusBarQueryResult");
     m_statusBar->setSizeGripEnabled(false);
     const std::array<const char*, kStatusPanels> initial = {" Line: 0", " Marked: 0",
                                                             " Selected: 0", ""};
@@ -218,24 +251,54 @@ void TMDIMainResultPanel::buildMenus() {
         connect(a, &QAction::triggered, this, m_guard.slot(this, slot));
         return a;
     };
-    item("&Copy (Default)            Ctrl-C", "MenuCopy", &TMDIMainResultPanel::copyDefault);
-    item("&Save (Default)            Ctrl-S", "MenuSave", &TMDIMainResultPanel::saveDefault);
-    item("&Print (Default)            Ctrl-P", "MenuPrint", &TMDIMainResultPanel::printDefault);
-    m_editMenu->addSeparator();
-    item("&Output Dialog ...          Ctrl-U", "MenuOutputDialog",
-         &TMDIMainResultPanel::openOutputDialog);
-    m_editMenu->addSeparator();
-    item("Context &Report ...         Ctrl-R", "MenuContextReport",
-         &TMDIMainResultPanel::contextReport);
-    m_editMenu->addSeparator();
-    item("Select &Marked Lines", "MenuSelectMarkedLines", &TMDIMainResultPanel::selectMarkedLines);
-    item("Select &All                   Ctrl-A", "MenuSelectAll",
-         &TMDIMainResultPanel::selectAllLines);
-    m_editMenu->addSeparator();
-    item("&Delete Selected Lines   Del", "MenuDeleteSelectedLines",
-         &TMDIMainResultPanel::deleteSelectedLines);
-    item("Delete Duplicate Lines", "MenuDeleteDuplicateLines",
-         &TMDIMainResultPanel::deleteDuplicateLines);
+    if (m_role == TConcordanceRole::MainResult) {
+        item("&Copy (Default)            Ctrl-C", "MenuCopy", &TMDIMainResultPanel::copyDefault);
+        item("&Save (Default)            Ctrl-S", "MenuSave", &TMDIMainResultPanel::saveDefault);
+        item("&Print (Default)            Ctrl-P", "MenuPrint", &TMDIMainResultPanel::printDefault);
+        m_editMenu->addSeparator();
+        item("&Output Dialog ...          Ctrl-U", "MenuOutputDialog",
+             &TMDIMainResultPanel::openOutputDialog);
+        m_editMenu->addSeparator();
+        item("Context &Report ...         Ctrl-R", "MenuContextReport",
+             &TMDIMainResultPanel::contextReport);
+        m_editMenu->addSeparator();
+        item("Select &Marked Lines", "MenuSelectMarkedLines",
+             &TMDIMainResultPanel::selectMarkedLines);
+        item("Select &All                   Ctrl-A", "MenuSelectAll",
+             &TMDIMainResultPanel::selectAllLines);
+        m_editMenu->addSeparator();
+        item("&Delete Selected Lines   Del", "MenuDeleteSelectedLines",
+             &TMDIMainResultPanel::deleteSelectedLines);
+        item("Delete Duplicate Lines", "MenuDeleteDuplicateLines",
+             &TMDIMainResultPanel::deleteDuplicateLines);
+    } else {
+        item("&Copy (Default)                  Ctrl-C", "MenuCopy",
+             &TMDIMainResultPanel::copyDefault);
+        item("&Save (Default)                  Ctrl-S", "MenuSave",
+             &TMDIMainResultPanel::saveDefault);
+        item("&Print (Default)                  Ctrl-P", "MenuPrint",
+             &TMDIMainResultPanel::printDefault);
+        m_editMenu->addSeparator();
+        item("&Output Dialog ...                Ctrl-U", "MenuOutputDialog",
+             &TMDIMainResultPanel::openOutputDialog);
+        item("Save as CVX File ...", "MenuSaveAsCvxFile", &TMDIMainResultPanel::saveAsCvxFile);
+        m_editMenu->addSeparator();
+        item("Context &Report ...                 Ctrl-R", "MenuContextReport",
+             &TMDIMainResultPanel::contextReport);
+        m_editMenu->addSeparator();
+        item("Select &All                           Ctrl-A", "MenuSelectAll",
+             &TMDIMainResultPanel::selectAllLines);
+        m_editMenu->addSeparator();
+        item("Delete Selected &Lines            Del", "MenuDeleteSelectedLines",
+             &TMDIMainResultPanel::deleteSelectedLines);
+        item("Delete &Marked Lines", "MenuDeleteMarkedLines",
+             &TMDIMainResultPanel::deleteMarkedLines);
+        m_editMenu->addSeparator();
+        item("&Delete Selected Lines From Main Result", "MenuDeleteSelectedLinesFromMainResult",
+             &TMDIMainResultPanel::deleteSelectedLinesFromMainResult);
+        item("Delete All Lines From Main &Result", "MenuDeleteAllLinesFromMainResult",
+             &TMDIMainResultPanel::deleteAllLinesFromMainResult);
+    }
     m_editMenu->addSeparator();
     m_confirmDeletion = m_editMenu->addAction(QStringLiteral("Con&firm Before Deletion"));
     m_confirmDeletion->setObjectName("MenuConfirmBeforeDeletion");
@@ -444,11 +507,13 @@ void TMDIMainResultPanel::setCommandsEnabled(bool on) {
         m_toolBar->keyButton(level)->setEnabled(on);
     m_toolBar->sortButton()->setEnabled(on);
     refreshKeyButtons();
-    m_frequency->setCommandsEnabled(on);
+    if (m_frequency) m_frequency->setCommandsEnabled(on);
 }
 
 bool TMDIMainResultPanel::resultShown() const {
-    return m_model->isOpen() && m_doc.cvx().resultsAvailable() && m_commandsEnabled;
+    // The query result is shown while its own table is open, whatever the document says.
+    return m_model->isOpen() && m_commandsEnabled &&
+           (m_role != TConcordanceRole::MainResult || m_doc.cvx().resultsAvailable());
 }
 
 std::int64_t TMDIMainResultPanel::selectedCount() const {
@@ -480,9 +545,13 @@ std::int64_t TMDIMainResultPanel::lineCount() const {
 }
 
 void TMDIMainResultPanel::openModel() {
+    openTable(m_doc.hitTable());
+}
+
+void TMDIMainResultPanel::openTable(THitTable& table) {
     // A UTF-8 search's result is UTF-8 whatever TextEncoding says: its document information
     // tells.
-    m_model->openStreaming(m_doc.hitTable(), m_doc.fileInfoTable(),
+    m_model->openStreaming(table, m_doc.fileInfoTable(),
                            describedEncoding(m_doc.documentInfo(), m_settings.textEncoding()));
     m_sortedOrder.clear();
     m_grid->clearSpans();
@@ -595,7 +664,7 @@ void TMDIMainResultPanel::resetOnClose() {
     m_model->close();
     m_sortedOrder.clear();
     m_context->setNavigationEnabled(false, false);
-    m_frequency->reset();
+    if (m_frequency) m_frequency->reset();
     setStatusText(0, QStringLiteral(" Line: 0"));
     setStatusText(1, QStringLiteral(" Marked: 0"));
     setStatusText(2, QStringLiteral(" Selected: 0"));
@@ -696,6 +765,7 @@ void TMDIMainResultPanel::settingsChanged(const TSettingKey& key) {
 
 void TMDIMainResultPanel::applyLook() {
     const TSettings& s = m_settings.values();
+    const TConcordancePanelKeys& k = TConcordancePanelKeys::of(m_role);
     const QFont grid = gridFontOf(s.concordanceLineFontName, s.concordanceLineFontSize);
     m_lineDelegate->setGridFont(grid);
     m_grid->setFont(grid);
@@ -704,6 +774,7 @@ void TMDIMainResultPanel::applyLook() {
     colors.background = settingColor(s.concordanceBackgroundColor);
     colors.primaryKeyword = settingColor(s.concordanceViewPrimaryKeywordColor);
     colors.secondaryKeyword = settingColor(s.concordanceViewSecondaryKeywordColor);
+    colors.mark = settingColor(s.concordanceViewMarkColor);
     colors.sortKeys = {settingColor(s.concordanceViewPrimarySortKeyColor),
                        settingColor(s.concordanceViewSecondarySortKeyColor),
                        settingColor(s.concordanceViewTertiarySortKeyColor)};
@@ -714,12 +785,10 @@ void TMDIMainResultPanel::applyLook() {
     m_grid->setPalette(pal);
     applyRowHeight();
 
-    QFont headerFont(QString::fromStdString(s.concordanceViewMainResultHeaderFontName),
-                     s.concordanceViewMainResultHeaderFontSize > 0
-                         ? s.concordanceViewMainResultHeaderFontSize
-                         : 8);
-    const QColor headerText = settingColor(s.concordanceViewMainResultHeaderFontColor);
-    const QColor headerBack = settingColor(s.concordanceViewMainResultHeaderColor);
+    QFont headerFont(QString::fromStdString(s.*k.headerFontName),
+                     s.*k.headerFontSize > 0 ? s.*k.headerFontSize : 8);
+    const QColor headerText = settingColor(s.*k.headerFontColor);
+    const QColor headerBack = settingColor(s.*k.headerColor);
     m_grid->horizontalHeader()->setFont(headerFont);
     m_grid->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { background-color: %1; color: %2; padding-left: 2px; "
@@ -733,22 +802,22 @@ void TMDIMainResultPanel::applyLook() {
     m_model->setFileNameFont(fileFont);
     m_statusBar->setFont(fileFontName != s.concordanceLineFontName ? fileFont : QFont());
 
-    m_viewMark->setChecked(s.concordanceViewMainMarkVisible);
-    m_viewNote->setChecked(s.concordanceViewMainNoteVisible);
-    m_viewFileName->setChecked(s.concordanceViewMainFileNameVisible);
-    setColumnShown(TCol::ColMark, s.concordanceViewMainMarkVisible);
-    setColumnShown(TCol::ColNote, s.concordanceViewMainNoteVisible);
-    setColumnShown(TCol::ColFileName, s.concordanceViewMainFileNameVisible);
-    m_viewHeader->setChecked(s.concordanceViewMainHeaderVisible);
-    m_headerVisible = s.concordanceViewMainHeaderVisible;
+    m_viewMark->setChecked(s.*k.markVisible);
+    m_viewNote->setChecked(s.*k.noteVisible);
+    m_viewFileName->setChecked(s.*k.fileNameVisible);
+    setColumnShown(TCol::ColMark, s.*k.markVisible);
+    setColumnShown(TCol::ColNote, s.*k.noteVisible);
+    setColumnShown(TCol::ColFileName, s.*k.fileNameVisible);
+    m_viewHeader->setChecked(s.*k.headerVisible);
+    m_headerVisible = s.*k.headerVisible;
     applyHeaderVisibility();
-    m_viewGridLine->setChecked(s.concordanceViewMainGridLineVisible);
-    m_confirmDeletion->setChecked(s.confirmBeforeDeletingMainResult);
-    m_grid->setShowGrid(s.concordanceViewMainGridLineVisible);
-    setKeywordPosition(isKeywordPosition(s.concordanceViewMainConcordancePosition)
-                           ? s.concordanceViewMainConcordancePosition
-                           : kDefaultKeywordPosition);
-    m_storedSplitTop = s.mainResultHorizontalSplitterTop;
+    m_viewGridLine->setChecked(s.*k.gridLineVisible);
+    m_confirmDeletion->setChecked(s.*k.confirmBeforeDeletion);
+    m_grid->setShowGrid(s.*k.gridLineVisible);
+    setKeywordPosition(isKeywordPosition(s.*k.concordancePosition) ? s.*k.concordancePosition
+                                                                   : kDefaultKeywordPosition);
+    if (m_role == TConcordanceRole::MainResult)
+        m_storedSplitTop = s.mainResultHorizontalSplitterTop;
 
     TContextView::TLook look;
     look.font = QFont(QString::fromStdString(s.contextViewFontName),
@@ -760,7 +829,10 @@ void TMDIMainResultPanel::applyLook() {
     m_context->setLook(look);
     m_context->setScope(s.contextViewScope);
     m_context->setTypedEncoding(m_settings.textEncoding());
-    m_frequency->applySettings(s);
+    m_appliedShared = {m_lineDelegate->gridFont().pointSize(),
+                       m_context->look().font.family().toStdString(),
+                       m_context->look().font.pointSize(), m_context->scope()};
+    if (m_frequency) m_frequency->applySettings(s);
     refreshKeyButtons();
     fitConcordanceColumn();
     m_grid->viewport()->update();
@@ -768,22 +840,31 @@ void TMDIMainResultPanel::applyLook() {
 
 void TMDIMainResultPanel::storeSettings() {
     TSettings& s = m_settings.values();
-    s.concordanceLineFontSize = m_lineDelegate->gridFont().pointSize();
-    s.concordanceViewMainMarkVisible = m_viewMark->isChecked();
-    s.concordanceViewMainNoteVisible = m_viewNote->isChecked();
-    s.concordanceViewMainFileNameVisible = m_viewFileName->isChecked();
-    s.concordanceViewMainHeaderVisible = m_headerVisible;
-    s.concordanceViewMainGridLineVisible = m_viewGridLine->isChecked();
-    s.confirmBeforeDeletingMainResult = m_confirmDeletion->isChecked();
-    s.concordanceViewMainConcordancePosition = m_position;
-    s.mainResultConcordanceLineWidth =
-        m_grid->horizontalHeader()->sectionSize(TCol::ColConcordanceLine);
+    const TConcordancePanelKeys& k = TConcordancePanelKeys::of(m_role);
+    // The grid font and the context view are shared with the other result panel: only what
+    // this panel changed since it applied them goes back, so that it does not undo the other's.
+    const TSharedLook now{m_lineDelegate->gridFont().pointSize(),
+                          m_context->look().font.family().toStdString(),
+                          m_context->look().font.pointSize(), m_context->scope()};
+    if (now.gridFontSize != m_appliedShared.gridFontSize)
+        s.concordanceLineFontSize = now.gridFontSize;
+    if (now.contextFontName != m_appliedShared.contextFontName ||
+        now.contextFontSize != m_appliedShared.contextFontSize) {
+        s.contextViewFontName = now.contextFontName;
+        s.contextViewFontSize = now.contextFontSize;
+    }
+    if (now.contextScope != m_appliedShared.contextScope) s.contextViewScope = now.contextScope;
+    s.*k.markVisible = m_viewMark->isChecked();
+    s.*k.noteVisible = m_viewNote->isChecked();
+    s.*k.fileNameVisible = m_viewFileName->isChecked();
+    s.*k.headerVisible = m_headerVisible;
+    s.*k.gridLineVisible = m_viewGridLine->isChecked();
+    s.*k.confirmBeforeDeletion = m_confirmDeletion->isChecked();
+    s.*k.concordancePosition = m_position;
+    s.*k.concordanceLineWidth = m_grid->horizontalHeader()->sectionSize(TCol::ColConcordanceLine);
     if (m_layoutMode == TLayoutMode::Split) m_storedSplitTop = m_splitter->sizes().value(0) + 1;
-    s.mainResultHorizontalSplitterTop = m_storedSplitTop;
-    const TContextView::TLook& look = m_context->look();
-    s.contextViewFontName = look.font.family().toStdString();
-    s.contextViewFontSize = look.font.pointSize();
-    s.contextViewScope = m_context->scope();
+    if (m_role == TConcordanceRole::MainResult)
+        s.mainResultHorizontalSplitterTop = m_storedSplitTop;
 }
 
 // --- Sorting ---
@@ -829,7 +910,7 @@ void TMDIMainResultPanel::sortByPrimaryKey() {
     } else if (m_model->rowCount() > 0) {
         focusRow(0);
     }
-    if (m_frequency->isShown()) m_frequency->refreshFrequency(false);
+    if (m_frequency && m_frequency->isShown()) m_frequency->refreshFrequency(false);
     showMainStatus(QString());
     refreshKeyButtons();
     refreshStatus();
@@ -970,7 +1051,7 @@ void TMDIMainResultPanel::applyRowHeight() {
 
 TPanelMetrics TMDIMainResultPanel::metrics() const {
     TPanelMetrics m;
-    m.panel = height();
+    m.panel = height() - heightAboveGrid();
     m.toolBar = m_toolBar->sizeHint().height();
     m.statusBar = m_statusBar->sizeHint().height();
     m.splitter = m_splitter->handleWidth();
@@ -1218,12 +1299,17 @@ void TMDIMainResultPanel::tagJump() {
 
 // --- Keys ---
 
+void TMDIMainResultPanel::toggleSidePane() {
+    if (m_frequency) m_frequency->toggle();
+}
+
 bool TMDIMainResultPanel::handleKey(QObject* watched, int key, Qt::KeyboardModifiers modifiers,
                                     bool run) {
     const Qt::KeyboardModifiers m =
         modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
     const bool inMarkBox =
         watched == m_context->markBox() || watched == m_context->markBox()->lineEdit();
+    if (!keysAvailable() && !(key == Qt::Key_F && m == Qt::ControlModifier)) return false;
     auto act = [this, run](auto&& f) {
         if (run) m_guard.run(f);
         return true;
@@ -1272,7 +1358,10 @@ bool TMDIMainResultPanel::handleKey(QObject* watched, int key, Qt::KeyboardModif
             case Qt::Key_Down:
                 return act([&] { layoutDown(); });
             case Qt::Key_F:
-                return act([&] { m_frequency->toggle(); });
+                return act([&] { toggleSidePane(); });
+            case Qt::Key_M:
+                if (m_role == TConcordanceRole::MainResult) break;
+                return act([&] { markWords(); });
             default:
                 break;
         }

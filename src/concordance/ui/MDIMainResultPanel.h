@@ -46,6 +46,29 @@ class TPreviewDelegate;
 class TPrompter;
 class TRowNumberDelegate;
 class TSortToolBar;
+class THitTable;
+struct TSettings;
+
+// Which result a concordance panel shows: the hit table (the main result) or the query result
+// Query.dat, whose panel adds the query builder and the aggregate pane around the same parts.
+enum class TConcordanceRole { MainResult, QueryResult };
+
+// The settings keys a concordance panel reads and writes, one set per role.
+struct TConcordancePanelKeys {
+    bool TSettings::*markVisible;
+    bool TSettings::*noteVisible;
+    bool TSettings::*fileNameVisible;
+    bool TSettings::*headerVisible;
+    bool TSettings::*gridLineVisible;
+    std::int32_t TSettings::*concordancePosition;
+    std::string TSettings::*headerFontName;
+    std::int32_t TSettings::*headerFontSize;
+    std::int32_t TSettings::*headerFontColor;
+    std::int32_t TSettings::*headerColor;
+    bool TSettings::*confirmBeforeDeletion;
+    std::int32_t TSettings::*concordanceLineWidth;
+    static const TConcordancePanelKeys& of(TConcordanceRole role);
+};
 
 // The main result panel: the sort tool bar, the concordance grid over Result.dat, the context
 // view under a splitter, and the status bar. It lives for the whole run; the shell shows it when
@@ -64,6 +87,8 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     TMDIMainResultPanel(TSettingsStore& settings, TDocumentState& document, TPrompter& prompter,
                         QWidget* parent = nullptr);
     ~TMDIMainResultPanel() override;
+
+    TConcordanceRole role() const { return m_role; }
 
     // --- Status bar: 0 lines, 1 marked, 2 selected, 3 the focused hit's file (or progress) ---
     void setStatusText(int panel, const QString& text);
@@ -123,6 +148,8 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     // Both ask "Are you sure?" first while "Con&firm Before Deletion" is ticked.
     void deleteSelectedLines();
     void deleteDuplicateLines();
+    // "Delete &Marked Lines": the marked rows selected, then deleted as selected lines.
+    void deleteMarkedLines();
     // Lines of this result changed by another panel (the query result): posted to the table
     // and the grid as the grid's own edits are, with the same refreshes.
     void deleteHits(const std::vector<std::int64_t>& ids);
@@ -181,6 +208,7 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     bool grouping() const { return m_grouping; }
 
     // --- The frequency pane (Ctrl+F shows or collapses it) ---
+    // The main result's; the query result panel has the aggregate pane in its place.
     TFrequencyPane* frequencyPane() const { return m_frequency; }
     // A double click on an entry: the focused line is unselected, and the line (the ordinal of
     // a hit in grid order) focused, selected and scrolled to the top.
@@ -240,8 +268,37 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     void linesDeleted();
 
   protected:
+    // A panel of another role over the same parts (the query result panel).
+    TMDIMainResultPanel(TSettingsStore& settings, TDocumentState& document, TPrompter& prompter,
+                        TConcordanceRole role, QWidget* parent);
+
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+
+    // What the other roles add to the edit menu, the keys and the side pane.
+    virtual void saveAsCvxFile() {}
+    virtual void deleteSelectedLinesFromMainResult() {}
+    virtual void deleteAllLinesFromMainResult() {}
+    virtual void markWords() {}
+    virtual void toggleSidePane();
+    // False while the panel's table is closed or empty: its keys then do nothing but Ctrl+F.
+    virtual bool keysAvailable() const { return true; }
+    // The height of what stands between the sort tool bar and the grid (the query builder):
+    // the grid and context view lay themselves out in the panel's height less this.
+    virtual int heightAboveGrid() const { return 0; }
+
+    // Shows a table of the hit-record fields (the model streams it from the first row).
+    void openTable(THitTable& table);
+    // Focus and selection on a row, the first one after a table is shown.
+    void focusRow(int row);
+    bool resultShown() const;
+    QSplitter* sideSplitter() const { return m_sideSplitter; }
+    TConcordanceGrid* concordanceGrid() const { return m_grid; }
+    QStatusBar* statusBar() const { return m_statusBar; }
+    TSettingsStore& settingsStore() const { return m_settings; }
+    TDocumentState& document() const { return m_doc; }
+    TPrompter& prompter() const { return m_prompter; }
+    TCommandGuard& guard() { return m_guard; }
 
   private:
     // The fonts, colours, columns and positions of the settings (not the sort language, not the
@@ -257,7 +314,6 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     void openModel();
     // The display rows of lines (hit ordinals in grid order, ascending).
     std::vector<int> rowsOfLines(const std::vector<std::int64_t>& lines) const;
-    bool resultShown() const;
     bool contextSuspended() const;
     std::int64_t selectedCount() const;
     void tablesChanged();
@@ -273,7 +329,6 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     int gridRowHeight() const;
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void moveFocusTo(int row);
-    void focusRow(int row);
     void refreshKeyButtons();
     void applyOrder();
     void applySpans();
@@ -294,6 +349,7 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     int splitterTotal() const;
     TPanelMetrics metrics() const;
 
+    TConcordanceRole m_role = TConcordanceRole::MainResult;
     TSettingsStore& m_settings;
     TDocumentState& m_doc;
     TPrompter& m_prompter;
@@ -308,6 +364,14 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     int m_positionStep = 10;
     bool m_headerVisible = true;
     int m_storedSplitTop = 0;
+    // The settings both result panels show, as this panel last applied them.
+    struct TSharedLook {
+        int gridFontSize = 0;
+        std::string contextFontName;
+        int contextFontSize = 0;
+        int contextScope = 0;
+    };
+    TSharedLook m_appliedShared;
     int m_splitGridHeight = 0;  // the grid's height the last time the panel was split
     bool m_applyingLayout = false;
     TLauncher m_launcher;

@@ -15,12 +15,12 @@
 #include <fstream>
 
 #include "common/Prompter.h"
+#include "common/ui/BusyCursor.h"
 #include "common/ui/QtText.h"
 #include "concordance/ContextReport.h"
 #include "concordance/GridRules.h"
 #include "concordance/LineDeletion.h"
 #include "concordance/RowSorter.h"
-#include "common/ui/BusyCursor.h"
 #include "concordance/ui/ConcordanceLineDelegate.h"
 #include "concordance/ui/ConcordanceModel.h"
 #include "concordance/ui/ContextView.h"
@@ -221,6 +221,13 @@ void TMDIMainResultPanel::deleteSelectedLines() {
     removeLines(ids, focusId, m_grid->rowAt(0));
 }
 
+void TMDIMainResultPanel::deleteMarkedLines() {
+    m_grid->commitOpenEditor();
+    if (!resultShown() || m_model->rowCount() == 0) return;
+    selectMarkedLines();
+    deleteSelectedLines();
+}
+
 void TMDIMainResultPanel::deleteDuplicateLines() {
     m_grid->commitOpenEditor();
     if (!resultShown() || m_model->hitCount() == 0) return;
@@ -276,7 +283,7 @@ bool TMDIMainResultPanel::removeLines(const std::vector<std::int64_t>& ids,
         m_sortedOrder = std::move(order);
         applyOrder();
     }
-    m_frequency->refreshFrequency(true);
+    if (m_frequency) m_frequency->refreshFrequency(true);
     if (topRow >= 0 && topRow < m_model->rowCount())
         m_grid->scrollTo(m_model->index(topRow, TCol::ColConcordanceLine),
                          QAbstractItemView::PositionAtTop);
@@ -287,8 +294,9 @@ bool TMDIMainResultPanel::removeLines(const std::vector<std::int64_t>& ids,
         m_grid->selectionModel()->setCurrentIndex(
             m_model->index(row, TCol::ColConcordanceLine),
             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_doc.documentInfo().setEntry("Search Result", "Number of Lines",
-                                  std::to_string(m_model->hitCount()));
+    if (m_role == TConcordanceRole::MainResult)
+        m_doc.documentInfo().setEntry("Search Result", "Number of Lines",
+                                      std::to_string(m_model->hitCount()));
     refreshMarkedCount();
     refreshStatus();
     tablesChanged();
@@ -335,7 +343,7 @@ void TMDIMainResultPanel::runDefault(TAction action) {
 
 void TMDIMainResultPanel::openOutputDialog() {
     if (!m_model->isOpen()) return;
-    m_outputDialog->setup(kTarget, this);
+    m_outputDialog->setup(m_role == TConcordanceRole::MainResult ? kTarget : "Query", this);
     m_outputDialog->exec();
 }
 

@@ -86,6 +86,12 @@ TSortToolBar::TSortToolBar(QWidget* parent) : QToolBar(parent) {
     m_edit = addButton(QStringLiteral("Edit"), tr("コンコーダンスビュー編集メニュー (Ctrl-E)"),
                        "ButtonEdit");
     m_edit->setPopupMode(QToolButton::InstantPopup);
+    // Only the query result panel marks words; the main result panel hides the button.
+    m_mark = addButton(QStringLiteral("&Mark"),
+                       QStringLiteral("コンコーダンスビューマーク (Ctrl-M)"), "ButtonMark");
+    m_markAction = actions().constLast();
+    m_markAction->setVisible(false);
+    connect(m_mark, &QToolButton::clicked, this, &TSortToolBar::markWordsRequested);
 
     auto* spacer = new QWidget(this);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -217,6 +223,10 @@ void TSortToolBar::setViewMenu(QMenu* menu) {
 void TSortToolBar::dropDownKeyMenu(int level) {
     QToolButton* b = m_key[static_cast<std::size_t>(level)];
     if (b->isVisible()) b->showMenu();
+}
+
+void TSortToolBar::setMarkButtonVisible(bool on) {
+    m_markAction->setVisible(on);
 }
 
 }  // namespace corvex

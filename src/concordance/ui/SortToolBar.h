@@ -44,6 +44,9 @@ class TSortToolBar : public QToolBar {
     QToolButton* sortButton() const { return m_sort; }
     QMenu* presetMenu() const { return m_presets; }
     QToolButton* editButton() const { return m_edit; }
+    // "&Mark" (the Mark Words dialog), shown by the panels that mark words.
+    QToolButton* markButton() const { return m_mark; }
+    void setMarkButtonVisible(bool on);
     QToolButton* viewButton() const { return m_view; }
     QSpinBox* positionBox() const { return m_position; }
     QToolButton* upButton() const { return m_up; }
@@ -62,6 +65,7 @@ class TSortToolBar : public QToolBar {
     void positionChanged(int position);
     void layoutUpRequested();
     void layoutDownRequested();
+    void markWordsRequested();
 
   private:
     QToolButton* addButton(const QString& text, const QString& hint, const char* name);
@@ -77,6 +81,8 @@ class TSortToolBar : public QToolBar {
     QToolButton* m_sort = nullptr;
     QMenu* m_presets = nullptr;
     QToolButton* m_edit = nullptr;
+    QToolButton* m_mark = nullptr;
+    QAction* m_markAction = nullptr;
     QToolButton* m_view = nullptr;
     QSpinBox* m_position = nullptr;
     QToolButton* m_up = nullptr;

@@ -30,7 +30,6 @@
 
 #include "analysis/ui/AggregatePane.h"
 #include "analysis/ui/FormCollocation.h"
-#include "analysis/ui/FormWordCount.h"
 #include "analysis/ui/MDIQueryResultPanel.h"
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
@@ -441,8 +440,15 @@ void TMainForm::createPanels() {
     m_searchPanel =
         new TMDISearchPanel(*this, m_dm.settings(), m_dm.document(), m_dm.corpus(), m_prompter);
     addPanel(TPanel::Search, m_searchPanel);
-    m_queryResultPanel = new TMDIQueryResultPanel;
+    m_queryResultPanel = new TMDIQueryResultPanel(m_dm.settings(), m_dm.document(), m_prompter);
     addPanel(TPanel::QueryResult, m_queryResultPanel);
+    // Its marks, notes and deletions of main result lines go to the main result panel; its
+    // counts read the main result grid's lines.
+    m_queryResultPanel->setMainResultPanel(m_mainResultPanel);
+    m_queryResultPanel->setLines(
+        std::make_unique<TConcordanceGridLines>(*m_mainResultPanel->model()));
+    m_queryResultPanel->setMarkDialogFactory(
+        [this](QWidget* parent) { return makeMarkWordsDialog(parent); });
     m_collocationPanel = new TFormCollocation(m_dm.settings(), m_dm.document(), m_prompter);
     // The collocation counts the main result grid's lines in the grid's order.
     m_collocationPanel->setLines(
@@ -451,14 +457,17 @@ void TMainForm::createPanels() {
     connect(m_mainResultPanel, &TMDIMainResultPanel::linesDeleted, m_collocationPanel,
             &TFormCollocation::linesDeleted);
 
-    // Word and pattern counts of the grid's lines in a window of their own; the frequency pane
-    // counts with the dictionaries of the last word count.
-    m_wordCount = new TFormWordCount(m_dm.settings(), m_dm.document(), m_prompter, this);
-    m_wordCount->setLines(std::make_unique<TConcordanceGridLines>(*m_mainResultPanel->model()));
+    // The frequency pane counts with the dictionaries of the query result panel's last word
+    // count; its "Count Words ..." counts in the query result panel.
     TFrequencyPane* frequency = m_mainResultPanel->frequencyPane();
-    frequency->setDictionaries([this] { return m_wordCount->pane()->request().dictionaries; });
-    connect(frequency, &TFrequencyPane::countWordsRequested, this,
-            [this] { m_guard.run([this] { m_wordCount->countWords(); }); });
+    frequency->setDictionaries(
+        [this] { return m_queryResultPanel->pane()->request().dictionaries; });
+    connect(frequency, &TFrequencyPane::countWordsRequested, this, [this] {
+        m_guard.run([this] {
+            switchTo(TPanel::QueryResult);
+            m_queryResultPanel->countWords();
+        });
+    });
 
     // The corpus word list and the dispersion plot, and what the collocation view shares with them.
     m_analysis = new TAnalysisWindows(*this, m_dm, m_prompter);
@@ -590,6 +599,8 @@ void TMainForm::setResultStatus(int panel, const std::string& text) {
 
 void TMainForm::prepareResult(std::int64_t lineCount) {
     if (m_mainResultPanel) m_mainResultPanel->prepareAfterOpen(lineCount);
+    // A document's result has no query yet.
+    if (m_queryResultPanel) m_queryResultPanel->resetOnClose();
 }
 
 void TMainForm::setResultLoadAll(bool loadAll) {
@@ -610,7 +621,6 @@ void TMainForm::resetMainResult() {
 
 void TMainForm::resetQueryResult() {
     if (m_queryResultPanel) m_queryResultPanel->resetOnClose();
-    if (m_wordCount) m_wordCount->resetOnClose();
 }
 
 void TMainForm::resetCollocation() {
@@ -633,7 +643,7 @@ void TMainForm::applyCommandStates(TShellState state) {
     // The result panels take no sort, edit or deletion while their table is being written or
     // packed.
     if (m_mainResultPanel) m_mainResultPanel->setCommandsEnabled(cs.documentCommands);
-    if (m_wordCount) m_wordCount->setCountEnabled(cs.documentCommands);
+    if (m_queryResultPanel) m_queryResultPanel->setCommandsEnabled(cs.documentCommands);
     if (cs.frozen) {
         for (QAction* a : {MenuNewSearch, MenuOpen, MenuClose, MenuSave, MenuSaveAs,
                            MenuCVXFileInfo, MenuMainResult, MenuQuery, MenuCollocation})

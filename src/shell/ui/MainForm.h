@@ -31,7 +31,6 @@ class TAnalysisWindows;
 class TArchiveProgress;
 class TDataModule1;
 class TFormCollocation;
-class TFormWordCount;
 class TFormMark;
 class TFormCVXFileInfo;
 class TGradientCaption;
@@ -70,8 +69,6 @@ class TMainForm : public QMainWindow, public TShellView, public TSettingsListene
     TMDIMainResultPanel* mainResultPanel() const { return m_mainResultPanel; }
     TMDIQueryResultPanel* queryResultPanel() const { return m_queryResultPanel; }
     TFormCollocation* collocationPanel() const { return m_collocationPanel; }
-    // The word and pattern counts' own window ("Count Words ..." of the frequency pane).
-    TFormWordCount* wordCountWindow() const { return m_wordCount; }
     TFormCVXFileInfo* fileInfoForm() const { return m_fileInfo; }
     // The word list and dispersion plot windows and what they share with the panels.
     TAnalysisWindows* analysisWindows() const { return m_analysis; }
@@ -251,7 +248,6 @@ class TMainForm : public QMainWindow, public TShellView, public TSettingsListene
     TMDIMainResultPanel* m_mainResultPanel = nullptr;
     TMDIQueryResultPanel* m_queryResultPanel = nullptr;
     TFormCollocation* m_collocationPanel = nullptr;
-    TFormWordCount* m_wordCount = nullptr;
     TFormCVXFileInfo* m_fileInfo = nullptr;
     TAnalysisWindows* m_analysis = nullptr;
     QPointer<QTextBrowser> m_help;

@@ -21,7 +21,7 @@
 #include "analysis/ui/AggregateModel.h"
 #include "analysis/ui/AggregatePane.h"
 #include "analysis/ui/FormAggregate.h"
-#include "analysis/ui/FormWordCount.h"
+#include "analysis/ui/MDIQueryResultPanel.h"
 #include "analysis/ui/QueryBuilder.h"
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
@@ -53,7 +53,7 @@ QColor toQColorOf(std::int32_t bgr) {
 
 }  // namespace
 
-// The Count Words dialog and the aggregate pane in the word count window, counting the lines of
+// The Count Words dialog and the aggregate pane in the query result panel, counting the lines of
 // the main result panel's grid; driven through the dialog's toggles and pages, the pane's
 // buttons, menus, ticks and headers.
 class AggregatePaneTest : public QObject {
@@ -64,7 +64,7 @@ class AggregatePaneTest : public QObject {
     std::unique_ptr<TDataModule1> m_dm;
     std::unique_ptr<TScriptedPrompter> m_prompter;
     std::unique_ptr<TMDIMainResultPanel> m_panel;
-    std::unique_ptr<TFormWordCount> m_window;
+    std::unique_ptr<TMDIQueryResultPanel> m_window;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
     std::function<void(TFormAggregate&)> m_answer;
 
@@ -90,7 +90,8 @@ class AggregatePaneTest : public QObject {
             std::make_unique<TMDIMainResultPanel>(m_dm->settings(), m_dm->document(), *m_prompter);
         m_panel->applySettings();
         m_window =
-            std::make_unique<TFormWordCount>(m_dm->settings(), m_dm->document(), *m_prompter);
+            std::make_unique<TMDIQueryResultPanel>(m_dm->settings(), m_dm->document(), *m_prompter);
+        m_window->setMainResultPanel(m_panel.get());
         m_window->setLines(std::make_unique<TConcordanceGridLines>(*m_panel->model()));
         m_window->applySettings();
         pane().setDialogRunner([this](TFormAggregate& d) {
@@ -263,7 +264,7 @@ class AggregatePaneTest : public QObject {
         showAt();
         QCOMPARE(footer(TCol::ColPattern), QStringLiteral("Type: 0"));
         countWords({k1L, k1R});
-        QVERIFY(m_window->isVisible());
+        QVERIFY(pane().isMaximized());
         QCOMPARE(caption(), QStringLiteral("Word"));
         QVERIFY(!items()->isColumnHidden(TCol::ColCheck));
         QCOMPARE(shown(), (Entries{{"home", 4}, {"sat", 3}, {"dawn", 1}, {"the", 1}}));
@@ -359,7 +360,7 @@ class AggregatePaneTest : public QObject {
     }
 
     // A double click on an item makes a query of it; the marked items make a new query or a
-    // group added to it. The window's builder shows what was made; nothing runs.
+    // group added to it. The panel's builder shows what was made, and the query runs.
     void itemsMakeTheQuery() {
         showAt();
         countWords({k1L, k1R});
@@ -371,7 +372,10 @@ class AggregatePaneTest : public QObject {
         QCOMPARE(d.root().rows[0].rows.size(), std::size_t(2));  // 1L and 1R
         QCOMPARE(d.root().rows[0].rows[0].value1, std::string("\"the\""));
         QCOMPARE(m_window->builder()->definitionText(), d.text());
-        QVERIFY(!fs::exists(m_dm->document().runFolder().runFolder() / "Query.dat"));
+        // "they sat at the door": the at 1R.
+        QVERIFY(fs::exists(m_dm->document().runFolder().runFolder() / "Query.dat"));
+        QCOMPARE(m_window->model()->rowCount(), 1);
+        QCOMPARE(m_window->statusText(0), QStringLiteral(" Line: 1"));
 
         // Nothing ticked: the query stays.
         pane().action("MenuNewQueryWithMarkedItems")->trigger();

@@ -25,7 +25,7 @@
 #include <sstream>
 
 #include "analysis/ui/AggregatePane.h"
-#include "analysis/ui/FormWordCount.h"
+#include "analysis/ui/MDIQueryResultPanel.h"
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
 #include "concordance/ui/FrequencyPane.h"
@@ -466,7 +466,7 @@ class MDISearchPanelTest : public QObject {
         QVERIFY(!result()->editAction("MenuDeleteSelectedLines")->isEnabled());
         // Nothing counts the lines the search is still writing.
         QVERIFY(!result()->frequencyPane()->action("MenuCountWords")->isEnabled());
-        QVERIFY(!m_form->wordCountWindow()->pane()->countButton()->isEnabled());
+        QVERIFY(!m_form->queryResultPanel()->pane()->countButton()->isEnabled());
         QVERIFY(button("ButtonStop")->isEnabled());
         QVERIFY(child<QToolBar>("ToolBarSearch")->isVisible());
 
@@ -488,7 +488,7 @@ class MDISearchPanelTest : public QObject {
         QVERIFY(result()->commandsEnabled());
         QVERIFY(result()->editAction("MenuDeleteSelectedLines")->isEnabled());
         QVERIFY(result()->frequencyPane()->action("MenuCountWords")->isEnabled());
-        QVERIFY(m_form->wordCountWindow()->pane()->countButton()->isEnabled());
+        QVERIFY(m_form->queryResultPanel()->pane()->countButton()->isEnabled());
         QVERIFY(child<QAction>("MenuNewSearch")->isEnabled());
         QVERIFY(asked().isEmpty());
     }

@@ -23,15 +23,19 @@
 #include <filesystem>
 #include <memory>
 
+#include "analysis/QueryDefinition.h"
 #include "analysis/ui/AggregatePane.h"
 #include "analysis/ui/CollocationPictureModel.h"
 #include "analysis/ui/CollocationSheetModel.h"
 #include "analysis/ui/FormAggregate.h"
 #include "analysis/ui/FormCollocation.h"
 #include "analysis/ui/FormCollocationSettings.h"
-#include "analysis/ui/FormWordCount.h"
+#include "analysis/ui/MDIQueryResultPanel.h"
+#include "analysis/ui/QueryBuilder.h"
+#include "analysis/ui/QueryBuilderPane.h"
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
+#include "concordance/ui/ConcordanceModel.h"
 #include "concordance/ui/FormMark.h"
 #include "concordance/ui/FrequencyPane.h"
 #include "concordance/ui/MDIMainResultPanel.h"
@@ -416,7 +420,9 @@ class MainFormTest : public QObject {
         QCOMPARE(commands().state(), TShellState::ResultShown);
         action("MenuMainResult")->trigger();
         QVERIFY(sub(TPanel::MainResult)->isMaximized());
-        QCOMPARE(m_form->findChildren<TMDIMainResultPanel*>().size(), 1);
+        // The query result panel is built on the main result panel's class: one of each.
+        QCOMPARE(m_form->findChildren<TMDIMainResultPanel*>("MDIMainResultPanel").size(), 1);
+        QCOMPARE(m_form->findChildren<TMDIQueryResultPanel*>().size(), 1);
     }
 
     void saveAfterAResultAsksForANameOnce() {
@@ -667,16 +673,16 @@ class MainFormTest : public QObject {
         QVERIFY(button("ButtonNew")->height() > 16);
     }
 
-    // "Count Words ..." of the frequency pane counts in the word count window; the frequency
-    // pane then counts with that word count's dictionaries; closing the document empties both.
+    // "Count Words ..." of the frequency pane counts in the query result panel's aggregate pane;
+    // the frequency pane then counts with that word count's dictionaries; closing the document
+    // empties both.
     void theFrequencyPaneReachesTheWordCount() {
         m_dir->write("Dictionaries/keep.cvd", "dog\r\n");
         const fs::path doc = makeDocument("count.cvx", 3);
         start(QString::fromStdString(doc.string()));
         QTRY_COMPARE(commands().state(), TShellState::ResultShown);
         TMDIMainResultPanel* panel = m_form->mainResultPanel();
-        TFormWordCount* window = m_form->wordCountWindow();
-        QVERIFY(window->isHidden());
+        TMDIQueryResultPanel* window = m_form->queryResultPanel();
         window->pane()->setDialogRunner([](TFormAggregate& d) {
             d.selectPage(TAggregatePage::Dictionary);
             d.inclusionList()->setCurrentText("keep.cvd");
@@ -687,6 +693,7 @@ class MainFormTest : public QObject {
         });
         panel->frequencyPane()->action("MenuCountWords")->trigger();
         QVERIFY(window->isVisible());
+        QVERIFY(window->pane()->isMaximized());
         const TAggregateTable& counted = window->pane()->table();
         QCOMPARE(counted.rows().size(), std::size_t(1));
         QCOMPARE(counted.rows()[0].count, 3);
@@ -702,6 +709,53 @@ class MainFormTest : public QObject {
         QVERIFY(!counted.isOpen());
         QVERIFY(!frequency.isOpen());
         QVERIFY(!panel->frequencyPane()->isShown());
+    }
+
+    // Marks ticked in the main result make a query ("Mark is true"); "Save as CVX File ..."
+    // writes its lines as a document that "&Open ..." then opens as an ordinary document: the
+    // query's lines with their IDs, its line count, its own name; the query panel is emptied.
+    void theSavedQueryResultOpensAsADocument() {
+        const fs::path doc = makeDocument("four.cvx", 4);
+        start(QString::fromStdString(doc.string()));
+        QTRY_COMPARE(commands().state(), TShellState::ResultShown);
+        TConcordanceModel* main = m_form->mainResultPanel()->model();
+        for (std::int64_t id : {1, 3})
+            QVERIFY(main->setData(main->index(*main->rowOfId(id), TConcordanceModel::ColMark),
+                                  Qt::Checked, Qt::CheckStateRole));
+
+        action("MenuQuery")->trigger();
+        TMDIQueryResultPanel* query = m_form->queryResultPanel();
+        QVERIFY(query->isVisible());
+        TQueryDefinition marked;
+        TQueryRow group = TQueryRow::group(TLinkType::All);
+        group.rows.push_back(TQueryRow::condition(14, TQueryOperator::IsTrue));
+        marked.root().rows.push_back(group);
+        query->builder()->setDefinition(marked);
+        query->builderPane()->runButton()->click();
+        QCOMPARE(query->model()->rowCount(), 2);
+
+        const fs::path saved = home() / "marked.cvx";
+        m_prompter->pushFileName(saved.string());
+        query->editAction("MenuSaveAsCvxFile")->trigger();
+        QVERIFY(fs::exists(saved));
+        QCOMPARE(captionText(), QString("corvex 0.1 - four.cvx    updated"));
+
+        m_prompter->pushAnswer(TAnswer::No);  // "Save before closing?" of the marked document
+        m_prompter->pushFileName(saved.string());
+        action("MenuOpen")->trigger();
+        QCOMPARE(commands().state(), TShellState::ResultShown);
+        QCOMPARE(captionText(), QString("corvex 0.1 - marked.cvx"));
+        QCOMPARE(m_form->mainResultPanel()->lineCount(), 2);
+        std::vector<std::int64_t> ids;
+        for (const THitRow& h : m_dm->document().hitTable().rows())
+            ids.push_back(h.id);
+        QCOMPARE(ids, (std::vector<std::int64_t>{1, 3}));
+        QCOMPARE(m_dm->document().documentInfo().entryValue("Search Result", "Number of Lines"),
+                 std::string("2"));
+        QCOMPARE(m_dm->document().documentInfo().entryValue("Search Result", "CVX File Name"),
+                 std::string("marked.cvx"));
+        QVERIFY(!query->model()->isOpen());
+        QCOMPARE(query->statusText(0), QStringLiteral(" Line: 0"));
     }
 };
 

@@ -1,0 +1,419 @@
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include "analysis/ui/AggregateModel.h"
+#include "analysis/ui/AggregatePane.h"
+#include "analysis/ui/FormAggregate.h"
+#include "analysis/ui/MDIQueryResultPanel.h"
+#include "analysis/ui/QueryBuilderPane.h"
+#include "common/ProgramFolder.h"
+#include "common/Prompter.h"
+#include "concordance/ui/ConcordanceGridLines.h"
+#include "concordance/ui/ConcordanceLineDelegate.h"
+#include "concordance/ui/ConcordanceModel.h"
+#include "concordance/ui/ContextView.h"
+#include "concordance/ui/FormMark.h"
+#include "concordance/ui/ResultFixture.h"
+#include "concordance/ui/SortToolBar.h"
+#include "search/HitTable.h"
+#include "shell/Archiver.h"
+#include "shell/DataModule1.h"
+#include "shell/DocumentInfo.h"
+#include "shell/RunFolder.h"
+#include "shell/SettingsStore.h"
+#include "support/TempDir.h"
+
+using namespace corvex;
+namespace fs = std::filesystem;
+using TCol = TConcordanceModel::TColumn;
+using Ids = std::set<std::int64_t>;
+
+namespace {
+
+constexpr int k1L = 4, k1R = 6;
+
+Ids idsOf(const std::vector<THitRow>& rows) {
+    Ids ids;
+    for (const THitRow& r : rows)
+        ids.insert(r.id);
+    return ids;
+}
+
+}  // namespace
+
+// The query result panel beside a main result panel over one result, driven through its
+// aggregate pane, menus, keys and grid: queries made from counted items, marks and notes that
+// reach the hit table, deletions of query lines and of main result lines, and the query result
+// saved as a document of its own.
+class QueryResultPanelTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<test::TTempDir> m_dir;
+    std::unique_ptr<TDataModule1> m_dm;
+    std::unique_ptr<TScriptedPrompter> m_prompter;
+    std::unique_ptr<TMDIMainResultPanel> m_main;
+    std::unique_ptr<TMDIQueryResultPanel> m_panel;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+    int m_changes = 0;  // the main result's tables-changed calls
+
+    fs::path home() const { return m_dir->path() / "home"; }
+    fs::path run() const { return m_dm->document().runFolder().runFolder(); }
+
+    // Hits of "at" (IDs 1..5) with their 1L | 1R words:
+    //   1 - | dawn   2 sat | home   3 home | home   4 sat | the   5 sat | Home
+    void showAt() {
+        testing::buildResult(*m_dm, m_dir->path() / "corpus",
+                             {{"at.txt",
+                               "at dawn.\r\nwe sat at home today.\r\nhome at home again.\r\n"
+                               "they sat at the door.\r\nShe sat at Home now.\r\n"}},
+                             "at");
+        m_dm->document().cvx().setResultsAvailable(true);
+        m_dm->document().documentInfo().setEntry("Search Result", "Number of Lines", "5");
+        m_main =
+            std::make_unique<TMDIMainResultPanel>(m_dm->settings(), m_dm->document(), *m_prompter);
+        m_main->applySettings();
+        m_main->setTablesChangedHandler([this] { ++m_changes; });
+        m_main->prepareAfterSearch();
+        m_panel =
+            std::make_unique<TMDIQueryResultPanel>(m_dm->settings(), m_dm->document(), *m_prompter);
+        m_panel->setMainResultPanel(m_main.get());
+        m_panel->setLines(std::make_unique<TConcordanceGridLines>(*m_main->model()));
+        m_panel->applySettings();
+        m_panel->resize(900, 600);
+        m_tester = std::make_unique<QAbstractItemModelTester>(
+            m_panel->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    }
+    // Counts 1R words, ticks "home" and makes a new query of it: the lines 2, 3 and 5.
+    void queryHome() {
+        m_panel->pane()->setDialogRunner([](TFormAggregate& d) {
+            d.positionToggle(k1R)->click();
+            d.countButton()->click();
+        });
+        m_panel->countWords();
+        QAbstractItemModel* items = m_panel->pane()->grid()->model();
+        int home = -1;
+        for (int r = 0; r < items->rowCount(); ++r)
+            if (items->index(r, TAggregateModel::ColPattern).data().toString() == "home") home = r;
+        QVERIFY(home >= 0);
+        QVERIFY(items->setData(items->index(home, TAggregateModel::ColCheck), Qt::Checked,
+                               Qt::CheckStateRole));
+        m_panel->pane()->action("MenuNewQueryWithMarkedItems")->trigger();
+    }
+    Ids queryIds() {
+        Ids ids;
+        for (int r = 0; r < m_panel->model()->rowCount(); ++r)
+            ids.insert(m_panel->model()->hit(r)->id);
+        return ids;
+    }
+    QAction* item(const char* name) { return m_panel->editAction(name); }
+    void setConfirm(bool on) {
+        if (item("MenuConfirmBeforeDeletion")->isChecked() != on)
+            item("MenuConfirmBeforeDeletion")->trigger();
+        QCOMPARE(m_panel->confirmBeforeDeletion(), on);
+    }
+    void selectRow(int row) {
+        m_panel->grid()->selectionModel()->setCurrentIndex(
+            m_panel->model()->index(row, TCol::ColConcordanceLine),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+
+  private slots:
+    void init() {
+        m_dir = std::make_unique<test::TTempDir>();
+        qputenv("CORVEX_HOME", QByteArray::fromStdString(home().string()));
+        m_dm = std::make_unique<TDataModule1>(programFolder());
+        m_dm->prepareFolders();
+        m_prompter = std::make_unique<TScriptedPrompter>();
+        m_changes = 0;
+    }
+    void cleanup() {
+        m_tester.reset();
+        m_panel.reset();
+        m_main.reset();
+        m_dm.reset();
+        m_dir.reset();
+    }
+
+    // Top to bottom: sort tool bar with "&Mark", the builder over the aggregate pane and the
+    // grid, the status bar; the edit menu in order; the header colour. Before any query the
+    // keys do nothing.
+    void theLayoutMenuAndClosedKeys() {
+        showAt();
+        QCOMPARE(m_panel->windowTitle(), QStringLiteral("Query"));
+        QCOMPARE(m_panel->builderSplitter()->widget(0), m_panel->builderPane());
+        QCOMPARE(m_panel->builderSplitter()->widget(1)->objectName(),
+                 QStringLiteral("SplitterFrequency"));
+        auto* side = static_cast<QSplitter*>(m_panel->builderSplitter()->widget(1));
+        QCOMPARE(side->widget(0), m_panel->pane());
+        QVERIFY(!m_panel->frequencyPane());
+        m_panel->show();
+        m_main->resize(900, 600);
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        QVERIFY(m_panel->sortToolBar()->markButton()->isVisible());
+        QVERIFY(!m_main->sortToolBar()->markButton()->isVisible());
+        QVERIFY(m_panel->grid()->horizontalHeader()->styleSheet().contains("#f0d28e"));
+        QCOMPARE(m_panel->statusText(0), QStringLiteral(" Line: 0"));
+        QCOMPARE(m_panel->statusText(1), QStringLiteral(" Marked: 0"));
+        QCOMPARE(m_panel->statusText(2), QStringLiteral(" Selected: 0"));
+
+        QStringList texts;
+        for (QAction* a : m_panel->editMenu()->actions())
+            if (!a->isSeparator()) texts << a->text();
+        QCOMPARE(texts,
+                 (QStringList{"&Copy (Default)                  Ctrl-C",
+                              "&Save (Default)                  Ctrl-S",
+                              "&Print (Default)                  Ctrl-P",
+                              "&Output Dialog ...                Ctrl-U", "Save as CVX File ...",
+                              "Context &Report ...                 Ctrl-R",
+                              "Select &All                           Ctrl-A",
+                              "Delete Selected &Lines            Del", "Delete &Marked Lines",
+                              "&Delete Selected Lines From Main Result",
+                              "Delete All Lines From Main &Result", "Con&firm Before Deletion"}));
+        QVERIFY(item("MenuConfirmBeforeDeletion")->isCheckable());
+
+        // No Query.dat: Del, Ctrl+A, Ctrl+M and the menu's commands do nothing.
+        int dialogs = 0;
+        m_panel->setMarkDialogFactory([&](QWidget* p) {
+            ++dialogs;
+            return std::make_unique<TFormMark>(m_dm->programFolder(), *m_prompter, p);
+        });
+        m_panel->setMarkDialogRunner([](TFormMark&) {});
+        QTest::keyClick(m_panel->grid(), Qt::Key_Delete);
+        QTest::keyClick(m_panel->grid(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(m_panel->grid(), Qt::Key_M, Qt::ControlModifier);
+        item("MenuDeleteAllLinesFromMainResult")->trigger();
+        item("MenuSaveAsCvxFile")->trigger();
+        QCOMPARE(dialogs, 0);
+        QVERIFY(m_prompter->asked().empty());
+        QCOMPARE(m_dm->document().hitTable().recordCount(), 5);
+
+        // Ctrl+F always works: the aggregate pane is restored to its buttons and back.
+        QVERIFY(!m_panel->pane()->isMaximized());
+        QTest::keyClick(m_panel->grid(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(m_panel->pane()->isMaximized());
+        QTest::keyClick(m_panel->grid(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(!m_panel->pane()->isMaximized());
+    }
+
+    // A query of the ticked item runs at once, its words are underlined; Mark Words marks
+    // other words; a Mark ticked and a Note typed on a query row reach the main result's hit.
+    void queriesMarksAndNotesReachTheMainResult() {
+        showAt();
+        queryHome();
+        QCOMPARE(queryIds(), (Ids{2, 3, 5}));
+        QCOMPARE(m_panel->statusText(0), QStringLiteral(" Line: 3"));
+        QCOMPARE(m_panel->wordMarkMap().size(), std::size_t(3));
+        for (const auto& [id, spot] : m_panel->wordMarkMap())
+            QCOMPARE(spot.position, k1R);
+
+        // Mark Words: "sat" at 1L marks the lines 2 and 5 only.
+        m_panel->setMarkDialogRunner([](TFormMark& d) {
+            d.wordBox()->setText("sat");
+            d.positionToggle(k1L)->click();
+            d.markButton()->click();
+        });
+        QTest::keyClick(m_panel->grid(), Qt::Key_M, Qt::ControlModifier);
+        Ids marked;
+        for (const auto& [id, spot] : m_panel->wordMarkMap()) {
+            marked.insert(id);
+            QCOMPARE(spot.position, k1L);
+        }
+        QCOMPARE(marked, (Ids{2, 5}));
+        // Cancelled: the marks stay.
+        m_panel->setMarkDialogRunner([](TFormMark& d) { d.cancelButton()->click(); });
+        m_panel->sortToolBar()->markButton()->click();
+        QCOMPARE(m_panel->wordMarkMap().size(), std::size_t(2));
+
+        const int row = *m_panel->model()->rowOfId(3);
+        QVERIFY(m_panel->model()->setData(m_panel->model()->index(row, TCol::ColMark), Qt::Checked,
+                                          Qt::CheckStateRole));
+        QVERIFY(m_panel->model()->setData(m_panel->model()->index(row, TCol::ColNote),
+                                          QStringLiteral("seen"), Qt::EditRole));
+        QCOMPARE(m_panel->statusText(1), QStringLiteral(" Marked: 1"));
+        for (const THitRow& h : m_dm->document().hitTable().rows()) {
+            QCOMPARE(h.mark, h.id == 3);
+            QCOMPARE(h.userNote, std::string(h.id == 3 ? "seen" : ""));
+        }
+        QVERIFY(m_changes >= 2);  // the document is changed
+        const int mainRow = *m_main->model()->rowOfId(3);
+        QCOMPARE(m_main->model()->index(mainRow, TCol::ColMark).data(Qt::CheckStateRole).toInt(),
+                 int(Qt::Checked));
+        QCOMPARE(m_main->statusText(1), QStringLiteral(" Marked: 1"));
+    }
+
+    // The query lines go from Query.dat alone: asked first while "Con&firm Before Deletion"
+    // is ticked, at once when it is not; the hit table keeps every line.
+    void deletingQueryLinesLeavesTheMainResult() {
+        showAt();
+        queryHome();
+        setConfirm(true);
+        selectRow(0);
+        m_prompter->pushAnswer(TAnswer::No);
+        QTest::keyClick(m_panel->grid(), Qt::Key_Delete);
+        QCOMPARE(m_prompter->asked().size(), std::size_t(1));
+        QCOMPARE(m_prompter->asked().back().text, std::string("Are you sure?"));
+        QCOMPARE(queryIds(), (Ids{2, 3, 5}));
+        m_prompter->pushAnswer(TAnswer::Yes);
+        QTest::keyClick(m_panel->grid(), Qt::Key_Delete);
+        QCOMPARE(queryIds(), (Ids{3, 5}));
+        QCOMPARE(m_panel->focusedRow(), 0);
+
+        setConfirm(false);
+        m_prompter->clearAsked();
+        QVERIFY(m_panel->model()->setData(m_panel->model()->index(1, TCol::ColMark), Qt::Checked,
+                                          Qt::CheckStateRole));
+        item("MenuDeleteMarkedLines")->trigger();
+        QVERIFY(m_prompter->asked().empty());
+        QCOMPARE(queryIds(), (Ids{3}));
+        QCOMPARE(m_panel->statusText(0), QStringLiteral(" Line: 1/1"));
+        QCOMPARE(m_panel->statusText(1), QStringLiteral(" Marked: 0"));
+        QCOMPARE(m_dm->document().hitTable().recordCount(), 5);
+        QCOMPARE(m_main->model()->rowCount(), 5);
+    }
+
+    // "Delete All Lines From Main &Result": the message first (No stops); then the hits go
+    // from the main result while the query grid still lists them; the document's line count,
+    // the main result's status and the last count follow. Unticked, it acts at once.
+    void deletingFromTheMainResultKeepsTheQueryLines() {
+        showAt();
+        queryHome();
+        setConfirm(true);
+        m_prompter->pushAnswer(TAnswer::No);
+        item("MenuDeleteAllLinesFromMainResult")->trigger();
+        QCOMPARE(m_prompter->asked().back().text,
+                 std::string("You are about to delete Main Result Lines.\r\nAre you sure?"));
+        QCOMPARE(m_dm->document().hitTable().recordCount(), 5);
+
+        m_prompter->clearAsked();
+        setConfirm(false);
+        item("MenuDeleteAllLinesFromMainResult")->trigger();
+        QVERIFY(m_prompter->asked().empty());
+        QCOMPARE(idsOf(m_dm->document().hitTable().rows()), (Ids{1, 4}));
+        QCOMPARE(queryIds(), (Ids{2, 3, 5}));
+        QCOMPARE(m_main->model()->rowCount(), 2);
+        QCOMPARE(m_main->statusText(0), QStringLiteral(" Line: 2"));
+        QCOMPARE(m_dm->document().documentInfo().entryValue("Search Result", "Number of Lines"),
+                 std::string("2"));
+        QVERIFY(m_changes >= 1);
+        // The 1R count again over the two lines left: "home" is gone.
+        QAbstractItemModel* items = m_panel->pane()->grid()->model();
+        QStringList words;
+        for (int r = 0; r < items->rowCount(); ++r)
+            words << items->index(r, TAggregateModel::ColPattern).data().toString();
+        words.sort();
+        QCOMPARE(words, (QStringList{"dawn", "the"}));
+
+        // Nothing selected: nothing happens.
+        m_panel->grid()->clearSelection();
+        item("MenuDeleteSelectedLinesFromMainResult")->trigger();
+        QCOMPARE(m_dm->document().hitTable().recordCount(), 2);
+    }
+
+    // "Save as CVX File ..." writes a document of its own: unpacked, it holds exactly the query
+    // rows with their IDs and fields, and its information the query's line count and name; the
+    // open document and the run folder stay as they were.
+    void theSavedQueryResultIsADocument() {
+        showAt();
+        queryHome();
+        const fs::path target = m_dir->path() / "query";
+        m_prompter->pushFileName(target.string());
+        item("MenuSaveAsCvxFile")->trigger();
+        const fs::path saved = m_dir->path() / "query.cvx";
+        QVERIFY(fs::exists(saved));
+        QVERIFY(!fs::exists(run() / "temp"));
+        QCOMPARE(m_dm->document().documentInfo().entryValue("Search Result", "Number of Lines"),
+                 std::string("5"));
+
+        const fs::path out = m_dir->path() / "unpacked";
+        fs::create_directories(out);
+        {
+            TArchiver archive;
+            archive.open(saved, TArchiver::TOpenMode::OpenExisting);
+            QVERIFY(archive.extractAll(out));
+        }
+        THitTable result;
+        result.open(out);
+        const std::vector<THitRow> rows = result.rows();
+        QCOMPARE(idsOf(rows), (Ids{2, 3, 5}));
+        for (const THitRow& r : rows) {
+            const THitRow* shown = m_panel->model()->hit(*m_panel->model()->rowOfId(r.id));
+            QCOMPARE(r.concordanceLine, shown->concordanceLine);
+            QCOMPARE(r.collocateR[0], shown->collocateR[0]);
+        }
+        TDocumentInfo info;
+        info.load(out / TRunFolder::kInfoFile);
+        QCOMPARE(info.entryValue("Search Result", "Number of Lines"), std::string("3"));
+        QCOMPARE(info.entryValue("Search Result", "CVX File Name"), std::string("query.cvx"));
+        QVERIFY(fs::exists(out / TFileInfoTable::kFileName));
+
+        // Cancelled: nothing is written, the temporary folder goes.
+        m_prompter->pushFileName(std::nullopt);
+        item("MenuSaveAsCvxFile")->trigger();
+        QVERIFY(!fs::exists(run() / "temp"));
+    }
+
+    // Opening or closing a document empties the panel: no table, no items, no marks.
+    void closingEmptiesThePanel() {
+        showAt();
+        queryHome();
+        m_panel->resetOnClose();
+        QVERIFY(!m_panel->model()->isOpen());
+        QCOMPARE(m_panel->model()->rowCount(), 0);
+        QVERIFY(m_panel->wordMarkMap().empty());
+        QVERIFY(!m_panel->pane()->table().isOpen());
+        QCOMPARE(m_panel->statusText(0), QStringLiteral(" Line: 0"));
+        m_prompter->clearAsked();
+        QTest::keyClick(m_panel->grid(), Qt::Key_Delete);
+        QVERIFY(m_prompter->asked().empty());
+    }
+
+    // Both panels show the grid font and the context view of the same settings: what one panel
+    // changed goes back to the store when the listeners store, and the other panel does not
+    // put its older values over it; told of a change, both show the new values.
+    void aChangeOfOnePanelSurvivesTheOther() {
+        showAt();
+        TSettingsStore& store = m_dm->settings();
+        const int before = m_panel->lineDelegate()->gridFont().pointSize();
+        m_main->enlargeFont();
+        const int enlarged = m_main->lineDelegate()->gridFont().pointSize();
+        QVERIFY(enlarged != before);
+        auto* scopes = m_main->contextView()->findChild<QMenu*>("MenuContextScope");
+        QVERIFY(scopes);
+        const int oldScope = m_main->contextView()->scope();
+        for (QAction* a : scopes->actions()) {
+            a->trigger();
+            if (m_main->contextView()->scope() != oldScope) break;
+        }
+        const int scope = m_main->contextView()->scope();
+        QVERIFY(scope != oldScope);
+
+        store.storeListeners();
+        QCOMPARE(store.settings().concordanceLineFontSize, enlarged);
+        QCOMPARE(store.settings().contextViewScope, scope);
+        store.setColor(&TSettings::concordanceViewMarkColor, "ConcordanceViewMarkColor", 0x0000FF,
+                       TWriteWhen::AtExit, TColorForm::Name);
+        QCOMPARE(m_panel->lineDelegate()->gridFont().pointSize(), enlarged);
+        QCOMPARE(m_main->lineDelegate()->gridFont().pointSize(), enlarged);
+        QCOMPARE(m_panel->contextView()->scope(), scope);
+    }
+};
+
+QTEST_MAIN(QueryResultPanelTest)
+#include "QueryResultPanelTest.moc"
