@@ -88,7 +88,7 @@ TSortToolBar::TSortToolBar(QWidget* parent) : QToolBar(parent) {
     m_edit->setPopupMode(QToolButton::InstantPopup);
     // Only the query result panel marks words; the main result panel hides the button.
     m_mark = addButton(QStringLiteral("&Mark"),
-                       QStringLiteral("コンコーダンスビューマーク (Ctrl-M)"), "ButtonMark");
+                       tr("コンコーダンスビューマーク (Ctrl-M)"), "ButtonMark");
     m_markAction = actions().constLast();
     m_markAction->setVisible(false);
     connect(m_mark, &QToolButton::clicked, this, &TSortToolBar::markWordsRequested);

@@ -306,6 +306,10 @@
         <translation>Concordance view display menu</translation>
     </message>
     <message>
+        <source>コンコーダンスビューマーク (Ctrl-M)</source>
+        <translation>Mark words in the concordance view (Ctrl-M)</translation>
+    </message>
+    <message>
         <source>第１キーワード表示位置</source>
         <translation>Position of the primary keyword on screen</translation>
     </message>
