@@ -9,11 +9,9 @@
 #include "common/InterfaceLanguage.h"
 #include "common/LocalizedPrompter.h"
 #include "common/ProgramFolder.h"
-#include "common/ui/InterfaceTranslator.h"
 #include "common/ui/QtPrompter.h"
 #include "shell/DataModule1.h"
-#include "shell/Settings.h"
-#include "shell/SettingsStore.h"
+#include "shell/ui/StartLanguage.h"
 #include "shell/ui/FormSettings.h"
 #include "shell/ui/MainForm.h"
 #include "shell/ui/Splash.h"
@@ -29,14 +27,11 @@ int main(int argc, char** argv) {
     std::vector<std::string> args;
     for (const QString& a : QApplication::arguments())
         args.push_back(a.toStdString());
-    std::optional<corvex::TInterfaceLanguage> chosen;
-    if (const auto problem = corvex::takeInterfaceLanguageOption(args, chosen); !problem.empty()) {
+    corvex::TInterfaceLanguage language{};
+    if (const auto problem = corvex::startInterfaceLanguage(app, args, language); !problem.empty()) {
         std::cerr << "corvex: " << problem << "\n";
         return 2;
     }
-    const corvex::TInterfaceLanguage language = chosen.value_or(
-        corvex::readInterfaceLanguage(corvex::programFolder() / corvex::TSettingsStore::kFileName));
-    corvex::installInterfaceLanguage(app, language);
     corvex::TQtPrompter boxes;
     // Every message reaches its box through the catalogue, in the chosen language.
     corvex::TLocalizedPrompter prompter(boxes, language);

@@ -8,12 +8,10 @@
 #include "common/InterfaceLanguage.h"
 #include "common/LocalizedPrompter.h"
 #include "common/ProgramFolder.h"
-#include "common/ui/InterfaceTranslator.h"
 #include "common/ui/QtPrompter.h"
 #include "semlist/ui/SemlistWindow.h"
 #include "semlist/ui/SingleInstance.h"
-#include "shell/Settings.h"
-#include "shell/SettingsStore.h"
+#include "shell/ui/StartLanguage.h"
 
 // semlist: the concept dictionary editor. `--lang en|ja` chooses the language of its texts for
 // this run; without it corvex's Interface Language setting does.
@@ -23,14 +21,11 @@ int main(int argc, char** argv) {
     std::vector<std::string> args;
     for (const QString& a : QApplication::arguments())
         args.push_back(a.toStdString());
-    std::optional<corvex::TInterfaceLanguage> chosen;
-    if (const auto problem = corvex::takeInterfaceLanguageOption(args, chosen); !problem.empty()) {
+    corvex::TInterfaceLanguage language{};
+    if (const auto problem = corvex::startInterfaceLanguage(app, args, language); !problem.empty()) {
         std::cerr << "semlist: " << problem << "\n";
         return 2;
     }
-    const corvex::TInterfaceLanguage language = chosen.value_or(
-        corvex::readInterfaceLanguage(corvex::programFolder() / corvex::TSettingsStore::kFileName));
-    corvex::installInterfaceLanguage(app, language);
     corvex::TQtPrompter boxes;
     corvex::TLocalizedPrompter prompter(boxes, language);
     try {
