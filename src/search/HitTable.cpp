@@ -15,18 +15,18 @@ constexpr std::int64_t kInt32Max = INT32_MAX;
 // Byte offsets in a corpus file: far beyond any file, far below where arithmetic overflows.
 constexpr std::int64_t kMaxFileOffset = std::int64_t{1} << 48;
 
-TFieldSpec integerField(const char* name, std::int64_t min = kInt32Min,
+TFieldLayout integerField(const char* name, std::int64_t min = kInt32Min,
                         std::int64_t max = kInt32Max) {
     return {name, "INTEGER", TFieldKind::Integer, min, max, 0};
 }
-TFieldSpec textField(const char* name, const char* type, std::size_t size) {
+TFieldLayout textField(const char* name, const char* type, std::size_t size) {
     return {name, type, TFieldKind::Text, 0, 0, size};
 }
 
 // Result.dat in field order; sizes are kept in the declared types for whoever reads the file.
 // The ranges are those of the values a search writes: 32-bit numbers, byte offsets of a file.
-const TTableSpec kHitSpec = [] {
-    TTableSpec t{THitTable::kFileName, THitTable::kTableName, {}};
+const TTableLayout kHitLayout = [] {
+    TTableLayout t{THitTable::kFileName, THitTable::kTableName, {}};
     auto& f = t.fields;
     f.push_back({"ID", "INTEGER PRIMARY KEY NOT NULL", TFieldKind::Key, 1, kInt32Max, 0});
     f.push_back({"Mark", "BOOLEAN", TFieldKind::Boolean, 0, 1, 0});
@@ -58,8 +58,8 @@ const TTableSpec kHitSpec = [] {
     return t;
 }();
 
-const TTableSpec kFileSpec = [] {
-    TTableSpec t{TFileInfoTable::kFileName, TFileInfoTable::kTableName, {}};
+const TTableLayout kFileLayout = [] {
+    TTableLayout t{TFileInfoTable::kFileName, TFileInfoTable::kTableName, {}};
     auto& f = t.fields;
     f.push_back(
         {"ID", "INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL", TFieldKind::Key, 1, kInt32Max, 0});
@@ -71,10 +71,10 @@ const TTableSpec kFileSpec = [] {
     return t;
 }();
 
-std::string createSql(const TTableSpec& spec, std::string_view table) {
+std::string createSql(const TTableLayout& layout, std::string_view table) {
     std::string sql = "CREATE TABLE " + sqlIdentifier(table) + " (";
     bool first = true;
-    for (const auto& f : spec.fields) {
+    for (const auto& f : layout.fields) {
         if (!first) sql += ", ";
         first = false;
         sql += std::string(f.name) + " " + f.declaredType;
@@ -89,11 +89,11 @@ std::string fieldText(const TSqliteStmt& s, int col, std::size_t size) {
 }
 
 // Opens a document's table file: hardened, reads bounded in time, the schema checked.
-void openChecked(TSqliteDb& db, const std::filesystem::path& file, const TTableSpec& spec) {
+void openChecked(TSqliteDb& db, const std::filesystem::path& file, const TTableLayout& layout) {
     db.open(file, TSqliteDb::TOpen::ReadWrite);
     db.harden();
     db.setTimeBudget(kTableReadBudget);
-    checkTableSchema(db, spec);
+    checkTableSchema(db, layout);
 }
 
 void removeTableFile(const std::filesystem::path& file) {
@@ -107,15 +107,15 @@ void removeTableFile(const std::filesystem::path& file) {
 const std::vector<std::string>& THitTable::fieldNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> n;
-        for (const auto& f : kHitSpec.fields)
+        for (const auto& f : kHitLayout.fields)
             n.emplace_back(f.name);
         return n;
     }();
     return names;
 }
 
-const TTableSpec& THitTable::spec() {
-    return kHitSpec;
+const TTableLayout& THitTable::layout() {
+    return kHitLayout;
 }
 
 namespace {
@@ -132,7 +132,7 @@ std::string fieldList() {
 
 std::string THitTable::columnDefinitions(bool idIsKey) {
     std::string sql;
-    for (const auto& f : kHitSpec.fields) {
+    for (const auto& f : kHitLayout.fields) {
         if (!sql.empty()) sql += ", ";
         const bool id = std::string_view(f.name) == "ID";
         sql += std::string(f.name) + " " + (id && !idIsKey ? "INTEGER NOT NULL" : f.declaredType);
@@ -146,7 +146,7 @@ std::string THitTable::schema(std::string_view table) {
 
 std::string THitTable::insertSql(std::string_view table) {
     std::string sql = "INSERT INTO " + sqlIdentifier(table) + " VALUES (";
-    for (std::size_t i = 0; i < kHitSpec.fields.size(); ++i)
+    for (std::size_t i = 0; i < kHitLayout.fields.size(); ++i)
         sql += i ? ",?" : "?";
     sql += ")";
     return sql;
@@ -172,7 +172,7 @@ void THitTable::open(const std::filesystem::path& folder) {
     m_table = kTableName;
     try {
         // Fails here, not later, when the file is not a hit table.
-        openChecked(m_db, folder / kFileName, kHitSpec);
+        openChecked(m_db, folder / kFileName, kHitLayout);
         useFastWrites(m_db);
     } catch (...) {
         m_db.close();
@@ -181,7 +181,7 @@ void THitTable::open(const std::filesystem::path& folder) {
 }
 
 void THitTable::checkRows(std::chrono::milliseconds budget) {
-    checkTableRows(m_db, kHitSpec, budget);
+    checkTableRows(m_db, kHitLayout, budget);
 }
 
 void THitTable::openTable(const std::filesystem::path& file, std::string table) {
@@ -232,7 +232,7 @@ void THitTable::bindRow(TSqliteStmt& s, const THitRow& r) {
 THitRow THitTable::readRow(const TSqliteStmt& s) {
     // Every value is moved into its field's range here, so that no arithmetic on a row can
     // overflow whatever a document's file holds.
-    const auto& f = kHitSpec.fields;
+    const auto& f = kHitLayout.fields;
     THitRow r;
     int i = 0;
     auto integer = [&] {
@@ -319,13 +319,13 @@ void TFileInfoTable::create(const std::filesystem::path& folder) {
     m_db.open(file, TSqliteDb::TOpen::Create);
     m_db.harden();
     THitTable::useFastWrites(m_db);
-    m_db.exec(createSql(kFileSpec, kTableName));
+    m_db.exec(createSql(kFileLayout, kTableName));
 }
 
 void TFileInfoTable::open(const std::filesystem::path& folder) {
     close();
     try {
-        openChecked(m_db, folder / kFileName, kFileSpec);
+        openChecked(m_db, folder / kFileName, kFileLayout);
         THitTable::useFastWrites(m_db);
     } catch (...) {
         m_db.close();
@@ -333,12 +333,12 @@ void TFileInfoTable::open(const std::filesystem::path& folder) {
     }
 }
 
-const TTableSpec& TFileInfoTable::spec() {
-    return kFileSpec;
+const TTableLayout& TFileInfoTable::layout() {
+    return kFileLayout;
 }
 
 void TFileInfoTable::checkRows(std::chrono::milliseconds budget) {
-    checkTableRows(m_db, kFileSpec, budget);
+    checkTableRows(m_db, kFileLayout, budget);
 }
 
 void TFileInfoTable::close() {
@@ -406,7 +406,7 @@ std::vector<TFileRow> TFileInfoTable::rows() {
         "SELECT ID, ifFile, FileName, FileSize, HitCount, ScanBlockSentence FROM FileInfo "
         "ORDER BY ID");
     while (stmt.step()) {
-        const auto& f = kFileSpec.fields;
+        const auto& f = kFileLayout.fields;
         TFileRow r;
         r.id = f[0].clamp(stmt.columnInt(0));
         r.ifFile = stmt.columnInt(1) != 0;

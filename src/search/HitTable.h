@@ -35,7 +35,7 @@ class THitTable {
     static constexpr std::size_t kDelimitersSize = 5;
 
     // The fields with their types and ranges.
-    static const TTableSpec& spec();
+    static const TTableLayout& layout();
     // The CREATE TABLE statement for a table of this field list under `table`.
     static std::string schema(std::string_view table);
     // The field definitions in order, comma-separated; with idIsKey false, ID is an ordinary
@@ -98,7 +98,7 @@ class TFileInfoTable {
     // FileName holds at most kFileNameSize bytes of a path (cutPathToField): a search scans the
     // files by the paths it listed, never by what the table kept of them.
 
-    static const TTableSpec& spec();
+    static const TTableLayout& layout();
 
     void create(const std::filesystem::path& folder);
     // As THitTable::open.

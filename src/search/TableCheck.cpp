@@ -49,7 +49,7 @@ std::string kindName(TFieldKind kind) {
 }
 
 // The SQL condition under which a stored value does not fit the field.
-std::string misfit(const TFieldSpec& f) {
+std::string misfit(const TFieldLayout& f) {
     const std::string n = sqlIdentifier(f.name);
     switch (f.kind) {
         case TFieldKind::Key:
@@ -67,7 +67,7 @@ std::string misfit(const TFieldSpec& f) {
     return "0";
 }
 
-std::string misfitText(const TFieldSpec& f) {
+std::string misfitText(const TFieldLayout& f) {
     switch (f.kind) {
         case TFieldKind::Boolean:
             return "is not 0 or 1";
@@ -86,7 +86,7 @@ bool interrupted(const ESqlite& e) {
 
 }  // namespace
 
-std::int64_t TFieldSpec::clamp(std::int64_t v) const {
+std::int64_t TFieldLayout::clamp(std::int64_t v) const {
     switch (kind) {
         case TFieldKind::Key:
         case TFieldKind::Integer:
@@ -108,9 +108,9 @@ std::string_view typeAffinity(std::string_view declaredType) {
     return "NUMERIC";
 }
 
-void checkTableSchema(TSqliteDb& db, const TTableSpec& spec) {
+void checkTableSchema(TSqliteDb& db, const TTableLayout& layout) {
     auto damaged = [&](const std::string& problem) -> EDamagedTable {
-        return EDamagedTable(spec.fileName, problem);
+        return EDamagedTable(layout.fileName, problem);
     };
     try {
         // Reading the schema parses every statement in it: a file whose schema SQLite cannot
@@ -130,31 +130,31 @@ void checkTableSchema(TSqliteDb& db, const TTableSpec& spec) {
             if (type == "table") {
                 if (sql.find("VIRTUAL") != std::string::npos)
                     throw damaged(shown(name) + " is a virtual table");
-                if (sameName(name, spec.tableName)) found = true;
+                if (sameName(name, layout.tableName)) found = true;
             } else if (type == "index") {
                 if (!schema.isNull(3)) indexes.push_back(name);
             } else {
                 throw damaged("unknown schema entry " + shown(name));
             }
         }
-        if (!found) throw damaged("it holds no table " + shown(spec.tableName));
+        if (!found) throw damaged("it holds no table " + shown(layout.tableName));
 
         {
             auto list = db.prepare("SELECT type, wr FROM pragma_table_list(?)");
-            list.bind(1, spec.tableName);
+            list.bind(1, layout.tableName);
             if (!list.step() || list.columnText(0) != "table" || list.columnInt(1) != 0)
-                throw damaged(shown(spec.tableName) + " is not a plain table");
+                throw damaged(shown(layout.tableName) + " is not a plain table");
         }
 
         auto info =
             db.prepare("SELECT name, type, pk, hidden FROM pragma_table_xinfo(?) ORDER BY cid");
-        info.bind(1, spec.tableName);
+        info.bind(1, layout.tableName);
         std::size_t i = 0;
         while (info.step()) {
             const std::string name = info.columnText(0);
-            if (i >= spec.fields.size())
+            if (i >= layout.fields.size())
                 throw damaged("the table has a field too many (" + shown(name) + ")");
-            const TFieldSpec& f = spec.fields[i++];
+            const TFieldLayout& f = layout.fields[i++];
             if (!sameName(name, f.name))
                 throw damaged("field " + std::to_string(i) + " is " + shown(name) + ", not " +
                               f.name);
@@ -168,8 +168,8 @@ void checkTableSchema(TSqliteDb& db, const TTableSpec& spec) {
                 throw damaged(std::string(f.name) + " is declared " + shown(type) + ", not " +
                               kindName(f.kind) + " field");
         }
-        if (i < spec.fields.size())
-            throw damaged("the field " + std::string(spec.fields[i].name) + " is missing");
+        if (i < layout.fields.size())
+            throw damaged("the field " + std::string(layout.fields[i].name) + " is missing");
 
         // An index made by hand must be a plain list of fields: one on an expression or with a
         // condition would run that expression whenever a row is written.
@@ -195,7 +195,7 @@ void checkTableSchema(TSqliteDb& db, const TTableSpec& spec) {
     }
 }
 
-void checkTableRows(TSqliteDb& db, const TTableSpec& spec, std::chrono::milliseconds budget) {
+void checkTableRows(TSqliteDb& db, const TTableLayout& layout, std::chrono::milliseconds budget) {
     const auto start = std::chrono::steady_clock::now();
     try {
         TSqliteDeadline deadline(db, budget);
@@ -210,10 +210,10 @@ void checkTableRows(TSqliteDb& db, const TTableSpec& spec, std::chrono::millisec
         if (!text.empty()) {
             for (char& c : text)
                 if (c == '\n' || c == '\r') c = ' ';
-            throw EDamagedTable(spec.fileName, text);
+            throw EDamagedTable(layout.fileName, text);
         }
     } catch (const ESqlite& e) {
-        if (!interrupted(e)) throw EDamagedTable(spec.fileName, e.reason());
+        if (!interrupted(e)) throw EDamagedTable(layout.fileName, e.reason());
         return;  // out of time: the reads still clamp
     }
 
@@ -222,27 +222,27 @@ void checkTableRows(TSqliteDb& db, const TTableSpec& spec, std::chrono::millisec
     if (spent >= budget) return;
     std::string which = "CASE";
     std::string any;
-    for (std::size_t i = 0; i < spec.fields.size(); ++i) {
-        const std::string c = misfit(spec.fields[i]);
+    for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+        const std::string c = misfit(layout.fields[i]);
         which += " WHEN " + c + " THEN " + std::to_string(i);
         any += (i ? " OR " : "") + c;
     }
     which += " END";
-    const TFieldSpec& key = spec.fields.front();
+    const TFieldLayout& key = layout.fields.front();
     const std::string sql = "SELECT " + sqlIdentifier(key.name) + ", " + which + " FROM " +
-                            sqlIdentifier(spec.tableName) + " WHERE " + any + " LIMIT 1";
+                            sqlIdentifier(layout.tableName) + " WHERE " + any + " LIMIT 1";
     try {
         TSqliteDeadline deadline(db, budget - spent);
         auto scan = db.prepare(sql);
         if (scan.step()) {
             const auto i = static_cast<std::size_t>(scan.columnInt(1));
             const std::string id = std::to_string(scan.columnInt(0));
-            const TFieldSpec& f = spec.fields[std::min(i, spec.fields.size() - 1)];
-            throw EDamagedTable(spec.fileName, std::string(f.name) + " of the row with " +
+            const TFieldLayout& f = layout.fields[std::min(i, layout.fields.size() - 1)];
+            throw EDamagedTable(layout.fileName, std::string(f.name) + " of the row with " +
                                                    key.name + " " + id + " " + misfitText(f));
         }
     } catch (const ESqlite& e) {
-        if (!interrupted(e)) throw EDamagedTable(spec.fileName, e.reason());
+        if (!interrupted(e)) throw EDamagedTable(layout.fileName, e.reason());
     }
 }
 

@@ -21,7 +21,7 @@ enum class TFieldKind {
     Text,     // at most `size` bytes
 };
 
-struct TFieldSpec {
+struct TFieldLayout {
     const char* name;
     const char* declaredType;  // as the table is created
     TFieldKind kind;
@@ -34,10 +34,10 @@ struct TFieldSpec {
 };
 
 // A table file of a document: one table with these fields in this order.
-struct TTableSpec {
+struct TTableLayout {
     const char* fileName;   // "Result.dat"
     const char* tableName;  // "Result"
-    std::vector<TFieldSpec> fields;
+    std::vector<TFieldLayout> fields;
 };
 
 // A table file that is not what a result holds. what() is "<file>: <problem>".
@@ -68,8 +68,8 @@ class EDamagedTable : public std::runtime_error {
 // read safely, because every read clamps (THitTable::readRow).
 //
 // Both throw EDamagedTable naming the file and the first problem found.
-void checkTableSchema(TSqliteDb& db, const TTableSpec& spec);
-void checkTableRows(TSqliteDb& db, const TTableSpec& spec, std::chrono::milliseconds budget);
+void checkTableSchema(TSqliteDb& db, const TTableLayout& layout);
+void checkTableRows(TSqliteDb& db, const TTableLayout& layout, std::chrono::milliseconds budget);
 
 // The affinity SQLite gives a declared type: "INTEGER", "TEXT", "BLOB", "REAL" or "NUMERIC".
 std::string_view typeAffinity(std::string_view declaredType);

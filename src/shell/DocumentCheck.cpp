@@ -177,31 +177,31 @@ TDocumentInfo checkDocument(TArchiveReader& reader,
         throw EDamagedDocument(document, tableProblem(std::string("file.inf: ") + e.what()));
     }
 
-    auto checkTable = [&](const TTableSpec& spec, bool isHits) {
-        const auto it = newest.find(spec.fileName);
+    auto checkTable = [&](const TTableLayout& layout, bool isHits) {
+        const auto it = newest.find(layout.fileName);
         if (it == newest.end()) return;
         std::optional<TMemberDatabase> table;
         try {
             table.emplace(reader, it->second);
-            checkTableSchema(table->db(), spec);
-            checkTableRows(table->db(), spec, kTableCheckBudget);
+            checkTableSchema(table->db(), layout);
+            checkTableRows(table->db(), layout, kTableCheckBudget);
             if (isHits && hits) hits(table->db());
         } catch (const EArchiver& e) {
-            throw EDamagedDocument(document, archiveProblem(e, spec.fileName));
+            throw EDamagedDocument(document, archiveProblem(e, layout.fileName));
         } catch (const EDamagedTable& e) {
             if (table && table->readError())
                 throw EDamagedDocument(document,
-                                       archiveProblem(*table->readError(), spec.fileName));
+                                       archiveProblem(*table->readError(), layout.fileName));
             throw EDamagedDocument(document, tableProblem(e.what()));
         } catch (const ESqlite& e) {
             throw EDamagedDocument(document,
-                                   tableProblem(std::string(spec.fileName) + ": " + e.reason()));
+                                   tableProblem(std::string(layout.fileName) + ": " + e.reason()));
         }
     };
     if (!newest.count(THitTable::kFileName))
         throw EDamagedDocument(document, tableProblem(kNoHitTable));
-    checkTable(THitTable::spec(), true);
-    checkTable(TFileInfoTable::spec(), false);
+    checkTable(THitTable::layout(), true);
+    checkTable(TFileInfoTable::layout(), false);
     return info;
 }
 

@@ -17,7 +17,7 @@ namespace corvex {
 //
 //   TArchiveReader reader(source, path);
 //   TMemberDatabase table(reader, member);
-//   checkTableSchema(table.db(), THitTable::spec());
+//   checkTableSchema(table.db(), THitTable::layout());
 //
 // A block that cannot be read (bad CRC, cut short) fails SQLite's read; readError() then says
 // which archive error it was.
