@@ -632,7 +632,7 @@ bool TMDIMainResultPanel::loadAllRecords() const {
 }
 
 void TMDIMainResultPanel::restoreViewState(const TViewState& state) {
-    m_keys.applyViewState(state);
+    applySortKeys(state, m_keys);
     refreshKeyButtons();
     sortByPrimaryKey();
     if (!m_model->isOpen()) return;
@@ -652,7 +652,7 @@ TViewState TMDIMainResultPanel::saveViewState() const {
     TViewState state;
     const std::int64_t record = m_model->recordNumber(focusedRow());
     state.focusedLine = static_cast<std::int32_t>(record > 0 ? record : 1);
-    m_keys.storeViewState(state);
+    storeSortKeys(m_keys, state);
     return state;
 }
 

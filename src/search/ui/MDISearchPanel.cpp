@@ -29,24 +29,24 @@
 
 #include "common/Prompter.h"
 #include "common/ui/QtText.h"
+#include "common/ui/RegexPopupMenu.h"
 #include "concordance/ui/MDIMainResultPanel.h"
 #include "engine/LingScan.h"
 #include "search/ConceptExpander.h"
 #include "search/CorpusListing.h"
 #include "search/SearchDriver.h"
-#include "search/SearchSetup.h"
+#include "search/ui/FormCorpusFileSetting.h"
 #include "search/ui/FormRandomSampling.h"
+#include "search/ui/FormRegularExpressionAutoFill.h"
+#include "search/ui/SearchPanelHost.h"
 #include "search/ui/SearchRunner.h"
 #include "shell/CorpusSettings.h"
 #include "shell/CorpusTable.h"
 #include "shell/DocumentCommands.h"
 #include "shell/DocumentState.h"
 #include "shell/SearchDescription.h"
+#include "shell/SearchSetup.h"
 #include "shell/SettingsStore.h"
-#include "shell/ui/FormCorpusFileSetting.h"
-#include "shell/ui/FormRegularExpressionAutoFill.h"
-#include "shell/ui/MainForm.h"
-#include "shell/ui/RegexPopupMenu.h"
 
 // Resources of a static library must be pulled in by name, from the global namespace.
 static void initSearchResources() {
@@ -183,11 +183,11 @@ class TMDISearchPanel::TWindowObserver : public TSearchObserver {
     bool m_gauge = false;
 };
 
-TMDISearchPanel::TMDISearchPanel(TMainForm& form, TSettingsStore& settings,
+TMDISearchPanel::TMDISearchPanel(TSearchPanelHost& host, TSettingsStore& settings,
                                  TDocumentState& document, TCorpusSettings& corpus,
                                  TPrompter& prompter, QWidget* parent)
     : QWidget(parent),
-      m_form(form),
+      m_host(host),
       m_settings(settings),
       m_doc(document),
       m_corpus(corpus),
@@ -197,7 +197,7 @@ TMDISearchPanel::TMDISearchPanel(TMainForm& form, TSettingsStore& settings,
     m_observer = std::make_unique<TWindowObserver>(*this);
     m_runner = std::make_unique<TSearchRunner>(*m_observer, this);
     // "Stop" and the close query of the main window reach the search through the shell.
-    m_form.commands().setSearchControl(m_runner.get());
+    m_host.commands().setSearchControl(m_runner.get());
     setObjectName("MDISearchPanel");
     setWindowTitle(kCaption);
     m_soundPlayer = playWavAsync;
@@ -633,7 +633,7 @@ void TMDISearchPanel::buildShortcuts() {
     const Qt::KeyboardModifier rows[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier};
     for (int slot = 0; slot < kCorpusSlots; ++slot) {
         const QKeySequence key(QKeyCombination(rows[slot / 12], Qt::Key(Qt::Key_F1 + slot % 12)));
-        auto* s = new QShortcut(key, &m_form);
+        auto* s = new QShortcut(key, &m_host.hostWindow());
         s->setContext(Qt::WindowShortcut);
         s->setEnabled(false);
         connect(s, &QShortcut::activated, this, [this, slot] { pressCorpusButton(slot); });
@@ -651,11 +651,11 @@ void TMDISearchPanel::buildShortcuts() {
 
 void TMDISearchPanel::connectShell() {
     m_settings.subscribe(this);
-    m_form.setCorpusFileSettingsDialog([this](QWidget* parent) {
+    m_host.setCorpusFileSettingsDialog([this](QWidget* parent) {
         storeCorpusSelection();
         corpusDialog(parent).exec();
     });
-    m_form.setRegexMenuDesigner([this](QWidget* parent) { regexDesigner(parent).exec(); });
+    m_host.setRegexMenuDesigner([this](QWidget* parent) { regexDesigner(parent).exec(); });
 }
 
 TFormCorpusFileSetting& TMDISearchPanel::corpusDialog(QWidget* parent) {
@@ -890,11 +890,11 @@ void TMDISearchPanel::ButtonHelpClick() {
 }
 
 void TMDISearchPanel::showHelp(int topic) {
-    m_form.showHelp(topic);
+    m_host.showHelp(topic);
 }
 
 void TMDISearchPanel::MenuSetCorpusFilesClick() {
-    m_form.MenuCorpusFileSettingsClick();
+    m_host.openCorpusFileSettings();
 }
 
 void TMDISearchPanel::contextMenuEvent(QContextMenuEvent* event) {
@@ -1052,9 +1052,9 @@ void TMDISearchPanel::runSearch(bool sampling) {
         return;
     }
 
-    m_form.setBusy(true);
-    m_form.commands().searchStarted();
-    TMDIMainResultPanel* result = m_form.mainResultPanel();
+    m_host.setBusy(true);
+    m_host.commands().searchStarted();
+    TMDIMainResultPanel* result = m_host.mainResultPanel();
     if (result) {
         result->resetOnClose();  // nothing of an earlier result stays in the grid
         const char* texts[] = {" Line: 0", " Marked: 0", " Selected: 0", " Scan Files ..."};
@@ -1092,13 +1092,13 @@ void TMDISearchPanel::searchEnded(const TSearchRequest& request,
             showError(e.what());
         }
     }
-    m_form.setBusy(false);
+    m_host.setBusy(false);
     finishSearch(outcome);
 }
 
 void TMDISearchPanel::finishSearch(const TSearchOutcome& outcome) {
-    TDocumentCommands& commands = m_form.commands();
-    TMDIMainResultPanel* result = m_form.mainResultPanel();
+    TDocumentCommands& commands = m_host.commands();
+    TMDIMainResultPanel* result = m_host.mainResultPanel();
     if (outcome.end == TSearchOutcome::TEnd::PatternError) {
         commands.searchFailed();
         showError(outcome.message);
@@ -1150,7 +1150,7 @@ void TMDISearchPanel::playSound() {
 std::optional<std::int64_t> TMDISearchPanel::chooseSampleSize(std::int64_t hits) {
     playSound();
     if (m_sampleChooser) return m_sampleChooser(hits);
-    return TFormRandomSampling::ask(hits, &m_form);
+    return TFormRandomSampling::ask(hits, &m_host.hostWindow());
 }
 
 }  // namespace corvex

@@ -32,7 +32,9 @@
 #include "analysis/ui/FormCollocation.h"
 #include "analysis/ui/MDIQueryResultPanel.h"
 #include "common/ProgramFolder.h"
+#include "common/ProgramLauncher.h"
 #include "common/Prompter.h"
+#include "common/ui/RegexPopupMenu.h"
 #include "concordance/ui/ConcordanceGridLines.h"
 #include "concordance/ui/FormMark.h"
 #include "concordance/ui/FrequencyPane.h"
@@ -42,13 +44,11 @@
 #include "shell/Archiver.h"
 #include "shell/DataModule1.h"
 #include "shell/IniFile.h"
-#include "shell/ProgramLauncher.h"
 #include "shell/ui/AboutBox.h"
 #include "shell/ui/AnalysisWindows.h"
 #include "shell/ui/Artwork.h"
 #include "shell/ui/FormCVXFileInfo.h"
 #include "shell/ui/GradientCaption.h"
-#include "shell/ui/RegexPopupMenu.h"
 
 // Resources of a static library must be pulled in by name, from the global namespace.
 static void initCorvexResources() {

@@ -35,6 +35,7 @@
 #include "analysis/ui/QueryBuilderPane.h"
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
+#include "common/ui/RegexPopupMenu.h"
 #include "concordance/ui/ConcordanceModel.h"
 #include "concordance/ui/FormMark.h"
 #include "concordance/ui/FrequencyPane.h"
@@ -49,7 +50,6 @@
 #include "shell/ui/FormCVXFileInfo.h"
 #include "shell/ui/GradientCaption.h"
 #include "shell/ui/MainForm.h"
-#include "shell/ui/RegexPopupMenu.h"
 #include "support/TempDir.h"
 
 using namespace corvex;
