@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -724,7 +723,7 @@ void TMDISearchPanel::storeSettings() {
     s.maxHitCount = m_maxHits->value();
     if (s.saveFilePanelSettings) {
         s.ifCheckFiletoSearch = m_fileToSearch->isChecked();
-        s.filetoSearch = QFile::encodeName(m_fileBox->currentText()).toStdString();
+        s.filetoSearch = pathFromQString(m_fileBox->currentText());
         s.includeSubfolders = m_includeSubfolders->isChecked();
         s.ifLimitHitCount = m_limit->isChecked();
         s.randomizeCorpusScanOrder = m_randomize->isChecked();
@@ -861,7 +860,7 @@ void TMDISearchPanel::MenuHintForKeywordsClick() {
 
 void TMDISearchPanel::ButtonFileClick() {
     std::string folder;
-    const std::string current = QFile::encodeName(m_fileBox->currentText()).toStdString();
+    const std::string current = pathFromQString(m_fileBox->currentText());
     if (!current.empty()) folder = fs::path(current).parent_path().string();
     const auto chosen = m_prompter.openFileName(
         "Select File to Search", folder, {{"Text File (*.txt)", "*.txt"}, {"All Files (*)", "*"}});
@@ -872,7 +871,7 @@ void TMDISearchPanel::ButtonFileClick() {
 
 void TMDISearchPanel::ButtonFolderClick() {
     std::string folder;
-    const std::string current = QFile::encodeName(m_fileBox->currentText()).toStdString();
+    const std::string current = pathFromQString(m_fileBox->currentText());
     if (!current.empty()) folder = fs::path(current).parent_path().string();
     const auto chosen = m_prompter.folderName("Select Folder to Search", folder);
     if (!chosen) return;
@@ -966,7 +965,7 @@ TSearchRequest TMDISearchPanel::request() const {
     r.limitOn = m_limit->isChecked();
     r.maxHitCount = m_maxHits->value();
     r.directMode = m_fileToSearch->isChecked();
-    r.directPath = QFile::encodeName(m_fileBox->currentText()).toStdString();
+    r.directPath = pathFromQString(m_fileBox->currentText());
     r.includeSubfolders = m_includeSubfolders->isChecked();
     r.randomizeCorpusOrder = m_randomize->isChecked();
     return r;
@@ -1144,7 +1143,7 @@ void TMDISearchPanel::playSound() {
     if (!s.playWAVFile || s.wavFile.empty()) return;
     std::error_code ec;
     if (!fs::is_regular_file(fs::path(s.wavFile), ec)) return;
-    if (m_soundPlayer) m_soundPlayer(QFile::decodeName(QByteArray::fromStdString(s.wavFile)));
+    if (m_soundPlayer) m_soundPlayer(pathToQString(s.wavFile));
 }
 
 std::optional<std::int64_t> TMDISearchPanel::chooseSampleSize(std::int64_t hits) {

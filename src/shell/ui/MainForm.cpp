@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,6 +33,7 @@
 #include "common/ProgramFolder.h"
 #include "common/ProgramLauncher.h"
 #include "common/Prompter.h"
+#include "common/ui/QtText.h"
 #include "common/ui/RegexPopupMenu.h"
 #include "concordance/ui/ConcordanceGridLines.h"
 #include "concordance/ui/FormMark.h"
@@ -484,7 +484,7 @@ void TMainForm::addPanel(TPanel panel, QWidget* widget) {
 }
 
 void TMainForm::setStartDocument(const QString& path) {
-    m_commands->setStartDocument(fs::path(QFile::encodeName(path).toStdString()));
+    m_commands->setStartDocument(fs::path(pathFromQString(path)));
 }
 
 void TMainForm::setSettingsDialog(TDialogRunner run) {
@@ -941,15 +941,14 @@ void TMainForm::MenuRegularExpressionMenuDesignerClick() {
 
 void TMainForm::MenuConceptDictionaryEditorClick() {
     const fs::path program = semlistPath(executableFolder());
-    const bool started =
-        QProcess::startDetached(QFile::decodeName(program.string().c_str()), {},
-                                QFile::decodeName(m_dm.programFolder().string().c_str()));
+    const bool started = QProcess::startDetached(pathToQString(program.string()), {},
+                                                 pathToQString(m_dm.programFolder().string()));
     if (!started) inform(kCantExecuteSemlist);
 }
 
 void TMainForm::MenuCalculatorClick() {
     const auto calc = findCalculator();
-    if (!calc || !QProcess::startDetached(QFile::decodeName(calc->string().c_str()), {}))
+    if (!calc || !QProcess::startDetached(pathToQString(calc->string()), {}))
         inform(kCantExecuteCalc);
 }
 
