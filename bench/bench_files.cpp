@@ -229,6 +229,7 @@ int main() {
     {
         const fs::path bare = work / "bare.dat";
         TSqliteDb db(bare, TSqliteDb::TOpen::Create);
+        THitTable::useLargePages(db);
         THitTable::useFastWrites(db);
         db.exec(THitTable::schema("Result"));
         std::vector<THitRow> rows;
@@ -254,8 +255,8 @@ int main() {
         db.begin();
         auto insert = db.prepare(THitTable::insertSql("Result"));
         for (const auto& row : rows) {
-            THitTable::bindRow(insert, row);
-            insert.run();
+            THitTable::bindRowInPlace(insert, row);
+            insert.runRebinding();
         }
         db.commit();
         const double bareSeconds = seconds(TClock::now() - start);
