@@ -7,14 +7,8 @@
 
 namespace corvex {
 
-TScanPool::TScanPool(const std::vector<TListedFile>& files, int workers,
-                     const TConfigure& configure, const std::atomic<bool>& cancel)
-    : m_files(files),
-      m_configure(configure),
-      m_cancel(cancel),
-      m_ahead(static_cast<std::size_t>(workers) * 16),
-      m_results(files.size()),
-      m_done(files.size(), 0) {
+TScanPool::TScanPool(int workers, const TConfigure& configure, const std::atomic<bool>& cancel)
+    : m_configure(configure), m_cancel(cancel) {
     for (int i = 0; i < workers; ++i)
         m_threads.emplace_back([this] { work(); });
 }
@@ -24,18 +18,45 @@ TScanPool::~TScanPool() {
         std::lock_guard lock(m_mutex);
         m_stop = true;
     }
-    m_cv.notify_all();
+    m_workCv.notify_all();
     for (auto& t : m_threads)
         t.join();
+}
+
+void TScanPool::add(const TListedFile& file) {
+    bool wake;
+    {
+        std::lock_guard lock(m_mutex);
+        m_files.push_back(file);
+        m_results.emplace_back();
+        m_done.push_back(0);
+        wake = m_idleWorkers > 0;
+    }
+    if (wake) m_workCv.notify_one();
+}
+
+void TScanPool::listingDone() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_listed = true;
+    }
+    m_workCv.notify_all();
 }
 
 TFileScan& TScanPool::take(std::size_t index) {
     std::unique_lock lock(m_mutex);
     // The file before is stored: its memory goes, and a worker may go one file further.
-    if (index > 0) m_results[index - 1] = TFileScan{};
+    if (index > 0) {
+        m_waitingRows -= m_results[index - 1].hits.size();
+        m_results[index - 1] = TFileScan{};
+    }
     m_taken = index + 1;
-    m_cv.notify_all();
-    m_cv.wait(lock, [&] { return m_done[index] != 0; });
+    if (m_idleWorkers > 0) m_workCv.notify_all();
+    if (!m_done[index]) {
+        m_wanted = index;
+        m_doneCv.wait(lock, [&] { return m_done[index] != 0; });
+        m_wanted = kNone;
+    }
     return m_results[index];
 }
 
@@ -64,24 +85,35 @@ void TScanPool::work() {
     }
     for (;;) {
         std::size_t index;
+        const TListedFile* file;
         {
             std::unique_lock lock(m_mutex);
-            m_cv.wait(lock, [&] {
-                return m_stop || m_next >= m_files.size() || m_next < m_taken + m_ahead;
-            });
+            // The file the storing waits for, or the one after it, is always scanned: the
+            // budget of waiting rows never holds up the files that free it.
+            const auto ready = [&] {
+                if (m_stop) return true;
+                if (m_next >= m_files.size()) return m_listed;
+                return m_next <= m_taken ||
+                       (m_next < m_taken + kAheadFiles && m_waitingRows < kAheadRows);
+            };
+            if (!ready()) {
+                ++m_idleWorkers;
+                m_workCv.wait(lock, ready);
+                --m_idleWorkers;
+            }
             if (m_stop || m_next >= m_files.size()) return;
             index = m_next++;
+            file = &m_files[index];
         }
         TFileScan result;
-        const TListedFile& file = m_files[index];
         current = &result;
-        rowId = file.rowId;
+        rowId = file->rowId;
         if (setupError) {
             result.error = setupError;
         } else {
-            scan.setScanBlock(file.sentence ? TScanBlock::sbSentence : TScanBlock::sbLine);
+            scan.setScanBlock(file->sentence ? TScanBlock::sbSentence : TScanBlock::sbLine);
             try {
-                scan.scan(file.path);
+                scan.scan(file->path);
                 result.notUtf8 = scan.invalidBytes() > 0;
             } catch (const EGrepCancel&) {
                 result.cancelled = true;
@@ -93,12 +125,15 @@ void TScanPool::work() {
             }
             result.hitCount = scan.hitCount();
         }
+        bool wanted;
         {
             std::lock_guard lock(m_mutex);
+            m_waitingRows += result.hits.size();
             m_results[index] = std::move(result);
             m_done[index] = 1;
+            wanted = m_wanted == index;
         }
-        m_cv.notify_all();
+        if (wanted) m_doneCv.notify_one();
     }
 }
 

@@ -35,11 +35,9 @@ std::vector<TCorpusSet> setsOf(const TSearchRequest& request,
 
 }  // namespace
 
-int workerCount(int asked, std::size_t files) {
-    int n = asked;
-    if (n <= 0) n = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    return static_cast<int>(
-        std::min<std::size_t>(static_cast<std::size_t>(n), std::max<std::size_t>(files, 1)));
+int workerCount(int asked) {
+    if (asked > 0) return asked;
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 std::string notUtf8Text(std::int64_t files) {
@@ -327,12 +325,22 @@ TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
     TFileInfoTable files;
     THitTable hits;
     TListingTotals totals;
+    // The workers scan the files as the listing finds them; their results wait in the pool
+    // until the listing is over and the progress can name the file counts.
+    std::unique_ptr<TScanPool> pool;
+    if (context.scanWhileListing)
+        pool = std::make_unique<TScanPool>(
+            workerCount(context.threads), [&request](TLingScan& s) { configure(s, request); },
+            m_cancelRequested);
     try {
         files.create(folder);
         observer.listingStarted();
         const auto sets = setsOf(request, corpusRows);
-        totals =
-            listCorpusFiles(sets, context.excludedExtensions, files, progress, &m_cancelRequested);
+        std::function<void(const TListedFile&)> onListed;
+        if (pool) onListed = [&pool](const TListedFile& f) { pool->add(f); };
+        totals = listCorpusFiles(sets, context.excludedExtensions, files, progress,
+                                 &m_cancelRequested, onListed);
+        if (pool) pool->listingDone();
         out.filesListed = totals.fileCount;
         out.problems = totals.problems;
         hits.create(folder);
@@ -353,12 +361,6 @@ TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
     {
         THitWriter writer(folder / THitTable::kFileName, folder / TFileInfoTable::kFileName);
         m_writer = &writer;
-        const int workers = workerCount(context.threads, totals.files.size());
-        std::unique_ptr<TScanPool> pool;
-        if (workers > 1)
-            pool = std::make_unique<TScanPool>(
-                totals.files, workers, [&request](TLingScan& s) { configure(s, request); },
-                m_cancelRequested);
         std::int64_t fileNo = 0;
         std::int64_t sumKiB = 0;
         try {
