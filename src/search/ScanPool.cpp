@@ -47,7 +47,10 @@ TFileScan& TScanPool::take(std::size_t index) {
     std::unique_lock lock(m_mutex);
     // The file before is stored: its memory goes, and a worker may go one file further.
     if (index > 0) {
-        m_waitingRows -= m_results[index - 1].hits.size();
+        auto& rows = m_results[index - 1].hits;
+        m_waitingRows -= rows.size();
+        if (!rows.empty() && m_spareRows.size() < kSpareRowSets)
+            m_spareRows.push_back(std::move(rows));
         m_results[index - 1] = TFileScan{};
     }
     m_taken = index + 1;
@@ -74,8 +77,15 @@ void TScanPool::work() {
                                        &tickContext});
     TFileScan* current = nullptr;
     std::int64_t rowId = 0;
+    std::vector<THitRow> spare;  // rows to fill again, taken from the back
     scan.setMatchEvent([&](TLingScan&, TMatchInfo& info) {
-        fillHitRow(current->hits.emplace_back(), info, 0, rowId, scan.utf8());
+        if (spare.empty()) {
+            current->hits.emplace_back();
+        } else {
+            current->hits.push_back(std::move(spare.back()));
+            spare.pop_back();
+        }
+        fillHitRow(current->hits.back(), info, 0, rowId, scan.utf8());
     });
     std::exception_ptr setupError;
     try {
@@ -104,6 +114,10 @@ void TScanPool::work() {
             if (m_stop || m_next >= m_files.size()) return;
             index = m_next++;
             file = &m_files[index];
+            if (spare.empty() && !m_spareRows.empty()) {
+                spare = std::move(m_spareRows.back());
+                m_spareRows.pop_back();
+            }
         }
         TFileScan result;
         current = &result;

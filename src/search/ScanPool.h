@@ -42,6 +42,7 @@ class TScanPool {
     using TConfigure = std::function<void(TLingScan&)>;
     static constexpr std::size_t kAheadFiles = 16384;
     static constexpr std::size_t kAheadRows = 65536;
+    static constexpr std::size_t kSpareRowSets = 64;
 
     TScanPool(int workers, const TConfigure& configure, const std::atomic<bool>& cancel);
     ~TScanPool();
@@ -54,7 +55,8 @@ class TScanPool {
     void listingDone();
 
     // The result of file `index` (0-based, of the files added), once it is scanned; the caller
-    // owns it until the next take. Files must be taken in order.
+    // owns it until the next take, and may swap its rows for others to be filled again. Files
+    // must be taken in order.
     TFileScan& take(std::size_t index);
 
   private:
@@ -73,7 +75,10 @@ class TScanPool {
     bool m_listed = false;
     std::size_t m_next = 0;          // the next file a worker takes
     std::size_t m_taken = 0;         // files handed out by take()
-    std::size_t m_waitingRows = 0;   // hit rows of files scanned and not yet taken
+    std::size_t m_waitingRows = 0;  // hit rows of files scanned and not yet taken
+    // Rows of files stored, for the workers to fill again: their texts keep their memory, so a
+    // hit costs no allocation once the search runs.
+    std::vector<std::vector<THitRow>> m_spareRows;
     // Who waits, so that a file added or scanned wakes a thread only when one waits for it
     // (a wake-up per file costs more than scanning a small one).
     int m_idleWorkers = 0;

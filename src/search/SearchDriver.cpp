@@ -261,11 +261,14 @@ bool TSearchDriver::storeScanned(TFileScan& scanned, const TListedFile& file, TS
     if (scanned.cancelled || scanned.error) return false;
     const auto count = static_cast<std::int64_t>(scanned.hits.size());
     if (m_limitOn && count > 0 && (m_hits + count >= m_maxHits || m_maxHits < 0)) return false;
+    // The rows change places with the writer's: the writer's old ones (their memory kept) go
+    // back to the workers with the file's result.
     for (THitRow& row : scanned.hits) {
         row.id = ++m_hits;
-        m_writer->add(std::move(row));
-        tick();
+        swap(m_writer->next(), row);
+        m_writer->add();
     }
+    tick();
     if (scanned.notUtf8) ++out.filesNotUtf8;
     if (scanned.unreadable) {
         ++out.filesUnreadable;
@@ -412,7 +415,9 @@ TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
     }
     // A failed search is not sampled: what it kept is not the result it was asked for.
     try {
-        out.hits = hits.recordCount();
+        // Every row counted was stored unless the search failed (then the table says what it
+        // kept); counting the rows of a large table would read all of it again.
+        out.hits = out.end == TSearchOutcome::TEnd::Failed ? hits.recordCount() : m_hits;
         if (out.hits > 0 && context.randomSampling && out.end != TSearchOutcome::TEnd::Failed) {
             if (auto k = observer.randomSampleSize(out.hits))
                 out.hits = reduceToRandomSample(hits, *k);
