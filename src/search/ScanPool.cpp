@@ -54,7 +54,13 @@ TFileScan& TScanPool::take(std::size_t index) {
         m_results[index - 1] = TFileScan{};
     }
     m_taken = index + 1;
-    if (m_idleWorkers > 0) m_workCv.notify_all();
+    // Waiting workers go on when the file needed next is theirs to scan, or when the storing
+    // has made room for half the look-ahead (not at every file: a wake-up costs more than a
+    // small file's scan).
+    if (m_idleWorkers > 0 &&
+        (m_next <= m_taken || (m_next + kAheadFiles / 2 <= m_taken + kAheadFiles &&
+                               m_waitingRows <= kAheadRows / 2)))
+        m_workCv.notify_all();
     if (!m_done[index]) {
         m_wanted = index;
         m_doneCv.wait(lock, [&] { return m_done[index] != 0; });
@@ -93,11 +99,19 @@ void TScanPool::work() {
     } catch (...) {
         setupError = std::current_exception();
     }
+    TFileScan result;
+    std::size_t index = kNone;  // the file scanned last, its result not yet handed over
     for (;;) {
-        std::size_t index;
         const TListedFile* file;
         {
             std::unique_lock lock(m_mutex);
+            if (index != kNone) {
+                m_waitingRows += result.hits.size();
+                m_results[index] = std::move(result);
+                m_done[index] = 1;
+                while (m_doneUpTo < m_done.size() && m_done[m_doneUpTo])
+                    ++m_doneUpTo;
+            }
             // The file the storing waits for, or the one after it, is always scanned: the
             // budget of waiting rows never holds up the files that free it.
             const auto ready = [&] {
@@ -106,10 +120,21 @@ void TScanPool::work() {
                 return m_next <= m_taken ||
                        (m_next < m_taken + kAheadFiles && m_waitingRows < kAheadRows);
             };
-            if (!ready()) {
+            const bool waits = !ready();
+            const bool ends = !waits && (m_stop || m_next >= m_files.size());
+            // The storing, waiting for a file that is scanned, goes on when a run of files is
+            // ready for it, or when this worker stops scanning for now.
+            if (m_wanted != kNone && m_doneUpTo > m_wanted &&
+                (m_doneUpTo - m_wanted >= kWakeAfterFiles || waits || ends))
+                m_doneCv.notify_one();
+            if (waits) {
                 ++m_idleWorkers;
                 m_workCv.wait(lock, ready);
                 --m_idleWorkers;
+                // Woken to end: the storing may wait for a file another worker scanned.
+                if ((m_stop || m_next >= m_files.size()) && m_wanted != kNone &&
+                    m_doneUpTo > m_wanted)
+                    m_doneCv.notify_one();
             }
             if (m_stop || m_next >= m_files.size()) return;
             index = m_next++;
@@ -119,7 +144,7 @@ void TScanPool::work() {
                 m_spareRows.pop_back();
             }
         }
-        TFileScan result;
+        result = TFileScan{};
         current = &result;
         rowId = file->rowId;
         if (setupError) {
@@ -139,15 +164,6 @@ void TScanPool::work() {
             }
             result.hitCount = scan.hitCount();
         }
-        bool wanted;
-        {
-            std::lock_guard lock(m_mutex);
-            m_waitingRows += result.hits.size();
-            m_results[index] = std::move(result);
-            m_done[index] = 1;
-            wanted = m_wanted == index;
-        }
-        if (wanted) m_doneCv.notify_one();
     }
 }
 

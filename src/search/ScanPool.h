@@ -43,6 +43,9 @@ class TScanPool {
     static constexpr std::size_t kAheadFiles = 16384;
     static constexpr std::size_t kAheadRows = 65536;
     static constexpr std::size_t kSpareRowSets = 64;
+    // take() sleeping for a file is woken when this many files from it on are scanned (or
+    // when no worker scans on).
+    static constexpr std::size_t kWakeAfterFiles = 64;
 
     TScanPool(int workers, const TConfigure& configure, const std::atomic<bool>& cancel);
     ~TScanPool();
@@ -83,6 +86,7 @@ class TScanPool {
     // (a wake-up per file costs more than scanning a small one).
     int m_idleWorkers = 0;
     std::size_t m_wanted = kNone;  // the file take() waits for
+    std::size_t m_doneUpTo = 0;    // files [0, m_doneUpTo) are scanned
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     std::atomic<bool> m_stop{false};
     std::vector<std::thread> m_threads;
