@@ -19,7 +19,7 @@ namespace corvex {
 // Rows and file outcomes travel in batches; each batch is committed in one transaction per
 // table, so a corpus of many small files costs a few transactions, not one per file, and the
 // rows found so far become visible to readers batch by batch. At most a few batches wait in the
-// queue: a scan that outruns the disk waits instead of filling the memory.
+// queue: a scan that outruns the disk waits instead of filling the memory (or the cache).
 //
 // The tables are the search's own while it runs: the writer holds them in exclusive locking
 // mode (no file locking or journal look-up per transaction) and lets go of the locks only when
@@ -28,7 +28,7 @@ class THitWriter {
 public:
     static constexpr std::size_t kBatchRows = 4096;
     static constexpr std::size_t kBatchFiles = 4096;
-    static constexpr std::size_t kMaxQueuedBatches = 8;
+    static constexpr std::size_t kMaxQueuedBatches = 3;
 
     // Opens its own connection to the (already created) hit table file and, when given, to
     // the (already created) file table.

@@ -54,13 +54,14 @@ TFileScan& TScanPool::take(std::size_t index) {
         m_results[index - 1] = TFileScan{};
     }
     m_taken = index + 1;
-    // Waiting workers go on when the file needed next is theirs to scan, or when the storing
+    // A waiting worker goes on when the file needed next is its to scan, or when the storing
     // has made room for half the look-ahead (not at every file: a wake-up costs more than a
-    // small file's scan).
+    // small file's scan). One at a time: when the storing is what the search waits for, the
+    // workers woken together would only take the processor from the writer.
     if (m_idleWorkers > 0 &&
         (m_next <= m_taken || (m_next + kAheadFiles / 2 <= m_taken + kAheadFiles &&
                                m_waitingRows <= kAheadRows / 2)))
-        m_workCv.notify_all();
+        m_workCv.notify_one();
     if (!m_done[index]) {
         m_wanted = index;
         m_doneCv.wait(lock, [&] { return m_done[index] != 0; });

@@ -35,13 +35,14 @@ struct TFileScan {
 // as the listing finds them (add), so the scan starts while the folders are still being read.
 // The workers stay ahead of the files taken by at most kAheadFiles files and, beyond the next
 // file to take, kAheadRows waiting hit rows: a scan that outruns the storing of its hits waits
-// instead of filling the memory. The pool stops its workers (and their scans at their next
+// instead of filling the memory (and the rows are still in the processor's cache when they
+// are stored). The pool stops its workers (and their scans at their next
 // progress point) when it is destroyed or when `cancel` becomes true.
 class TScanPool {
   public:
     using TConfigure = std::function<void(TLingScan&)>;
     static constexpr std::size_t kAheadFiles = 16384;
-    static constexpr std::size_t kAheadRows = 65536;
+    static constexpr std::size_t kAheadRows = 8192;
     static constexpr std::size_t kSpareRowSets = 64;
     // take() sleeping for a file is woken when this many files from it on are scanned (or
     // when no worker scans on).
