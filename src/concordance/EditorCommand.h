@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "common/MessageCatalog.h"
-#include "shell/ProgramLauncher.h"
+#include "common/ProgramLauncher.h"
 
 namespace corvex {
 

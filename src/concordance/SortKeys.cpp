@@ -1,7 +1,5 @@
 #include "concordance/SortKeys.h"
 
-#include "shell/ViewState.h"
-
 namespace corvex {
 
 void TSortKeys::reset() {
@@ -43,19 +41,6 @@ bool TSortKeys::caseToggleResorts() const {
     const TSortKey k = m_keys[0];
     return k == TSortKey::OccurrenceOrder || k == TSortKey::PrimaryKeyword ||
            collocateOffset(k) != 0;
-}
-
-void TSortKeys::applyViewState(const TViewState& state) {
-    const std::string* tokens[3] = {&state.primarySortKey, &state.secondarySortKey,
-                                    &state.tertiarySortKey};
-    for (int level = 0; level < kLevels; ++level)
-        if (auto key = sortKeyFromToken(*tokens[level])) setKey(level, *key);
-}
-
-void TSortKeys::storeViewState(TViewState& state) const {
-    state.primarySortKey = sortKeyInfo(m_keys[0]).token;
-    state.secondarySortKey = sortKeyInfo(m_keys[1]).token;
-    state.tertiarySortKey = sortKeyInfo(m_keys[2]).token;
 }
 
 }  // namespace corvex

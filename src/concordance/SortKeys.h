@@ -7,8 +7,6 @@
 
 namespace corvex {
 
-struct TViewState;
-
 // The sort state of a result panel: three keys (primary, secondary, third), the sort language
 // and the case flag, with the rules the key buttons and menus follow. The panel binds a key
 // by calling setKey/step/applyPreset and then sorts; captions, grey captions, ticks and arrow
@@ -55,11 +53,6 @@ class TSortKeys {
     // Toggling "Case Sensitive" sorts again only when the primary key is Occurrence Order,
     // Primary Keyword or a collocate position.
     bool caseToggleResorts() const;
-
-    // The three tokens of a document's state file. A value that names no key of the set
-    // (and None for the primary key) leaves that key unchanged.
-    void applyViewState(const TViewState& state);
-    void storeViewState(TViewState& state) const;
 
   private:
     std::array<TSortKey, 3> m_keys{};

@@ -10,8 +10,8 @@
 #include "common/Utf8.h"
 #include "engine/CharTable.h"
 #include "engine/FindFile.h"
+#include "search/CorpusRow.h"
 #include "search/HitTable.h"
-#include "shell/CorpusTable.h"
 
 namespace corvex {
 

@@ -7,21 +7,6 @@
 
 namespace corvex {
 
-namespace {
-
-// Exclusive locking mode takes effect at the next lock; normal mode lets the locks go at the
-// next access of the file.
-void lockExclusively(TSqliteDb& db) {
-    db.exec("PRAGMA locking_mode=EXCLUSIVE");
-}
-
-void unlock(TSqliteDb& db) {
-    db.exec("PRAGMA locking_mode=NORMAL");
-    db.queryInt("SELECT COUNT(*) FROM sqlite_master");
-}
-
-}  // namespace
-
 THitWriter::THitWriter(const std::filesystem::path& resultFile,
                        const std::filesystem::path& fileInfoFile)
     : m_file(resultFile), m_fileInfo(fileInfoFile) {
@@ -45,16 +30,16 @@ THitRow& THitWriter::next() {
 void THitWriter::add() {
     ++m_batch.filled;
     ++m_added;
-    if (m_batch.filled == m_batch.rows.size()) pushBatch(false);
+    if (m_batch.filled == m_batch.rows.size()) pushBatch();
 }
 
 void THitWriter::fileScanned(std::int64_t rowId, std::int64_t hitCount) {
     m_batch.files.push_back({rowId, hitCount});
-    if (m_batch.files.size() >= kBatchFiles) pushBatch(false);
+    if (m_batch.files.size() >= kBatchFiles) pushBatch();
 }
 
-void THitWriter::pushBatch(bool release) {
-    if (m_batch.filled == 0 && m_batch.files.empty() && !release) return;
+void THitWriter::pushBatch() {
+    if (m_batch.filled == 0 && m_batch.files.empty()) return;
     {
         std::unique_lock lock(m_mutex);
         m_cv.wait(lock, [this] { return m_queue.size() < kMaxQueuedBatches || m_error; });
@@ -63,7 +48,6 @@ void THitWriter::pushBatch(bool release) {
             m_batch.files.clear();
             std::rethrow_exception(m_error);
         }
-        m_batch.release = release;
         m_queue.push_back(std::move(m_batch));
         m_batch = TBatch{};
         if (!m_spare.empty()) {
@@ -75,15 +59,14 @@ void THitWriter::pushBatch(bool release) {
     m_batch.rows.resize(kBatchRows);
     m_batch.filled = 0;
     m_batch.files.clear();
-    m_batch.release = false;
 }
 
 void THitWriter::sendPending() {
-    pushBatch(true);
+    pushBatch();
 }
 
 void THitWriter::flush() {
-    pushBatch(false);
+    pushBatch();
     std::unique_lock lock(m_mutex);
     m_cv.wait(lock, [this] { return (m_queue.empty() && !m_busy) || m_error; });
     if (m_error) std::rethrow_exception(m_error);
@@ -97,12 +80,10 @@ void THitWriter::run() {
     try {
         db.open(m_file, TSqliteDb::TOpen::ReadWrite);
         THitTable::useFastWrites(db);
-        lockExclusively(db);
         insert = db.prepare(THitTable::insertSql(THitTable::kTableName));
         if (withFiles) {
             filesDb.open(m_fileInfo, TSqliteDb::TOpen::ReadWrite);
             THitTable::useFastWrites(filesDb);
-            lockExclusively(filesDb);
             setHitCount = filesDb.prepare("UPDATE FileInfo SET HitCount = ? WHERE ID = ?");
             deleteFile = filesDb.prepare("DELETE FROM FileInfo WHERE ID = ?");
         }
@@ -112,7 +93,6 @@ void THitWriter::run() {
         m_cv.notify_all();
         return;
     }
-    bool unlocked = false;
     for (;;) {
         TBatch batch;
         {
@@ -125,11 +105,6 @@ void THitWriter::run() {
         }
         m_cv.notify_all();
         try {
-            if (unlocked) {
-                lockExclusively(db);
-                if (withFiles) lockExclusively(filesDb);
-                unlocked = false;
-            }
             if (batch.filled > 0) {
                 TSqliteTransaction tx(db);
                 for (std::size_t i = 0; i < batch.filled; ++i) {
@@ -148,11 +123,6 @@ void THitWriter::run() {
                         deleteFile.bind(1, f.rowId).run();
                 }
                 tx.commit();
-            }
-            if (batch.release) {
-                unlock(db);
-                if (withFiles) unlock(filesDb);
-                unlocked = true;
             }
         } catch (...) {
             std::lock_guard lock(m_mutex);

@@ -21,11 +21,12 @@ namespace corvex {
 // rows found so far become visible to readers batch by batch. At most a few batches wait in the
 // queue: a scan that outruns the disk waits instead of filling the memory (or the cache).
 //
-// The tables are the search's own while it runs: the writer holds them in exclusive locking
-// mode (no file locking or journal look-up per transaction) and lets go of the locks only when
-// the display asks for the rows found so far (sendPending), so that the grid can read them.
+// The file locks are taken per batch transaction (a few per search, not one per file), so that
+// between two batches the window's own connection reads the rows stored so far without waiting
+// for the search: holding the tables locked for the whole search would stall every read of the
+// display until the search ends.
 class THitWriter {
-public:
+  public:
     static constexpr std::size_t kBatchRows = 4096;
     static constexpr std::size_t kBatchFiles = 4096;
     static constexpr std::size_t kMaxQueuedBatches = 3;
@@ -51,27 +52,25 @@ public:
     // HitCount, a file without loses its row. Needs the file table.
     void fileScanned(std::int64_t rowId, std::int64_t hitCount);
 
-    // Sends the partial batch now and lets go of the locks once it is stored (the display
-    // wants the rows found so far).
+    // Sends the partial batch now (the display wants the rows found so far).
     void sendPending();
     // Writes everything handed over and waits until it is committed. Rethrows a write error.
     void flush();
     std::size_t rowsAdded() const { return m_added; }
 
-private:
-  struct TFileOutcome {
-      std::int64_t rowId;
-      std::int64_t hitCount;
-  };
-  struct TBatch {
-      std::vector<THitRow> rows;
-      std::size_t filled = 0;
-      std::vector<TFileOutcome> files;
-      bool release = false;  // unlock the tables after storing it
-  };
+  private:
+    struct TFileOutcome {
+        std::int64_t rowId;
+        std::int64_t hitCount;
+    };
+    struct TBatch {
+        std::vector<THitRow> rows;
+        std::size_t filled = 0;
+        std::vector<TFileOutcome> files;
+    };
 
     void run();
-    void pushBatch(bool release);
+    void pushBatch();
 
     std::filesystem::path m_file;
     std::filesystem::path m_fileInfo;

@@ -5,7 +5,6 @@
 #include <memory>
 #include <thread>
 
-#include "concordance/RandomSampling.h"
 #include "engine/CharTable.h"
 #include "engine/EngineErrors.h"
 #include "engine/LingRegularExpression.h"
@@ -13,10 +12,11 @@
 #include "engine/MatchInfo.h"
 #include "engine/Utf8Pattern.h"
 #include "search/CorpusListing.h"
+#include "search/CorpusRow.h"
 #include "search/HitTable.h"
 #include "search/HitWriter.h"
+#include "search/RandomSampling.h"
 #include "search/ScanPool.h"
-#include "shell/CorpusTable.h"
 
 namespace corvex {
 

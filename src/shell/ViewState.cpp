@@ -1,5 +1,6 @@
 #include "shell/ViewState.h"
 
+#include "concordance/SortKeys.h"
 #include "shell/RegFiler.h"
 #include "shell/RegManager.h"
 
@@ -48,6 +49,19 @@ bool TViewState::isSortKeyName(std::string_view name) {
     for (const char* n : kSortKeyNames)
         if (name == n) return true;
     return false;
+}
+
+void applySortKeys(const TViewState& state, TSortKeys& keys) {
+    const std::string* tokens[TSortKeys::kLevels] = {&state.primarySortKey, &state.secondarySortKey,
+                                                     &state.tertiarySortKey};
+    for (int level = 0; level < TSortKeys::kLevels; ++level)
+        if (auto key = sortKeyFromToken(*tokens[level])) keys.setKey(level, *key);
+}
+
+void storeSortKeys(const TSortKeys& keys, TViewState& state) {
+    state.primarySortKey = sortKeyInfo(keys.key(0)).token;
+    state.secondarySortKey = sortKeyInfo(keys.key(1)).token;
+    state.tertiarySortKey = sortKeyInfo(keys.key(2)).token;
 }
 
 }  // namespace corvex

@@ -8,6 +8,8 @@
 
 namespace corvex {
 
+class TSortKeys;
+
 // The view state a document carries in state.ini, section "ConcordanceView": the focused line
 // and the three sort keys of the concordance.
 struct TViewState {
@@ -26,5 +28,11 @@ struct TViewState {
 
     static bool isSortKeyName(std::string_view name);
 };
+
+// The three sort keys from the state's tokens: a token that names no key of the set (and None
+// for the primary key) leaves that key unchanged.
+void applySortKeys(const TViewState& state, TSortKeys& keys);
+// The state's three tokens from the sort keys.
+void storeSortKeys(const TSortKeys& keys, TViewState& state);
 
 }  // namespace corvex

@@ -111,11 +111,11 @@ TEST(SortKeys, StateFileTokensRoundTrip) {
     keys.setKeys({K::Mark, K::Note, K::PKRightDelimiters});
     TViewState state;
     state.focusedLine = 7;
-    keys.storeViewState(state);
+    storeSortKeys(keys, state);
     state.write(file);
 
     TSortKeys restored;
-    restored.applyViewState(TViewState::read(file));
+    applySortKeys(TViewState::read(file), restored);
     EXPECT_EQ(restored.keys(), keys.keys());
 
     // Every key's token names it again.
@@ -132,13 +132,13 @@ TEST(SortKeys, TokensThatNameNoKeyLeaveTheKeyAlone) {
     state.secondarySortKey = "ssCollocate3R";
     state.tertiarySortKey = "ssConcordanceLine";  // a state-file name, but no key of the set
     TSortKeys keys;
-    keys.applyViewState(state);
+    applySortKeys(state, keys);
     EXPECT_EQ(keys.keys(), (std::array{K::OccurrenceOrder, K::Collocate3R, K::None}));
 
     // None is no primary key: the primary stays.
     state.primarySortKey = "ssNone";
     keys.setKey(0, K::Collocate2L);
-    keys.applyViewState(state);
+    applySortKeys(state, keys);
     EXPECT_EQ(keys.key(0), K::Collocate2L);
 }
 

@@ -7,28 +7,21 @@
 
 #include "common/InterfaceLanguage.h"
 #include "shell/CommandLine.h"
+#include "support/CliRun.h"
 #include "support/TempDir.h"
 
 using namespace corvex;
 
 namespace {
 
+using test::TRun;
+
 const std::string kCorpus = std::string(CORVEX_FIXTURES) + "/corpus/en";
 
-struct TRun {
-    int status = 0;
-    std::string err;
-};
-
 // corvex-cli with `args`, the locale's language being `environment`.
-TRun cli(std::vector<std::string> args, std::optional<TInterfaceLanguage> environment) {
+test::TRun cli(std::vector<std::string> args, std::optional<TInterfaceLanguage> environment) {
     test::TTempDir home;
-    args.insert(args.end(), {"--home", home.path().string()});
-    std::ostringstream out, err;
-    TRun r;
-    r.status = corvexCli(args, out, err, false, environment);
-    r.err = err.str();
-    return r;
+    return test::cli(home, std::move(args), environment);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "search/HitTable.h"
 #include "shell/Archiver.h"
 #include "shell/CommandLine.h"
+#include "support/CliRun.h"
 
 #include <unistd.h>
 
@@ -21,23 +22,10 @@ using namespace corvex;
 
 namespace {
 
+using test::cli;
+using test::TRun;
+
 const std::string kCorpus = std::string(CORVEX_FIXTURES) + "/corpus";
-
-struct TRun {
-    int status = 0;
-    std::string out, err;
-};
-
-TRun cli(const test::TTempDir& home, std::vector<std::string> args) {
-    args.push_back("--home");
-    args.push_back(home.path().string());
-    std::ostringstream out, err;
-    TRun r;
-    r.status = corvexCli(args, out, err, false);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> v;

@@ -13,6 +13,7 @@
 #include "shell/CountSettings.h"
 #include "shell/RegManager.h"
 #include "shell/Settings.h"
+#include "support/CliRun.h"
 
 using namespace corvex;
 using namespace corvex::testing;
@@ -20,23 +21,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using test::cli;
+using test::TRun;
+
 const std::string kCorpus = std::string(CORVEX_FIXTURES) + "/corpus";
-
-struct TRun {
-    int status = 0;
-    std::string out, err;
-};
-
-TRun cli(const TTempDir& home, std::vector<std::string> args) {
-    args.push_back("--home");
-    args.push_back(home.path().string());
-    std::ostringstream out, err;
-    TRun r;
-    r.status = corvexCli(args, out, err, false);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
 
 // A saved search for "the" over the English fixture (with subfolders) and one for "猫".
 class CountCommand : public ::testing::Test {

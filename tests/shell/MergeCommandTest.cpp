@@ -8,6 +8,7 @@
 #include "shell/CommandLine.h"
 #include "shell/DocumentInfo.h"
 #include "shell/SearchDocument.h"
+#include "support/CliRun.h"
 #include "support/TempDir.h"
 
 using namespace corvex;
@@ -15,23 +16,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using test::cli;
+using test::TRun;
+
 const std::string kCli = std::string(CORVEX_BINARY_DIR) + "/apps/corvex-cli";
-
-struct TRun {
-    int status = 0;
-    std::string out, err;
-};
-
-TRun cli(const test::TTempDir& home, std::vector<std::string> args) {
-    args.push_back("--home");
-    args.push_back(home.path().string());
-    std::ostringstream out, err;
-    TRun r;
-    r.status = corvexCli(args, out, err, false);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
 
 int shell(const std::string& command) {
     const int status = std::system(command.c_str());

@@ -9,18 +9,16 @@
 #include "shell/Archiver.h"
 #include "shell/CommandLine.h"
 #include "shell/DocumentInfo.h"
+#include "support/CliRun.h"
 #include "support/TempDir.h"
 
 using namespace corvex;
 
 namespace {
 
-using Ids = std::vector<std::int64_t>;
+using test::TRun;
 
-struct TRun {
-    int status = 0;
-    std::string out, err;
-};
+using Ids = std::vector<std::int64_t>;
 
 // A document of the query fixture's lines, as a search saves it.
 struct TQueryDocument {
@@ -29,17 +27,10 @@ struct TQueryDocument {
 
     TQueryDocument() { corvex::testing::writeQueryDocument(doc); }
 
-    TRun cli(std::vector<std::string> args) {
+    test::TRun cli(std::vector<std::string> args) {
         args.insert(args.begin(), "query");
         args.push_back(doc.string());
-        args.push_back("--home");
-        args.push_back(home.path().string());
-        std::ostringstream out, err;
-        TRun r;
-        r.status = corvexCli(args, out, err, false);
-        r.out = out.str();
-        r.err = err.str();
-        return r;
+        return test::cli(home, std::move(args));
     }
 };
 

@@ -5,29 +5,17 @@
 #include <vector>
 
 #include "shell/CommandLine.h"
+#include "support/CliRun.h"
 #include "support/TempDir.h"
 
 using namespace corvex;
 
 namespace {
 
+using test::cli;
+using test::TRun;
+
 const std::string kWakachi = std::string(CORVEX_FIXTURES) + "/wakachi";
-
-struct TRun {
-    int status = 0;
-    std::string out, err;
-};
-
-TRun cli(const test::TTempDir& home, std::vector<std::string> args) {
-    args.push_back("--home");
-    args.push_back(home.path().string());
-    std::ostringstream out, err;
-    TRun r;
-    r.status = corvexCli(args, out, err, false);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
 
 std::string shellOutput(const std::string& command) {
     std::string out;

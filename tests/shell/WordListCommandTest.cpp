@@ -9,6 +9,7 @@
 #include "TestFiles.h"
 #include "shell/Archiver.h"
 #include "shell/CommandLine.h"
+#include "support/CliRun.h"
 
 using namespace corvex;
 using namespace corvex::testing;
@@ -16,23 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using test::cli;
+using test::TRun;
+
 const std::string kCorpus = std::string(CORVEX_FIXTURES) + "/corpus";
-
-struct TRun {
-    int status = 0;
-    std::string out, err;
-};
-
-TRun cli(const TTempDir& home, std::vector<std::string> args) {
-    args.push_back("--home");
-    args.push_back(home.path().string());
-    std::ostringstream out, err;
-    TRun r;
-    r.status = corvexCli(args, out, err, false);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
 
 // Every part, empty ones at the end included.
 std::vector<std::string> split(const std::string& text, char by) {

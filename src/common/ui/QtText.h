@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <string>
@@ -23,6 +25,16 @@ inline std::string fromQString(const QString& text, TTextEncoding e) {
 // Typed into a body shown as `body` under `setting` (see typedToBytes).
 inline std::string fromQString(const QString& text, TTextEncoding setting, TTextEncoding body) {
     return typedToBytes(text.toStdString(), setting, body);
+}
+
+// A file-system name (the bytes the system uses for it) shown in a widget, and one typed or
+// chosen in a widget as those bytes.
+inline QString pathToQString(std::string_view bytes) {
+    return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+inline std::string pathFromQString(const QString& text) {
+    return QFile::encodeName(text).toStdString();
 }
 
 }  // namespace corvex

@@ -13,8 +13,8 @@
 
 #include "common/Prompter.h"
 #include "common/ui/QtText.h"
+#include "common/ui/RegexPopupMenu.h"
 #include "search/ConceptExpander.h"
-#include "shell/ui/RegexPopupMenu.h"
 
 namespace corvex {
 

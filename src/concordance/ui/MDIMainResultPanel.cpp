@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,6 +26,7 @@
 
 #include "common/Prompter.h"
 #include "common/ui/BusyCursor.h"
+#include "common/ui/QtText.h"
 #include "concordance/ContextBlock.h"
 #include "concordance/EditorCommand.h"
 #include "concordance/GridRules.h"
@@ -632,7 +632,7 @@ bool TMDIMainResultPanel::loadAllRecords() const {
 }
 
 void TMDIMainResultPanel::restoreViewState(const TViewState& state) {
-    m_keys.applyViewState(state);
+    applySortKeys(state, m_keys);
     refreshKeyButtons();
     sortByPrimaryKey();
     if (!m_model->isOpen()) return;
@@ -652,7 +652,7 @@ TViewState TMDIMainResultPanel::saveViewState() const {
     TViewState state;
     const std::int64_t record = m_model->recordNumber(focusedRow());
     state.focusedLine = static_cast<std::int32_t>(record > 0 ? record : 1);
-    m_keys.storeViewState(state);
+    storeSortKeys(m_keys, state);
     return state;
 }
 
@@ -1291,10 +1291,9 @@ void TMDIMainResultPanel::tagJump() {
     }
     QStringList arguments;
     for (const std::string& a : command->arguments)
-        arguments << QFile::decodeName(QByteArray::fromStdString(a));
+        arguments << pathToQString(a);
     // A failure to start is not reported.
-    if (m_launcher)
-        m_launcher(QFile::decodeName(QByteArray::fromStdString(command->program)), arguments);
+    if (m_launcher) m_launcher(pathToQString(command->program), arguments);
 }
 
 // --- Keys ---

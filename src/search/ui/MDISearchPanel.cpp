@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,24 +28,24 @@
 
 #include "common/Prompter.h"
 #include "common/ui/QtText.h"
+#include "common/ui/RegexPopupMenu.h"
 #include "concordance/ui/MDIMainResultPanel.h"
 #include "engine/LingScan.h"
 #include "search/ConceptExpander.h"
 #include "search/CorpusListing.h"
 #include "search/SearchDriver.h"
-#include "search/SearchSetup.h"
+#include "search/ui/FormCorpusFileSetting.h"
 #include "search/ui/FormRandomSampling.h"
+#include "search/ui/FormRegularExpressionAutoFill.h"
+#include "search/ui/SearchPanelHost.h"
 #include "search/ui/SearchRunner.h"
 #include "shell/CorpusSettings.h"
 #include "shell/CorpusTable.h"
 #include "shell/DocumentCommands.h"
 #include "shell/DocumentState.h"
 #include "shell/SearchDescription.h"
+#include "shell/SearchSetup.h"
 #include "shell/SettingsStore.h"
-#include "shell/ui/FormCorpusFileSetting.h"
-#include "shell/ui/FormRegularExpressionAutoFill.h"
-#include "shell/ui/MainForm.h"
-#include "shell/ui/RegexPopupMenu.h"
 
 // Resources of a static library must be pulled in by name, from the global namespace.
 static void initSearchResources() {
@@ -183,11 +182,11 @@ class TMDISearchPanel::TWindowObserver : public TSearchObserver {
     bool m_gauge = false;
 };
 
-TMDISearchPanel::TMDISearchPanel(TMainForm& form, TSettingsStore& settings,
+TMDISearchPanel::TMDISearchPanel(TSearchPanelHost& host, TSettingsStore& settings,
                                  TDocumentState& document, TCorpusSettings& corpus,
                                  TPrompter& prompter, QWidget* parent)
     : QWidget(parent),
-      m_form(form),
+      m_host(host),
       m_settings(settings),
       m_doc(document),
       m_corpus(corpus),
@@ -197,7 +196,7 @@ TMDISearchPanel::TMDISearchPanel(TMainForm& form, TSettingsStore& settings,
     m_observer = std::make_unique<TWindowObserver>(*this);
     m_runner = std::make_unique<TSearchRunner>(*m_observer, this);
     // "Stop" and the close query of the main window reach the search through the shell.
-    m_form.commands().setSearchControl(m_runner.get());
+    m_host.commands().setSearchControl(m_runner.get());
     setObjectName("MDISearchPanel");
     setWindowTitle(kCaption);
     m_soundPlayer = playWavAsync;
@@ -633,7 +632,7 @@ void TMDISearchPanel::buildShortcuts() {
     const Qt::KeyboardModifier rows[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier};
     for (int slot = 0; slot < kCorpusSlots; ++slot) {
         const QKeySequence key(QKeyCombination(rows[slot / 12], Qt::Key(Qt::Key_F1 + slot % 12)));
-        auto* s = new QShortcut(key, &m_form);
+        auto* s = new QShortcut(key, &m_host.hostWindow());
         s->setContext(Qt::WindowShortcut);
         s->setEnabled(false);
         connect(s, &QShortcut::activated, this, [this, slot] { pressCorpusButton(slot); });
@@ -651,11 +650,11 @@ void TMDISearchPanel::buildShortcuts() {
 
 void TMDISearchPanel::connectShell() {
     m_settings.subscribe(this);
-    m_form.setCorpusFileSettingsDialog([this](QWidget* parent) {
+    m_host.setCorpusFileSettingsDialog([this](QWidget* parent) {
         storeCorpusSelection();
         corpusDialog(parent).exec();
     });
-    m_form.setRegexMenuDesigner([this](QWidget* parent) { regexDesigner(parent).exec(); });
+    m_host.setRegexMenuDesigner([this](QWidget* parent) { regexDesigner(parent).exec(); });
 }
 
 TFormCorpusFileSetting& TMDISearchPanel::corpusDialog(QWidget* parent) {
@@ -724,7 +723,7 @@ void TMDISearchPanel::storeSettings() {
     s.maxHitCount = m_maxHits->value();
     if (s.saveFilePanelSettings) {
         s.ifCheckFiletoSearch = m_fileToSearch->isChecked();
-        s.filetoSearch = QFile::encodeName(m_fileBox->currentText()).toStdString();
+        s.filetoSearch = pathFromQString(m_fileBox->currentText());
         s.includeSubfolders = m_includeSubfolders->isChecked();
         s.ifLimitHitCount = m_limit->isChecked();
         s.randomizeCorpusScanOrder = m_randomize->isChecked();
@@ -861,7 +860,7 @@ void TMDISearchPanel::MenuHintForKeywordsClick() {
 
 void TMDISearchPanel::ButtonFileClick() {
     std::string folder;
-    const std::string current = QFile::encodeName(m_fileBox->currentText()).toStdString();
+    const std::string current = pathFromQString(m_fileBox->currentText());
     if (!current.empty()) folder = fs::path(current).parent_path().string();
     const auto chosen = m_prompter.openFileName(
         "Select File to Search", folder, {{"Text File (*.txt)", "*.txt"}, {"All Files (*)", "*"}});
@@ -872,7 +871,7 @@ void TMDISearchPanel::ButtonFileClick() {
 
 void TMDISearchPanel::ButtonFolderClick() {
     std::string folder;
-    const std::string current = QFile::encodeName(m_fileBox->currentText()).toStdString();
+    const std::string current = pathFromQString(m_fileBox->currentText());
     if (!current.empty()) folder = fs::path(current).parent_path().string();
     const auto chosen = m_prompter.folderName("Select Folder to Search", folder);
     if (!chosen) return;
@@ -890,11 +889,11 @@ void TMDISearchPanel::ButtonHelpClick() {
 }
 
 void TMDISearchPanel::showHelp(int topic) {
-    m_form.showHelp(topic);
+    m_host.showHelp(topic);
 }
 
 void TMDISearchPanel::MenuSetCorpusFilesClick() {
-    m_form.MenuCorpusFileSettingsClick();
+    m_host.openCorpusFileSettings();
 }
 
 void TMDISearchPanel::contextMenuEvent(QContextMenuEvent* event) {
@@ -966,7 +965,7 @@ TSearchRequest TMDISearchPanel::request() const {
     r.limitOn = m_limit->isChecked();
     r.maxHitCount = m_maxHits->value();
     r.directMode = m_fileToSearch->isChecked();
-    r.directPath = QFile::encodeName(m_fileBox->currentText()).toStdString();
+    r.directPath = pathFromQString(m_fileBox->currentText());
     r.includeSubfolders = m_includeSubfolders->isChecked();
     r.randomizeCorpusOrder = m_randomize->isChecked();
     return r;
@@ -1052,9 +1051,9 @@ void TMDISearchPanel::runSearch(bool sampling) {
         return;
     }
 
-    m_form.setBusy(true);
-    m_form.commands().searchStarted();
-    TMDIMainResultPanel* result = m_form.mainResultPanel();
+    m_host.setBusy(true);
+    m_host.commands().searchStarted();
+    TMDIMainResultPanel* result = m_host.mainResultPanel();
     if (result) {
         result->resetOnClose();  // nothing of an earlier result stays in the grid
         const char* texts[] = {" Line: 0", " Marked: 0", " Selected: 0", " Scan Files ..."};
@@ -1092,13 +1091,13 @@ void TMDISearchPanel::searchEnded(const TSearchRequest& request,
             showError(e.what());
         }
     }
-    m_form.setBusy(false);
+    m_host.setBusy(false);
     finishSearch(outcome);
 }
 
 void TMDISearchPanel::finishSearch(const TSearchOutcome& outcome) {
-    TDocumentCommands& commands = m_form.commands();
-    TMDIMainResultPanel* result = m_form.mainResultPanel();
+    TDocumentCommands& commands = m_host.commands();
+    TMDIMainResultPanel* result = m_host.mainResultPanel();
     if (outcome.end == TSearchOutcome::TEnd::PatternError) {
         commands.searchFailed();
         showError(outcome.message);
@@ -1144,13 +1143,13 @@ void TMDISearchPanel::playSound() {
     if (!s.playWAVFile || s.wavFile.empty()) return;
     std::error_code ec;
     if (!fs::is_regular_file(fs::path(s.wavFile), ec)) return;
-    if (m_soundPlayer) m_soundPlayer(QFile::decodeName(QByteArray::fromStdString(s.wavFile)));
+    if (m_soundPlayer) m_soundPlayer(pathToQString(s.wavFile));
 }
 
 std::optional<std::int64_t> TMDISearchPanel::chooseSampleSize(std::int64_t hits) {
     playSound();
     if (m_sampleChooser) return m_sampleChooser(hits);
-    return TFormRandomSampling::ask(hits, &m_form);
+    return TFormRandomSampling::ask(hits, &m_host.hostWindow());
 }
 
 }  // namespace corvex

@@ -34,7 +34,7 @@ class TCorpusSettings;
 class TDocumentState;
 class TFormCorpusFileSetting;
 class TFormRegularExpressionAutoFill;
-class TMainForm;
+class TSearchPanelHost;
 class TPrompter;
 class TRegexPopupMenu;
 class TSearchRunner;
@@ -61,7 +61,7 @@ class TMDISearchPanel : public QWidget, public TSettingsListener {
                          kHelpFileSelection = 10, kHelpCorpusSelection = 11,
                          kHelpHintForSearch = 101, kHelpRegularExpressionMenu = 173;
 
-    TMDISearchPanel(TMainForm& form, TSettingsStore& settings, TDocumentState& document,
+    TMDISearchPanel(TSearchPanelHost& host, TSettingsStore& settings, TDocumentState& document,
                     TCorpusSettings& corpus, TPrompter& prompter, QWidget* parent = nullptr);
     ~TMDISearchPanel() override;
 
@@ -168,7 +168,7 @@ class TMDISearchPanel : public QWidget, public TSettingsListener {
     QString shownPath(const std::string& nativePath) const;
     std::string typed(const QString& text) const;
 
-    TMainForm& m_form;
+    TSearchPanelHost& m_host;
     TSettingsStore& m_settings;
     TDocumentState& m_doc;
     TCorpusSettings& m_corpus;

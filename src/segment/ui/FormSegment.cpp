@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +14,7 @@
 #include <exception>
 
 #include "common/Prompter.h"
+#include "common/ui/QtText.h"
 #include "segment/SegmentErrors.h"
 
 namespace corvex {
@@ -25,11 +25,7 @@ const char* kCaption = "Segment Japanese Text";
 constexpr int kProgressSteps = 1000;
 
 std::string nativePath(const QString& text) {
-    return QFile::encodeName(text.trimmed()).toStdString();
-}
-
-QString shown(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
+    return pathFromQString(text.trimmed());
 }
 
 }  // namespace
@@ -57,7 +53,7 @@ class TFormSegment::TObserver : public TSegmentObserver {
     void fileDone(const std::string& relativePath, TSegmentFileResult result,
                   const std::string& reason) override {
         if (result != TSegmentFileResult::Unreadable) return;
-        const QString line = shown(relativePath) + ": " + QString::fromStdString(reason);
+        const QString line = pathToQString(relativePath) + ": " + QString::fromStdString(reason);
         QMetaObject::invokeMethod(
             &m_form, [f = &m_form, line] { f->m_unreadable << line; }, Qt::QueuedConnection);
     }
@@ -159,19 +155,19 @@ TFormSegment::~TFormSegment() {
 void TFormSegment::ButtonSourceClick() {
     const auto chosen = m_prompter.folderName("Select Source Folder", nativePath(m_source->text()));
     if (!chosen) return;
-    m_source->setText(shown(*chosen));
+    m_source->setText(pathToQString(*chosen));
     if (m_destination->text().trimmed().isEmpty()) {
         std::string folder = *chosen;
         while (folder.size() > 1 && folder.back() == '/')
             folder.pop_back();
-        m_destination->setText(shown(folder + "-segmented"));
+        m_destination->setText(pathToQString(folder + "-segmented"));
     }
 }
 
 void TFormSegment::ButtonDestinationClick() {
     const auto chosen =
         m_prompter.folderName("Select Destination Folder", nativePath(m_destination->text()));
-    if (chosen) m_destination->setText(shown(*chosen));
+    if (chosen) m_destination->setText(pathToQString(*chosen));
 }
 
 void TFormSegment::ButtonStartClick() {
@@ -265,7 +261,7 @@ void TFormSegment::finish(const TSegmentSummary& summary, const QString& error) 
         m_prompter.inform(kCaption, error.toStdString(), TMsgKind::Error);
         return;
     }
-    const QString dest = shown(summary.destination);
+    const QString dest = pathToQString(summary.destination);
     const std::int64_t written = summary.segmented + summary.copiedUnchanged;
     if (summary.cancelled) {
         m_status->setText(QString("Stopped: %1 of %2 file(s) are in %3.")

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,7 +31,10 @@
 #include "analysis/ui/FormCollocation.h"
 #include "analysis/ui/MDIQueryResultPanel.h"
 #include "common/ProgramFolder.h"
+#include "common/ProgramLauncher.h"
 #include "common/Prompter.h"
+#include "common/ui/QtText.h"
+#include "common/ui/RegexPopupMenu.h"
 #include "concordance/ui/ConcordanceGridLines.h"
 #include "concordance/ui/FormMark.h"
 #include "concordance/ui/FrequencyPane.h"
@@ -42,13 +44,11 @@
 #include "shell/Archiver.h"
 #include "shell/DataModule1.h"
 #include "shell/IniFile.h"
-#include "shell/ProgramLauncher.h"
 #include "shell/ui/AboutBox.h"
 #include "shell/ui/AnalysisWindows.h"
 #include "shell/ui/Artwork.h"
 #include "shell/ui/FormCVXFileInfo.h"
 #include "shell/ui/GradientCaption.h"
-#include "shell/ui/RegexPopupMenu.h"
 
 // Resources of a static library must be pulled in by name, from the global namespace.
 static void initCorvexResources() {
@@ -115,6 +115,9 @@ class TMainForm::TToolTipFilter : public QObject {
 TMainForm::TMainForm(TDataModule1& dm, TPrompter& prompter, QWidget* parent)
     : QMainWindow(parent), m_dm(dm), m_prompter(prompter), m_guard(prompter) {
     initCorvexResources();
+    m_startProgram = [](const QString& program, const QStringList& args, const QString& folder) {
+        return QProcess::startDetached(program, args, folder);
+    };
     setObjectName("MainForm");
     // The crow of the program's picture; the panels show it in their title bars too.
     setWindowIcon(QIcon(corvexPicture().copy(300, 80, 120, 120)));
@@ -484,7 +487,7 @@ void TMainForm::addPanel(TPanel panel, QWidget* widget) {
 }
 
 void TMainForm::setStartDocument(const QString& path) {
-    m_commands->setStartDocument(fs::path(QFile::encodeName(path).toStdString()));
+    m_commands->setStartDocument(fs::path(pathFromQString(path)));
 }
 
 void TMainForm::setSettingsDialog(TDialogRunner run) {
@@ -941,15 +944,16 @@ void TMainForm::MenuRegularExpressionMenuDesignerClick() {
 
 void TMainForm::MenuConceptDictionaryEditorClick() {
     const fs::path program = semlistPath(executableFolder());
-    const bool started =
-        QProcess::startDetached(QFile::decodeName(program.string().c_str()), {},
-                                QFile::decodeName(m_dm.programFolder().string().c_str()));
+    QStringList args;
+    if (m_language) args << "--lang" << interfaceLanguageName(*m_language);
+    const bool started = m_startProgram(pathToQString(program.string()), args,
+                                        pathToQString(m_dm.programFolder().string()));
     if (!started) inform(kCantExecuteSemlist);
 }
 
 void TMainForm::MenuCalculatorClick() {
     const auto calc = findCalculator();
-    if (!calc || !QProcess::startDetached(QFile::decodeName(calc->string().c_str()), {}))
+    if (!calc || !QProcess::startDetached(pathToQString(calc->string()), {}))
         inform(kCantExecuteCalc);
 }
 

@@ -2,12 +2,16 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "common/InterfaceLanguage.h"
 #include "common/ui/CommandGuard.h"
+#include "search/ui/SearchPanelHost.h"
 #include "shell/DocumentCommands.h"
 #include "shell/Settings.h"
 #include "shell/SettingsStore.h"
@@ -42,7 +46,10 @@ class TPrompter;
 // The main window: an MDI frame with the gradient caption, the main menu, the main and search
 // tool bars, the status bar with the archive's progress bar, and the four panels that live as
 // its children for the whole run. The document commands decide; this window shows.
-class TMainForm : public QMainWindow, public TShellView, public TSettingsListener {
+class TMainForm : public QMainWindow,
+                  public TShellView,
+                  public TSettingsListener,
+                  public TSearchPanelHost {
     Q_OBJECT
   public:
     // Design position and size, used where corvex.ini stores none.
@@ -63,10 +70,10 @@ class TMainForm : public QMainWindow, public TShellView, public TSettingsListene
     // The first command-line argument, opened after the first show.
     void setStartDocument(const QString& path);
 
-    TDocumentCommands& commands() { return *m_commands; }
+    TDocumentCommands& commands() override { return *m_commands; }
     TDataModule1& dataModule() { return m_dm; }
     TMDISearchPanel* searchPanel() const { return m_searchPanel; }
-    TMDIMainResultPanel* mainResultPanel() const { return m_mainResultPanel; }
+    TMDIMainResultPanel* mainResultPanel() const override { return m_mainResultPanel; }
     TMDIQueryResultPanel* queryResultPanel() const { return m_queryResultPanel; }
     TFormCollocation* collocationPanel() const { return m_collocationPanel; }
     TFormCVXFileInfo* fileInfoForm() const { return m_fileInfo; }
@@ -85,17 +92,28 @@ class TMainForm : public QMainWindow, public TShellView, public TSettingsListene
 
     // Commands of the Tools menu that other dialogs provide; each runs modally with the main
     // window as parent. A command without its dialog stays disabled.
-    using TDialogRunner = std::function<void(QWidget* parent)>;
     void setSettingsDialog(TDialogRunner run);
-    void setCorpusFileSettingsDialog(TDialogRunner run);
-    void setRegexMenuDesigner(TDialogRunner run);
+
+    // --- TSearchPanelHost ---
+    QWidget& hostWindow() override { return *this; }
+    void openCorpusFileSettings() override { MenuCorpusFileSettingsClick(); }
+    void setCorpusFileSettingsDialog(TDialogRunner run) override;
+    void setRegexMenuDesigner(TDialogRunner run) override;
 
     // The Mark Words dialog as a result panel opens it: the program's concept dictionary, the
     // typed text's encoding, and the search panel's regular-expression menu on its word box.
     std::unique_ptr<TFormMark> makeMarkWordsDialog(QWidget* parent);
 
+    // The language of this run's texts: the concept dictionary editor started from the Tools
+    // menu is given it (`--lang`), so that both windows speak alike.
+    void setInterfaceLanguage(TInterfaceLanguage language) { m_language = language; }
+    // Starts another program in a folder without waiting for it; false when it cannot start.
+    using TProgramStarter =
+        std::function<bool(const QString& program, const QStringList& args, const QString& folder)>;
+    void setProgramStarter(TProgramStarter start) { m_startProgram = std::move(start); }
+
     // The help window on a page: a context number, or 0 for the contents.
-    void showHelp(int context);
+    void showHelp(int context) override;
     QTextBrowser* helpWindow() const;
 
     // --- TShellView ---
@@ -189,6 +207,8 @@ class TMainForm : public QMainWindow, public TShellView, public TSettingsListene
 
     TDataModule1& m_dm;
     TPrompter& m_prompter;
+    std::optional<TInterfaceLanguage> m_language;
+    TProgramStarter m_startProgram;
     // Every command of the window's menus, buttons and frame runs through it.
     TCommandGuard m_guard;
     std::unique_ptr<TDocumentCommands> m_commands;

@@ -28,20 +28,21 @@
 #include "analysis/ui/MDIQueryResultPanel.h"
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
+#include "common/ui/RegexPopupMenu.h"
+#include "concordance/ui/ConcordanceModel.h"
 #include "concordance/ui/FrequencyPane.h"
 #include "concordance/ui/MDIMainResultPanel.h"
 #include "concordance/ui/SortToolBar.h"
 #include "search/HitOutput.h"
+#include "search/ui/CorpusTableModel.h"
+#include "search/ui/FormCorpusFileSetting.h"
 #include "search/ui/MDISearchPanel.h"
 #include "shell/CommandLine.h"
 #include "shell/CorpusTable.h"
 #include "shell/DataModule1.h"
 #include "shell/IniFile.h"
 #include "shell/RegexMenu.h"
-#include "shell/ui/CorpusTableModel.h"
-#include "shell/ui/FormCorpusFileSetting.h"
 #include "shell/ui/MainForm.h"
-#include "shell/ui/RegexPopupMenu.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
@@ -491,6 +492,35 @@ class MDISearchPanelTest : public QObject {
         QVERIFY(m_form->queryResultPanel()->pane()->countButton()->isEnabled());
         QVERIFY(child<QAction>("MenuNewSearch")->isEnabled());
         QVERIFY(asked().isEmpty());
+    }
+
+    // The grid reads the rows stored so far at the refresh tick while the search goes on writing
+    // (the search's own connections must never lock the window out), and Stop, pressed then,
+    // ends the search where it is.
+    void rowsShowAtTheRefreshAndStopActsAtOnce() {
+        test::TTempDir corpus;
+        constexpr int kFiles = 20, kLines = 50000;
+        const fs::path folder = makeCorpus(corpus, kFiles, kLines);
+        start();
+        m_dm->settings().setInteger(&TSettings::displayRefreshInterval, "DisplayRefreshInterval", 1,
+                                    TWriteWhen::AtExit);
+        type("ComboBoxPrimaryKeyword", "cat");
+        type("ComboBoxFileName", QString::fromStdString((folder / "*.txt").string()));
+        button("ButtonGo")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(result()->model()->rowCount() > 0 || !panel()->searching(), 60000);
+        QVERIFY2(panel()->searching(), "rows were shown before the search ended");
+        const int shown = result()->model()->rowCount();
+
+        button("ButtonStop")->click();
+        waitForSearch();
+        QCOMPARE(commands().state(), TShellState::ResultShown);
+        const std::int64_t hits = m_dm->document().hitCount();
+        QVERIFY(hits >= shown);
+        // Stop acted in the file it found the search in, or the next: not after every file.
+        QVERIFY2(hits <= shown + 2 * kLines,
+                 qPrintable(QString("%1 hits, %2 shown at Stop").arg(hits).arg(shown)));
+        QVERIFY2(result()->statusText(3).startsWith(" Stopped "),
+                 qPrintable(result()->statusText(3)));
     }
 
     // A folder that cannot be read is named with the reason before "Nothing Found".

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +36,7 @@
 #include "analysis/ui/QueryBuilderPane.h"
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
+#include "common/ui/RegexPopupMenu.h"
 #include "concordance/ui/ConcordanceModel.h"
 #include "concordance/ui/FormMark.h"
 #include "concordance/ui/FrequencyPane.h"
@@ -49,7 +51,6 @@
 #include "shell/ui/FormCVXFileInfo.h"
 #include "shell/ui/GradientCaption.h"
 #include "shell/ui/MainForm.h"
-#include "shell/ui/RegexPopupMenu.h"
 #include "support/TempDir.h"
 
 using namespace corvex;
@@ -631,6 +632,23 @@ class MainFormTest : public QObject {
         // The test program's folder holds no semlist.
         action("MenuConceptDictionaryEditor")->trigger();
         QCOMPARE(asked().last(), QString("Can't Execute Concept Dictionary Editor"));
+
+        // The editor speaks the language of this run, in the program folder.
+        QStringList started;
+        m_form->setProgramStarter(
+            [&](const QString& program, const QStringList& args, const QString& folder) {
+                started << QFileInfo(program).fileName() << args << folder;
+                return true;
+            });
+        const qsizetype messages = asked().size();
+        action("MenuConceptDictionaryEditor")->trigger();
+        const QString folder = QString::fromStdString(m_dm->programFolder().string());
+        QCOMPARE(started, (QStringList{"semlist", folder}));
+        started.clear();
+        m_form->setInterfaceLanguage(TInterfaceLanguage::English);
+        action("MenuConceptDictionaryEditor")->trigger();
+        QCOMPARE(started, (QStringList{"semlist", "--lang", "en", folder}));
+        QCOMPARE(asked().size(), messages);
     }
 
     void toolsDialogsRunModallyOverTheWindow() {

@@ -1,4 +1,4 @@
-#include "shell/ui/CorpusGridDelegate.h"
+#include "search/ui/CorpusGridDelegate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -7,7 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "shell/ui/CorpusTableModel.h"
+#include "search/ui/CorpusTableModel.h"
 
 namespace corvex {
 

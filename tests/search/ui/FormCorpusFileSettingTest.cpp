@@ -12,10 +12,10 @@
 #include <memory>
 
 #include "common/Prompter.h"
+#include "search/ui/CorpusGridDelegate.h"
+#include "search/ui/CorpusTableModel.h"
+#include "search/ui/FormCorpusFileSetting.h"
 #include "shell/CorpusTable.h"
-#include "shell/ui/CorpusGridDelegate.h"
-#include "shell/ui/CorpusTableModel.h"
-#include "shell/ui/FormCorpusFileSetting.h"
 #include "support/TempDir.h"
 
 using namespace corvex;

@@ -1,4 +1,4 @@
-#include "shell/ui/PendingEdit.h"
+#include "search/ui/PendingEdit.h"
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>

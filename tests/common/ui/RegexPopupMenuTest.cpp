@@ -5,8 +5,8 @@
 
 #include <memory>
 
+#include "common/ui/RegexPopupMenu.h"
 #include "shell/RegexMenu.h"
-#include "shell/ui/RegexPopupMenu.h"
 #include "support/TempDir.h"
 
 using namespace corvex;

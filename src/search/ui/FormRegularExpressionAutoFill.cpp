@@ -1,4 +1,4 @@
-#include "shell/ui/FormRegularExpressionAutoFill.h"
+#include "search/ui/FormRegularExpressionAutoFill.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,13 +15,13 @@
 #include <system_error>
 
 #include "common/Prompter.h"
+#include "common/ui/RegexPopupMenu.h"
+#include "search/ui/PendingEdit.h"
+#include "search/ui/RegexMenuModel.h"
 #include "shell/IniFile.h"
 #include "shell/RegManager.h"
 #include "shell/Settings.h"
 #include "shell/TreeStream.h"
-#include "shell/ui/PendingEdit.h"
-#include "shell/ui/RegexMenuModel.h"
-#include "shell/ui/RegexPopupMenu.h"
 
 namespace corvex {
 

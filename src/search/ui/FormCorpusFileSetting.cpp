@@ -1,4 +1,4 @@
-#include "shell/ui/FormCorpusFileSetting.h"
+#include "search/ui/FormCorpusFileSetting.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -13,10 +13,10 @@
 #include "common/Prompter.h"
 #include "common/ui/QtText.h"
 #include "search/CorpusListing.h"
+#include "search/ui/CorpusGridDelegate.h"
+#include "search/ui/CorpusTableModel.h"
+#include "search/ui/PendingEdit.h"
 #include "shell/CorpusTable.h"
-#include "shell/ui/CorpusGridDelegate.h"
-#include "shell/ui/CorpusTableModel.h"
-#include "shell/ui/PendingEdit.h"
 
 namespace corvex {
 

@@ -1,4 +1,4 @@
-#include "shell/ProgramLauncher.h"
+#include "common/ProgramLauncher.h"
 
 #include <unistd.h>
 

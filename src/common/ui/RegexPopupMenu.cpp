@@ -1,4 +1,4 @@
-#include "shell/ui/RegexPopupMenu.h"
+#include "common/ui/RegexPopupMenu.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "shell/ui/RegexMenuModel.h"
+#include "search/ui/RegexMenuModel.h"
 
 #include <algorithm>
 

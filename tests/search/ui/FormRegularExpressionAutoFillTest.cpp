@@ -11,11 +11,11 @@
 #include <memory>
 
 #include "common/Prompter.h"
+#include "common/ui/RegexPopupMenu.h"
+#include "search/ui/FormRegularExpressionAutoFill.h"
+#include "search/ui/RegexMenuModel.h"
 #include "shell/RegManager.h"
 #include "shell/Settings.h"
-#include "shell/ui/FormRegularExpressionAutoFill.h"
-#include "shell/ui/RegexMenuModel.h"
-#include "shell/ui/RegexPopupMenu.h"
 #include "support/TempDir.h"
 
 using namespace corvex;

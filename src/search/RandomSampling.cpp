@@ -1,4 +1,4 @@
-#include "concordance/RandomSampling.h"
+#include "search/RandomSampling.h"
 
 #include <algorithm>
 #include <chrono>
@@ -13,7 +13,8 @@ std::vector<std::int64_t> drawSample(std::int64_t n, std::int64_t k, std::mt1993
     if (n <= 0) return out;
     if (k >= n) {
         out.resize(static_cast<std::size_t>(n));
-        for (std::int64_t i = 0; i < n; ++i) out[static_cast<std::size_t>(i)] = i;
+        for (std::int64_t i = 0; i < n; ++i)
+            out[static_cast<std::size_t>(i)] = i;
         return out;
     }
     // Mark k distinct numbers by drawing until k are marked; k < n, so each draw that is new

@@ -4,8 +4,8 @@
 #include <set>
 
 #include "search/SearchRequest.h"
-#include "search/SearchSetup.h"
 #include "shell/CorpusTable.h"
+#include "shell/SearchSetup.h"
 #include "shell/Settings.h"
 
 using namespace corvex;

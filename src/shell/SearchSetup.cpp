@@ -1,4 +1,4 @@
-#include "search/SearchSetup.h"
+#include "shell/SearchSetup.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/ProgramLauncher.h"
+#include "common/ProgramLauncher.h"
 
 using namespace corvex;
 

@@ -1,4 +1,4 @@
-#include "shell/ui/CorpusTableModel.h"
+#include "search/ui/CorpusTableModel.h"
 
 #include "common/ui/QtText.h"
 #include "shell/CorpusTable.h"
