@@ -4,8 +4,11 @@
 //   (1) a rare as-word word on one thread   against `grep -r -c -w -F` (goal: at least as fast)
 //   (2) "the" on every core                 against one thread (goal: >= 1.6 times, tables
 //                                            identical)
-//   (3) "the" storing rows                  against a bare SQLite insert loop of the same rows
+//   (3) "the" storing rows                  against a bare SQLite insert loop of the same rows,
+//                                            bound and paged as the search's writer does it
 //                                            (goal: >= 0.8 times its rows/s)
+// For (2), the parts of a frequent word's search are timed alone: the scan, filling the rows,
+// storing them.
 // Also shown, where installed: `rg -c -w -F` on every core, the mark to approach. The load
 // average is printed at the start and the end: the machine may be shared.
 // Run: scripts/bench.sh bench_files (or build-release/bench/bench_files).
@@ -19,6 +22,8 @@
 #include <vector>
 
 #include "common/Sqlite.h"
+#include "engine/LingScan.h"
+#include "engine/MatchInfo.h"
 #include "search/CorpusListing.h"
 #include "search/HitTable.h"
 #include "search/SearchDriver.h"
@@ -224,11 +229,37 @@ int main() {
         speedup >= 1.6 ? "met" : "NOT MET", same ? "identical" : "DIFFERENT");
     std::printf("    processor time: one thread %.2f s, every core %.2f s\n", oneBest.cpu,
                 allBest.cpu);
+    {
+        // Where the time of a frequent word goes, each part alone on one thread: scanning with the
+        // scanner's own work per hit (its concordance line and collocates), filling the hit
+        // rows from it, and storing them (below: the bare insert loop).
+        TSearchRequest r;
+        r.primaryText = r.primaryExpanded = kFrequent;
+        r.primaryCaseInsensitive = true;
+        double scanOnly = 0, withRows = 0;
+        for (const bool rows : {false, true}) {
+            TLingScan scan;
+            TSearchDriver::configure(scan, r);
+            THitRow row;
+            std::int64_t n = 0;
+            scan.setMatchEvent([&](TLingScan&, TMatchInfo& m) {
+                ++n;
+                if (rows) fillHitRow(row, m, n, 1, false);
+            });
+            const auto start = TClock::now();
+            for (const auto& f : files)
+                scan.scan(f);
+            (rows ? withRows : scanOnly) = seconds(TClock::now() - start);
+        }
+        std::printf("    one thread each: scan %.2f s, filling the rows %.2f s more", scanOnly,
+                    withRows - scanOnly);
+    }
 
     // (3) Storing: the search's rows per second against a bare insert loop of the same rows.
     {
         const fs::path bare = work / "bare.dat";
         TSqliteDb db(bare, TSqliteDb::TOpen::Create);
+        THitTable::useLargePages(db);
         THitTable::useFastWrites(db);
         db.exec(THitTable::schema("Result"));
         std::vector<THitRow> rows;
@@ -254,11 +285,15 @@ int main() {
         db.begin();
         auto insert = db.prepare(THitTable::insertSql("Result"));
         for (const auto& row : rows) {
-            THitTable::bindRow(insert, row);
-            insert.run();
+            THitTable::bindRowInPlace(insert, row);
+            insert.runRebinding();
         }
         db.commit();
         const double bareSeconds = seconds(TClock::now() - start);
+        std::printf(
+            ", storing them (bind and step) %.2f s: no search can end before the "
+            "storing, which is one thread's (SQLite writes one table on one thread)\n",
+            bareSeconds);
         const double bareRate = static_cast<double>(rows.size()) / bareSeconds;
         const double searchRate = static_cast<double>(allBest.hits) / allBest.seconds;
         std::printf(

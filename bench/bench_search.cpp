@@ -80,14 +80,15 @@ double scanAlone(const fs::path& folder, const char* word, std::vector<THitRow>*
 double bareInsert(const fs::path& folder, const std::vector<THitRow>& rows) {
     fs::remove(folder / "bare.dat");
     TSqliteDb db(folder / "bare.dat", TSqliteDb::TOpen::Create);
+    THitTable::useLargePages(db);
     THitTable::useFastWrites(db);
     db.exec(THitTable::schema("Result"));
     const auto start = TClock::now();
     db.begin();
     auto insert = db.prepare(THitTable::insertSql("Result"));
     for (const auto& r : rows) {
-        THitTable::bindRow(insert, r);
-        insert.run();
+        THitTable::bindRowInPlace(insert, r);
+        insert.runRebinding();
     }
     db.commit();
     return seconds(TClock::now() - start);

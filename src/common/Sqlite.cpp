@@ -10,8 +10,24 @@
 
 namespace corvex {
 
+namespace {
+
+// Process-wide settings, made before SQLite's first use: no count of the memory in use (its
+// mutex would be taken on every allocation of every connection; nothing here reads the count).
+void configureOnce() {
+    static const bool configured = [] {
+        // Fails harmlessly (SQLITE_MISUSE) when SQLite was started before.
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
+}
+
+}  // namespace
+
 void TSqliteDb::open(const std::filesystem::path& file, TOpen mode, const char* vfs) {
     close();
+    configureOnce();
     int flags = SQLITE_OPEN_NOMUTEX;
     if (file.native().rfind("file:", 0) == 0) flags |= SQLITE_OPEN_URI;
     switch (mode) {
@@ -162,6 +178,13 @@ TSqliteStmt& TSqliteStmt::bind(int index, std::string_view text) {
     return *this;
 }
 
+TSqliteStmt& TSqliteStmt::bindInPlace(int index, std::string_view text) {
+    int rc = sqlite3_bind_text(m_stmt.get(), index, text.data(), static_cast<int>(text.size()),
+                               SQLITE_STATIC);
+    if (rc != SQLITE_OK) m_db->fail(rc, "bind");
+    return *this;
+}
+
 TSqliteStmt& TSqliteStmt::bindNull(int index) {
     int rc = sqlite3_bind_null(m_stmt.get(), index);
     if (rc != SQLITE_OK) m_db->fail(rc, "bind");
@@ -180,6 +203,11 @@ bool TSqliteStmt::step() {
 void TSqliteStmt::run() {
     step();
     reset();
+}
+
+void TSqliteStmt::runRebinding() {
+    step();
+    sqlite3_reset(m_stmt.get());
 }
 
 void TSqliteStmt::reset() {

@@ -110,12 +110,18 @@ public:
     // Copies the bytes at once (SQLITE_TRANSIENT), so the caller's buffer may be reused.
     TSqliteStmt& bind(int index, std::string_view text);
     TSqliteStmt& bind(int index, const char* text) { return bind(index, std::string_view(text)); }
+    // Binds the bytes where they are (SQLITE_STATIC): they must stay unchanged until the
+    // statement is stepped and reset. Saves a copy per value in bulk inserts.
+    TSqliteStmt& bindInPlace(int index, std::string_view text);
     TSqliteStmt& bindNull(int index);
 
     // Steps once: true when a row is ready, false when done.
     bool step();
     // Steps a statement that returns no rows, then resets it for the next use.
     void run();
+    // As run(), but the bindings stay: for a statement whose every parameter is bound again
+    // before each run (a bulk insert).
+    void runRebinding();
     void reset();
 
     bool isNull(int col) const;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -63,9 +64,11 @@ TFileTime toTime(const struct statx_timestamp& t) {
 
 // Details of the entry at path, following links; false when it cannot be read (a broken link,
 // an entry removed meanwhile).
-bool readEntry(const std::string& path, TFindFileEntry& entry) {
+// `folder` is an open descriptor of the entry's folder (the name is looked up there alone, not
+// the whole path again) or AT_FDCWD with `path` the whole path.
+bool readEntry(int folder, const std::string& path, TFindFileEntry& entry) {
     struct statx sx {};
-    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
+    if (::statx(folder, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
     const bool directory = S_ISDIR(sx.stx_mode);
     const bool regular = S_ISREG(sx.stx_mode);
     entry.attr = 0;
@@ -126,11 +129,21 @@ bool TFindFirstLoop::run(const std::string& folder, const TEntryEvent& onEntry) 
     }
     std::sort(names.begin(), names.end());
 
+    // The folder's entries are read through a descriptor of it; should it not open, by their
+    // whole paths.
+    struct TFolder {
+        int fd;
+        ~TFolder() {
+            if (fd >= 0) ::close(fd);
+        }
+    } dir{names.empty() ? -1 : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     TFindFileEntry entry;
     for (std::string& name : names) {
         m_progressTick();
         entry.name = std::move(name);
-        if (!readEntry(joinPath(folder, entry.name), entry)) continue;
+        const bool read = dir.fd >= 0 ? readEntry(dir.fd, entry.name, entry)
+                                      : readEntry(AT_FDCWD, joinPath(folder, entry.name), entry);
+        if (!read) continue;
         if (m_directoriesOnly && !entry.isDirectory()) continue;
         bool cancel = false;
         onEntry(entry, cancel);

@@ -1,6 +1,7 @@
 #include "engine/LingBufferTxtFile.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -120,23 +121,25 @@ void TLingBufferTxtFile::open(const std::string& fileName, const TBufferOptions&
     m_window[2] = 0;
     m_refillAt = INT_MAX;
 
-    // Non-blocking open so that a FIFO without a writer cannot hang the search; reads block
-    // normally afterwards.
+    // Non-blocking open so that a FIFO without a writer cannot hang the search. The descriptor
+    // stays non-blocking (no two more system calls per file): a regular file reads as ever, and
+    // readBlock waits for a FIFO's data itself.
     int fd;
     do {
         fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) throw EFileNotFound(systemMessage(errno));
     m_fd = fd;
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
     const int asked = kCapacity - 2;
     const int got = readBlock(2, asked);
     m_dataEnd = 2 + got;
     m_window[m_dataEnd] = 0;
-    if (got == asked) m_refillAt = kRefillPoint;
+    if (got == asked) {
+        m_refillAt = kRefillPoint;
+        // A file longer than the window is read on in order; a small one is read already.
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
     if (m_options.utf8) checkUtf8();
     if (got < asked) finishData();
 }
@@ -160,6 +163,11 @@ int TLingBufferTxtFile::readBlock(int offset, int count) {
         const ssize_t n = ::read(m_fd, m_window + offset + done, static_cast<size_t>(count - done));
         if (n < 0) {
             if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                // A FIFO (or device) with nothing to read yet: wait as a blocking read would.
+                pollfd p{m_fd, POLLIN, 0};
+                if (::poll(&p, 1, -1) >= 0 || errno == EINTR) continue;
+            }
             const int error = errno;
             close();
             throw EFileNotFound(systemMessage(error));

@@ -183,7 +183,8 @@ TTextEncoding decideSearchEncoding(TTextEncoding setting, const std::vector<TCor
 
 TListingTotals listCorpusFiles(const std::vector<TCorpusSet>& sets, std::string_view excluded,
                                TFileInfoTable& table, TProgressTick events,
-                               const std::atomic<bool>* cancel) {
+                               const std::atomic<bool>* cancel,
+                               const std::function<void(const TListedFile&)>& onListed) {
     TListingTotals totals;
     table.beginBatch();
     try {
@@ -199,6 +200,7 @@ TListingTotals listCorpusFiles(const std::vector<TCorpusSet>& sets, std::string_
                     totals.totalKiB += size / 1024;
                     const std::int64_t id = table.appendFile(path, size, set.sentence);
                     totals.files.push_back({id, path, size, set.sentence});
+                    if (onListed) onListed(totals.files.back());
                     return true;
                 },
                 [&](const std::string& path, const std::string& reason) {

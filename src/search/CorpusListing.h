@@ -90,10 +90,12 @@ TTextEncoding decideSearchEncoding(TTextEncoding setting, const std::vector<TCor
 // Appends a heading row per set and a file row per listed file (excluded extensions skipped)
 // and returns the totals with the files and the folders that could not be listed. Paths are
 // made absolute first, so the rows name the files wherever the document is opened later.
-// Stops early when *cancel becomes true.
+// Stops early when *cancel becomes true. `onListed`, when given, gets each file as soon as its row
+// is written (a scan may start on it before the listing ends).
 TListingTotals listCorpusFiles(const std::vector<TCorpusSet>& sets, std::string_view excluded,
                                TFileInfoTable& table, TProgressTick events,
-                               const std::atomic<bool>* cancel = nullptr);
+                               const std::atomic<bool>* cancel = nullptr,
+                               const std::function<void(const TListedFile&)>& onListed = {});
 
 // round(sum / total × 100) with a total of 0 taken as 1.
 int gaugePercent(std::int64_t sumKiB, std::int64_t totalKiB);

@@ -156,6 +156,10 @@ void THitTable::useFastWrites(TSqliteDb& db) {
     db.exec("PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; PRAGMA cache_size=-16384");
 }
 
+void THitTable::useLargePages(TSqliteDb& db) {
+    db.exec("PRAGMA page_size=" + std::to_string(kPageSize));
+}
+
 void THitTable::create(const std::filesystem::path& folder) {
     m_db.close();
     m_table = kTableName;
@@ -163,6 +167,7 @@ void THitTable::create(const std::filesystem::path& folder) {
     removeTableFile(file);
     m_db.open(file, TSqliteDb::TOpen::Create);
     m_db.harden();
+    useLargePages(m_db);
     useFastWrites(m_db);
     m_db.exec(schema(kTableName));
 }
@@ -199,34 +204,48 @@ std::int64_t THitTable::recordCount() {
     return m_db.queryInt("SELECT COUNT(*) FROM " + m_table);
 }
 
-void THitTable::bindRow(TSqliteStmt& s, const THitRow& r) {
+namespace {
+
+// Binds a row's values; `text` binds a text (copied, or in place).
+template <typename TBindText>
+void bindValues(TSqliteStmt& s, const THitRow& r, TBindText text) {
     int i = 1;
     s.bind(i++, r.id);
     s.bind(i++, r.mark);
-    s.bind(i++, cutToField(r.concordanceLine, kConcordanceLineSize));
+    text(i++, cutToField(r.concordanceLine, THitTable::kConcordanceLineSize));
     s.bind(i++, r.fileId);
     s.bind(i++, r.lineNo);
     s.bind(i++, r.filePos);
-    s.bind(i++, cutToField(r.primaryKeyword, kKeywordSize));
+    text(i++, cutToField(r.primaryKeyword, THitTable::kKeywordSize));
     s.bind(i++, r.primaryKeywordBytePos);
-    s.bind(i++, cutToField(r.secondaryKeyword, kKeywordSize));
+    text(i++, cutToField(r.secondaryKeyword, THitTable::kKeywordSize));
     s.bind(i++, r.secondaryKeywordPos);
     s.bind(i++, r.secondaryKeywordLinePos);
     s.bind(i++, r.wordCountBetweenKeywords);
     if (r.hasUserNote)
-        s.bind(i++, cutToField(r.userNote, kUserNoteSize));
+        text(i++, cutToField(r.userNote, THitTable::kUserNoteSize));
     else
         s.bindNull(i++);
     for (const auto& c : r.collocateL)
-        s.bind(i++, cutToField(c, kCollocateSize));
+        text(i++, cutToField(c, THitTable::kCollocateSize));
     for (auto p : r.collocateLStartPos)
         s.bind(i++, p);
     for (const auto& c : r.collocateR)
-        s.bind(i++, cutToField(c, kCollocateSize));
+        text(i++, cutToField(c, THitTable::kCollocateSize));
     for (auto p : r.collocateRStartPos)
         s.bind(i++, p);
     s.bind(i++, r.corpusNo);
-    s.bind(i++, cutToField(r.pkRightDelimiters, kDelimitersSize));
+    text(i++, cutToField(r.pkRightDelimiters, THitTable::kDelimitersSize));
+}
+
+}  // namespace
+
+void THitTable::bindRow(TSqliteStmt& s, const THitRow& r) {
+    bindValues(s, r, [&s](int i, std::string_view t) { s.bind(i, t); });
+}
+
+void THitTable::bindRowInPlace(TSqliteStmt& s, const THitRow& r) {
+    bindValues(s, r, [&s](int i, std::string_view t) { s.bindInPlace(i, t); });
 }
 
 THitRow THitTable::readRow(const TSqliteStmt& s) {

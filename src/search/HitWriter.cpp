@@ -108,8 +108,8 @@ void THitWriter::run() {
             if (batch.filled > 0) {
                 TSqliteTransaction tx(db);
                 for (std::size_t i = 0; i < batch.filled; ++i) {
-                    THitTable::bindRow(insert, batch.rows[i]);
-                    insert.run();
+                    THitTable::bindRowInPlace(insert, batch.rows[i]);
+                    insert.runRebinding();
                 }
                 tx.commit();
             }

@@ -19,7 +19,7 @@ namespace corvex {
 // Rows and file outcomes travel in batches; each batch is committed in one transaction per
 // table, so a corpus of many small files costs a few transactions, not one per file, and the
 // rows found so far become visible to readers batch by batch. At most a few batches wait in the
-// queue: a scan that outruns the disk waits instead of filling the memory.
+// queue: a scan that outruns the disk waits instead of filling the memory (or the cache).
 //
 // The file locks are taken per batch transaction (a few per search, not one per file), so that
 // between two batches the window's own connection reads the rows stored so far without waiting
@@ -29,7 +29,7 @@ class THitWriter {
   public:
     static constexpr std::size_t kBatchRows = 4096;
     static constexpr std::size_t kBatchFiles = 4096;
-    static constexpr std::size_t kMaxQueuedBatches = 8;
+    static constexpr std::size_t kMaxQueuedBatches = 3;
 
     // Opens its own connection to the (already created) hit table file and, when given, to
     // the (already created) file table.

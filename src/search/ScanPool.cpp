@@ -7,14 +7,8 @@
 
 namespace corvex {
 
-TScanPool::TScanPool(const std::vector<TListedFile>& files, int workers,
-                     const TConfigure& configure, const std::atomic<bool>& cancel)
-    : m_files(files),
-      m_configure(configure),
-      m_cancel(cancel),
-      m_ahead(static_cast<std::size_t>(workers) * 16),
-      m_results(files.size()),
-      m_done(files.size(), 0) {
+TScanPool::TScanPool(int workers, const TConfigure& configure, const std::atomic<bool>& cancel)
+    : m_configure(configure), m_cancel(cancel) {
     for (int i = 0; i < workers; ++i)
         m_threads.emplace_back([this] { work(); });
 }
@@ -24,18 +18,55 @@ TScanPool::~TScanPool() {
         std::lock_guard lock(m_mutex);
         m_stop = true;
     }
-    m_cv.notify_all();
+    m_workCv.notify_all();
     for (auto& t : m_threads)
         t.join();
+}
+
+void TScanPool::add(const TListedFile& file) {
+    bool wake;
+    {
+        std::lock_guard lock(m_mutex);
+        m_files.push_back(file);
+        m_results.emplace_back();
+        m_done.push_back(0);
+        wake = m_idleWorkers > 0;
+    }
+    if (wake) m_workCv.notify_one();
+}
+
+void TScanPool::listingDone() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_listed = true;
+    }
+    m_workCv.notify_all();
 }
 
 TFileScan& TScanPool::take(std::size_t index) {
     std::unique_lock lock(m_mutex);
     // The file before is stored: its memory goes, and a worker may go one file further.
-    if (index > 0) m_results[index - 1] = TFileScan{};
+    if (index > 0) {
+        auto& rows = m_results[index - 1].hits;
+        m_waitingRows -= rows.size();
+        if (!rows.empty() && m_spareRows.size() < kSpareRowSets)
+            m_spareRows.push_back(std::move(rows));
+        m_results[index - 1] = TFileScan{};
+    }
     m_taken = index + 1;
-    m_cv.notify_all();
-    m_cv.wait(lock, [&] { return m_done[index] != 0; });
+    // A waiting worker goes on when the file needed next is its to scan, or when the storing
+    // has made room for half the look-ahead (not at every file: a wake-up costs more than a
+    // small file's scan). One at a time: when the storing is what the search waits for, the
+    // workers woken together would only take the processor from the writer.
+    if (m_idleWorkers > 0 &&
+        (m_next <= m_taken || (m_next + kAheadFiles / 2 <= m_taken + kAheadFiles &&
+                               m_waitingRows <= kAheadRows / 2)))
+        m_workCv.notify_one();
+    if (!m_done[index]) {
+        m_wanted = index;
+        m_doneCv.wait(lock, [&] { return m_done[index] != 0; });
+        m_wanted = kNone;
+    }
     return m_results[index];
 }
 
@@ -53,8 +84,15 @@ void TScanPool::work() {
                                        &tickContext});
     TFileScan* current = nullptr;
     std::int64_t rowId = 0;
+    std::vector<THitRow> spare;  // rows to fill again, taken from the back
     scan.setMatchEvent([&](TLingScan&, TMatchInfo& info) {
-        fillHitRow(current->hits.emplace_back(), info, 0, rowId, scan.utf8());
+        if (spare.empty()) {
+            current->hits.emplace_back();
+        } else {
+            current->hits.push_back(std::move(spare.back()));
+            spare.pop_back();
+        }
+        fillHitRow(current->hits.back(), info, 0, rowId, scan.utf8());
     });
     std::exception_ptr setupError;
     try {
@@ -62,26 +100,60 @@ void TScanPool::work() {
     } catch (...) {
         setupError = std::current_exception();
     }
+    TFileScan result;
+    std::size_t index = kNone;  // the file scanned last, its result not yet handed over
     for (;;) {
-        std::size_t index;
+        const TListedFile* file;
         {
             std::unique_lock lock(m_mutex);
-            m_cv.wait(lock, [&] {
-                return m_stop || m_next >= m_files.size() || m_next < m_taken + m_ahead;
-            });
+            if (index != kNone) {
+                m_waitingRows += result.hits.size();
+                m_results[index] = std::move(result);
+                m_done[index] = 1;
+                while (m_doneUpTo < m_done.size() && m_done[m_doneUpTo])
+                    ++m_doneUpTo;
+            }
+            // The file the storing waits for, or the one after it, is always scanned: the
+            // budget of waiting rows never holds up the files that free it.
+            const auto ready = [&] {
+                if (m_stop) return true;
+                if (m_next >= m_files.size()) return m_listed;
+                return m_next <= m_taken ||
+                       (m_next < m_taken + kAheadFiles && m_waitingRows < kAheadRows);
+            };
+            const bool waits = !ready();
+            const bool ends = !waits && (m_stop || m_next >= m_files.size());
+            // The storing, waiting for a file that is scanned, goes on when a run of files is
+            // ready for it, or when this worker stops scanning for now.
+            if (m_wanted != kNone && m_doneUpTo > m_wanted &&
+                (m_doneUpTo - m_wanted >= kWakeAfterFiles || waits || ends))
+                m_doneCv.notify_one();
+            if (waits) {
+                ++m_idleWorkers;
+                m_workCv.wait(lock, ready);
+                --m_idleWorkers;
+                // Woken to end: the storing may wait for a file another worker scanned.
+                if ((m_stop || m_next >= m_files.size()) && m_wanted != kNone &&
+                    m_doneUpTo > m_wanted)
+                    m_doneCv.notify_one();
+            }
             if (m_stop || m_next >= m_files.size()) return;
             index = m_next++;
+            file = &m_files[index];
+            if (spare.empty() && !m_spareRows.empty()) {
+                spare = std::move(m_spareRows.back());
+                m_spareRows.pop_back();
+            }
         }
-        TFileScan result;
-        const TListedFile& file = m_files[index];
+        result = TFileScan{};
         current = &result;
-        rowId = file.rowId;
+        rowId = file->rowId;
         if (setupError) {
             result.error = setupError;
         } else {
-            scan.setScanBlock(file.sentence ? TScanBlock::sbSentence : TScanBlock::sbLine);
+            scan.setScanBlock(file->sentence ? TScanBlock::sbSentence : TScanBlock::sbLine);
             try {
-                scan.scan(file.path);
+                scan.scan(file->path);
                 result.notUtf8 = scan.invalidBytes() > 0;
             } catch (const EGrepCancel&) {
                 result.cancelled = true;
@@ -93,12 +165,6 @@ void TScanPool::work() {
             }
             result.hitCount = scan.hitCount();
         }
-        {
-            std::lock_guard lock(m_mutex);
-            m_results[index] = std::move(result);
-            m_done[index] = 1;
-        }
-        m_cv.notify_all();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -29,39 +30,65 @@ struct TFileScan {
     std::exception_ptr error;  // anything else the scan met
 };
 
-// Scans the listed files on worker threads, each with a scanner and a window of its own, and
-// hands the results out strictly in listing order: take(k) waits until file k is scanned. The
-// workers stay at most a window of files ahead of the files taken, so a scan that outruns the
-// storing of its hits waits instead of filling the memory. The pool stops its workers (and
-// their scans at their next progress point) when it is destroyed or when `cancel` becomes true.
+// Scans files on worker threads, each with a scanner and a window of its own, and hands the
+// results out strictly in listing order: take(k) waits until file k is scanned. Files come in
+// as the listing finds them (add), so the scan starts while the folders are still being read.
+// The workers stay ahead of the files taken by at most kAheadFiles files and, beyond the next
+// file to take, kAheadRows waiting hit rows: a scan that outruns the storing of its hits waits
+// instead of filling the memory (and the rows are still in the processor's cache when they
+// are stored). The pool stops its workers (and their scans at their next
+// progress point) when it is destroyed or when `cancel` becomes true.
 class TScanPool {
   public:
     using TConfigure = std::function<void(TLingScan&)>;
+    static constexpr std::size_t kAheadFiles = 16384;
+    static constexpr std::size_t kAheadRows = 8192;
+    static constexpr std::size_t kSpareRowSets = 64;
+    // take() sleeping for a file is woken when this many files from it on are scanned (or
+    // when no worker scans on).
+    static constexpr std::size_t kWakeAfterFiles = 64;
 
-    TScanPool(const std::vector<TListedFile>& files, int workers, const TConfigure& configure,
-              const std::atomic<bool>& cancel);
+    TScanPool(int workers, const TConfigure& configure, const std::atomic<bool>& cancel);
     ~TScanPool();
     TScanPool(const TScanPool&) = delete;
     TScanPool& operator=(const TScanPool&) = delete;
 
-    // The result of file `index` (0-based), once it is scanned; the caller owns it until the
-    // next take. Files must be taken in order.
+    // The next listed file, to be scanned as a worker is free.
+    void add(const TListedFile& file);
+    // Every file is added: workers end when they run out of files.
+    void listingDone();
+
+    // The result of file `index` (0-based, of the files added), once it is scanned; the caller
+    // owns it until the next take, and may swap its rows for others to be filled again. Files
+    // must be taken in order.
     TFileScan& take(std::size_t index);
 
   private:
     void work();
 
-    const std::vector<TListedFile>& m_files;
     const TConfigure m_configure;
     const std::atomic<bool>& m_cancel;
-    std::size_t m_ahead;
 
     std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::vector<TFileScan> m_results;
-    std::vector<char> m_done;
-    std::size_t m_next = 0;   // the next file a worker takes
-    std::size_t m_taken = 0;  // files handed out by take()
+    std::condition_variable m_workCv;  // workers wait for files
+    std::condition_variable m_doneCv;  // take() waits for a result
+    // Deques: a worker reads its file and fills its result while others are added.
+    std::deque<TListedFile> m_files;
+    std::deque<TFileScan> m_results;
+    std::deque<char> m_done;
+    bool m_listed = false;
+    std::size_t m_next = 0;          // the next file a worker takes
+    std::size_t m_taken = 0;         // files handed out by take()
+    std::size_t m_waitingRows = 0;  // hit rows of files scanned and not yet taken
+    // Rows of files stored, for the workers to fill again: their texts keep their memory, so a
+    // hit costs no allocation once the search runs.
+    std::vector<std::vector<THitRow>> m_spareRows;
+    // Who waits, so that a file added or scanned wakes a thread only when one waits for it
+    // (a wake-up per file costs more than scanning a small one).
+    int m_idleWorkers = 0;
+    std::size_t m_wanted = kNone;  // the file take() waits for
+    std::size_t m_doneUpTo = 0;    // files [0, m_doneUpTo) are scanned
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     std::atomic<bool> m_stop{false};
     std::vector<std::thread> m_threads;
 };

@@ -35,11 +35,9 @@ std::vector<TCorpusSet> setsOf(const TSearchRequest& request,
 
 }  // namespace
 
-int workerCount(int asked, std::size_t files) {
-    int n = asked;
-    if (n <= 0) n = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    return static_cast<int>(
-        std::min<std::size_t>(static_cast<std::size_t>(n), std::max<std::size_t>(files, 1)));
+int workerCount(int asked) {
+    if (asked > 0) return asked;
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 std::string notUtf8Text(std::int64_t files) {
@@ -263,11 +261,14 @@ bool TSearchDriver::storeScanned(TFileScan& scanned, const TListedFile& file, TS
     if (scanned.cancelled || scanned.error) return false;
     const auto count = static_cast<std::int64_t>(scanned.hits.size());
     if (m_limitOn && count > 0 && (m_hits + count >= m_maxHits || m_maxHits < 0)) return false;
+    // The rows change places with the writer's: the writer's old ones (their memory kept) go
+    // back to the workers with the file's result.
     for (THitRow& row : scanned.hits) {
         row.id = ++m_hits;
-        m_writer->add(std::move(row));
-        tick();
+        swap(m_writer->next(), row);
+        m_writer->add();
     }
+    tick();
     if (scanned.notUtf8) ++out.filesNotUtf8;
     if (scanned.unreadable) {
         ++out.filesUnreadable;
@@ -327,12 +328,22 @@ TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
     TFileInfoTable files;
     THitTable hits;
     TListingTotals totals;
+    // The workers scan the files as the listing finds them; their results wait in the pool
+    // until the listing is over and the progress can name the file counts.
+    std::unique_ptr<TScanPool> pool;
+    if (context.scanWhileListing)
+        pool = std::make_unique<TScanPool>(
+            workerCount(context.threads), [&request](TLingScan& s) { configure(s, request); },
+            m_cancelRequested);
     try {
         files.create(folder);
         observer.listingStarted();
         const auto sets = setsOf(request, corpusRows);
-        totals =
-            listCorpusFiles(sets, context.excludedExtensions, files, progress, &m_cancelRequested);
+        std::function<void(const TListedFile&)> onListed;
+        if (pool) onListed = [&pool](const TListedFile& f) { pool->add(f); };
+        totals = listCorpusFiles(sets, context.excludedExtensions, files, progress,
+                                 &m_cancelRequested, onListed);
+        if (pool) pool->listingDone();
         out.filesListed = totals.fileCount;
         out.problems = totals.problems;
         hits.create(folder);
@@ -353,12 +364,6 @@ TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
     {
         THitWriter writer(folder / THitTable::kFileName, folder / TFileInfoTable::kFileName);
         m_writer = &writer;
-        const int workers = workerCount(context.threads, totals.files.size());
-        std::unique_ptr<TScanPool> pool;
-        if (workers > 1)
-            pool = std::make_unique<TScanPool>(
-                totals.files, workers, [&request](TLingScan& s) { configure(s, request); },
-                m_cancelRequested);
         std::int64_t fileNo = 0;
         std::int64_t sumKiB = 0;
         try {
@@ -410,7 +415,9 @@ TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
     }
     // A failed search is not sampled: what it kept is not the result it was asked for.
     try {
-        out.hits = hits.recordCount();
+        // Every row counted was stored unless the search failed (then the table says what it
+        // kept); counting the rows of a large table would read all of it again.
+        out.hits = out.end == TSearchOutcome::TEnd::Failed ? hits.recordCount() : m_hits;
         if (out.hits > 0 && context.randomSampling && out.end != TSearchOutcome::TEnd::Failed) {
             if (auto k = observer.randomSampleSize(out.hits))
                 out.hits = reduceToRandomSample(hits, *k);

@@ -56,11 +56,13 @@ struct TSearchContext {
     std::chrono::milliseconds refreshInterval{2000};  // DisplayRefreshInterval
     bool randomSampling = false;  // the result is offered for a random sample ("&Random Sampling")
     int threads = 0;              // scanning workers; 0: one per core
+    // false: the plain one-by-one scan, every file scanned on the search's own thread after the
+    // listing (what the workers' results are checked against).
+    bool scanWhileListing = true;
 };
 
-// The workers a search of `files` files uses when `asked` are asked for (0: one per core): at
-// least one, never more than there are files.
-int workerCount(int asked, std::size_t files);
+// The scanning workers a search uses when `asked` are asked for (0: one per core).
+int workerCount(int asked);
 
 struct TSearchOutcome {
     enum class TEnd {
@@ -109,10 +111,11 @@ std::string incompleteSearchText(const TSearchOutcome& outcome, const std::strin
 // its own to the two tables and touches nothing else that is shared, and the rows are written on
 // a thread of their own. Another thread stops it with cancel().
 //
-// With more than one worker the files are scanned side by side (TScanPool), and their hits are
-// stored file by file in listing order, each file's hits after those of the files before it:
-// the tables, the progress calls, the hit limit and Stop come out as with one worker, which
-// scans the files one by one on this thread.
+// The files are scanned by workers (TScanPool, one or more) while the listing goes on, and their
+// hits are stored file by file in listing order, each file's hits after those of the files
+// before it: the tables, the progress calls, the hit limit and Stop come out as in the plain
+// one-by-one scan on this thread (TSearchContext::scanWhileListing false), which also scans a
+// file again here when the search ends inside it.
 class TSearchDriver : public TSearchControl {
   public:
     TSearchDriver() = default;

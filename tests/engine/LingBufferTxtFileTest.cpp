@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <chrono>
 #include <random>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "ScanFixtures.h"
@@ -371,6 +375,30 @@ TEST(LingBufferTxtFile, MissingOrUnreadableFile) {
     buffer.open(dir.write("ok.txt", "x"), {});
     EXPECT_EQ(buffer.readNext(), ' ');
     EXPECT_EQ(buffer.readNext(), 'x');
+}
+
+// A FIFO whose writer is slow is read whole: the file is opened without blocking, and a read
+// that finds nothing yet waits for the writer instead of ending the file.
+TEST(LingBufferTxtFile, AFifoIsReadAsItsWriterWrites) {
+    TTempFolder dir;
+    const std::string path = dir.file("fifo.txt");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    const int writer = ::open(path.c_str(), O_RDWR);  // writing before the buffer opens
+    ASSERT_GE(writer, 0);
+    std::thread slow([writer] {
+        EXPECT_EQ(::write(writer, "first ", 6), 6);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(::write(writer, "part\n", 5), 5);
+        ::close(writer);
+    });
+    std::vector<TRead> reads;
+    try {
+        reads = readAll(path);
+    } catch (const EFileNotFound& e) {
+        ADD_FAILURE() << "read failed: " << e.what();
+    }
+    slow.join();
+    EXPECT_TRUE(sameReads(reads, expectedReads("first part\n")));
 }
 
 // Events run at every refill; a cancel set meanwhile stops the read there.

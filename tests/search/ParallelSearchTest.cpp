@@ -112,6 +112,9 @@ struct TProgress : TSearchObserver {
     }
 };
 
+// threads 0: the plain one-by-one scan on the search's thread, after the listing.
+constexpr int kPlain = 0;
+
 TRun search(const TSearchRequest& request, int threads, std::int64_t stopAfter = -1) {
     test::TTempDir home;
     TDataModule1 dm(home.path());
@@ -123,6 +126,7 @@ TRun search(const TSearchRequest& request, int threads, std::int64_t stopAfter =
     if (stopAfter >= 0) progress.stopAtFile = stopAfter + 1;
     TSearchContext context = searchContext(dm.document(), dm.settings(), false);
     context.threads = threads;
+    context.scanWhileListing = threads != kPlain;
     const TSearchOutcome out = driver.run(request, {}, context, progress);
     TRun r;
     const fs::path folder = dm.document().runFolder().runFolder();
@@ -150,8 +154,9 @@ void expectSame(const TRun& one, const TRun& many, const std::string& what) {
 
 }  // namespace
 
-// The tables, the outcome and the progress of a search are the same with one worker and with
-// many, whole, under a hit limit (inside a file, at a file's last hit) and with Stop.
+// The tables, the outcome and the progress of a search are those of the plain one-by-one scan
+// with one worker and with many, whole, under a hit limit (inside a file, at a file's last hit)
+// and with Stop.
 TEST(ParallelSearch, ManyWorkersGiveTheTablesOfOne) {
     test::TTempDir corpus;
     writeCorpus(corpus.path());
@@ -173,13 +178,13 @@ TEST(ParallelSearch, ManyWorkersGiveTheTablesOfOne) {
 
     for (const auto& [name, request] :
          {std::pair{"cat", plain}, std::pair{"cat+dog", secondary}, std::pair{"café", utf8}}) {
-        const TRun one = search(request, 1);
+        const TRun one = search(request, kPlain);
         ASSERT_GT(one.hits.size(), 500u) << name;
         ASSERT_GT(one.files.size(), 50u) << name;
         if (request.textEncoding == TTextEncoding::Utf8) {
             ASSERT_EQ(one.notUtf8, 8) << name;
         }
-        for (int threads : {2, 3, 8})
+        for (int threads : {1, 2, 3, 8})
             expectSame(one, search(request, threads),
                        std::string(name) + " threads " + std::to_string(threads));
 
@@ -200,14 +205,18 @@ TEST(ParallelSearch, ManyWorkersGiveTheTablesOfOne) {
             TSearchRequest limited = request;
             limited.limitOn = true;
             limited.maxHitCount = static_cast<int>(limit);
-            const TRun limitedOne = search(limited, 1);
-            expectSame(limitedOne, search(limited, 2),
-                       std::string(name) + " limit " + std::to_string(limit));
+            const TRun limitedOne = search(limited, kPlain);
+            for (int threads : {1, 2})
+                expectSame(limitedOne, search(limited, threads),
+                           std::string(name) + " limit " + std::to_string(limit) + " threads " +
+                               std::to_string(threads));
         }
         for (std::int64_t stopAfter : {0, 1, 40, 149}) {
-            const TRun stoppedOne = search(request, 1, stopAfter);
-            expectSame(stoppedOne, search(request, 3, stopAfter),
-                       std::string(name) + " stop after " + std::to_string(stopAfter));
+            const TRun stoppedOne = search(request, kPlain, stopAfter);
+            for (int threads : {1, 3})
+                expectSame(stoppedOne, search(request, threads, stopAfter),
+                           std::string(name) + " stop after " + std::to_string(stopAfter) +
+                               " threads " + std::to_string(threads));
         }
     }
 }

@@ -24,7 +24,8 @@ struct TSearchFixture {
     test::TTempDir home;
     TDataModule1 dm{home.path()};
     TSearchDriver driver;
-    int threads = -1;  // -1: the setting
+    int threads = -1;    // -1: the setting
+    bool plain = false;  // the plain one-by-one scan on the search's thread
 
     TSearchFixture() { dm.prepareFolders(); }
 
@@ -35,6 +36,7 @@ struct TSearchFixture {
         dm.document().fileInfoTable().close();
         TSearchContext context = searchContext(dm.document(), dm.settings(), sampling);
         if (threads >= 0) context.threads = threads;
+        context.scanWhileListing = !plain;
         auto out = driver.run(r, rows, context, observer);
         takeSearchResult(dm.document(), dm.settings(), r, rows, out);
         return out;
@@ -188,7 +190,7 @@ TEST(SearchDriver, UnreadableFoldersAndFilesAreNamed) {
         TSearchFixture f;
         // The file goes while the first is scanned: a worker could have read it already, the
         // one-by-one scan finds it gone.
-        f.threads = 1;
+        f.plain = true;
         auto r = TSearchFixture::request("cat", base + "/*.txt");
         TRecorder rec;
         rec.onFile = [&](std::int64_t fileNo) {
@@ -315,7 +317,7 @@ TEST(SearchDriver, WriteErrorFailsTheSearch) {
 
 TEST(SearchDriver, AFileThatVanishesIsSkipped) {
     TSearchFixture f;
-    f.threads = 1;  // workers may have read the file before it goes
+    f.plain = true;  // workers may have read the file before it goes
     test::TTempDir corpus;
     corpus.write("a.txt", "one cat\n");
     corpus.write("b.txt", "two cat\n");

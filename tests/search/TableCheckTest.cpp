@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 
 #include "common/Sqlite.h"
 #include "search/HitTable.h"
@@ -125,13 +126,17 @@ TEST(TableCheck, HostileSchemasAndValuesAreRefusedNamingTheProblem) {
 TEST(TableCheck, DamagedPagesAreFound) {
     struct TCase {
         const char* what;
+        const char* after;     // the damage starts after these bytes of a record (or at `from`)
         std::size_t from, to;  // bytes of the file overwritten
         const char* problem;
-    } cases[] = {
+    };
+    constexpr std::size_t page = THitTable::kPageSize;
+    const TCase cases[] = {
         // The b-tree page header of page 2: the page can no longer be read as a table page.
-        {"page header", 4096, 4104, "age"},
-        // Record bytes in the middle of the table: the values no longer fit their fields.
-        {"record bytes", 9000, 9400, "of the row with ID"},
+        {"page header", nullptr, page, page + 8, "age"},
+        // Record bytes in the middle of the table (the FileID after row 200's concordance
+        // line): the values no longer fit their fields.
+        {"record bytes", "cat 200", 0, 1, "FileID of the row with ID 200"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -146,9 +151,16 @@ TEST(TableCheck, DamagedPagesAreFound) {
         }
         const auto file = dir / THitTable::kFileName;
         std::string bytes = test::readFile(file);
-        ASSERT_GT(bytes.size(), c.to);
-        for (std::size_t i = c.from; i < c.to; ++i)
-            bytes[i] = static_cast<char>(i * 37 + 1);
+        std::size_t from = c.from, to = c.to;
+        if (c.after) {
+            const auto at = bytes.find(c.after);
+            ASSERT_NE(at, std::string::npos);
+            from += at + std::strlen(c.after);
+            to += at + std::strlen(c.after);
+        }
+        ASSERT_GT(bytes.size(), to);
+        for (std::size_t i = from; i < to; ++i)
+            bytes[i] = static_cast<char>(i * 37 + 1) | '\x80';
         test::writeFile(file, bytes);
         const std::string problem = problemOf(dir);
         EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
