@@ -11,10 +11,10 @@
 #include "common/ProgramFolder.h"
 #include "common/ui/QtPrompter.h"
 #include "shell/DataModule1.h"
-#include "shell/ui/StartLanguage.h"
 #include "shell/ui/FormSettings.h"
 #include "shell/ui/MainForm.h"
 #include "shell/ui/Splash.h"
+#include "shell/ui/StartLanguage.h"
 
 // corvex: the splash picture, the data module, the main window with its four panels; the first
 // argument names a CVX document to open once the window is shown. `--lang en|ja` chooses the
@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
     for (const QString& a : QApplication::arguments())
         args.push_back(a.toStdString());
     corvex::TInterfaceLanguage language{};
-    if (const auto problem = corvex::startInterfaceLanguage(app, args, language); !problem.empty()) {
+    if (const auto problem = corvex::startInterfaceLanguage(app, args, language);
+        !problem.empty()) {
         std::cerr << "corvex: " << problem << "\n";
         return 2;
     }
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
         corvex::TDataModule1 dataModule(corvex::programFolder());
         dataModule.setPrompter(&prompter);
         corvex::TMainForm form(dataModule, prompter);
+        form.setInterfaceLanguage(language);
         boxes.setParent(&form);
         form.createPanels();
         form.setSettingsDialog(corvex::TFormSettings::command(dataModule.settings(), prompter));

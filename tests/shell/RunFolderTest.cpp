@@ -94,6 +94,11 @@ TEST(RunFolder, FoldersOfEndedRunsGoAtTheNextStart) {
     run.prepare(reg, home.path());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // The new run draws its name at random and may take one that was just freed.
+        if (run.runFolder() == work / c.name) {
+            EXPECT_FALSE(c.stays);
+            continue;
+        }
         EXPECT_EQ(fs::exists(work / c.name), c.stays);
         if (c.owner) {
             EXPECT_EQ(fs::exists(work / (std::string(c.name) + ".owner")), c.stays);

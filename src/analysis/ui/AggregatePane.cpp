@@ -21,10 +21,10 @@
 #include "analysis/ui/AggregateModel.h"
 #include "analysis/ui/FormAggregate.h"
 #include "common/Prompter.h"
+#include "common/ui/BusyCursor.h"
 #include "common/ui/GridFooter.h"
 #include "common/ui/IncrementalSearch.h"
 #include "common/ui/QtText.h"
-#include "common/ui/BusyCursor.h"
 #include "concordance/ui/FrequencyLook.h"
 #include "shell/SettingsStore.h"
 
@@ -63,30 +63,10 @@ TAggregatePane::TAggregatePane(TSettingsStore& settings, TPrompter& prompter, QW
 
     buildButtons();
     m_model = new TAggregateModel(m_table, this);
-    m_grid = new QTableView(this);
-    m_grid->setObjectName("GridAggregate");
-    m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSortingEnabled(false);  // the pane's own header clicks sort
-    m_grid->setWordWrap(false);
-    m_grid->setShowGrid(false);
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_grid->verticalHeader()->hide();
-    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    QHeaderView* header = m_grid->horizontalHeader();
-    header->setSectionsClickable(true);
-    header->setHighlightSections(false);
-    header->setSortIndicatorShown(true);
-    header->setSortIndicator(TCol::ColCount, Qt::DescendingOrder);
     // The item column takes what the others leave.
-    header->setStretchLastSection(false);
-    header->resizeSection(TCol::ColCheck, 24);
-    header->resizeSection(TCol::ColCount, 80);
-    header->setSectionResizeMode(TCol::ColPattern, QHeaderView::Stretch);
-    m_delegate = new TFrequencyCellDelegate(this);
-    m_grid->setItemDelegate(m_delegate);
+    m_grid = makeFrequencyGrid(this, "GridAggregate", m_model, TCol::ColCount, TCol::ColPattern,
+                               {{TCol::ColCheck, 24}, {TCol::ColCount, 80}}, m_delegate);
+    QHeaderView* header = m_grid->horizontalHeader();
     m_grid->installEventFilter(this);
 
     m_footer = new TGridFooter(

@@ -147,22 +147,8 @@ QWidget* TFormAggregate::buildWordPage() {
 }
 
 QWidget* TFormAggregate::buildDictionaryPage() {
-    auto* page = new QWidget(this);
-    auto* grid = new QGridLayout(page);
-    m_useInclusion = new QCheckBox(QStringLiteral("Use Inclusion Dictionary"), page);
-    m_useInclusion->setObjectName("CheckBoxUseInclusionDictionary");
-    m_inclusion = new QComboBox(page);
-    m_inclusion->setObjectName("ComboBoxInclusionDictionary");
-    m_useExclusion = new QCheckBox(QStringLiteral("Use Exclusion Dictionary"), page);
-    m_useExclusion->setObjectName("CheckBoxUseExclusionDictionary");
-    m_exclusion = new QComboBox(page);
-    m_exclusion->setObjectName("ComboBoxExclusionDictionary");
-    grid->addWidget(m_useInclusion, 0, 0);
-    grid->addWidget(m_inclusion, 1, 0);
-    grid->addWidget(m_useExclusion, 2, 0);
-    grid->addWidget(m_exclusion, 3, 0);
-    grid->setRowStretch(4, 1);
-    return page;
+    m_dictionaries = new TDictionaryControls(this);
+    return m_dictionaries;
 }
 
 QWidget* TFormAggregate::buildPatternPage() {
@@ -195,30 +181,18 @@ QWidget* TFormAggregate::buildPatternPage() {
 }
 
 void TFormAggregate::fillDictionaryPage() {
-    m_filling = true;
     const TSettings& s = m_settings.settings();
-    QStringList names;
-    for (const std::string& n : TWordDictionary::names(m_settings.programFolder()))
-        names << QString::fromStdString(n);
-    auto fill = [&](QComboBox* list, const std::string& stored) {
-        list->clear();
-        list->addItems(names);
-        list->setCurrentIndex(list->findText(QString::fromStdString(stored), Qt::MatchExactly));
-    };
-    fill(m_inclusion, s.queryFrequencyInclusionDictionaryName);
-    fill(m_exclusion, s.queryFrequencyExclusionDictionaryName);
-    m_useInclusion->setChecked(s.useQueryFrequencyInclusionDictionary);
-    m_useExclusion->setChecked(s.useQueryFrequencyExclusionDictionary);
-    m_filling = false;
+    TDictionaryChoice stored;
+    stored.useInclusion = s.useQueryFrequencyInclusionDictionary;
+    stored.inclusionName = s.queryFrequencyInclusionDictionaryName;
+    stored.useExclusion = s.useQueryFrequencyExclusionDictionary;
+    stored.exclusionName = s.queryFrequencyExclusionDictionaryName;
+    m_dictionaries->fill(m_settings.programFolder(), stored);
     takeDictionaryControls();
 }
 
 void TFormAggregate::takeDictionaryControls() {
-    TDictionaryChoice& d = m_choice.dictionaries();
-    d.useInclusion = m_useInclusion->isChecked();
-    d.inclusionName = m_inclusion->currentText().toStdString();
-    d.useExclusion = m_useExclusion->isChecked();
-    d.exclusionName = m_exclusion->currentText().toStdString();
+    m_choice.dictionaries() = m_dictionaries->choice();
 }
 
 void TFormAggregate::selectPage(TAggregatePage page) {

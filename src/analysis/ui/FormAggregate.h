@@ -5,6 +5,7 @@
 #include <array>
 
 #include "analysis/AggregateChoice.h"
+#include "analysis/ui/DictionaryControls.h"
 #include "common/ui/CommandGuard.h"
 
 class QCheckBox;
@@ -63,10 +64,10 @@ class TFormAggregate : public QDialog {
     }
     QToolButton* fromButton(int index) const { return m_from[static_cast<std::size_t>(index)]; }
     QToolButton* toButton(int index) const { return m_to[static_cast<std::size_t>(index)]; }
-    QCheckBox* useInclusionBox() const { return m_useInclusion; }
-    QCheckBox* useExclusionBox() const { return m_useExclusion; }
-    QComboBox* inclusionList() const { return m_inclusion; }
-    QComboBox* exclusionList() const { return m_exclusion; }
+    QCheckBox* useInclusionBox() const { return m_dictionaries->useInclusionBox(); }
+    QCheckBox* useExclusionBox() const { return m_dictionaries->useExclusionBox(); }
+    QComboBox* inclusionList() const { return m_dictionaries->inclusionList(); }
+    QComboBox* exclusionList() const { return m_dictionaries->exclusionList(); }
     QPushButton* countButton() const { return m_count; }
     QPushButton* cancelButton() const { return m_cancel; }
 
@@ -87,7 +88,6 @@ class TFormAggregate : public QDialog {
     TAggregateChoice m_choice;
     TCountRequest m_request;
     TOutcome m_outcome = TOutcome::Cancelled;
-    bool m_filling = false;
 
     QTreeWidget* m_tree = nullptr;
     QStackedWidget* m_pages = nullptr;
@@ -97,10 +97,7 @@ class TFormAggregate : public QDialog {
     std::array<QToolButton*, kPositionCount> m_to{};
     QLabel* m_fromLabel = nullptr;
     QLabel* m_toLabel = nullptr;
-    QCheckBox* m_useInclusion = nullptr;
-    QCheckBox* m_useExclusion = nullptr;
-    QComboBox* m_inclusion = nullptr;
-    QComboBox* m_exclusion = nullptr;
+    TDictionaryControls* m_dictionaries = nullptr;
     QPushButton* m_count = nullptr;
     QPushButton* m_cancel = nullptr;
 };

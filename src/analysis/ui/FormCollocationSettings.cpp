@@ -111,44 +111,21 @@ QWidget* TFormCollocationSettings::buildRangePage(std::array<QRadioButton*, 5>& 
 }
 
 QWidget* TFormCollocationSettings::buildDictionaryPage() {
-    auto* page = new QWidget(this);
-    auto* grid = new QGridLayout(page);
-    m_useInclusion = new QCheckBox(QStringLiteral("Use Inclusion Dictionary"), page);
-    m_useInclusion->setObjectName("CheckBoxUseInclusionDictionary");
-    m_inclusion = new QComboBox(page);
-    m_inclusion->setObjectName("ComboBoxInclusionDictionary");
-    m_useExclusion = new QCheckBox(QStringLiteral("Use Exclusion Dictionary"), page);
-    m_useExclusion->setObjectName("CheckBoxUseExclusionDictionary");
-    m_exclusion = new QComboBox(page);
-    m_exclusion->setObjectName("ComboBoxExclusionDictionary");
-    grid->addWidget(m_useInclusion, 0, 0);
-    grid->addWidget(m_inclusion, 1, 0);
-    grid->addWidget(m_useExclusion, 2, 0);
-    grid->addWidget(m_exclusion, 3, 0);
-    grid->setRowStretch(4, 1);
-    for (QComboBox* list : {m_inclusion, m_exclusion})
-        connect(list, &QComboBox::currentIndexChanged, this, [this] {
-            if (!m_filling) emit dictionaryListChanged();
-        });
-    return page;
+    m_dictionaries = new TDictionaryControls(this);
+    for (QComboBox* list : {m_dictionaries->inclusionList(), m_dictionaries->exclusionList()})
+        connect(list, &QComboBox::currentIndexChanged, this,
+                [this] { emit dictionaryListChanged(); });
+    return m_dictionaries;
 }
 
 void TFormCollocationSettings::fillDictionaryPage() {
-    m_filling = true;
     const TSettings& s = m_settings.values();
-    QStringList names;
-    for (const std::string& n : TWordDictionary::names(m_settings.programFolder()))
-        names << QString::fromStdString(n);
-    auto fill = [&](QComboBox* list, const std::string& stored) {
-        list->clear();
-        list->addItems(names);
-        list->setCurrentIndex(list->findText(QString::fromStdString(stored), Qt::MatchExactly));
-    };
-    fill(m_inclusion, s.sheetViewInclusionDictionaryName);
-    fill(m_exclusion, s.sheetViewExclusionDictionaryName);
-    m_useInclusion->setChecked(s.useSheetViewInclusionDictionary);
-    m_useExclusion->setChecked(s.useSheetViewExclusionDictionary);
-    m_filling = false;
+    TDictionaryChoice stored;
+    stored.useInclusion = s.useSheetViewInclusionDictionary;
+    stored.inclusionName = s.sheetViewInclusionDictionaryName;
+    stored.useExclusion = s.useSheetViewExclusionDictionary;
+    stored.exclusionName = s.sheetViewExclusionDictionaryName;
+    m_dictionaries->fill(m_settings.programFolder(), stored);
 }
 
 void TFormCollocationSettings::selectPage(TPage page) {
@@ -180,23 +157,19 @@ TPositionRange TFormCollocationSettings::rangeOf(const std::array<QRadioButton*,
 }
 
 void TFormCollocationSettings::SheetButtonClick() {
-    const std::string inclusion = m_inclusion->currentText().toStdString();
-    const std::string exclusion = m_exclusion->currentText().toStdString();
+    const TDictionaryChoice chosen = m_dictionaries->choice();
     const TRegManager& reg = m_settings.registry();
-    reg.item("SheetViewInclusionDictionaryName").writeString(inclusion);
-    reg.item("UseSheetViewInclusionDictionary").writeBoolean(m_useInclusion->isChecked());
-    reg.item("SheetViewExclusionDictionaryName").writeString(exclusion);
-    reg.item("UseSheetViewExclusionDictionary").writeBoolean(m_useExclusion->isChecked());
+    reg.item("SheetViewInclusionDictionaryName").writeString(chosen.inclusionName);
+    reg.item("UseSheetViewInclusionDictionary").writeBoolean(chosen.useInclusion);
+    reg.item("SheetViewExclusionDictionaryName").writeString(chosen.exclusionName);
+    reg.item("UseSheetViewExclusionDictionary").writeBoolean(chosen.useExclusion);
     TSettings& s = m_settings.values();
-    s.sheetViewInclusionDictionaryName = inclusion;
-    s.useSheetViewInclusionDictionary = m_useInclusion->isChecked();
-    s.sheetViewExclusionDictionaryName = exclusion;
-    s.useSheetViewExclusionDictionary = m_useExclusion->isChecked();
+    s.sheetViewInclusionDictionaryName = chosen.inclusionName;
+    s.useSheetViewInclusionDictionary = chosen.useInclusion;
+    s.sheetViewExclusionDictionaryName = chosen.exclusionName;
+    s.useSheetViewExclusionDictionary = chosen.useExclusion;
 
-    m_choices.useInclusion = m_useInclusion->isChecked();
-    m_choices.inclusionName = inclusion;
-    m_choices.useExclusion = m_useExclusion->isChecked();
-    m_choices.exclusionName = exclusion;
+    static_cast<TDictionaryChoice&>(m_choices) = chosen;
     m_choices.sheetRange = rangeOf(m_sheetRange);
     m_outcome = TOutcome::SheetChosen;
     accept();

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "analysis/Collocation.h"
+#include "analysis/ui/DictionaryControls.h"
 #include "common/ui/CommandGuard.h"
 
 class QCheckBox;
@@ -58,10 +59,10 @@ class TFormCollocationSettings : public QDialog {
         return m_pictureRange[static_cast<std::size_t>(5 - k)];
     }
     QSpinBox* wordCountBox() const { return m_wordCount; }
-    QCheckBox* useInclusionBox() const { return m_useInclusion; }
-    QCheckBox* useExclusionBox() const { return m_useExclusion; }
-    QComboBox* inclusionList() const { return m_inclusion; }
-    QComboBox* exclusionList() const { return m_exclusion; }
+    QCheckBox* useInclusionBox() const { return m_dictionaries->useInclusionBox(); }
+    QCheckBox* useExclusionBox() const { return m_dictionaries->useExclusionBox(); }
+    QComboBox* inclusionList() const { return m_dictionaries->inclusionList(); }
+    QComboBox* exclusionList() const { return m_dictionaries->exclusionList(); }
     QPushButton* sheetButton() const { return m_sheet; }
     QPushButton* pictureButton() const { return m_picture; }
     QPushButton* cancelButton() const { return m_cancel; }
@@ -86,17 +87,13 @@ class TFormCollocationSettings : public QDialog {
     TCollocationChoices m_choices;
     TOutcome m_outcome = TOutcome::Cancelled;
     TPage m_page = TPage::SheetView;
-    bool m_filling = false;
 
     QTreeWidget* m_tree = nullptr;
     QStackedWidget* m_pages = nullptr;
     std::array<QRadioButton*, 5> m_sheetRange{};
     std::array<QRadioButton*, 5> m_pictureRange{};
     QSpinBox* m_wordCount = nullptr;
-    QCheckBox* m_useInclusion = nullptr;
-    QCheckBox* m_useExclusion = nullptr;
-    QComboBox* m_inclusion = nullptr;
-    QComboBox* m_exclusion = nullptr;
+    TDictionaryControls* m_dictionaries = nullptr;
     QPushButton* m_sheet = nullptr;
     QPushButton* m_picture = nullptr;
     QPushButton* m_cancel = nullptr;

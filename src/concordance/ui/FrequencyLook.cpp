@@ -1,7 +1,9 @@
 #include "concordance/ui/FrequencyLook.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QPainter>
+#include <QTableView>
 
 #include "common/ui/QtColor.h"
 #include "shell/Settings.h"
@@ -48,6 +50,36 @@ void TFrequencyCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+}
+
+QTableView* makeFrequencyGrid(QWidget* parent, const char* objectName, QAbstractItemModel* model,
+                              int countColumn, int stretched,
+                              std::initializer_list<std::pair<int, int>> widths,
+                              TFrequencyCellDelegate*& delegate) {
+    auto* grid = new QTableView(parent);
+    grid->setObjectName(objectName);
+    grid->setModel(model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSortingEnabled(false);  // the owner's own header clicks sort
+    grid->setWordWrap(false);
+    grid->setShowGrid(false);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView* header = grid->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setHighlightSections(false);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(countColumn, Qt::DescendingOrder);
+    header->setStretchLastSection(false);
+    for (const auto& [column, width] : widths)
+        header->resizeSection(column, width);
+    header->setSectionResizeMode(stretched, QHeaderView::Stretch);
+    delegate = new TFrequencyCellDelegate(parent);
+    grid->setItemDelegate(delegate);
+    return grid;
 }
 
 }  // namespace corvex

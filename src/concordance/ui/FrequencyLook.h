@@ -4,6 +4,12 @@
 #include <QFont>
 #include <QStyledItemDelegate>
 
+#include <initializer_list>
+#include <utility>
+
+class QAbstractItemModel;
+class QTableView;
+
 namespace corvex {
 
 struct TSettings;
@@ -42,5 +48,14 @@ class TFrequencyCellDelegate : public QStyledItemDelegate {
   private:
     TFrequencyLook m_look;
 };
+
+// A frequency grid over `model`: whole rows selected, read-only, no wrapping or grid lines, no
+// row numbers, a context menu of the owner's, the count column sorted descending by the owner's
+// own header clicks, and `stretched` taking what the fixed `widths` (column, pixels) leave.
+// Its cells are drawn by a TFrequencyCellDelegate, which is returned through `delegate`.
+QTableView* makeFrequencyGrid(QWidget* parent, const char* objectName, QAbstractItemModel* model,
+                              int countColumn, int stretched,
+                              std::initializer_list<std::pair<int, int>> widths,
+                              TFrequencyCellDelegate*& delegate);
 
 }  // namespace corvex

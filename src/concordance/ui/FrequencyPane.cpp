@@ -17,11 +17,11 @@
 
 #include "analysis/FrequencyField.h"
 #include "common/Prompter.h"
+#include "common/ui/BusyCursor.h"
 #include "common/ui/GridFooter.h"
 #include "common/ui/IncrementalSearch.h"
 #include "common/ui/QtText.h"
 #include "concordance/GridRules.h"
-#include "common/ui/BusyCursor.h"
 #include "concordance/ui/ConcordanceGridLines.h"
 #include "concordance/ui/FrequencyLook.h"
 #include "concordance/ui/FrequencyModel.h"
@@ -76,30 +76,11 @@ TFrequencyPane::TFrequencyPane(TMDIMainResultPanel& panel, TSettingsStore& setti
     strip->addWidget(m_title, 1);
 
     m_model = new TFrequencyModel(m_table, this);
-    m_grid = new QTableView(this);
-    m_grid->setObjectName("GridFrequency");
-    m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSortingEnabled(false);  // the pane's own header clicks sort
-    m_grid->setWordWrap(false);
-    m_grid->setShowGrid(false);
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_grid->verticalHeader()->hide();
-    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    QHeaderView* header = m_grid->horizontalHeader();
-    header->setSectionsClickable(true);
-    header->setHighlightSections(false);
-    header->setSortIndicatorShown(true);
-    header->setSortIndicator(TCol::ColCount, Qt::DescendingOrder);
     // The word column takes what the count column leaves, so both stay in the pane's width.
-    header->setStretchLastSection(false);
-    header->resizeSection(TCol::ColPattern, kWordWidth);
-    header->resizeSection(TCol::ColCount, kCountWidth);
-    header->setSectionResizeMode(TCol::ColPattern, QHeaderView::Stretch);
-    m_delegate = new TFrequencyCellDelegate(this);
-    m_grid->setItemDelegate(m_delegate);
+    m_grid = makeFrequencyGrid(this, "GridFrequency", m_model, TCol::ColCount, TCol::ColPattern,
+                               {{TCol::ColPattern, kWordWidth}, {TCol::ColCount, kCountWidth}},
+                               m_delegate);
+    QHeaderView* header = m_grid->horizontalHeader();
     m_grid->installEventFilter(this);
 
     m_footer = new TGridFooter(

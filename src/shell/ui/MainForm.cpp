@@ -115,6 +115,9 @@ class TMainForm::TToolTipFilter : public QObject {
 TMainForm::TMainForm(TDataModule1& dm, TPrompter& prompter, QWidget* parent)
     : QMainWindow(parent), m_dm(dm), m_prompter(prompter), m_guard(prompter) {
     initCorvexResources();
+    m_startProgram = [](const QString& program, const QStringList& args, const QString& folder) {
+        return QProcess::startDetached(program, args, folder);
+    };
     setObjectName("MainForm");
     // The crow of the program's picture; the panels show it in their title bars too.
     setWindowIcon(QIcon(corvexPicture().copy(300, 80, 120, 120)));
@@ -941,8 +944,10 @@ void TMainForm::MenuRegularExpressionMenuDesignerClick() {
 
 void TMainForm::MenuConceptDictionaryEditorClick() {
     const fs::path program = semlistPath(executableFolder());
-    const bool started = QProcess::startDetached(pathToQString(program.string()), {},
-                                                 pathToQString(m_dm.programFolder().string()));
+    QStringList args;
+    if (m_language) args << "--lang" << interfaceLanguageName(*m_language);
+    const bool started = m_startProgram(pathToQString(program.string()), args,
+                                        pathToQString(m_dm.programFolder().string()));
     if (!started) inform(kCantExecuteSemlist);
 }
 

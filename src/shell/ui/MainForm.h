@@ -2,11 +2,14 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "common/InterfaceLanguage.h"
 #include "common/ui/CommandGuard.h"
 #include "search/ui/SearchPanelHost.h"
 #include "shell/DocumentCommands.h"
@@ -100,6 +103,14 @@ class TMainForm : public QMainWindow,
     // The Mark Words dialog as a result panel opens it: the program's concept dictionary, the
     // typed text's encoding, and the search panel's regular-expression menu on its word box.
     std::unique_ptr<TFormMark> makeMarkWordsDialog(QWidget* parent);
+
+    // The language of this run's texts: the concept dictionary editor started from the Tools
+    // menu is given it (`--lang`), so that both windows speak alike.
+    void setInterfaceLanguage(TInterfaceLanguage language) { m_language = language; }
+    // Starts another program in a folder without waiting for it; false when it cannot start.
+    using TProgramStarter =
+        std::function<bool(const QString& program, const QStringList& args, const QString& folder)>;
+    void setProgramStarter(TProgramStarter start) { m_startProgram = std::move(start); }
 
     // The help window on a page: a context number, or 0 for the contents.
     void showHelp(int context) override;
@@ -196,6 +207,8 @@ class TMainForm : public QMainWindow,
 
     TDataModule1& m_dm;
     TPrompter& m_prompter;
+    std::optional<TInterfaceLanguage> m_language;
+    TProgramStarter m_startProgram;
     // Every command of the window's menus, buttons and frame runs through it.
     TCommandGuard m_guard;
     std::unique_ptr<TDocumentCommands> m_commands;

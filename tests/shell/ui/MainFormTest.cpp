@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -631,6 +632,23 @@ class MainFormTest : public QObject {
         // The test program's folder holds no semlist.
         action("MenuConceptDictionaryEditor")->trigger();
         QCOMPARE(asked().last(), QString("Can't Execute Concept Dictionary Editor"));
+
+        // The editor speaks the language of this run, in the program folder.
+        QStringList started;
+        m_form->setProgramStarter(
+            [&](const QString& program, const QStringList& args, const QString& folder) {
+                started << QFileInfo(program).fileName() << args << folder;
+                return true;
+            });
+        const qsizetype messages = asked().size();
+        action("MenuConceptDictionaryEditor")->trigger();
+        const QString folder = QString::fromStdString(m_dm->programFolder().string());
+        QCOMPARE(started, (QStringList{"semlist", folder}));
+        started.clear();
+        m_form->setInterfaceLanguage(TInterfaceLanguage::English);
+        action("MenuConceptDictionaryEditor")->trigger();
+        QCOMPARE(started, (QStringList{"semlist", "--lang", "en", folder}));
+        QCOMPARE(asked().size(), messages);
     }
 
     void toolsDialogsRunModallyOverTheWindow() {
