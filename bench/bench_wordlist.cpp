@@ -8,8 +8,15 @@
 // a loaded machine distorts less than the wall time; the pass on one thread; and one thread
 // with a std::unordered_map<std::string> in place of the word tally (what the tally saves).
 //
+// The same for UTF-8: the corpus again with six lower-case letters written as letters of two or
+// three bytes (v é, k ü, j ß, x ø, z ж, q 語: about 2% of the letters, as in a European language),
+// counted by the UTF-8 word rule, beside the same pipeline with the bytes above 0x7F added to
+// tr's letters. The only characters beyond ASCII are those letters, so both again count the same
+// words, compared word for word.
+//
 // Run: scripts/bench.sh bench_wordlist (or build-release/bench/bench_wordlist [threads]). The
-// corpus is generated once into $TMPDIR/corvex-bench-wordlist; remove that folder to regenerate.
+// corpora are generated once into $TMPDIR/corvex-bench-wordlist and corvex-bench-wordlist-utf8;
+// remove those folders to regenerate.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -28,6 +35,7 @@
 
 #include "analysis/CorpusWordList.h"
 #include "analysis/WordListBuilder.h"
+#include "common/TextCodec.h"
 #include "engine/CharTable.h"
 #include "support/BenchCorpus.h"
 #include "support/SmallFilesCorpus.h"
@@ -54,10 +62,12 @@ double cpuSeconds(int who) {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-TRun runBuilder(const std::vector<std::string>& files, int threads, int passes = 3) {
+TRun runBuilder(const std::vector<std::string>& files, int threads, int passes = 3,
+                TTextEncoding encoding = TTextEncoding::Latin1) {
     TRun best;
     for (int pass = 0; pass < passes; ++pass) {
         TWordListBuilder builder(threads);
+        builder.setEncoding(encoding);
         const double cpu = cpuSeconds(RUSAGE_SELF);
         const auto start = std::chrono::steady_clock::now();
         const TWordListOutcome outcome = builder.build(files);
@@ -101,16 +111,17 @@ double runPlainMap(const std::vector<std::string>& files) {
     return s;
 }
 
-// tr | sort | uniq -c over the files (one cat through xargs), best of two.
-TRun runReference(const std::vector<std::string>& files) {
+// tr | sort | uniq -c over the files (one cat through xargs), best of two; `letters` is tr's set
+// of word bytes.
+TRun runReference(const std::vector<std::string>& files, const char* letters = "A-Za-z") {
     const std::string list = (wordListFolder() / "files.lst").string();
     {
         std::ofstream out(list, std::ios::binary);
         for (const std::string& f : files)
             out << f << '\0';
     }
-    const std::string command = "xargs -0 cat < '" + list +
-                                "' | LC_ALL=C tr -cs A-Za-z '\\n' | LC_ALL=C sort | "
+    const std::string command = "xargs -0 cat < '" + list + "' | LC_ALL=C tr -cs '" + letters +
+                                "' '\\n' | LC_ALL=C sort | "
                                 "LC_ALL=C uniq -c";
     TRun best;
     for (int pass = 0; pass < 2; ++pass) {
@@ -138,25 +149,74 @@ TRun runReference(const std::vector<std::string>& files) {
     return best;
 }
 
-}  // namespace
+// The word-list corpus with six lower-case letters written in UTF-8 (see the top), generated
+// once beside it.
+std::vector<std::string> ensureUtf8WordListCorpus(const std::vector<std::string>& latin1) {
+    const fs::path from = wordListFolder();
+    const fs::path folder = fs::temp_directory_path() / "corvex-bench-wordlist-utf8";
+    std::vector<std::string> files;
+    for (const std::string& f : latin1)
+        files.push_back((folder / fs::relative(f, from)).string());
+    const fs::path done = folder / (std::string(kWordListVersion) + "-utf8-v1");
+    if (fs::exists(done)) return files;
+    std::printf("generating the UTF-8 corpus in %s ...\n", folder.string().c_str());
+    std::fflush(stdout);
+    fs::remove_all(folder);
+    for (std::size_t i = 0; i < latin1.size(); ++i) {
+        std::ifstream in(latin1[i], std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        std::string out;
+        out.reserve(text.size() + text.size() / 16);
+        for (char c : text) {
+            switch (c) {
+                case 'v':
+                    out += "\xc3\xa9";
+                    break;
+                case 'k':
+                    out += "\xc3\xbc";
+                    break;
+                case 'j':
+                    out += "\xc3\x9f";
+                    break;
+                case 'x':
+                    out += "\xc3\xb8";
+                    break;
+                case 'z':
+                    out += "\xd0\xb6";
+                    break;
+                case 'q':
+                    out += "\xe8\xaa\x9e";
+                    break;
+                default:
+                    out += c;
+            }
+        }
+        fs::create_directories(fs::path(files[i]).parent_path());
+        std::ofstream(files[i], std::ios::binary)
+            .write(out.data(), static_cast<std::streamsize>(out.size()));
+    }
+    std::ofstream(done) << "done\n";
+    return files;
+}
 
-int main(int argc, char** argv) {
-    const int threads = argc > 1 ? std::atoi(argv[1]) : TWordListBuilder::coreCount();
-    const std::vector<std::string> files = ensureWordListCorpus();
+// The builder beside the reference on one corpus; false when their counts differ.
+bool compare(const char* name, const std::vector<std::string>& files, int threads,
+             TTextEncoding encoding, const char* letters) {
     std::uint64_t bytes = 0;
     for (const std::string& f : files)
         bytes += fs::file_size(f);
     plainRead(files);  // warm the page cache
     const double readSeconds = plainRead(files);
-    std::printf("corpus: %zu files, %.1f MB; plain read (one thread) %.0f MB/s\n", files.size(),
-                static_cast<double>(bytes) / 1e6, mbPerSecond(bytes, readSeconds));
+    std::printf("%s corpus: %zu files, %.1f MB; plain read (one thread) %.0f MB/s\n", name,
+                files.size(), static_cast<double>(bytes) / 1e6, mbPerSecond(bytes, readSeconds));
 
-    const TRun ours = runBuilder(files, threads);
-    const TRun reference = runReference(files);
+    const TRun ours = runBuilder(files, threads, 3, encoding);
+    const TRun reference = runReference(files, letters);
     if (ours.counts != reference.counts) {
         std::printf("MISMATCH: corvex counted %zu distinct words, the reference %zu\n",
                     ours.counts.size(), reference.counts.size());
-        return 1;
+        return false;
     }
     std::int64_t tokens = 0;
     for (const auto& [w, n] : ours.counts)
@@ -168,15 +228,33 @@ int main(int argc, char** argv) {
     const double theirs = mbPerSecond(bytes, reference.seconds);
     std::printf("corvex word list, %d thread(s)      %7.0f MB/s (%.2f s; %.2f s of processor)\n",
                 threads, mine, ours.seconds, ours.cpuSeconds);
-    std::printf("tr | sort | uniq -c                  %7.0f MB/s (%.2f s; %.2f s of processor)\n",
-                theirs, reference.seconds, reference.cpuSeconds);
+    const std::string label = std::string("tr '") + letters + "' | sort | uniq -c";
+    std::printf("%-37s%7.0f MB/s (%.2f s; %.2f s of processor)\n", label.c_str(), theirs,
+                reference.seconds, reference.cpuSeconds);
     std::printf("ratio %.1f (goal 5.0) %s\n\n", mine / theirs,
                 mine / theirs >= 5 ? "met" : "NOT MET");
 
-    const TRun single = runBuilder(files, 1);
-    const double plainMap = runPlainMap(files);
-    std::printf("corvex word list, 1 thread           %7.0f MB/s\n",
+    const TRun single = runBuilder(files, 1, 3, encoding);
+    std::printf("corvex word list, 1 thread           %7.0f MB/s\n\n",
                 mbPerSecond(bytes, single.seconds));
-    std::printf("unordered_map count, 1 thread        %7.0f MB/s\n", mbPerSecond(bytes, plainMap));
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int threads = argc > 1 ? std::atoi(argv[1]) : TWordListBuilder::coreCount();
+    const std::vector<std::string> files = ensureWordListCorpus();
+    if (!compare("Latin-1", files, threads, TTextEncoding::Latin1, "A-Za-z")) return 1;
+
+    std::uint64_t bytes = 0;
+    for (const std::string& f : files)
+        bytes += fs::file_size(f);
+    const double plainMap = runPlainMap(files);
+    std::printf("unordered_map count, 1 thread        %7.0f MB/s\n\n",
+                mbPerSecond(bytes, plainMap));
+
+    const std::vector<std::string> utf8 = ensureUtf8WordListCorpus(files);
+    if (!compare("UTF-8", utf8, threads, TTextEncoding::Utf8, "A-Za-z\\200-\\377")) return 1;
     return 0;
 }

@@ -75,6 +75,7 @@ TCorpusWordList TCorpusWordList::folded(TTextEncoding encoding) const {
     TCorpusWordList list(std::move(entries));
     list.shiftJisFiles = shiftJisFiles;
     list.otherHighFiles = otherHighFiles;
+    list.utf8 = utf8;
     return list;
 }
 
@@ -90,6 +91,7 @@ std::vector<std::size_t> TCorpusWordList::byCount() const {
 }
 
 TTextEncoding TCorpusWordList::encodingFor(TTextEncoding setting) const {
+    if (utf8) return TTextEncoding::Utf8;
     if (setting != TTextEncoding::Auto) return setting;
     return shiftJisFiles > otherHighFiles ? TTextEncoding::ShiftJIS : TTextEncoding::Latin1;
 }

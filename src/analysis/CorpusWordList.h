@@ -49,8 +49,8 @@ class TCorpusWordList {
     // Sum of the counts of every word that begins with the prefix (the word itself included).
     std::int64_t prefixFrequency(std::string_view prefix) const;
 
-    // The list with every word folded as counted words are (Latin-1 or Shift-JIS; Auto is
-    // Latin-1) and the counts of words that fold alike summed.
+    // The list with every word folded as counted words are (Latin-1 or Shift-JIS by bytes, UTF-8
+    // by characters; Auto is Latin-1) and the counts of words that fold alike summed.
     TCorpusWordList folded(TTextEncoding encoding) const;
 
     // Entry indexes by count, highest first; equal counts in byte order of the word.
@@ -60,7 +60,12 @@ class TCorpusWordList {
     // Shift-JIS, and files with other bytes above 0x7F.
     std::int64_t shiftJisFiles = 0;
     std::int64_t otherHighFiles = 0;
-    // The setting, or for Auto: Shift-JIS when more files looked like it than not, else Latin-1.
+    // The words were counted by the UTF-8 word rule (letters, marks and digits of any script),
+    // not by the byte rule of Latin-1 and Shift-JIS.
+    bool utf8 = false;
+    // UTF-8 for a list counted as UTF-8 (its words are UTF-8 text whatever the setting says);
+    // else the setting, or for Auto: Shift-JIS when more files looked like it than not, else
+    // Latin-1.
     TTextEncoding encodingFor(TTextEncoding setting) const;
 
   private:

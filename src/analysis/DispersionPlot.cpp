@@ -5,6 +5,7 @@
 #include <fstream>
 #include <unordered_map>
 
+#include "analysis/WordListBuilder.h"
 #include "engine/CharTable.h"
 
 namespace corvex {
@@ -111,7 +112,17 @@ int TDispersionPlot::pixelOf(double position, int width) {
     return static_cast<int>(px);
 }
 
-std::int64_t countFileWords(const std::string& path, const std::atomic<bool>* cancel) {
+std::int64_t countFileWords(const std::string& path, const std::atomic<bool>* cancel,
+                            TTextEncoding encoding) {
+    if (encoding == TTextEncoding::Utf8) {
+        // Characters of any script: the word list's own pass over the one file.
+        TWordListBuilder builder(1);
+        builder.setEncoding(encoding);
+        builder.setCancelFlag(cancel);
+        const TWordListOutcome outcome = builder.build({path});
+        if (!outcome.list || outcome.unreadable > 0) return -1;
+        return outcome.list->list.total();
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) return -1;
     std::vector<char> block(1 << 20);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/TextCodec.h"
 #include "search/HitRow.h"
 
 namespace corvex {
@@ -73,7 +74,9 @@ class TDispersionPlot {
 };
 
 // The words of a file by the rule of the collocates and of the corpus word list (maximal runs of
-// word characters), read in blocks; -1 when it cannot be read or the pass was stopped.
-std::int64_t countFileWords(const std::string& path, const std::atomic<bool>* cancel = nullptr);
+// word characters; in a UTF-8 corpus those of any script, see TWordListBuilder), read in blocks;
+// -1 when it cannot be read or the pass was stopped.
+std::int64_t countFileWords(const std::string& path, const std::atomic<bool>* cancel = nullptr,
+                            TTextEncoding encoding = TTextEncoding::Latin1);
 
 }  // namespace corvex

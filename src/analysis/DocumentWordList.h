@@ -21,8 +21,9 @@ class EWordList : public std::runtime_error {
 
 // The corpus word list of a document: made on demand from the files of its scanned-file table
 // and kept beside the tables as the member WordList.bin, so it travels with the document. A list
-// that is kept is used while its files are unchanged (same files, sizes and modification times);
-// otherwise the files are counted again and the member rewritten.
+// that is kept is used while its files are unchanged (same files, sizes and modification times)
+// and it was counted by the word rule the builder applies (UTF-8 or bytes); otherwise the files
+// are counted again and the member rewritten.
 class TDocumentWordList {
   public:
     struct TResult {

@@ -18,7 +18,9 @@
 
 #include "analysis/WordTally.h"
 #include "common/TextCodec.h"
+#include "common/Utf8.h"
 #include "engine/CharTable.h"
+#include "engine/UnicodeTables.h"
 
 namespace corvex {
 
@@ -52,13 +54,43 @@ std::uint64_t wordMask(const std::uint8_t* p, std::size_t length) {
     return mask;
 }
 
-// The words of a file, block by block. A word still open at the end of a block waits in
+// Words are counted in batches: a batch is hashed and its slots prefetched before the first
+// word of it is looked up, so the cache misses of a batch overlap instead of queueing.
+class TWordBatch {
+  protected:
+    explicit TWordBatch(TWordTally& tally) : m_tally(tally) {}
+
+    void push(std::string_view w) {
+        m_batch[m_batchSize] = {w, TWordTally::hash(w)};
+        if (++m_batchSize == kBatch) flush();
+    }
+    void flush() {
+        for (std::size_t i = 0; i < m_batchSize; ++i)
+            m_tally.prefetch(m_batch[i].hash);
+        for (std::size_t i = 0; i < m_batchSize; ++i)
+            m_tally.add(m_batch[i].word, m_batch[i].hash, 1);
+        m_batchSize = 0;
+    }
+
+    TWordTally& m_tally;
+
+  private:
+    static constexpr std::size_t kBatch = 16;
+    struct TWord {
+        std::string_view word;
+        std::uint64_t hash;
+    };
+    TWord m_batch[kBatch];
+    std::size_t m_batchSize = 0;
+};
+
+// The words of a file by the byte rule (Latin-1, and Shift-JIS, whose words the collocates cut
+// by the same rule), block by block. A word still open at the end of a block waits in
 // `m_pending` (at most kMaxWordBytes of it) for the next block; the rest of a longer word is
-// skipped. Words are counted in batches: a batch is hashed and its slots prefetched before the
-// first word of it is looked up, so the cache misses of a batch overlap instead of queueing.
-class TWordScan {
+// skipped.
+class TWordScan : TWordBatch {
   public:
-    explicit TWordScan(TWordTally& tally) : m_tally(tally) {}
+    explicit TWordScan(TWordTally& tally) : TWordBatch(tally) {}
 
     void block(const std::uint8_t* p, const std::uint8_t* end) {
         if (m_inWord) {
@@ -97,8 +129,7 @@ class TWordScan {
                     const std::string_view w = word(start, base + __builtin_ctzll(ends));
                     ends &= ends - 1;
                     inWord = false;
-                    m_batch[m_batchSize] = {w, TWordTally::hash(w)};
-                    if (++m_batchSize == kBatch) flush();
+                    push(w);
                 }
             }
         }
@@ -118,19 +149,6 @@ class TWordScan {
     }
 
   private:
-    static constexpr std::size_t kBatch = 16;
-    struct TWord {
-        std::string_view word;
-        std::uint64_t hash;
-    };
-
-    void flush() {
-        for (std::size_t i = 0; i < m_batchSize; ++i)
-            m_tally.prefetch(m_batch[i].hash);
-        for (std::size_t i = 0; i < m_batchSize; ++i)
-            m_tally.add(m_batch[i].word, m_batch[i].hash, 1);
-        m_batchSize = 0;
-    }
     static std::string_view word(const std::uint8_t* start, const std::uint8_t* end) {
         const auto length =
             std::min(static_cast<std::size_t>(end - start), TCorpusWordList::kMaxWordBytes);
@@ -142,11 +160,220 @@ class TWordScan {
         m_pending.append(reinterpret_cast<const char*>(start), n);
     }
 
-    TWordTally& m_tally;
     std::string m_pending;
     bool m_inWord = false;
-    TWord m_batch[kBatch];
-    std::size_t m_batchSize = 0;
+};
+
+// Bit i set when p[i] is an ASCII word byte (a digit or a letter), for i < length (at most 64);
+// `high` gets the bits of the bytes above 0x7F, which only a decoder can tell.
+std::uint64_t asciiWordMask(const std::uint8_t* p, std::size_t length, std::uint64_t& high) {
+    std::uint64_t mask = 0;
+    high = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= length; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        auto range = [&v](int lo, int hi) {
+            const __m128i moved = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - lo)));
+            return _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(-128 + hi - lo + 1)));
+        };
+        const __m128i word =
+            _mm_or_si128(_mm_or_si128(range(0x30, 0x39), range(0x41, 0x5A)), range(0x61, 0x7A));
+        mask |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(word)))
+                << i;
+        high |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(v))) << i;
+    }
+#endif
+    for (; i < length; ++i) {
+        const std::uint8_t b = p[i];
+        const bool word = (b >= '0' && b <= '9') || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z');
+        mask |= static_cast<std::uint64_t>(word) << i;
+        high |= static_cast<std::uint64_t>(b >> 7) << i;
+    }
+    return mask;
+}
+
+// Bits [from, from + n) of a 64-bit mask, those past bit 63 left out.
+std::uint64_t bitRun(unsigned from, unsigned n) {
+    const std::uint64_t run = n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+    return from >= 64 ? 0 : run << from;
+}
+
+// The words of a UTF-8 file, block by block: a word is a run of letters, marks and digits of any
+// script (unicode::isWord); every other character, and every byte that is part of no well-formed
+// sequence, ends one. ASCII goes 64 bytes a step by a mask as in the byte rule; a step that holds
+// bytes above 0x7F decodes those sequences and sets the bits of the word characters among them.
+//
+// A sequence that a block ends inside waits in `m_split` for the bytes the next block begins
+// with, so a character is never cut in two: it continues the pending word, starts one or ends
+// one once it is whole. A word longer than kMaxWordBytes is cut at the last character boundary
+// within them.
+class TUtf8WordScan : TWordBatch {
+  public:
+    explicit TUtf8WordScan(TWordTally& tally) : TWordBatch(tally) {}
+
+    void block(const std::uint8_t* p, const std::uint8_t* end) {
+        p = completeSplit(p, end);
+        if (m_splitLength > 0) return;  // the block was all of that character, still not whole
+        // A character the block ends inside waits for the next block.
+        const std::uint8_t* stop = splitStart(p, end);
+        if (m_inWord) p = continueWord(p, stop, end);
+        if (!m_inWord) scan(p, stop, end);
+        m_splitLength = static_cast<int>(end - stop);
+        std::copy(stop, end, m_split);
+        // The batch points into the block, which the next read overwrites.
+        flush();
+    }
+
+    // The end of the file ends an open word; a character cut off by it is no character.
+    void finish() {
+        m_splitLength = 0;
+        endWord();
+    }
+
+  private:
+    static bool isAsciiWord(std::uint8_t b) {
+        return (b >= '0' && b <= '9') || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z');
+    }
+    static std::string_view cut(std::string_view w) {
+        return utf8Prefix(w, TCorpusWordList::kMaxWordBytes);
+    }
+
+    // Takes bytes from the block until the sequence in `m_split` is whole or turns out to be
+    // none; gives where the block goes on.
+    const std::uint8_t* completeSplit(const std::uint8_t* p, const std::uint8_t* end) {
+        while (m_splitLength > 0 && p < end) {
+            m_split[m_splitLength++] = *p++;
+            const int n = utf8SequenceAt(m_split, static_cast<std::size_t>(m_splitLength));
+            if (n < 0) continue;
+            if (n > 0) {
+                const char32_t cp = decodeUtf8(m_split, static_cast<std::size_t>(n)).cp;
+                if (unicode::isWord(cp)) {
+                    if (!m_inWord) m_pending.clear();
+                    m_inWord = true;
+                    keepPending(m_split, m_split + n);
+                } else {
+                    endWord();
+                }
+            } else {
+                // The byte just taken breaks the sequence: the bytes before it are no character
+                // (delimiters), and it is read again as the block's own.
+                --p;
+                endWord();
+            }
+            m_splitLength = 0;
+        }
+        return p;
+    }
+
+    // Where a sequence begins that [p, end) holds only the start of, else end.
+    static const std::uint8_t* splitStart(const std::uint8_t* p, const std::uint8_t* end) {
+        for (std::ptrdiff_t back = 1; back <= 3 && end - back >= p; ++back) {
+            const std::uint8_t b = end[-back];
+            if (b < 0x80) break;
+            if (b >= 0xC0) {
+                if (utf8SequenceAt(end - back, static_cast<std::size_t>(back)) < 0)
+                    return end - back;
+                break;
+            }
+        }
+        return end;
+    }
+
+    // The word open at the start of the block goes on over its word characters; gives the first
+    // character after them.
+    const std::uint8_t* continueWord(const std::uint8_t* p, const std::uint8_t* stop,
+                                     const std::uint8_t* end) {
+        const std::uint8_t* q = p;
+        while (q < stop) {
+            if (*q < 0x80) {
+                if (!isAsciiWord(*q)) break;
+                ++q;
+                continue;
+            }
+            const TUtf8Char c = decodeUtf8(q, static_cast<std::size_t>(end - q));
+            if (c.length == 1 || !unicode::isWord(c.cp)) break;
+            q += c.length;
+        }
+        keepPending(p, q);
+        if (q < stop) endWord();
+        return q;
+    }
+
+    // The words of [p, stop), where p begins a character that is no word character (or is
+    // stop); a word still open at stop waits in m_pending. Sequences are decoded with the bytes
+    // up to `end`, so a sequence broken by a lead byte at stop reads as none.
+    void scan(const std::uint8_t* p, const std::uint8_t* stop, const std::uint8_t* end) {
+        const std::uint8_t* start = p;
+        bool inWord = false;
+        std::uint64_t carry = 0;  // the last byte of the previous 64 is part of a word
+        std::uint64_t spill = 0;  // bytes of the previous 64's last character in these 64
+        std::uint64_t spillWord = 0;
+        for (const std::uint8_t* base = p; base < stop; base += 64) {
+            const auto length = static_cast<std::size_t>(std::min<std::ptrdiff_t>(64, stop - base));
+            std::uint64_t high = 0;
+            std::uint64_t mask = asciiWordMask(base, length, high) | spillWord;
+            high &= ~spill;
+            spill = spillWord = 0;
+            while (high != 0) {
+                const auto i = static_cast<unsigned>(__builtin_ctzll(high));
+                const TUtf8Char c = decodeUtf8(base + i, static_cast<std::size_t>(end - base) - i);
+                const auto n = static_cast<unsigned>(c.length);
+                const std::uint64_t bits = bitRun(i, n);
+                high &= ~bits;
+                if (n == 1) continue;  // part of no character: a delimiter
+                const bool word = unicode::isWord(c.cp);
+                if (word) mask |= bits;
+                if (i + n > 64) {
+                    spill = bitRun(0, i + n - 64);
+                    if (word) spillWord = spill;
+                }
+            }
+            const std::uint64_t previous = (mask << 1) | carry;
+            std::uint64_t starts = mask & ~previous;
+            std::uint64_t ends = ~mask & previous;
+            if (length < 64) ends &= (std::uint64_t{1} << length) - 1;
+            carry = mask >> 63;
+            while (true) {
+                if (!inWord) {
+                    if (starts == 0) break;
+                    start = base + __builtin_ctzll(starts);
+                    starts &= starts - 1;
+                    inWord = true;
+                } else {
+                    if (ends == 0) break;
+                    const std::uint8_t* wordEnd = base + __builtin_ctzll(ends);
+                    ends &= ends - 1;
+                    inWord = false;
+                    push(cut({reinterpret_cast<const char*>(start),
+                              static_cast<std::size_t>(wordEnd - start)}));
+                }
+            }
+        }
+        if (inWord) {
+            m_inWord = true;
+            m_pending.clear();
+            keepPending(start, stop);
+        }
+    }
+
+    // Keeps up to three bytes beyond kMaxWordBytes, so that the cut at the end finds every
+    // character that begins within them whole.
+    void keepPending(const std::uint8_t* start, const std::uint8_t* end) {
+        const std::size_t room = TCorpusWordList::kMaxWordBytes + 3 - m_pending.size();
+        const auto n = std::min(static_cast<std::size_t>(end - start), room);
+        m_pending.append(reinterpret_cast<const char*>(start), n);
+    }
+    void endWord() {
+        if (m_inWord) m_tally.add(cut(m_pending));
+        m_pending.clear();
+        m_inWord = false;
+    }
+
+    std::string m_pending;
+    bool m_inWord = false;
+    std::uint8_t m_split[4] = {};
+    int m_splitLength = 0;
 };
 
 bool hasHighByte(const char* p, std::size_t n) {
@@ -192,11 +419,17 @@ int TWordListBuilder::coreCount() {
     return n == 0 ? 1 : static_cast<int>(n);
 }
 
-void TWordListBuilder::countText(std::string_view text, TWordTally& tally) {
-    TWordScan scan(tally);
+void TWordListBuilder::countText(std::string_view text, TWordTally& tally, TTextEncoding encoding) {
     const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
-    scan.block(p, p + text.size());
-    scan.finish();
+    if (encoding == TTextEncoding::Utf8) {
+        TUtf8WordScan scan(tally);
+        scan.block(p, p + text.size());
+        scan.finish();
+    } else {
+        TWordScan scan(tally);
+        scan.block(p, p + text.size());
+        scan.finish();
+    }
 }
 
 TWordListOutcome TWordListBuilder::build(const std::vector<std::string>& paths) {
@@ -223,6 +456,7 @@ TWordListOutcome TWordListBuilder::build(const std::vector<std::string>& paths) 
     int running = workers;
     std::exception_ptr failure;
     const std::size_t blockSize = m_blockSize;
+    const bool utf8 = m_encoding == TTextEncoding::Utf8;
 
     auto countFile = [&](std::size_t index, std::vector<char>& block, TWordTally& tally,
                          TWorkerCounts& mine) {
@@ -240,37 +474,45 @@ TWordListOutcome TWordListBuilder::build(const std::vector<std::string>& paths) 
         stamp.size = static_cast<std::int64_t>(st.st_size);
         stamp.modified =
             static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-        TWordScan scan(tally);
-        bool first = true;
-        while (!stopped()) {
-            const ssize_t got = ::read(fd.get(), block.data(), block.size());
-            if (got == 0) break;
-            if (got < 0) {
-                if (errno == EINTR) continue;
-                // The words read so far stay counted; the stamp says "unreadable", so the list
-                // is made again once the file reads.
-                stamp.size = -1;
-                stamp.modified = 0;
-                unreadable.fetch_add(1, std::memory_order_relaxed);
-                break;
-            }
-            const auto n = static_cast<std::size_t>(got);
-            if (first && hasHighByte(block.data(), n)) {
-                // A block that stops inside the file may cut a double-byte character; the
-                // sample ends at its last line end instead.
-                std::string_view sample(block.data(), n);
-                if (n == block.size()) {
-                    const auto lf = sample.rfind('\n');
-                    if (lf != std::string_view::npos) sample = sample.substr(0, lf + 1);
+        auto readBlocks = [&](auto& scan) {
+            bool first = true;
+            while (!stopped()) {
+                const ssize_t got = ::read(fd.get(), block.data(), block.size());
+                if (got == 0) break;
+                if (got < 0) {
+                    if (errno == EINTR) continue;
+                    // The words read so far stay counted; the stamp says "unreadable", so the list
+                    // is made again once the file reads.
+                    stamp.size = -1;
+                    stamp.modified = 0;
+                    unreadable.fetch_add(1, std::memory_order_relaxed);
+                    break;
                 }
-                (looksLikeShiftJis(sample) ? mine.shiftJisFiles : mine.otherHighFiles) += 1;
+                const auto n = static_cast<std::size_t>(got);
+                if (first && hasHighByte(block.data(), n)) {
+                    // A block that stops inside the file may cut a double-byte character; the
+                    // sample ends at its last line end instead.
+                    std::string_view sample(block.data(), n);
+                    if (n == block.size()) {
+                        const auto lf = sample.rfind('\n');
+                        if (lf != std::string_view::npos) sample = sample.substr(0, lf + 1);
+                    }
+                    (looksLikeShiftJis(sample) ? mine.shiftJisFiles : mine.otherHighFiles) += 1;
+                }
+                first = false;
+                const auto* p = reinterpret_cast<const std::uint8_t*>(block.data());
+                scan.block(p, p + n);
+                bytesRead.fetch_add(got, std::memory_order_relaxed);
             }
-            first = false;
-            const auto* p = reinterpret_cast<const std::uint8_t*>(block.data());
-            scan.block(p, p + n);
-            bytesRead.fetch_add(got, std::memory_order_relaxed);
+            scan.finish();
+        };
+        if (utf8) {
+            TUtf8WordScan scan(tally);
+            readBlocks(scan);
+        } else {
+            TWordScan scan(tally);
+            readBlocks(scan);
         }
-        scan.finish();
     };
 
     auto work = [&](std::size_t w) {
@@ -330,6 +572,7 @@ TWordListOutcome TWordListBuilder::build(const std::vector<std::string>& paths) 
         all.merge(tallies[w]);
     TStampedWordList stamped;
     stamped.list = TCorpusWordList(all);
+    stamped.list.utf8 = utf8;
     for (const TWorkerCounts& c : counts) {
         stamped.list.shiftJisFiles += c.shiftJisFiles;
         stamped.list.otherHighFiles += c.otherHighFiles;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/WordListFile.h"
+#include "common/TextCodec.h"
 
 namespace corvex {
 
@@ -47,6 +48,11 @@ struct TWordListOutcome {
 // collocates), counted as the file spells it; a word that crosses a block boundary is counted
 // once. A file listed twice is counted twice, as a search scans it twice.
 //
+// The word characters are those of the corpus encoding: for Latin-1 and Shift-JIS the bytes of
+// the Latin-1 rule (digits, letters, the grave accent, 0xC0-0xFF but 0xD7 and 0xF7); for UTF-8
+// the letters, marks and digits of any script, every other character (curly quotes, dashes, the
+// no-break space) and every byte that is part of no well-formed sequence being a delimiter.
+//
 // Stop: the cancel flag is read before every file and every block; a stopped pass gives no list.
 class TWordListBuilder {
   public:
@@ -59,18 +65,25 @@ class TWordListBuilder {
     void setCancelFlag(const std::atomic<bool>* cancel) { m_cancel = cancel; }
     // Bytes per read (tests make it small to put words across block boundaries).
     void setBlockSize(std::size_t bytes) { m_blockSize = bytes < 1 ? 1 : bytes; }
+    // The encoding the corpus is read in (only UTF-8 changes the word rule); the list says
+    // which rule counted it (TCorpusWordList::utf8).
+    void setEncoding(TTextEncoding encoding) { m_encoding = encoding; }
+    TTextEncoding encoding() const { return m_encoding; }
+    bool countsUtf8() const { return m_encoding == TTextEncoding::Utf8; }
 
     // Counts the files in order. An error other than an unreadable file (memory) is thrown.
     TWordListOutcome build(const std::vector<std::string>& paths);
 
     // The words of one text into a tally (the pass over one block that holds a whole file).
-    static void countText(std::string_view text, TWordTally& tally);
+    static void countText(std::string_view text, TWordTally& tally,
+                          TTextEncoding encoding = TTextEncoding::Latin1);
 
   private:
     int m_threads;
     TWordListObserver* m_observer = nullptr;
     const std::atomic<bool>* m_cancel = nullptr;
     std::size_t m_blockSize = 1 << 20;
+    TTextEncoding m_encoding = TTextEncoding::Latin1;
 };
 
 }  // namespace corvex

@@ -14,7 +14,9 @@ namespace corvex {
 namespace {
 
 constexpr char kSignature[8] = {'C', 'V', 'X', 'W', 'O', 'R', 'D', 'S'};
-constexpr std::int32_t kVersion = 1;
+constexpr std::int32_t kVersion = 2;
+// Version 1 had no word rule: its lists were all counted by the byte rule.
+constexpr std::int32_t kVersionWithoutRule = 1;
 
 class TWriter {
   public:
@@ -83,6 +85,7 @@ std::string TWordListFile::serialize(const TStampedWordList& stamped) {
     TWriter w;
     w.bytes(std::string_view(kSignature, sizeof kSignature));
     w.number<std::int32_t>(kVersion);
+    w.number<std::int32_t>(stamped.list.utf8 ? 1 : 0);
     w.number<std::int64_t>(static_cast<std::int64_t>(stamped.files.size()));
     for (const TFileStamp& f : stamped.files) {
         w.number<std::int32_t>(static_cast<std::int32_t>(f.path.size()));
@@ -141,8 +144,10 @@ std::optional<TStampedWordList> TWordListFile::parse(std::string_view data) {
     std::int32_t version = 0;
     if (!r.bytes(sizeof kSignature, signature) ||
         std::memcmp(signature.data(), kSignature, sizeof kSignature) != 0 || !r.number(version) ||
-        version != kVersion)
+        (version != kVersion && version != kVersionWithoutRule))
         return std::nullopt;
+    std::int32_t rule = 0;
+    if (version == kVersion && (!r.number(rule) || (rule != 0 && rule != 1))) return std::nullopt;
 
     TStampedWordList result;
     std::int64_t fileCount = 0;
@@ -184,6 +189,7 @@ std::optional<TStampedWordList> TWordListFile::parse(std::string_view data) {
     result.list = TCorpusWordList(std::move(entries));
     result.list.shiftJisFiles = shiftJis;
     result.list.otherHighFiles = otherHigh;
+    result.list.utf8 = rule == 1;
     return result;
 }
 

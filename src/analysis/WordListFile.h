@@ -37,18 +37,18 @@ struct TStampedWordList {
 // is counted once per corpus and not at every measure. Little-endian binary:
 //
 //   "CVXWORDS"            8 bytes
-//   version               Int32, 1
-//   file count F          Int64
-//   F times               path length Int32, path bytes, size Int64, modified Int64
-//   Shift-JIS files       Int64   (the list's evidence for the Auto encoding)
-//   other high files      Int64
-//   word count W          Int64
-//   token total           Int64   (the sum of the counts: a check on the whole file)
-//   W times               word length UInt8 (1..255), word bytes, count Int64
+//   version               Int32, 2
+//   word rule             Int32, 0 the byte rule (Latin-1, Shift-JIS), 1 UTF-8
+//   (TCorpusWordList::utf8) file count F          Int64 F times               path length Int32,
+//   path bytes, size Int64, modified Int64 Shift-JIS files       Int64   (the list's evidence for
+//   the Auto encoding) other high files      Int64 word count W          Int64 token total Int64
+//   (the sum of the counts: a check on the whole file) W times               word length UInt8
+//   (1..255), word bytes, count Int64
 //
 // The words are as the files spell them, in ascending byte order. A file that is short, has
 // another signature or version, or whose counts do not add up to the total is no list: read()
-// gives nothing and the list is made again.
+// gives nothing and the list is made again. A file of version 1, which has no word rule field,
+// holds a list of the byte rule.
 class TWordListFile {
   public:
     static constexpr const char* kFileName = "WordList.bin";

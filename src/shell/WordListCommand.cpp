@@ -32,7 +32,9 @@ namespace {
 const char* kUsage =
     "wordlist: the corpus word list, every word with its frequency (TSV \"Word\" and \"Count\",\n"
     "by count descending, then by the word's bytes). Words are runs of letters and digits as\n"
-    "the collocates are cut, folded to lower case as counted words are.\n"
+    "the collocates are cut, folded to lower case as counted words are; a UTF-8 corpus (the\n"
+    "TextEncoding setting, a document searched as UTF-8, or under Auto files that read as\n"
+    "UTF-8, as search decides) has the letters, marks and digits of every script.\n"
     "  corvex-cli wordlist [--home DIR] [--threads N] [-s] [--utf8] CORPUS\n"
     "      CORPUS                 folder plus file mask, as search takes it, or a FILE.cvx:\n"
     "                             the files of its scanned-file table (the document keeps the\n"
@@ -156,6 +158,9 @@ TCorpusWordList documentWordList(const fs::path& folder, const fs::path& documen
     TDocumentWordList::TResult result;
     {
         TWordListBuilder builder(threads);
+        // Read as its search read the corpus: UTF-8 when the document says so (or the setting).
+        builder.setEncoding(
+            describedEncoding(folder, textEncodingFromName(setting("TextEncoding"))));
         TConsoleWordListObserver observer(err, errIsTerminal);
         builder.setObserver(&observer);
         result = TDocumentWordList::obtain(folder, builder);
@@ -227,9 +232,16 @@ int runWordListCommand(const std::vector<std::string>& args, std::ostream& out, 
             }
         } else {
             const std::vector<std::string> files = listFiles(corpus, subfolders);
+            // The encoding a search of this corpus would read it in.
+            const TTextEncoding chosen = textEncodingFromName(setting("TextEncoding"));
+            TCorpusSet set;
+            set.pathWithMask = corpus;
+            set.subfolders = subfolders;
             TWordListOutcome outcome;
             {
                 TWordListBuilder builder(threads);
+                builder.setEncoding(
+                    decideSearchEncoding(chosen, {set}, setting("ExtentionsToExclude")));
                 TConsoleWordListObserver observer(err, errIsTerminal);
                 builder.setObserver(&observer);
                 outcome = builder.build(files);
@@ -237,7 +249,7 @@ int runWordListCommand(const std::vector<std::string>& args, std::ostream& out, 
             if (outcome.unreadable > 0)
                 err << outcome.unreadable << " file(s) could not be read and were skipped.\n";
             list = std::move(outcome.list->list);
-            encoding = list.encodingFor(textEncodingFromName(setting("TextEncoding")));
+            encoding = list.encodingFor(chosen);
         }
         if (list.empty()) {
             err << "Nothing Found.\n";

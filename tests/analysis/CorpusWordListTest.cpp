@@ -18,7 +18,9 @@
 #include "analysis/WordListBuilder.h"
 #include "analysis/WordListFile.h"
 #include "analysis/WordTally.h"
+#include "common/Utf8.h"
 #include "engine/CharTable.h"
+#include "engine/UnicodeTables.h"
 #include "search/HitTable.h"
 #include "support/TempDir.h"
 
@@ -43,9 +45,9 @@ TCounts countsOf(const TWordTally& tally) {
     return out;
 }
 
-TCounts countText(std::string_view text) {
+TCounts countText(std::string_view text, TTextEncoding encoding = TTextEncoding::Latin1) {
     TWordTally tally;
-    TWordListBuilder::countText(text, tally);
+    TWordListBuilder::countText(text, tally, encoding);
     return countsOf(tally);
 }
 
@@ -77,6 +79,60 @@ TCounts naiveWords(std::string_view text) {
     }
     if (!word.empty()) ++out[word];
     return out;
+}
+
+// The words of UTF-8 text, one character at a time: a run of characters the engine calls word
+// characters; a byte that begins no character reads as U+FFFD, which is none.
+TCounts naiveUtf8Words(std::string_view text) {
+    TCounts out;
+    std::string word;
+    for (std::size_t i = 0; i < text.size();) {
+        const TUtf8Char c = decodeUtf8(text, i);
+        const auto n = static_cast<std::size_t>(c.length);
+        if (unicode::isWord(c.cp)) {
+            if (word.size() + n <= TCorpusWordList::kMaxWordBytes) word.append(text.substr(i, n));
+        } else if (!word.empty()) {
+            ++out[word];
+            word.clear();
+        }
+        i += n;
+    }
+    if (!word.empty()) ++out[word];
+    return out;
+}
+
+// UTF-8 text from pieces that put every kind of character and broken sequence at every offset
+// of a block and of the pass's 64-byte steps: ASCII letters and separators, letters of two,
+// three and four bytes, a combining mark, curly quotes and dashes, a no-break space, a lone
+// lead byte, a lone continuation byte, a sequence cut short before a letter, an overlong form
+// and a surrogate.
+std::string randomUtf8Text(std::mt19937& rng, std::size_t size) {
+    static const char* const kPieces[] = {"a",
+                                          "Zq",
+                                          "7",
+                                          " ",
+                                          ".",
+                                          "\r\n",
+                                          "\xc3\xa9",
+                                          "\xc3\x89",
+                                          "\xce\xa3",
+                                          "\xe6\x97\xa5",
+                                          "\xe8\xaa\x9e",
+                                          "\xf0\x9d\x90\x80",
+                                          "\xcc\x81",
+                                          "\xe2\x80\x9c",
+                                          "\xe2\x80\x94",
+                                          "\xc2\xa0",
+                                          "\xc3",
+                                          "\xa9",
+                                          "\xe2\x80",
+                                          "\xc0\xaf",
+                                          "\xed\xa0\x80",
+                                          "\xff"};
+    std::string text;
+    while (text.size() < size)
+        text += kPieces[rng() % std::size(kPieces)];
+    return text;
 }
 
 }  // namespace
@@ -144,6 +200,20 @@ TEST(CorpusWordList, FoldsAndSumsAsCountedWordsAreFolded) {
     EXPECT_EQ(sjis.frequency("caf\xc9"), 1);
     EXPECT_EQ(sjis.frequency("the"), 6);
 
+    // A UTF-8 list folds by characters (É to é, Σ to σ, final ς to σ) and says so whatever the
+    // setting.
+    TCorpusWordList utf8(std::vector<TCorpusWordList::TEntry>{{"Caf\xc3\xa9", 1},
+                                                              {"CAF\xc3\x89", 2},
+                                                              {"\xce\xa3\xce\x9f\xce\xa3", 1},
+                                                              {"\xcf\x83\xce\xbf\xcf\x82", 1}});
+    utf8.utf8 = true;
+    EXPECT_EQ(utf8.encodingFor(TTextEncoding::Latin1), TTextEncoding::Utf8);
+    EXPECT_EQ(utf8.encodingFor(TTextEncoding::Auto), TTextEncoding::Utf8);
+    const TCorpusWordList utf8Folded = utf8.folded(utf8.encodingFor(TTextEncoding::Auto));
+    EXPECT_EQ(countsOf(utf8Folded), (TCounts{{"caf\xc3\xa9", 3}, {"\xcf\x83\xce\xbf\xcf\x83", 2}}));
+    EXPECT_TRUE(utf8Folded.utf8);
+    EXPECT_EQ(raw.encodingFor(TTextEncoding::Auto), TTextEncoding::Latin1);
+
     // By count, then by bytes; a prefix sums every word it begins.
     const TCorpusWordList list(std::vector<TCorpusWordList::TEntry>{
         {"b", 2}, {"a", 2}, {"ab", 5}, {"abc", 1}, {"abd", 1}, {"ac", 9}});
@@ -200,6 +270,103 @@ TEST(WordListBuilder, LongWordsAreCutAndAcrossBlocksStillCountedOnce) {
         ASSERT_TRUE(outcome.list);
         EXPECT_EQ(countsOf(outcome.list->list),
                   (TCounts{{"a", 1}, {"b", 1}, {std::string(255, 'x'), 2}}));
+    }
+}
+
+TEST(WordListBuilder, Utf8WordsAreRunsOfLettersMarksAndDigitsOfAnyScript) {
+    using namespace std::literals;
+    struct TCase {
+        const char* what;
+        std::string_view text;
+        TCounts words;
+    };
+    const TCase cases[] = {
+        {"accented letters",
+         "Caf\xc3\xa9 na\xc3\xafve CAF\xc3\x89"sv,
+         {{"Caf\xc3\xa9", 1}, {"na\xc3\xafve", 1}, {"CAF\xc3\x89", 1}}},
+        {"a combining mark stays in its word", "cafe\xcc\x81 s"sv, {{"cafe\xcc\x81", 1}, {"s", 1}}},
+        {"a CJK run and Greek",
+         "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x80\x82\xce\x9a\xce\xb1\xce\xb9"sv,
+         {{"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", 1}, {"\xce\x9a\xce\xb1\xce\xb9", 1}}},
+        {"curly quotes, an em dash and a no-break space",
+         "\xe2\x80\x9c"
+         "caf\xc3\xa9\xe2\x80\x9d th\xc3\xa9\xe2\x80\x94"
+         "caf\xc3\xa9\xc2\xa0noir"sv,
+         {{"caf\xc3\xa9", 2}, {"th\xc3\xa9", 1}, {"noir", 1}}},
+        {"digits of any script; the grave accent and the underscore are no letters",
+         "x\xd9\xa3\xd9\xa4 `q` a_b 24"sv,
+         {{"x\xd9\xa3\xd9\xa4", 1}, {"q", 1}, {"a", 1}, {"b", 1}, {"24", 1}}},
+        {"bytes of no character end words",
+         "ab\xff"
+         "cd caf\xe9"
+         "s \xc0\xaf"
+         "x \xed\xa0\x80"
+         "y"sv,
+         {{"ab", 1}, {"cd", 1}, {"caf", 1}, {"s", 1}, {"x", 1}, {"y", 1}}},
+        {"a sequence cut short by a letter, and at the end of the text",
+         "ab\xe2\x80q r\xc3"sv,
+         {{"ab", 1}, {"q", 1}, {"r", 1}}},
+        {"a four-byte letter", "\xf0\x9d\x90\x80x y"sv, {{"\xf0\x9d\x90\x80x", 1}, {"y", 1}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(countText(c.text, TTextEncoding::Utf8), c.words);
+    }
+    // The byte rule is untouched: there 0xC3 is a letter, 0xA9 (the copyright sign) is none, and
+    // the quotes' lead bytes are letters that glue to the word.
+    EXPECT_EQ(countText("\xe2\x80\x9c"
+                        "caf\xc3\xa9\xe2\x80\x9d"sv,
+                        TTextEncoding::Latin1),
+              (TCounts{{"\xe2", 2}, {"caf\xc3", 1}}));
+}
+
+TEST(WordListBuilder, Utf8CharactersSplitAcrossBlocksAndStepsStayWhole) {
+    TTempDir dir;
+    std::mt19937 rng(23);
+    std::vector<std::string> paths;
+    TCounts expected;
+    for (int f = 0; f < 5; ++f) {
+        const std::string text = randomUtf8Text(rng, 300 + f * 250);
+        paths.push_back(dir.write("u" + std::to_string(f) + ".txt", text).string());
+        for (const auto& [w, n] : naiveUtf8Words(text))
+            expected[w] += n;
+        EXPECT_EQ(countText(text, TTextEncoding::Utf8), naiveUtf8Words(text));
+    }
+    for (int threads : {1, 2}) {
+        for (std::size_t block : {1, 2, 3, 5, 63, 64, 65, 4096}) {
+            SCOPED_TRACE("threads " + std::to_string(threads) + " block " + std::to_string(block));
+            TWordListBuilder builder(threads);
+            builder.setEncoding(TTextEncoding::Utf8);
+            builder.setBlockSize(block);
+            const TWordListOutcome outcome = builder.build(paths);
+            ASSERT_TRUE(outcome.list);
+            EXPECT_TRUE(outcome.list->list.utf8);
+            EXPECT_EQ(countsOf(outcome.list->list), expected);
+        }
+    }
+}
+
+TEST(WordListBuilder, LongUtf8WordsAreCutAtACharacterBoundary) {
+    TTempDir dir;
+    // 300 two-byte letters: 255 bytes would end inside the 128th, so the word keeps 127 (254
+    // bytes). 100 three-byte letters fill exactly 255 bytes with 85.
+    std::string accents, ideographs;
+    for (int i = 0; i < 300; ++i)
+        accents += "\xc3\xa9";
+    for (int i = 0; i < 100; ++i)
+        ideographs += "\xe8\xaa\x9e";
+    const TCounts expected{{accents.substr(0, 254), 2}, {ideographs.substr(0, 255), 1}, {"b", 1}};
+    const std::string text = accents + " b " + ideographs + "\xe2\x80\x94" + accents;
+    EXPECT_EQ(countText(text, TTextEncoding::Utf8), expected);
+    for (std::size_t block :
+         {std::size_t{1}, std::size_t{5}, std::size_t{255}, std::size_t{1000}}) {
+        SCOPED_TRACE("block " + std::to_string(block));
+        TWordListBuilder builder(1);
+        builder.setEncoding(TTextEncoding::Utf8);
+        builder.setBlockSize(block);
+        const TWordListOutcome outcome = builder.build({dir.write("long.txt", text).string()});
+        ASSERT_TRUE(outcome.list);
+        EXPECT_EQ(countsOf(outcome.list->list), expected);
     }
 }
 
@@ -267,8 +434,24 @@ TEST(WordListFile, RoundTripsAndRefusesADamagedFile) {
     EXPECT_EQ(back->list.shiftJisFiles, 1);
     EXPECT_EQ(back->list.otherHighFiles, 3);
     EXPECT_EQ(back->files, stamped.files);
+    EXPECT_FALSE(back->list.utf8);
 
     const std::string bytes = readFile(file);
+
+    // The word rule travels with the list; a file of version 1 (without that field) was counted
+    // by the byte rule.
+    TStampedWordList utf8 = stamped;
+    utf8.list.utf8 = true;
+    TWordListFile::write(file, utf8);
+    ASSERT_TRUE(TWordListFile::read(file));
+    EXPECT_TRUE(TWordListFile::read(file)->list.utf8);
+    std::string version1 = bytes.substr(0, 12) + bytes.substr(16);
+    version1[8] = 1;
+    const auto old = TWordListFile::parse(version1);
+    ASSERT_TRUE(old);
+    EXPECT_FALSE(old->list.utf8);
+    EXPECT_EQ(countsOf(old->list), countsOf(stamped.list));
+
     EXPECT_FALSE(TWordListFile::read(dir / "missing.bin"));
     struct TDamage {
         const char* what;
@@ -277,10 +460,13 @@ TEST(WordListFile, RoundTripsAndRefusesADamagedFile) {
     std::string flippedCount = bytes;
     flippedCount[flippedCount.size() - 8] ^= 2;  // the last word's count no longer adds up
     std::string badVersion = bytes;
-    badVersion[8] = 2;
+    badVersion[8] = 9;
+    std::string badRule = bytes;
+    badRule[12] = 5;  // the word rule after the version: 0 or 1
     const TDamage damages[] = {{"cut", bytes.substr(0, bytes.size() - 3)},
                                {"count", flippedCount},
                                {"version", badVersion},
+                               {"rule", badRule},
                                {"trailing", bytes + "x"},
                                {"empty", ""}};
     for (const TDamage& d : damages) {
@@ -368,6 +554,30 @@ TEST(DocumentWordList, KeepsTheListAndMakesItAgainWhenAFileChanged) {
     EXPECT_TRUE(stopped.cancelled);
     EXPECT_FALSE(stopped.list);
     EXPECT_EQ(readFile(run / TWordListFile::kFileName), before);
+}
+
+TEST(DocumentWordList, AListOfTheOtherWordRuleIsCountedAgain) {
+    TTempDir corpus, run;
+    const auto a = corpus.write("a.txt", "Caf\xc3\xa9 caf\xc3\xa9").string();
+    writeFileTable(run.path(), {a});
+
+    TWordListBuilder bytes(1);
+    const auto first = TDocumentWordList::obtain(run.path(), bytes);
+    ASSERT_TRUE(first.list);
+    EXPECT_EQ(first.list->frequency("Caf\xc3"), 1);  // 0xA9 is no Latin-1 letter
+    EXPECT_FALSE(first.list->utf8);
+
+    // The same files read as UTF-8 (the document was searched so): the byte rule's list is not
+    // the list, though every file is unchanged.
+    TWordListBuilder utf8(1);
+    utf8.setEncoding(TTextEncoding::Utf8);
+    const auto second = TDocumentWordList::obtain(run.path(), utf8);
+    ASSERT_TRUE(second.list);
+    EXPECT_TRUE(second.rebuilt);
+    EXPECT_TRUE(second.list->utf8);
+    EXPECT_EQ(countsOf(*second.list), (TCounts{{"Caf\xc3\xa9", 1}, {"caf\xc3\xa9", 1}}));
+    EXPECT_FALSE(TDocumentWordList::obtain(run.path(), utf8).rebuilt);
+    EXPECT_TRUE(TDocumentWordList::obtain(run.path(), bytes).rebuilt);
 }
 
 TEST(DocumentWordList, AFolderWithoutAScannedFileTableIsNoResult) {

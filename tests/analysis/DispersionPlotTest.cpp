@@ -131,4 +131,16 @@ TEST(DispersionPlot, FileWordsFollowTheWordListsRuleAcrossBlocks) {
     EXPECT_EQ(countFileWords(dir.file("missing.txt")), -1);
     std::atomic<bool> stop{true};
     EXPECT_EQ(countFileWords(dir.file("f3.txt"), &stop), -1);
+
+    // A UTF-8 corpus counts words of any script; curly quotes and dashes end them.
+    const std::string utf8 = dir.write("u.txt",
+                                       "caf\xC3\xA9 na\xC3\xAFve \xE2\x80\x9Cquoted\xE2\x80\x9D"
+                                       "\xE2\x80\x94" "dash \xE8\xAA\x9E\xE5\x8F\xA5 42\r\n")
+                                 .string();
+    EXPECT_EQ(countFileWords(utf8, nullptr, TTextEncoding::Utf8), 6);
+    TWordListBuilder builder(1);
+    builder.setEncoding(TTextEncoding::Utf8);
+    EXPECT_EQ(builder.build({utf8}).list->list.total(), 6);
+    EXPECT_EQ(countFileWords(dir.file("missing.txt"), nullptr, TTextEncoding::Utf8), -1);
+    EXPECT_EQ(countFileWords(utf8, &stop, TTextEncoding::Utf8), -1);
 }

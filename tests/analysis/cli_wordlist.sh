@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The corpus word list of `corvex-cli wordlist` checked against the same count made with tr, sort
-# and uniq, and the measures of `corvex-cli collocation --measures` recomputed with awk from the
+# and uniq (UTF-8 corpora: grep -P with Unicode classes), and the measures of
+# `corvex-cli collocation --measures` recomputed with awk from the
 # sheet, the word list and the number of lines.
 # Usage: cli_wordlist.sh CORVEX_CLI FIXTURE_CORPUS_FOLDER
 set -euo pipefail
@@ -57,6 +58,40 @@ expect_list "${hitfiles[@]}"
 "$cli" --home "$home" wordlist "$work/jury.cvx" >"$work/actual"
 check "wordlist FILE.cvx" "$work/expected" "$work/actual"
 cp "$work/actual" "$work/doclist"
+
+# UTF-8 corpora: words are runs of letters, marks and digits of any script (curly quotes, dashes,
+# the no-break space and bytes of no character are delimiters), counted here by PCRE's Unicode
+# classes, and folded by lower-casing in a UTF-8 locale, which for the letters of these files is
+# simple case folding but for the final sigma (folded to sigma).
+utf8words() { for f in "$@"; do cat "$f"; echo; done |
+    LC_ALL=C.UTF-8 grep -aoP '[\p{L}\p{M}\p{Nd}]+' || true; }
+utf8fold() { LC_ALL=C.UTF-8 sed "s/.*/\\L&/; s/$(printf '\xcf\x82')/$(printf '\xcf\x83')/g"; }
+expect_utf8() { { printf 'Word\tCount\n'; utf8words "$@" | utf8fold | tally; } >"$work/expected"; }
+u=$work/utf8
+mkdir -p "$u/clean" "$u/odd"
+cp "$fixtures/utf8/cafe.txt" "$u/clean/"
+printf '\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe6\x96\x87\xe3\x80\x82\xe3\x80\x8c\xe5\xbc\x95\xe7\x94\xa8\xe3\x80\x8d \xe2\x80\x9c''quoted\xe2\x80\x9d\xe2\x80\x94''dash \xc3\x89''COLE \xc3\xa9''cole caf\xc3\xa9\r\n' \
+    >"$u/clean/cjk.txt"
+# Bytes of no character: a lone 0xFF, a Latin-1 e acute, a sequence cut short, an overlong form.
+printf 'ab\xff''cd caf\xe9 x\xe2\x80''y \xc0\xaf''z Stra\xc3\x9f''e\xe2\x80\x94STRASSE don\xe2\x80\x99t a\xc2\xa0''b \xd9\xa3\xd9\xa4 x\xc2\xb2 \xce\xa3\xce\x9f\xce\xa6\xce\x8a\xce\x91 \xcf\x83\xce\xbf\xcf\x86\xce\xaf\xce\xb1\xcf\x82 caf\xc3\xa9\n' \
+    >"$u/odd/odd.txt"
+
+# Under Auto a folder whose files read as UTF-8 is counted as UTF-8, as a search reads it.
+expect_utf8 "$u/clean/cafe.txt" "$u/clean/cjk.txt"
+"$cli" --home "$home" wordlist "$u/clean" >"$work/actual"
+check "wordlist UTF-8 FOLDER (Auto)" "$work/expected" "$work/actual"
+# The setting UTF-8 reads every file so, the one with bytes of no character too.
+home8=$work/home8
+mkdir -p "$home8"
+printf '[Others]\r\nTextEncoding=UTF-8\r\n' >"$home8/corvex.ini"
+expect_utf8 "$u/clean/cafe.txt" "$u/clean/cjk.txt" "$u/odd/odd.txt"
+"$cli" --home "$home8" wordlist -s "$u/*.txt" >"$work/actual"
+check "wordlist -s UTF-8 FOLDER (setting UTF-8)" "$work/expected" "$work/actual"
+# A document searched as UTF-8 is counted so under Auto too.
+"$cli" --home "$home" search --encoding utf-8 -s --save "$work/cafe.cvx" "$(printf 'caf\xc3\xa9')" "$u" \
+    >/dev/null 2>&1
+"$cli" --home "$home" wordlist "$work/cafe.cvx" >"$work/actual"
+check "wordlist UTF-8 FILE.cvx" "$work/expected" "$work/actual"
 
 # The measures, from the sheet's totals over 5L..5R (span 10), the number of lines, the word's
 # frequency in the document's list and the list's total.

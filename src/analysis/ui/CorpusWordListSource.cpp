@@ -32,7 +32,8 @@ class TCorpusWordListSource::TObserver : public TWordListObserver {
     TCorpusWordListSource& m_source;
 };
 
-TCorpusWordListSource::TCorpusWordListSource(TDocumentState& document, TPrompter& prompter, QObject* parent)
+TCorpusWordListSource::TCorpusWordListSource(TDocumentState& document, TPrompter& prompter,
+                                             QObject* parent)
     : QObject(parent), m_doc(document), m_prompter(prompter) {}
 
 TCorpusWordListSource::~TCorpusWordListSource() {
@@ -41,7 +42,7 @@ TCorpusWordListSource::~TCorpusWordListSource() {
     delete m_progress.data();
 }
 
-void TCorpusWordListSource::request(QWidget* parent, TDone done) {
+void TCorpusWordListSource::request(QWidget* parent, TTextEncoding encoding, TDone done) {
     m_waiting.push_back(std::move(done));
     if (running()) return;
 
@@ -78,10 +79,11 @@ void TCorpusWordListSource::request(QWidget* parent, TDone done) {
     m_busy = true;
     m_outcome = TOutcome();
     const int threads = m_threads;
-    m_thread = std::thread([this, folder, files = std::move(files), threads] {
+    m_thread = std::thread([this, folder, files = std::move(files), threads, encoding] {
         TOutcome out;
         try {
             TWordListBuilder builder(threads);
+            builder.setEncoding(encoding);
             TObserver observer(*this);
             builder.setObserver(&observer);
             builder.setCancelFlag(&m_cancel);

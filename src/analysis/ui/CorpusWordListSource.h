@@ -41,8 +41,9 @@ class TCorpusWordListSource : public QObject {
     // user has been told why, but for Stop).
     using TDone = std::function<void(const TCorpusWordList* list)>;
     // `done` runs once the list is there; a request while a pass runs waits for that pass. The
-    // progress box is modal to the parent's window.
-    void request(QWidget* parent, TDone done);
+    // progress box is modal to the parent's window. `encoding` is the one the document is read
+    // in: a UTF-8 document's words are counted by the UTF-8 word rule, any other by bytes.
+    void request(QWidget* parent, TTextEncoding encoding, TDone done);
     bool running() const { return m_busy; }
     // The progress box's Stop.
     void stop() { m_cancel = true; }

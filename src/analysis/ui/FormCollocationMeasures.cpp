@@ -100,7 +100,7 @@ void TFormCollocation::refreshMeasures() {
         emit measuresUpdated();
         return;
     }
-    m_wordList->request(this, [this, generation](const TCorpusWordList* list) {
+    m_wordList->request(this, encoding(), [this, generation](const TCorpusWordList* list) {
         m_guard.run([&] { applyMeasures(list, generation); });
     });
 }

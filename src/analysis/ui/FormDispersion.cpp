@@ -266,11 +266,12 @@ void TFormDispersion::startCounting() {
     m_progress->show();
     m_stop->show();
     const int generation = ++m_countGeneration;
-    m_thread = std::thread([this, generation, files = std::move(files)] {
+    const TTextEncoding encoding = m_lines ? m_lines->encoding() : TTextEncoding::Latin1;
+    m_thread = std::thread([this, generation, encoding, files = std::move(files)] {
         std::vector<std::pair<std::int64_t, std::int64_t>> counted;
         for (const auto& [id, path] : files) {
             if (m_cancel) break;
-            counted.emplace_back(id, countFileWords(path, &m_cancel));
+            counted.emplace_back(id, countFileWords(path, &m_cancel, encoding));
             const int done = ++m_filesCounted;
             QMetaObject::invokeMethod(
                 this, [this, done] { m_progress->setValue(done); }, Qt::QueuedConnection);

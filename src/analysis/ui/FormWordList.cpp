@@ -108,7 +108,7 @@ TFormWordList::TFormWordList(TCorpusWordListSource& source, TPrompter& prompter,
 }
 
 void TFormWordList::load(TTextEncoding encoding) {
-    m_source.request(this, [this, encoding](const TCorpusWordList* list) {
+    m_source.request(this, encoding, [this, encoding](const TCorpusWordList* list) {
         m_guard.run([&] {
             if (list) setList(*list, encoding);
         });

@@ -107,7 +107,8 @@ class AnalysisWindowsTest : public QObject {
         testing::buildResult(*m_dm, corpus(), kJuryCorpus, "jury");
         m_dm->document().cvx().setResultsAvailable(true);
         m_dm->document().cvx().setUnnamed();
-        m_panel = std::make_unique<TMDIMainResultPanel>(m_dm->settings(), m_dm->document(), *m_prompter);
+        m_panel =
+            std::make_unique<TMDIMainResultPanel>(m_dm->settings(), m_dm->document(), *m_prompter);
         m_panel->resize(900, 500);
         m_panel->prepareAfterSearch();
         m_files.clear();
@@ -116,7 +117,8 @@ class AnalysisWindowsTest : public QObject {
     }
 
     void makeView() {
-        m_view = std::make_unique<TFormCollocation>(m_dm->settings(), m_dm->document(), *m_prompter);
+        m_view =
+            std::make_unique<TFormCollocation>(m_dm->settings(), m_dm->document(), *m_prompter);
         m_view->setLines(std::make_unique<TConcordanceGridLines>(*m_panel->model()));
         m_view->wordListSource()->setThreads(2);
         m_view->setDialogRunner([](TFormCollocationSettings& d) {
@@ -276,13 +278,14 @@ class AnalysisWindowsTest : public QObject {
         m_view.reset();
         makeView();
         QVERIFY(m_view->measuresAction()->isChecked());
-        const auto stamp =
-            fs::last_write_time(m_dm->document().runFolder().runFolder() / TWordListFile::kFileName);
+        const auto stamp = fs::last_write_time(m_dm->document().runFolder().runFolder() /
+                                               TWordListFile::kFileName);
         QSignalSpy again(m_view.get(), &TFormCollocation::measuresUpdated);
         runSheet();
         QVERIFY(again.count() > 0 || again.wait(20000));
         QVERIFY(!m_view->measureValues().isEmpty());
-        QCOMPARE(fs::last_write_time(m_dm->document().runFolder().runFolder() / TWordListFile::kFileName),
+        QCOMPARE(fs::last_write_time(m_dm->document().runFolder().runFolder() /
+                                     TWordListFile::kFileName),
                  stamp);
     }
 
@@ -298,7 +301,8 @@ class AnalysisWindowsTest : public QObject {
         if (!m_view->measuresShown()) {
             QCOMPARE(shownCaptions().size(), 16);
             QVERIFY(!m_view->measuresAction()->isChecked());
-            QVERIFY(!fs::exists(m_dm->document().runFolder().runFolder() / TWordListFile::kFileName));
+            QVERIFY(
+                !fs::exists(m_dm->document().runFolder().runFolder() / TWordListFile::kFileName));
         } else {
             // The pass finished before Stop was read: then the columns are filled.
             QVERIFY(!m_view->measureValues().isEmpty());
@@ -455,6 +459,45 @@ class AnalysisWindowsTest : public QObject {
         const QStringList lines = independent.split('\n');
         QCOMPARE(QApplication::clipboard()->text(),
                  "Word\tCount\r\n" + lines[0] + "\r\n" + lines[2] + "\r\n");
+    }
+
+    void aUtf8DocumentsWordListIsCountedAndFoldedByCharacters() {
+        showResult();
+        const fs::path run = m_dm->document().runFolder().runFolder();
+        // Latin-1 first: its kept list is of the byte rule and must not stand for UTF-8.
+        TCorpusWordListSource source(m_dm->document(), *m_prompter);
+        TFormWordList window(source, *m_prompter);
+        window.show();
+        QSignalSpy shown(&window, &TFormWordList::listShown);
+        window.load(TTextEncoding::Latin1);
+        QVERIFY(shown.wait(20000));
+        QVERIFY(!TWordListFile::read(run / TWordListFile::kFileName)->list.utf8);
+
+        // The corpus files rewritten in UTF-8 with the same sizes and times are the same files
+        // to the kept list; only the word rule tells it is not the list.
+        const std::string text =
+            "\xe2\x80\x9c"
+            "Caf\xc3\xa9\xe2\x80\x9d caf\xc3\xa9\xe2\x80\x94"
+            "CAF\xc3\x89 \xe6\x97\xa5\xe6\x9c\xac jury";
+        for (const std::string& f : m_files) {
+            const auto time = fs::last_write_time(f);
+            std::string body = text;
+            body.resize(fs::file_size(f), ' ');
+            std::ofstream(f, std::ios::binary)
+                .write(body.data(), static_cast<std::streamsize>(body.size()));
+            fs::last_write_time(f, time);
+        }
+        window.load(TTextEncoding::Utf8);
+        QVERIFY(shown.wait(20000));
+        QVERIFY(TWordListFile::read(run / TWordListFile::kFileName)->list.utf8);
+        QStringList rows;
+        for (int r = 0; r < window.model()->rowCount(); ++r)
+            rows << window.model()->index(r, 0).data().toString() + "=" +
+                        window.model()->index(r, 1).data().toString();
+        const QString n = QString::number(m_files.size());
+        const QString n3 = QString::number(3 * m_files.size());
+        QCOMPARE(rows, QStringList({QString::fromUtf8("caf\u00e9=") + n3, "jury=" + n,
+                                    QString::fromUtf8("\u65e5\u672c=") + n}));
     }
 
     void theDispersionPlotPlacesTicksAndJumpsToTheirLines() {
