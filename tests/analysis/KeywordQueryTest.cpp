@@ -23,8 +23,8 @@ using Op = TQueryOperator;
 using Ids = std::vector<std::int64_t>;
 
 // Field identifiers of the structure.
-constexpr int kConcordanceLine = 1, kPrimaryKeyword = 2, kSecondaryKeyword = 3, k2L = 7, k1L = 8,
-              kMark = 14, kNote = 15, kDistance = 16, kRange2L1L = 21, kPattern1LPK = 29;
+constexpr int kConcordanceLine = 1, kPrimaryKeyword = 2, kSecondaryKeyword = 3, k1L = 8, kMark = 14,
+              kNote = 15, kDistance = 16, kRange2L1L = 21, kPattern1LPK = 29;
 
 std::string lower(std::string s) {
     for (char& c : s)

@@ -54,8 +54,7 @@ void writeUtf8Corpus(const fs::path& folder) {
                                   "of",
                                   "ÇÀÉÎÕÜ",
                                   "to",
-                                  "aąęłńóśźż"
-                                  "ąęłńóśźż",
+                                  "aąęłńóśźżąęłńóśźż",  // 33 bytes
                                   "Café",
                                   "café",
                                   "CAFÉ"};
