@@ -72,6 +72,36 @@ class TWordBatch {
         m_batchSize = 0;
     }
 
+    // The words one step of at most 64 bytes from `base` starts and ends, by the mask of its
+    // word bytes (bit i for base[i]; bits past `length` are 0, which ends no word: it goes on in
+    // the next step). `carry` says whether the byte before the step was a word byte and becomes
+    // that of the step's last byte; `inWord` and `start` hold a word open across steps. Every
+    // word that ends is pushed as `makeWord(start, end)` gives it.
+    template <typename TMakeWord>
+    void stepWords(const std::uint8_t* base, std::size_t length, std::uint64_t mask,
+                   std::uint64_t& carry, bool& inWord, const std::uint8_t*& start,
+                   TMakeWord makeWord) {
+        const std::uint64_t previous = (mask << 1) | carry;
+        std::uint64_t starts = mask & ~previous;
+        std::uint64_t ends = ~mask & previous;
+        if (length < 64) ends &= (std::uint64_t{1} << length) - 1;
+        carry = mask >> 63;
+        while (true) {
+            if (!inWord) {
+                if (starts == 0) break;
+                start = base + __builtin_ctzll(starts);
+                starts &= starts - 1;
+                inWord = true;
+            } else {
+                if (ends == 0) break;
+                const std::uint8_t* wordEnd = base + __builtin_ctzll(ends);
+                ends &= ends - 1;
+                inWord = false;
+                push(makeWord(start, wordEnd));
+            }
+        }
+    }
+
     TWordTally& m_tally;
 
   private:
@@ -111,27 +141,7 @@ class TWordScan : TWordBatch {
         std::uint64_t carry = 0;  // the last byte of the previous 64 is a word byte
         for (const std::uint8_t* base = p; base < end; base += 64) {
             const auto length = static_cast<std::size_t>(std::min<std::ptrdiff_t>(64, end - base));
-            const std::uint64_t mask = wordMask(base, length);
-            const std::uint64_t previous = (mask << 1) | carry;
-            std::uint64_t starts = mask & ~previous;
-            // Bits past the block are 0, which is no word end: the word goes on in the next.
-            std::uint64_t ends = ~mask & previous;
-            if (length < 64) ends &= (std::uint64_t{1} << length) - 1;
-            carry = mask >> 63;
-            while (true) {
-                if (!inWord) {
-                    if (starts == 0) break;
-                    start = base + __builtin_ctzll(starts);
-                    starts &= starts - 1;
-                    inWord = true;
-                } else {
-                    if (ends == 0) break;
-                    const std::string_view w = word(start, base + __builtin_ctzll(ends));
-                    ends &= ends - 1;
-                    inWord = false;
-                    push(w);
-                }
-            }
+            stepWords(base, length, wordMask(base, length), carry, inWord, start, word);
         }
         if (inWord) {
             m_inWord = true;
@@ -329,26 +339,11 @@ class TUtf8WordScan : TWordBatch {
                     if (word) spillWord = spill;
                 }
             }
-            const std::uint64_t previous = (mask << 1) | carry;
-            std::uint64_t starts = mask & ~previous;
-            std::uint64_t ends = ~mask & previous;
-            if (length < 64) ends &= (std::uint64_t{1} << length) - 1;
-            carry = mask >> 63;
-            while (true) {
-                if (!inWord) {
-                    if (starts == 0) break;
-                    start = base + __builtin_ctzll(starts);
-                    starts &= starts - 1;
-                    inWord = true;
-                } else {
-                    if (ends == 0) break;
-                    const std::uint8_t* wordEnd = base + __builtin_ctzll(ends);
-                    ends &= ends - 1;
-                    inWord = false;
-                    push(cut({reinterpret_cast<const char*>(start),
-                              static_cast<std::size_t>(wordEnd - start)}));
-                }
-            }
+            stepWords(base, length, mask, carry, inWord, start,
+                      [](const std::uint8_t* from, const std::uint8_t* to) {
+                          return cut({reinterpret_cast<const char*>(from),
+                                      static_cast<std::size_t>(to - from)});
+                      });
         }
         if (inWord) {
             m_inWord = true;
