@@ -7,17 +7,6 @@
 
 namespace corvex {
 
-namespace {
-
-std::string fieldList() {
-    std::string out;
-    for (const auto& f : THitTable::fieldNames())
-        out += (out.empty() ? "" : ", ") + f;
-    return out;
-}
-
-}  // namespace
-
 void TQueryTable::create(const std::filesystem::path& folder) {
     m_db.close();
     const auto file = folder / kFileName;
@@ -68,8 +57,8 @@ std::int64_t TQueryTable::fill(const std::filesystem::path& hitTableFile, const 
 
     TSqliteTransaction tx(m_db);
     const std::int64_t before = recordCount();
-    auto stmt = m_db.prepare(std::string("INSERT INTO ") + kTableName + " (" + fieldList() +
-                             ")\r\n" + sql.selectSql());
+    auto stmt = m_db.prepare(std::string("INSERT INTO ") + kTableName + " (" +
+                             THitTable::fieldList() + ")\r\n" + sql.selectSql());
     sql.bind(stmt);
     stmt.step();
     stmt = TSqliteStmt();
@@ -85,8 +74,8 @@ std::int64_t TQueryTable::recordCount() {
 std::vector<TQueryResultRow> TQueryTable::rows() {
     std::vector<TQueryResultRow> out;
     // The hit fields first, as readRow expects them, then qID.
-    auto stmt = m_db.prepare(std::string("SELECT ") + fieldList() + ", qID FROM " + kTableName +
-                             " ORDER BY qID");
+    auto stmt = m_db.prepare(std::string("SELECT ") + THitTable::fieldList() + ", qID FROM " +
+                             kTableName + " ORDER BY qID");
     const int qIdColumn = static_cast<int>(THitTable::fieldNames().size());
     while (stmt.step())
         out.push_back({stmt.columnInt(qIdColumn), THitTable::readRow(stmt)});

@@ -16,7 +16,7 @@ constexpr std::int64_t kInt32Max = INT32_MAX;
 constexpr std::int64_t kMaxFileOffset = std::int64_t{1} << 48;
 
 TFieldLayout integerField(const char* name, std::int64_t min = kInt32Min,
-                        std::int64_t max = kInt32Max) {
+                          std::int64_t max = kInt32Max) {
     return {name, "INTEGER", TFieldKind::Integer, min, max, 0};
 }
 TFieldLayout textField(const char* name, const char* type, std::size_t size) {
@@ -118,17 +118,12 @@ const TTableLayout& THitTable::layout() {
     return kHitLayout;
 }
 
-namespace {
-
-// The fields in order, comma-separated, for a SELECT that readRow reads.
-std::string fieldList() {
+std::string THitTable::fieldList() {
     std::string out;
-    for (const auto& f : THitTable::fieldNames())
+    for (const auto& f : fieldNames())
         out += (out.empty() ? "" : ", ") + f;
     return out;
 }
-
-}  // namespace
 
 std::string THitTable::columnDefinitions(bool idIsKey) {
     std::string sql;

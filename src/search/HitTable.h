@@ -43,6 +43,8 @@ class THitTable {
     static std::string columnDefinitions(bool idIsKey = true);
     // The field names in order.
     static const std::vector<std::string>& fieldNames();
+    // The field names in order, comma-separated, for a statement that lists every field.
+    static std::string fieldList();
 
     // Creates the file anew in `folder` (an existing file is replaced) and opens it.
     void create(const std::filesystem::path& folder);
