@@ -20,32 +20,6 @@ void copyField(std::string& to, std::string_view from, std::size_t size, bool ut
 
 }  // namespace
 
-void swap(THitRow& a, THitRow& b) noexcept {
-    using std::swap;
-    swap(a.id, b.id);
-    swap(a.mark, b.mark);
-    a.concordanceLine.swap(b.concordanceLine);
-    swap(a.fileId, b.fileId);
-    swap(a.lineNo, b.lineNo);
-    swap(a.filePos, b.filePos);
-    a.primaryKeyword.swap(b.primaryKeyword);
-    swap(a.primaryKeywordBytePos, b.primaryKeywordBytePos);
-    a.secondaryKeyword.swap(b.secondaryKeyword);
-    swap(a.secondaryKeywordPos, b.secondaryKeywordPos);
-    swap(a.secondaryKeywordLinePos, b.secondaryKeywordLinePos);
-    swap(a.wordCountBetweenKeywords, b.wordCountBetweenKeywords);
-    swap(a.hasUserNote, b.hasUserNote);
-    a.userNote.swap(b.userNote);
-    for (std::size_t i = 0; i < a.collocateL.size(); ++i) {
-        a.collocateL[i].swap(b.collocateL[i]);
-        a.collocateR[i].swap(b.collocateR[i]);
-    }
-    swap(a.collocateLStartPos, b.collocateLStartPos);
-    swap(a.collocateRStartPos, b.collocateRStartPos);
-    swap(a.corpusNo, b.corpusNo);
-    a.pkRightDelimiters.swap(b.pkRightDelimiters);
-}
-
 void fillHitRow(THitRow& r, const TMatchInfo& m, std::int64_t id, std::int64_t fileId, bool utf8) {
     r.id = id;
     r.mark = false;

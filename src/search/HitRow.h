@@ -31,9 +31,6 @@ struct THitRow {
     std::array<std::int64_t, 5> collocateRStartPos{};
     std::int64_t corpusNo = 0;
     std::string pkRightDelimiters;
-
-    // Field by field: the texts change buffers, nothing is copied or allocated.
-    friend void swap(THitRow& a, THitRow& b) noexcept;
 };
 
 // One row of the scanned-file table FileInfo.dat.

@@ -201,46 +201,81 @@ std::int64_t THitTable::recordCount() {
 
 namespace {
 
-// Binds a row's values; `text` binds a text (copied, or in place).
-template <typename TBindText>
-void bindValues(TSqliteStmt& s, const THitRow& r, TBindText text) {
-    int i = 1;
-    s.bind(i++, r.id);
-    s.bind(i++, r.mark);
-    text(i++, cutToField(r.concordanceLine, THitTable::kConcordanceLineSize));
-    s.bind(i++, r.fileId);
-    s.bind(i++, r.lineNo);
-    s.bind(i++, r.filePos);
-    text(i++, cutToField(r.primaryKeyword, THitTable::kKeywordSize));
-    s.bind(i++, r.primaryKeywordBytePos);
-    text(i++, cutToField(r.secondaryKeyword, THitTable::kKeywordSize));
-    s.bind(i++, r.secondaryKeywordPos);
-    s.bind(i++, r.secondaryKeywordLinePos);
-    s.bind(i++, r.wordCountBetweenKeywords);
+// Hands a row's values in field order to a sink: key (the ID), integer, real, text (cut to its
+// field) and null. The insert's bindings and the stored record both come from here.
+template <typename TSink>
+void putValues(TSink& s, const THitRow& r) {
+    s.key(r.id);
+    s.integer(r.mark ? 1 : 0);
+    s.text(cutToField(r.concordanceLine, THitTable::kConcordanceLineSize));
+    s.integer(r.fileId);
+    s.integer(r.lineNo);
+    s.real(r.filePos);
+    s.text(cutToField(r.primaryKeyword, THitTable::kKeywordSize));
+    s.integer(r.primaryKeywordBytePos);
+    s.text(cutToField(r.secondaryKeyword, THitTable::kKeywordSize));
+    s.integer(r.secondaryKeywordPos);
+    s.integer(r.secondaryKeywordLinePos);
+    s.integer(r.wordCountBetweenKeywords);
     if (r.hasUserNote)
-        text(i++, cutToField(r.userNote, THitTable::kUserNoteSize));
+        s.text(cutToField(r.userNote, THitTable::kUserNoteSize));
     else
-        s.bindNull(i++);
+        s.null();
     for (const auto& c : r.collocateL)
-        text(i++, cutToField(c, THitTable::kCollocateSize));
+        s.text(cutToField(c, THitTable::kCollocateSize));
     for (auto p : r.collocateLStartPos)
-        s.bind(i++, p);
+        s.integer(p);
     for (const auto& c : r.collocateR)
-        text(i++, cutToField(c, THitTable::kCollocateSize));
+        s.text(cutToField(c, THitTable::kCollocateSize));
     for (auto p : r.collocateRStartPos)
-        s.bind(i++, p);
-    s.bind(i++, r.corpusNo);
-    text(i++, cutToField(r.pkRightDelimiters, THitTable::kDelimitersSize));
+        s.integer(p);
+    s.integer(r.corpusNo);
+    s.text(cutToField(r.pkRightDelimiters, THitTable::kDelimitersSize));
 }
+
+// Binds the values to an insert's parameters; texts copied, or bound in place.
+struct TBindSink {
+    TSqliteStmt& stmt;
+    bool inPlace;
+    int i = 1;
+    void key(std::int64_t v) { stmt.bind(i++, v); }
+    void integer(std::int64_t v) { stmt.bind(i++, v); }
+    void real(double v) { stmt.bind(i++, v); }
+    void text(std::string_view t) {
+        if (inPlace)
+            stmt.bindInPlace(i++, t);
+        else
+            stmt.bind(i++, t);
+    }
+    void null() { stmt.bindNull(i++); }
+};
+
+// Makes the stored record: the ID is the row's key, stored outside the record (null in it).
+struct TRecordSink {
+    TRecordBuilder& record;
+    void key(std::int64_t) { record.addNull(); }
+    void integer(std::int64_t v) { record.addInt(v); }
+    void real(double v) { record.addReal(v); }
+    void text(std::string_view t) { record.addText(t); }
+    void null() { record.addNull(); }
+};
 
 }  // namespace
 
 void THitTable::bindRow(TSqliteStmt& s, const THitRow& r) {
-    bindValues(s, r, [&s](int i, std::string_view t) { s.bind(i, t); });
+    TBindSink sink{s, false};
+    putValues(sink, r);
 }
 
 void THitTable::bindRowInPlace(TSqliteStmt& s, const THitRow& r) {
-    bindValues(s, r, [&s](int i, std::string_view t) { s.bindInPlace(i, t); });
+    TBindSink sink{s, true};
+    putValues(sink, r);
+}
+
+void THitTable::appendRecord(TRecordBuilder& builder, const THitRow& r, std::string& out) {
+    TRecordSink sink{builder};
+    putValues(sink, r);
+    builder.finishTo(out);
 }
 
 THitRow THitTable::readRow(const TSqliteStmt& s) {

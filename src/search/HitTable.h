@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/Sqlite.h"
+#include "common/TableImage.h"
 #include "search/HitRow.h"
 #include "search/TableCheck.h"
 
@@ -81,6 +82,9 @@ class THitTable {
     // As bindRow, without copying the texts: the row must stay unchanged until the statement
     // is run (TSqliteStmt::runRebinding, every parameter bound again for the next row).
     static void bindRowInPlace(TSqliteStmt& stmt, const THitRow& row);
+    // Appends the row as the table stores it (SQLite's record of its values, texts cut to their
+    // field sizes, the ID left to the row's key), for a TTableImage of this table.
+    static void appendRecord(TRecordBuilder& builder, const THitRow& row, std::string& out);
     // Reads a row from a statement that selects fieldNames() in order; every value is clamped
     // into its field's range and every text cut to its field's size.
     static THitRow readRow(const TSqliteStmt& stmt);

@@ -10,7 +10,6 @@ namespace corvex {
 THitWriter::THitWriter(const std::filesystem::path& resultFile,
                        const std::filesystem::path& fileInfoFile)
     : m_file(resultFile), m_fileInfo(fileInfoFile) {
-    m_batch.rows.resize(kBatchRows);
     m_thread = std::thread([this] { run(); });
 }
 
@@ -23,14 +22,20 @@ THitWriter::~THitWriter() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-THitRow& THitWriter::next() {
-    return m_batch.rows[m_batch.filled];
+void THitWriter::add() {
+    m_batch.ids.push_back(m_row.id);
+    THitTable::appendRecord(m_record, m_row, m_batch.records);
+    m_batch.ends.push_back(static_cast<std::uint32_t>(m_batch.records.size()));
+    ++m_added;
+    if (m_batch.rowCount() >= kBatchRows) pushBatch();
 }
 
-void THitWriter::add() {
-    ++m_batch.filled;
+void THitWriter::addRecord(std::int64_t id, std::string_view record) {
+    m_batch.ids.push_back(id);
+    m_batch.records += record;
+    m_batch.ends.push_back(static_cast<std::uint32_t>(m_batch.records.size()));
     ++m_added;
-    if (m_batch.filled == m_batch.rows.size()) pushBatch();
+    if (m_batch.rowCount() >= kBatchRows) pushBatch();
 }
 
 void THitWriter::fileScanned(std::int64_t rowId, std::int64_t hitCount) {
@@ -39,13 +44,12 @@ void THitWriter::fileScanned(std::int64_t rowId, std::int64_t hitCount) {
 }
 
 void THitWriter::pushBatch() {
-    if (m_batch.filled == 0 && m_batch.files.empty()) return;
+    if (m_batch.rowCount() == 0 && m_batch.files.empty()) return;
     {
         std::unique_lock lock(m_mutex);
         m_cv.wait(lock, [this] { return m_queue.size() < kMaxQueuedBatches || m_error; });
         if (m_error) {
-            m_batch.filled = 0;
-            m_batch.files.clear();
+            m_batch.clear();
             std::rethrow_exception(m_error);
         }
         m_queue.push_back(std::move(m_batch));
@@ -56,9 +60,7 @@ void THitWriter::pushBatch() {
         }
     }
     m_cv.notify_all();
-    m_batch.rows.resize(kBatchRows);
-    m_batch.filled = 0;
-    m_batch.files.clear();
+    m_batch.clear();
 }
 
 void THitWriter::sendPending() {
@@ -73,14 +75,17 @@ void THitWriter::flush() {
 }
 
 void THitWriter::run() {
+    // The image outlives the connection: the attached table reads its bytes where they are.
+    TTableImage image(THitTable::schema(THitTable::kTableName), THitTable::kTableName,
+                      THitTable::kPageSize);
     TSqliteDb db;
     TSqliteDb filesDb;
-    TSqliteStmt insert, setHitCount, deleteFile;
+    TSqliteStmt setHitCount, deleteFile;
     const bool withFiles = !m_fileInfo.empty();
     try {
         db.open(m_file, TSqliteDb::TOpen::ReadWrite);
         THitTable::useFastWrites(db);
-        insert = db.prepare(THitTable::insertSql(THitTable::kTableName));
+        db.exec("ATTACH ':memory:' AS " + sqlIdentifier(kBatchSchema));
         if (withFiles) {
             filesDb.open(m_fileInfo, TSqliteDb::TOpen::ReadWrite);
             THitTable::useFastWrites(filesDb);
@@ -93,24 +98,37 @@ void THitWriter::run() {
         m_cv.notify_all();
         return;
     }
+    const std::string copy = "INSERT INTO main." + sqlIdentifier(THitTable::kTableName) +
+                             " SELECT * FROM " + sqlIdentifier(kBatchSchema) + "." +
+                             sqlIdentifier(THitTable::kTableName);
     for (;;) {
         TBatch batch;
         {
             std::unique_lock lock(m_mutex);
             m_cv.wait(lock, [this] { return !m_queue.empty() || m_stop; });
-            if (m_queue.empty()) return;
+            if (m_queue.empty()) break;
             batch = std::move(m_queue.front());
             m_queue.pop_front();
             m_busy = true;
         }
         m_cv.notify_all();
         try {
-            if (batch.filled > 0) {
-                TSqliteTransaction tx(db);
-                for (std::size_t i = 0; i < batch.filled; ++i) {
-                    THitTable::bindRowInPlace(insert, batch.rows[i]);
-                    insert.runRebinding();
+            if (batch.rowCount() > 0) {
+                image.clear();
+                std::uint32_t begin = 0;
+                for (std::size_t i = 0; i < batch.rowCount(); ++i) {
+                    image.add(batch.ids[i],
+                              std::string_view(batch.records).substr(begin, batch.ends[i] - begin));
+                    begin = batch.ends[i];
                 }
+                std::string& bytes = image.finish();
+                const int rc = sqlite3_deserialize(
+                    db.handle(), kBatchSchema, reinterpret_cast<unsigned char*>(bytes.data()),
+                    static_cast<sqlite3_int64>(bytes.size()),
+                    static_cast<sqlite3_int64>(bytes.size()), SQLITE_DESERIALIZE_READONLY);
+                if (rc != SQLITE_OK) db.fail(rc, "deserialize");
+                TSqliteTransaction tx(db);
+                db.exec(copy);
                 tx.commit();
             }
             if (!batch.files.empty()) {
@@ -130,15 +148,17 @@ void THitWriter::run() {
             m_busy = false;
             m_queue.clear();
             m_cv.notify_all();
-            return;
+            break;
         }
         {
             std::lock_guard lock(m_mutex);
             m_busy = false;
+            batch.clear();
             if (m_spare.size() < 2) m_spare.push_back(std::move(batch));
         }
         m_cv.notify_all();
     }
+    db.close();
 }
 
 }  // namespace corvex

@@ -7,9 +7,12 @@
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "common/TableImage.h"
 #include "search/HitRow.h"
 
 namespace corvex {
@@ -21,6 +24,12 @@ namespace corvex {
 // rows found so far become visible to readers batch by batch. At most a few batches wait in the
 // queue: a scan that outruns the disk waits instead of filling the memory (or the cache).
 //
+// A batch reaches the table as one copy: its rows, already in the table's record format, are
+// laid out as the pages of a small in-memory table (TTableImage) that SQLite copies record by
+// record into Result.dat (INSERT ... SELECT *), instead of binding and storing 35 values per row.
+// The records are made by whoever hands the rows over (rows given as THitRow are made on the
+// caller's thread; a scan's workers make theirs in parallel and hand them over made).
+//
 // The file locks are taken per batch transaction (a few per search, not one per file), so that
 // between two batches the window's own connection reads the rows stored so far without waiting
 // for the search: holding the tables locked for the whole search would stall every read of the
@@ -30,6 +39,8 @@ class THitWriter {
     static constexpr std::size_t kBatchRows = 4096;
     static constexpr std::size_t kBatchFiles = 4096;
     static constexpr std::size_t kMaxQueuedBatches = 3;
+    // The in-memory database a batch is attached as while it is copied.
+    static constexpr const char* kBatchSchema = "batch";
 
     // Opens its own connection to the (already created) hit table file and, when given, to
     // the (already created) file table.
@@ -39,14 +50,17 @@ class THitWriter {
     THitWriter(const THitWriter&) = delete;
     THitWriter& operator=(const THitWriter&) = delete;
 
-    // A row to fill and hand back with add(); it may hold an earlier batch's values, so every
-    // field must be set. Reusing rows saves the allocations of a copy per hit.
-    THitRow& next();
+    // A row to fill and hand back with add(); it may hold the last row's values, so every
+    // field must be set. Reusing the row saves the allocations of a copy per hit.
+    THitRow& next() { return m_row; }
     void add();
     void add(THitRow row) {
         next() = std::move(row);
         add();
     }
+    // A row already in the table's record format (THitTable::appendRecord) with its ID; IDs
+    // must ascend over the whole search.
+    void addRecord(std::int64_t id, std::string_view record);
 
     // A scanned file's outcome for FileInfo.dat: a file with hits keeps its row with its
     // HitCount, a file without loses its row. Needs the file table.
@@ -64,9 +78,17 @@ class THitWriter {
         std::int64_t hitCount;
     };
     struct TBatch {
-        std::vector<THitRow> rows;
-        std::size_t filled = 0;
+        std::string records;              // one after another
+        std::vector<std::uint32_t> ends;  // where each record ends
+        std::vector<std::int64_t> ids;
         std::vector<TFileOutcome> files;
+        std::size_t rowCount() const { return ids.size(); }
+        void clear() {
+            records.clear();
+            ends.clear();
+            ids.clear();
+            files.clear();
+        }
     };
 
     void run();
@@ -75,6 +97,8 @@ class THitWriter {
     std::filesystem::path m_file;
     std::filesystem::path m_fileInfo;
     TBatch m_batch;
+    THitRow m_row;
+    TRecordBuilder m_record;
     std::size_t m_added = 0;
 
     std::mutex m_mutex;

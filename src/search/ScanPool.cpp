@@ -4,6 +4,7 @@
 #include "engine/LingScan.h"
 #include "engine/MatchInfo.h"
 #include "search/HitRow.h"
+#include "search/HitTable.h"
 
 namespace corvex {
 
@@ -47,11 +48,15 @@ TFileScan& TScanPool::take(std::size_t index) {
     std::unique_lock lock(m_mutex);
     // The file before is stored: its memory goes, and a worker may go one file further.
     if (index > 0) {
-        auto& rows = m_results[index - 1].hits;
-        m_waitingRows -= rows.size();
-        if (!rows.empty() && m_spareRows.size() < kSpareRowSets)
-            m_spareRows.push_back(std::move(rows));
-        m_results[index - 1] = TFileScan{};
+        TFileScan& stored = m_results[index - 1];
+        m_waitingRows -= stored.rowCount();
+        if (stored.records.capacity() > 0 && m_spareRecords.size() < kSpareRowSets) {
+            TFileScan spare;
+            spare.records.swap(stored.records);
+            spare.recordEnds.swap(stored.recordEnds);
+            m_spareRecords.push_back(std::move(spare));
+        }
+        stored = TFileScan{};
     }
     m_taken = index + 1;
     // A waiting worker goes on when the file needed next is its to scan, or when the storing
@@ -59,8 +64,8 @@ TFileScan& TScanPool::take(std::size_t index) {
     // small file's scan). One at a time: when the storing is what the search waits for, the
     // workers woken together would only take the processor from the writer.
     if (m_idleWorkers > 0 &&
-        (m_next <= m_taken || (m_next + kAheadFiles / 2 <= m_taken + kAheadFiles &&
-                               m_waitingRows <= kAheadRows / 2)))
+        (m_next <= m_taken ||
+         (m_next + kAheadFiles / 2 <= m_taken + kAheadFiles && m_waitingRows <= kAheadRows / 2)))
         m_workCv.notify_one();
     if (!m_done[index]) {
         m_wanted = index;
@@ -84,15 +89,12 @@ void TScanPool::work() {
                                        &tickContext});
     TFileScan* current = nullptr;
     std::int64_t rowId = 0;
-    std::vector<THitRow> spare;  // rows to fill again, taken from the back
+    THitRow row;  // filled for each hit, its texts keeping their memory
+    TRecordBuilder record;
     scan.setMatchEvent([&](TLingScan&, TMatchInfo& info) {
-        if (spare.empty()) {
-            current->hits.emplace_back();
-        } else {
-            current->hits.push_back(std::move(spare.back()));
-            spare.pop_back();
-        }
-        fillHitRow(current->hits.back(), info, 0, rowId, scan.utf8());
+        fillHitRow(row, info, 0, rowId, scan.utf8());
+        THitTable::appendRecord(record, row, current->records);
+        current->recordEnds.push_back(static_cast<std::uint32_t>(current->records.size()));
     });
     std::exception_ptr setupError;
     try {
@@ -107,7 +109,7 @@ void TScanPool::work() {
         {
             std::unique_lock lock(m_mutex);
             if (index != kNone) {
-                m_waitingRows += result.hits.size();
+                m_waitingRows += result.rowCount();
                 m_results[index] = std::move(result);
                 m_done[index] = 1;
                 while (m_doneUpTo < m_done.size() && m_done[m_doneUpTo])
@@ -140,12 +142,15 @@ void TScanPool::work() {
             if (m_stop || m_next >= m_files.size()) return;
             index = m_next++;
             file = &m_files[index];
-            if (spare.empty() && !m_spareRows.empty()) {
-                spare = std::move(m_spareRows.back());
-                m_spareRows.pop_back();
+            result = TFileScan{};
+            if (!m_spareRecords.empty()) {
+                result.records.swap(m_spareRecords.back().records);
+                result.recordEnds.swap(m_spareRecords.back().recordEnds);
+                m_spareRecords.pop_back();
+                result.records.clear();
+                result.recordEnds.clear();
             }
         }
-        result = TFileScan{};
         current = &result;
         rowId = file->rowId;
         if (setupError) {

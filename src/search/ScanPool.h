@@ -21,7 +21,12 @@ class TLingScan;
 
 // What a worker found in one file, waiting to be stored in its turn.
 struct TFileScan {
-    std::vector<THitRow> hits;  // IDs not yet given; FileID is the file's row
+    // The hits as the hit table stores them (THitTable::appendRecord), one after another, made
+    // on the worker's thread; IDs not yet given (the key, outside the record); FileID is the
+    // file's row.
+    std::string records;
+    std::vector<std::uint32_t> recordEnds;
+    std::size_t rowCount() const { return recordEnds.size(); }
     std::int64_t hitCount = 0;
     bool cancelled = false;   // the scan was stopped inside the file
     bool notUtf8 = false;     // a UTF-8 scan read the whole file and found invalid bytes
@@ -35,8 +40,9 @@ struct TFileScan {
 // as the listing finds them (add), so the scan starts while the folders are still being read.
 // The workers stay ahead of the files taken by at most kAheadFiles files and, beyond the next
 // file to take, kAheadRows waiting hit rows: a scan that outruns the storing of its hits waits
-// instead of filling the memory (and the rows are still in the processor's cache when they
-// are stored). The pool stops its workers (and their scans at their next
+// instead of filling the memory (and the records are still in the processor's cache when they
+// are stored). Each worker makes its hits' table records itself, so that the storing, one
+// thread's work, only copies them. The pool stops its workers (and their scans at their next
 // progress point) when it is destroyed or when `cancel` becomes true.
 class TScanPool {
   public:
@@ -80,9 +86,9 @@ class TScanPool {
     std::size_t m_next = 0;          // the next file a worker takes
     std::size_t m_taken = 0;         // files handed out by take()
     std::size_t m_waitingRows = 0;  // hit rows of files scanned and not yet taken
-    // Rows of files stored, for the workers to fill again: their texts keep their memory, so a
-    // hit costs no allocation once the search runs.
-    std::vector<std::vector<THitRow>> m_spareRows;
+    // Record buffers of files stored, for the workers to fill again: a file's hits cost no
+    // allocation once the search runs.
+    std::vector<TFileScan> m_spareRecords;
     // Who waits, so that a file added or scanned wakes a thread only when one waits for it
     // (a wake-up per file costs more than scanning a small one).
     int m_idleWorkers = 0;

@@ -259,14 +259,14 @@ bool TSearchDriver::scanHere(TLingScan& scanner, const TListedFile& file, TSearc
 
 bool TSearchDriver::storeScanned(TFileScan& scanned, const TListedFile& file, TSearchOutcome& out) {
     if (scanned.cancelled || scanned.error) return false;
-    const auto count = static_cast<std::int64_t>(scanned.hits.size());
+    const auto count = static_cast<std::int64_t>(scanned.rowCount());
     if (m_limitOn && count > 0 && (m_hits + count >= m_maxHits || m_maxHits < 0)) return false;
-    // The rows change places with the writer's: the writer's old ones (their memory kept) go
-    // back to the workers with the file's result.
-    for (THitRow& row : scanned.hits) {
-        row.id = ++m_hits;
-        swap(m_writer->next(), row);
-        m_writer->add();
+    // The worker made the records; they get their IDs here, in the order of the files.
+    const std::string_view records = scanned.records;
+    std::uint32_t begin = 0;
+    for (const std::uint32_t end : scanned.recordEnds) {
+        m_writer->addRecord(++m_hits, records.substr(begin, end - begin));
+        begin = end;
     }
     tick();
     if (scanned.notUtf8) ++out.filesNotUtf8;

@@ -501,8 +501,15 @@ class MDISearchPanelTest : public QObject {
         test::TTempDir corpus;
         constexpr int kFiles = 20, kLines = 50000;
         const fs::path folder = makeCorpus(corpus, kFiles, kLines);
+        // 3,000,000 hits, so that the search outlasts the first refresh by far: the files again
+        // under other names (links: no more disk), scanned by one worker.
+        for (int f = 0; f < 2 * kFiles; ++f)
+            fs::create_hard_link(folder / ("f" + std::to_string(100 + f % kFiles) + ".txt"),
+                                 folder / ("f" + std::to_string(100 + kFiles + f) + ".txt"));
         start();
         m_dm->settings().setInteger(&TSettings::displayRefreshInterval, "DisplayRefreshInterval", 1,
+                                    TWriteWhen::AtExit);
+        m_dm->settings().setInteger(&TSettings::searchThreads, "SearchThreads", 1,
                                     TWriteWhen::AtExit);
         type("ComboBoxPrimaryKeyword", "cat");
         type("ComboBoxFileName", QString::fromStdString((folder / "*.txt").string()));
@@ -511,16 +518,23 @@ class MDISearchPanelTest : public QObject {
         QVERIFY2(panel()->searching(), "rows were shown before the search ended");
         const int shown = result()->model()->rowCount();
 
+        const QRegularExpression fileText(R"(^ File: (\d+)/60 )");
+        const auto at = fileText.match(result()->statusText(2));
+        QVERIFY2(at.hasMatch(), qPrintable(result()->statusText(2)));
         button("ButtonStop")->click();
         waitForSearch();
         QCOMPARE(commands().state(), TShellState::ResultShown);
         const std::int64_t hits = m_dm->document().hitCount();
         QVERIFY(hits >= shown);
-        // Stop acted in the file it found the search in, or the next: not after every file.
-        QVERIFY2(hits <= shown + 2 * kLines,
-                 qPrintable(QString("%1 hits, %2 shown at Stop").arg(hits).arg(shown)));
-        QVERIFY2(result()->statusText(3).startsWith(" Stopped "),
-                 qPrintable(result()->statusText(3)));
+        // Stop acted in the file it found the search in, or the next (the file shown may be
+        // one behind the scan): not after every file.
+        const QString status = result()->statusText(3);
+        const auto stopped = QRegularExpression(R"(^ Stopped (after|in) file (\d+) of 60: )")
+                                 .match(status);
+        QVERIFY2(stopped.hasMatch(), qPrintable(status));
+        QVERIFY2(stopped.captured(2).toInt() <= at.captured(1).toInt() + 2,
+                 qPrintable(QString("%1 at Stop, then %2").arg(at.captured(0), status)));
+        QVERIFY(hits < 60 * kLines);
     }
 
     // A folder that cannot be read is named with the reason before "Nothing Found".
