@@ -8,7 +8,8 @@
 //                                            bound and paged as the search's writer does it
 //                                            (goal: >= 0.8 times its rows/s)
 // For (2), the parts of a frequent word's search are timed alone: the scan, filling the rows,
-// storing them.
+// storing them by binding each value (the reference of (3)), making their table records (the
+// workers' part in a search) and storing those through the hit writer.
 // Also shown, where installed: `rg -c -w -F` on every core, the mark to approach. The load
 // average is printed at the start and the end: the machine may be shared.
 // Run: scripts/bench.sh bench_files (or build-release/bench/bench_files).
@@ -22,10 +23,12 @@
 #include <vector>
 
 #include "common/Sqlite.h"
+#include "common/TableImage.h"
 #include "engine/LingScan.h"
 #include "engine/MatchInfo.h"
 #include "search/CorpusListing.h"
 #include "search/HitTable.h"
+#include "search/HitWriter.h"
 #include "search/SearchDriver.h"
 #include "search/SearchRequest.h"
 #include "shell/DataModule1.h"
@@ -290,10 +293,41 @@ int main() {
         }
         db.commit();
         const double bareSeconds = seconds(TClock::now() - start);
+        // The writer's way: the records made (by the workers, in a search), then handed to the
+        // hit writer, which lays them out as page images and has SQLite copy them into the
+        // table batch by batch (the storing thread's part).
+        double makeSeconds = 0, copySeconds = 0;
+        {
+            TRecordBuilder builder;
+            std::string record;
+            auto at = TClock::now();
+            for (const auto& row : rows) {
+                record.clear();
+                THitTable::appendRecord(builder, row, record);
+            }
+            makeSeconds = seconds(TClock::now() - at);
+            const fs::path folder = work / "copied";
+            fs::create_directories(folder);
+            THitTable table;
+            table.create(folder);
+            table.close();
+            at = TClock::now();
+            {
+                THitWriter writer(folder / THitTable::kFileName);
+                for (const auto& row : rows) {
+                    record.clear();
+                    THitTable::appendRecord(builder, row, record);
+                    writer.addRecord(row.id, record);
+                }
+                writer.flush();
+            }
+            copySeconds = seconds(TClock::now() - at);
+            fs::remove_all(folder);
+        }
         std::printf(
-            ", storing them (bind and step) %.2f s: no search can end before the "
-            "storing, which is one thread's (SQLite writes one table on one thread)\n",
-            bareSeconds);
+            ", storing them (bind and step) %.2f s; the writer's way: making the records %.2f s "
+            "(the workers' part), made and stored through the hit writer %.2f s\n",
+            bareSeconds, makeSeconds, copySeconds);
         const double bareRate = static_cast<double>(rows.size()) / bareSeconds;
         const double searchRate = static_cast<double>(allBest.hits) / allBest.seconds;
         std::printf(

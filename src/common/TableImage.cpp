@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -31,12 +32,6 @@ void put32(unsigned char* p, std::uint32_t v) {
     p[1] = static_cast<unsigned char>(v >> 16);
     p[2] = static_cast<unsigned char>(v >> 8);
     p[3] = static_cast<unsigned char>(v);
-}
-
-void appendVarint(std::string& out, std::uint64_t v) {
-    unsigned char buf[9];
-    out.append(reinterpret_cast<const char*>(buf),
-               static_cast<std::size_t>(putSqliteVarint(buf, v)));
 }
 
 // The serial type of an integer and the bytes its value takes.
@@ -110,18 +105,36 @@ int putSqliteVarint(unsigned char* out, std::uint64_t v) {
 
 // ---------------------------------------------------------------------------------------------
 
+unsigned char* TRecordBuilder::headerRoom(std::size_t n) {
+    if (m_headerLength + n > m_header.size())
+        m_header.resize(std::max<std::size_t>(2 * m_header.size(), m_headerLength + n + 64));
+    unsigned char* at = m_header.data() + m_headerLength;
+    m_headerLength += n;
+    return at;
+}
+
+unsigned char* TRecordBuilder::bodyRoom(std::size_t n) {
+    if (m_bodyLength + n > m_body.size())
+        m_body.resize(std::max<std::size_t>(2 * m_body.size(), m_bodyLength + n + 256));
+    unsigned char* at = m_body.data() + m_bodyLength;
+    m_bodyLength += n;
+    return at;
+}
+
 void TRecordBuilder::addNull() {
-    m_header.push_back(0);
+    *headerRoom(1) = 0;
 }
 
 void TRecordBuilder::addInt(std::int64_t value) {
     std::uint32_t type = 0;
     int bytes = 0;
     integerType(value, type, bytes);
-    m_header.push_back(static_cast<char>(type));
+    *headerRoom(1) = static_cast<unsigned char>(type);
+    if (bytes == 0) return;
+    unsigned char* p = bodyRoom(static_cast<std::size_t>(bytes));
     const auto u = static_cast<std::uint64_t>(value);
-    for (int i = bytes - 1; i >= 0; --i)
-        m_body.push_back(static_cast<char>(u >> (8 * i)));
+    for (int i = 0; i < bytes; ++i)
+        p[i] = static_cast<unsigned char>(u >> (8 * (bytes - 1 - i)));
 }
 
 void TRecordBuilder::addReal(double value) {
@@ -141,19 +154,22 @@ void TRecordBuilder::addReal(double value) {
     }
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
-    m_header.push_back(7);
-    for (int i = 7; i >= 0; --i)
-        m_body.push_back(static_cast<char>(bits >> (8 * i)));
+    *headerRoom(1) = 7;
+    unsigned char* p = bodyRoom(8);
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<unsigned char>(bits >> (8 * (7 - i)));
 }
 
 void TRecordBuilder::addText(std::string_view text) {
-    appendVarint(m_header, 2 * static_cast<std::uint64_t>(text.size()) + 13);
-    m_body.append(text);
+    unsigned char type[9];
+    const int n = putSqliteVarint(type, 2 * static_cast<std::uint64_t>(text.size()) + 13);
+    std::memcpy(headerRoom(static_cast<std::size_t>(n)), type, static_cast<std::size_t>(n));
+    if (!text.empty()) std::memcpy(bodyRoom(text.size()), text.data(), text.size());
 }
 
 void TRecordBuilder::finishTo(std::string& out) {
     // The header's length counts its own varint.
-    std::uint64_t headerSize = m_header.size();
+    std::uint64_t headerSize = m_headerLength;
     if (headerSize <= 126) {
         headerSize += 1;
     } else {
@@ -161,11 +177,16 @@ void TRecordBuilder::finishTo(std::string& out) {
         headerSize += static_cast<std::uint64_t>(n);
         if (n < sqliteVarintLength(headerSize)) ++headerSize;
     }
-    appendVarint(out, headerSize);
-    out += m_header;
-    out += m_body;
-    m_header.clear();
-    m_body.clear();
+    unsigned char size[9];
+    const auto sizeLength = static_cast<std::size_t>(putSqliteVarint(size, headerSize));
+    const std::size_t at = out.size();
+    out.resize(at + sizeLength + m_headerLength + m_bodyLength);
+    auto* p = reinterpret_cast<unsigned char*>(out.data() + at);
+    std::memcpy(p, size, sizeLength);
+    if (m_headerLength > 0) std::memcpy(p + sizeLength, m_header.data(), m_headerLength);
+    if (m_bodyLength > 0) std::memcpy(p + sizeLength + m_headerLength, m_body.data(), m_bodyLength);
+    m_headerLength = 0;
+    m_bodyLength = 0;
 }
 
 // ---------------------------------------------------------------------------------------------

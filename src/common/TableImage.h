@@ -23,8 +23,15 @@ class TRecordBuilder {
     void finishTo(std::string& out);
 
   private:
-    std::string m_header;  // the serial types
-    std::string m_body;
+    unsigned char* headerRoom(std::size_t n);
+    unsigned char* bodyRoom(std::size_t n);
+
+    // Kept between records, so that a record costs no allocation: the serial types and the
+    // values, each filled up to its length.
+    std::vector<unsigned char> m_header;
+    std::vector<unsigned char> m_body;
+    std::size_t m_headerLength = 0;
+    std::size_t m_bodyLength = 0;
 };
 
 // An in-memory SQLite database holding one table with an INTEGER PRIMARY KEY, built directly

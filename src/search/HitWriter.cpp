@@ -101,6 +101,8 @@ void THitWriter::run() {
     const std::string copy = "INSERT INTO main." + sqlIdentifier(THitTable::kTableName) +
                              " SELECT * FROM " + sqlIdentifier(kBatchSchema) + "." +
                              sqlIdentifier(THitTable::kTableName);
+    const std::string mapBatch = "PRAGMA " + sqlIdentifier(kBatchSchema) +
+                                 ".mmap_size=" + std::to_string(std::int64_t{1} << 30);
     for (;;) {
         TBatch batch;
         {
@@ -127,6 +129,8 @@ void THitWriter::run() {
                     static_cast<sqlite3_int64>(bytes.size()),
                     static_cast<sqlite3_int64>(bytes.size()), SQLITE_DESERIALIZE_READONLY);
                 if (rc != SQLITE_OK) db.fail(rc, "deserialize");
+                // The batch's pages are read where they are, not copied into SQLite's cache.
+                db.exec(mapBatch);
                 TSqliteTransaction tx(db);
                 db.exec(copy);
                 tx.commit();
