@@ -75,9 +75,13 @@ void THitWriter::flush() {
 }
 
 void THitWriter::run() {
-    // The image outlives the connection: the attached table reads its bytes where they are.
-    TTableImage image(THitTable::schema(THitTable::kTableName), THitTable::kTableName,
-                      THitTable::kPageSize);
+    // The images outlive the connection: the attached batch reads its bytes where they are. Two
+    // take turns, so that the image still attached is never changed: it goes when the next one
+    // is attached in its place.
+    const std::string schema = THitTable::schema(THitTable::kTableName);
+    TTableImage images[2] = {{schema, THitTable::kTableName, THitTable::kPageSize},
+                             {schema, THitTable::kTableName, THitTable::kPageSize}};
+    int turn = 0;
     TSqliteDb db;
     TSqliteDb filesDb;
     TSqliteStmt setHitCount, deleteFile;
@@ -116,6 +120,8 @@ void THitWriter::run() {
         m_cv.notify_all();
         try {
             if (batch.rowCount() > 0) {
+                TTableImage& image = images[turn];
+                turn ^= 1;
                 image.clear();
                 std::uint32_t begin = 0;
                 for (std::size_t i = 0; i < batch.rowCount(); ++i) {
