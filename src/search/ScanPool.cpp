@@ -8,8 +8,9 @@
 
 namespace corvex {
 
-TScanPool::TScanPool(int workers, const TConfigure& configure, const std::atomic<bool>& cancel)
-    : m_configure(configure), m_cancel(cancel) {
+TScanPool::TScanPool(int workers, const TConfigure& configure, const std::atomic<bool>& cancel,
+                     std::size_t fileBytes)
+    : m_configure(configure), m_cancel(cancel), m_fileBytes(fileBytes) {
     for (int i = 0; i < workers; ++i)
         m_threads.emplace_back([this] { work(); });
 }
@@ -94,7 +95,11 @@ void TScanPool::work() {
     scan.setMatchEvent([&](TLingScan&, TMatchInfo& info) {
         fillHitRow(row, info, 0, rowId, scan.utf8());
         THitTable::appendRecord(record, row, current->records);
-        current->recordEnds.push_back(static_cast<std::uint32_t>(current->records.size()));
+        current->recordEnds.push_back(current->records.size());
+        if (current->records.size() > m_fileBytes) {
+            current->tooLarge = true;
+            scan.cancel();
+        }
     });
     std::exception_ptr setupError;
     try {
@@ -161,7 +166,8 @@ void TScanPool::work() {
                 scan.scan(file->path);
                 result.notUtf8 = scan.invalidBytes() > 0;
             } catch (const EGrepCancel&) {
-                result.cancelled = true;
+                result.cancelled = !result.tooLarge || m_stop || m_cancel;
+                if (!result.cancelled) scan.cancelFlag().store(false, std::memory_order_relaxed);
             } catch (const EFileNotFound& e) {
                 result.unreadable = true;
                 result.reason = e.what();
@@ -169,6 +175,11 @@ void TScanPool::work() {
                 result.error = std::current_exception();
             }
             result.hitCount = scan.hitCount();
+            if (result.tooLarge) {
+                // Its memory goes now; the file is scanned again where it is stored.
+                std::string().swap(result.records);
+                std::vector<std::size_t>().swap(result.recordEnds);
+            }
         }
     }
 }

@@ -25,10 +25,11 @@ struct TFileScan {
     // on the worker's thread; IDs not yet given (the key, outside the record); FileID is the
     // file's row.
     std::string records;
-    std::vector<std::uint32_t> recordEnds;
+    std::vector<std::size_t> recordEnds;
     std::size_t rowCount() const { return recordEnds.size(); }
     std::int64_t hitCount = 0;
     bool cancelled = false;   // the scan was stopped inside the file
+    bool tooLarge = false;    // the hits outgrew what a worker holds: scanned no further here
     bool notUtf8 = false;     // a UTF-8 scan read the whole file and found invalid bytes
     bool unreadable = false;  // the file could not be opened or read (reason below)
     std::string reason;
@@ -54,7 +55,10 @@ class TScanPool {
     // when no worker scans on).
     static constexpr std::size_t kWakeAfterFiles = 64;
 
-    TScanPool(int workers, const TConfigure& configure, const std::atomic<bool>& cancel);
+    // A file whose hits' records grow past `fileBytes` is given up (tooLarge), for the one who
+    // stores it to scan again.
+    TScanPool(int workers, const TConfigure& configure, const std::atomic<bool>& cancel,
+              std::size_t fileBytes = std::size_t{32} << 20);
     ~TScanPool();
     TScanPool(const TScanPool&) = delete;
     TScanPool& operator=(const TScanPool&) = delete;
@@ -74,6 +78,7 @@ class TScanPool {
 
     const TConfigure m_configure;
     const std::atomic<bool>& m_cancel;
+    const std::size_t m_fileBytes;
 
     std::mutex m_mutex;
     std::condition_variable m_workCv;  // workers wait for files
@@ -83,8 +88,8 @@ class TScanPool {
     std::deque<TFileScan> m_results;
     std::deque<char> m_done;
     bool m_listed = false;
-    std::size_t m_next = 0;          // the next file a worker takes
-    std::size_t m_taken = 0;         // files handed out by take()
+    std::size_t m_next = 0;         // the next file a worker takes
+    std::size_t m_taken = 0;        // files handed out by take()
     std::size_t m_waitingRows = 0;  // hit rows of files scanned and not yet taken
     // Record buffers of files stored, for the workers to fill again: a file's hits cost no
     // allocation once the search runs.

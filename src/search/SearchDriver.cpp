@@ -258,13 +258,13 @@ bool TSearchDriver::scanHere(TLingScan& scanner, const TListedFile& file, TSearc
 }
 
 bool TSearchDriver::storeScanned(TFileScan& scanned, const TListedFile& file, TSearchOutcome& out) {
-    if (scanned.cancelled || scanned.error) return false;
+    if (scanned.cancelled || scanned.tooLarge || scanned.error) return false;
     const auto count = static_cast<std::int64_t>(scanned.rowCount());
     if (m_limitOn && count > 0 && (m_hits + count >= m_maxHits || m_maxHits < 0)) return false;
     // The worker made the records; they get their IDs here, in the order of the files.
     const std::string_view records = scanned.records;
-    std::uint32_t begin = 0;
-    for (const std::uint32_t end : scanned.recordEnds) {
+    std::size_t begin = 0;
+    for (const std::size_t end : scanned.recordEnds) {
         m_writer->addRecord(++m_hits, records.substr(begin, end - begin));
         begin = end;
     }
@@ -334,7 +334,7 @@ TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
     if (context.scanWhileListing)
         pool = std::make_unique<TScanPool>(
             workerCount(context.threads), [&request](TLingScan& s) { configure(s, request); },
-            m_cancelRequested);
+            m_cancelRequested, context.workerFileBytes);
     try {
         files.create(folder);
         observer.listingStarted();
@@ -379,8 +379,9 @@ TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
                 out.lastFile = file.path;
                 out.lastFileDone = false;
                 // A worker's result is stored as it stands unless the file is one a one-by-one
-                // scan would have ended in (the hit limit inside it, a Stop, a failure): that
-                // file is scanned here again, as the one-by-one scan does it.
+                // scan would have ended in (the hit limit inside it, a Stop, a failure) or one
+                // whose hits were more than a worker holds: that file is scanned here again, as
+                // the one-by-one scan does it.
                 if (pool) {
                     TFileScan& scanned = pool->take(static_cast<std::size_t>(fileNo - 1));
                     if (storeScanned(scanned, file, out)) {

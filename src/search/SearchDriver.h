@@ -59,6 +59,10 @@ struct TSearchContext {
     // false: the plain one-by-one scan, every file scanned on the search's own thread after the
     // listing (what the workers' results are checked against).
     bool scanWhileListing = true;
+    // The most a worker holds of one file's hits (their table records, in bytes): a file with
+    // more is scanned again on the search's own thread, its rows going to the table as they
+    // are found (no memory held for them, and the display shows them while the file is read).
+    std::size_t workerFileBytes = std::size_t{32} << 20;
 };
 
 // The scanning workers a search uses when `asked` are asked for (0: one per core).

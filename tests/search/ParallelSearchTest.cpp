@@ -114,7 +114,8 @@ struct TProgress : TSearchObserver {
 // threads 0: the plain one-by-one scan on the search's thread, after the listing.
 constexpr int kPlain = 0;
 
-TRun search(const TSearchRequest& request, int threads, std::int64_t stopAfter = -1) {
+TRun search(const TSearchRequest& request, int threads, std::int64_t stopAfter = -1,
+            std::size_t workerFileBytes = TSearchContext{}.workerFileBytes) {
     test::TTempDir home;
     TDataModule1 dm(home.path());
     dm.prepareFolders();
@@ -126,6 +127,7 @@ TRun search(const TSearchRequest& request, int threads, std::int64_t stopAfter =
     TSearchContext context = searchContext(dm.document(), dm.settings(), false);
     context.threads = threads;
     context.scanWhileListing = threads != kPlain;
+    context.workerFileBytes = workerFileBytes;
     const TSearchOutcome out = driver.run(request, {}, context, progress);
     TRun r;
     const fs::path folder = dm.document().runFolder().runFolder();
@@ -186,6 +188,11 @@ TEST(ParallelSearch, ManyWorkersGiveTheTablesOfOne) {
         for (int threads : {1, 2, 3, 8})
             expectSame(one, search(request, threads),
                        std::string(name) + " threads " + std::to_string(threads));
+        // Files whose hits are more than a worker holds (any hit at all; a few KB of records)
+        // are scanned again by the search itself.
+        for (std::size_t bytes : {std::size_t{1}, std::size_t{4096}})
+            expectSame(one, search(request, 2, -1, bytes),
+                       std::string(name) + " workers holding " + std::to_string(bytes) + " bytes");
 
         // Limits: the first hit, inside a file, the last hit of the third file with hits, and
         // more than there are.
