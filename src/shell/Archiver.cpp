@@ -11,6 +11,8 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <random>
 #include <thread>
 #include <utility>
@@ -126,6 +128,113 @@ class TDeflater {
 
   private:
     z_stream m_z{};
+};
+
+// Packs the blocks of a member: each block is compressed alone (a deflate stream of its own),
+// so a round of blocks read together is compressed on every core at once and written in order;
+// the bytes are those of packing them one by one.
+class TBlockPacker {
+  public:
+    static constexpr std::size_t kBlocksPerLane = 4;
+
+    TBlockPacker(std::size_t blockSize, std::size_t cap, bool compressed)
+        : m_blockSize(blockSize),
+          m_cap(cap),
+          m_compressed(compressed),
+          m_lanes(compressed ? std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 8)
+                             : 1) {
+        for (unsigned i = 0; i < m_lanes; ++i)
+            m_deflaters.push_back(std::make_unique<TDeflater>());
+        m_blocks.resize(m_lanes * kBlocksPerLane);
+        for (auto& b : m_blocks) {
+            b.plain.resize(blockSize);
+            b.packed.resize(kBlockHeadSize + cap);
+        }
+    }
+
+    // Reads the next round of blocks from `fd` (fewer at the file's end, none after it).
+    std::size_t read(int fd, const fs::path& file) {
+        m_count = 0;
+        while (m_count < m_blocks.size()) {
+            TBlock& b = m_blocks[m_count];
+            b.size = readSome(fd, b.plain.data(), m_blockSize, file);
+            if (b.size == 0) break;
+            ++m_count;
+            if (b.size < m_blockSize) break;  // the file's end
+        }
+        return m_count;
+    }
+
+    // Packs the blocks read: [length][CRC] and the stored bytes, compressed when that is
+    // shorter. The lanes beyond the first run on threads of their own.
+    void pack() {
+        const unsigned lanes =
+            static_cast<unsigned>(std::min<std::size_t>(m_lanes, (m_count + 1) / 2));
+        if (lanes <= 1) {
+            packLane(0, 1);
+            return;
+        }
+        std::vector<std::thread> threads;
+        std::vector<std::exception_ptr> errors(lanes);
+        for (unsigned lane = 1; lane < lanes; ++lane)
+            threads.emplace_back([this, lane, lanes, &errors] {
+                try {
+                    packLane(lane, lanes);
+                } catch (...) {
+                    errors[lane] = std::current_exception();
+                }
+            });
+        try {
+            packLane(0, lanes);
+        } catch (...) {
+            errors[0] = std::current_exception();
+        }
+        for (auto& t : threads)
+            t.join();
+        for (const auto& e : errors)
+            if (e) std::rethrow_exception(e);
+    }
+
+    std::size_t count() const { return m_count; }
+    std::size_t plainSize(std::size_t i) const { return m_blocks[i].size; }
+    const std::uint8_t* stored(std::size_t i) const { return m_blocks[i].packed.data(); }
+    std::size_t storedSize(std::size_t i) const { return m_blocks[i].storedSize; }
+
+  private:
+    struct TBlock {
+        std::vector<std::uint8_t> plain, packed;
+        std::size_t size = 0;        // plain bytes
+        std::size_t storedSize = 0;  // head and stored bytes
+    };
+
+    void packLane(unsigned lane, unsigned lanes) {
+        TDeflater& deflater = *m_deflaters[lane];
+        for (std::size_t i = lane; i < m_count; i += lanes) {
+            TBlock& b = m_blocks[i];
+            std::uint8_t* out = b.packed.data() + kBlockHeadSize;
+            std::size_t len = 0;
+            if (m_compressed) len = deflater.compress(b.plain.data(), b.size, out, m_cap);
+            std::int32_t L;
+            if (len > 0 && len < b.size) {
+                L = static_cast<std::int32_t>(len);
+            } else {
+                std::memcpy(out, b.plain.data(), b.size);
+                len = b.size;
+                L = -static_cast<std::int32_t>(b.size);
+            }
+            putInt32(b.packed.data(), L);
+            putInt32(b.packed.data() + 4, static_cast<std::int32_t>(crcOf(out, len)));
+            b.storedSize = kBlockHeadSize + len;
+        }
+    }
+
+    const std::size_t m_blockSize;
+    const std::size_t m_cap;
+    const bool m_compressed;
+    const unsigned m_lanes;
+    std::vector<std::unique_ptr<TDeflater>> m_deflaters;
+    std::vector<TBlock> m_blocks;
+    std::size_t m_count = 0;
 };
 
 std::int32_t newArchiveId() {
@@ -476,12 +585,10 @@ bool TArchiver::addOnce(const std::vector<fs::path>& files) {
     THeader h = m_header;
     const std::size_t blockSize = static_cast<std::size_t>(h.blockSize);
     const std::size_t cap = compressCapacity(h.blockSize);
-    std::vector<std::uint8_t> plain(blockSize);
-    std::vector<std::uint8_t> packed(kBlockHeadSize + cap);
     bool wrote = false;
 
     try {
-        TDeflater deflater;
+        TBlockPacker packer(blockSize, cap, (h.flags & kCompressed) != 0);
         std::int64_t pos = oldEnd;
         for (const fs::path& file : files) {
             TFd in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
@@ -516,32 +623,18 @@ bool TArchiver::addOnce(const std::vector<fs::path>& files) {
             std::int64_t cur = pos + static_cast<std::int64_t>(head.size());
             std::int64_t plainTotal = 0, storedTotal = 0;
 
-            for (;;) {
-                const std::size_t n = readSome(in.get(), plain.data(), blockSize, file);
-                if (n == 0) break;
-                std::size_t len = 0;
-                if (h.flags & kCompressed) {
-                    len = deflater.compress(plain.data(), n, packed.data() + kBlockHeadSize, cap);
+            while (packer.read(in.get(), file) > 0) {
+                packer.pack();
+                for (std::size_t i = 0; i < packer.count(); ++i) {
+                    const std::size_t blockLen = packer.storedSize(i);
+                    if (cur + static_cast<std::int64_t>(blockLen) > kMaxOffset)
+                        throw EArchiver::tooLarge();
+                    writeAt(fd, packer.stored(i), blockLen, cur, m_path);
+                    cur += static_cast<std::int64_t>(blockLen);
+                    plainTotal += static_cast<std::int64_t>(packer.plainSize(i));
+                    storedTotal += static_cast<std::int64_t>(blockLen);
+                    if (plainTotal > kMaxOffset) throw EArchiver::tooLarge();
                 }
-                std::int32_t L;
-                if (len > 0 && len < n) {
-                    L = static_cast<std::int32_t>(len);
-                } else {
-                    std::memcpy(packed.data() + kBlockHeadSize, plain.data(), n);
-                    len = n;
-                    L = -static_cast<std::int32_t>(n);
-                }
-                putInt32(packed.data(), L);
-                putInt32(packed.data() + 4,
-                         static_cast<std::int32_t>(crcOf(packed.data() + kBlockHeadSize, len)));
-                const std::size_t blockLen = kBlockHeadSize + len;
-                if (cur + static_cast<std::int64_t>(blockLen) > kMaxOffset)
-                    throw EArchiver::tooLarge();
-                writeAt(fd, packed.data(), blockLen, cur, m_path);
-                cur += static_cast<std::int64_t>(blockLen);
-                plainTotal += static_cast<std::int64_t>(n);
-                storedTotal += static_cast<std::int64_t>(blockLen);
-                if (plainTotal > kMaxOffset) throw EArchiver::tooLarge();
                 progress.at(plainTotal);
             }
 

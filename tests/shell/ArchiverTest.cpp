@@ -185,6 +185,46 @@ TEST(Archiver, MembersRoundTripWithTheirBlocks) {
     }
 }
 
+// A member of many blocks (packed a round at a time on every core) is stored block by block in
+// order, each block exactly as packing it alone makes it: compress2 at the default level when
+// that is shorter, the plain bytes otherwise, with the CRC of what is stored.
+TEST(Archiver, EveryBlockOfALargeMemberIsPackedAloneAndInOrder) {
+    std::vector<std::string> plain;
+    for (int k = 0; k < 41; ++k)
+        plain.push_back(k % 3 == 1 ? randomBytes(65536, 100 + k) : textBytes(65536, 100 + k));
+    plain.push_back(textBytes(1000, 7));
+    std::string bytes;
+    for (const auto& b : plain)
+        bytes += b;
+    TTempDir dir;
+    const fs::path doc = pack(dir, {{"Result.dat", bytes}});
+    const std::string a = readFile(doc);
+    const auto blocks = blocksOfFirstMember(a);
+    ASSERT_EQ(blocks.size(), plain.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        std::string expected(compressBound(plain[i].size()), '\0');
+        uLongf len = expected.size();
+        ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(expected.data()), &len,
+                            reinterpret_cast<const Bytef*>(plain[i].data()), plain[i].size(),
+                            Z_DEFAULT_COMPRESSION),
+                  Z_OK);
+        expected.resize(len);
+        if (len >= plain[i].size()) expected = plain[i];
+        const std::int32_t L = len < plain[i].size() ? static_cast<std::int32_t>(len)
+                                                     : -static_cast<std::int32_t>(plain[i].size());
+        ASSERT_EQ(blocks[i].L, L) << "block " << i;
+        ASSERT_EQ(a.substr(blocks[i].at, expected.size()), expected) << "block " << i;
+        EXPECT_EQ(static_cast<std::uint32_t>(i32(a, blocks[i].at - 4)),
+                  crc32(0, reinterpret_cast<const Bytef*>(expected.data()), expected.size()))
+            << "block " << i;
+    }
+    TArchiver archive;
+    archive.open(doc, TArchiver::TOpenMode::OpenExisting);
+    fs::create_directory(dir / "out");
+    EXPECT_TRUE(archive.extractAll(dir / "out"));
+    EXPECT_EQ(readFile(dir / "out" / "Result.dat"), bytes);
+}
+
 TEST(Archiver, SecondSaveAppendsAndExtractionYieldsTheNewestCopies) {
     TTempDir dir;
     const char* names[] = {"Result.dat",   "Result.idx", "FileInfo.dat",
