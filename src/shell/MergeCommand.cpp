@@ -12,6 +12,7 @@
 #include "common/TextCodec.h"
 #include "common/Utf8.h"
 #include "search/HitTable.h"
+#include "search/HitWriter.h"
 #include "shell/Archiver.h"
 #include "shell/DocumentInfo.h"
 #include "shell/RegManager.h"
@@ -32,42 +33,59 @@ const char* kUsage =
     "  corvex-cli merge [--home DIR] OUT.cvx IN.cvx...\n"
     "Exit status of merge: 0 written, 1 no part holds a line (nothing written), 2 bad input.\n";
 
-// One part as read: its hit rows, its file rows and its document information.
+// One part as read: its path and its document information.
 struct TPart {
     std::string path;
-    std::vector<THitRow> hits;
-    std::vector<TFileRow> files;
     TDocumentInfo info;
 };
 
 const std::vector<std::string> kFileFields = {"ID",       "ifFile",   "FileName",
                                               "FileSize", "HitCount", "ScanBlockSentence"};
 
-TPart readPart(const std::string& document) {
+// Reads a part into the merged tables a row at a time (a part of any size takes no memory for
+// its rows): its file rows appended to `files`, its hits to `hits` with IDs from `id` on and
+// their FileIDs numbered as the file rows anew.
+TPart readPart(const std::string& document, TFileInfoTable& files, THitWriter& hits,
+               std::int64_t& id) {
     TPart part;
     part.path = document;
-    auto doc =
-        readSearchDocument(document, [&](const fs::path& folder, const std::vector<THitRow>&) {
+    std::map<std::int64_t, std::int64_t> newId;
+    readSearchDocumentRows(
+        document,
+        [&](const fs::path& folder) {
             std::error_code ec;
             if (!fs::is_regular_file(folder / TFileInfoTable::kFileName, ec))
                 throw EBadDocument(document + " holds no search result (" +
                                    TFileInfoTable::kFileName + " is missing)");
-            TFileInfoTable files;
-            files.open(folder);
+            TFileInfoTable partFiles;
+            partFiles.open(folder);
             std::vector<std::string> columns;
-            auto info = files.db().prepare("PRAGMA table_info(FileInfo)");
+            auto info = partFiles.db().prepare("PRAGMA table_info(FileInfo)");
             while (info.step())
                 columns.push_back(info.columnText(1));
             info = TSqliteStmt();
             if (columns != kFileFields)
                 throw EBadDocument(document + " holds no search result (" +
                                    TFileInfoTable::kFileName + " has other fields)");
-            part.files = files.rows();
-            files.close();
+            const std::vector<TFileRow> rows = partFiles.rows();
+            partFiles.close();
+            files.beginBatch();
+            for (const TFileRow& f : rows)
+                newId[f.id] = files.appendCopy(f);
+            files.commitBatch();
             // A document saved without its information still merges; the template stands in.
             if (fs::is_regular_file(folder / "file.inf", ec)) part.info.load(folder / "file.inf");
+        },
+        [&](THitRow& h) {
+            const auto found = newId.find(h.fileId);
+            if (found == newId.end())
+                throw EBadDocument(document + ": line " + std::to_string(h.id) + " names file " +
+                                   std::to_string(h.fileId) + ", which its " +
+                                   TFileInfoTable::kFileName + " does not hold");
+            h.id = ++id;
+            h.fileId = found->second;
+            hits.add(std::move(h));
         });
-    part.hits = std::move(doc.rows);
     return part;
 }
 
@@ -157,9 +175,18 @@ int runMergeCommand(const std::vector<std::string>& args, std::ostream& out, std
     }
     const fs::path target = positional.front();
     std::vector<TPart> parts;
+    TScratchFolder scratch("corvex-merge");
+    std::int64_t lines = 0;
     try {
+        TFileInfoTable files;
+        files.create(scratch.path());
+        THitTable hits;
+        hits.create(scratch.path());
+        hits.close();
+        THitWriter writer(scratch.path() / THitTable::kFileName);
         for (std::size_t i = 1; i < positional.size(); ++i)
-            parts.push_back(readPart(positional[i]));
+            parts.push_back(readPart(positional[i], files, writer, lines));
+        writer.flush();
     } catch (const EBadDocument& e) {
         err << "corvex-cli: " << e.what() << "\n";
         return 2;
@@ -169,43 +196,9 @@ int runMergeCommand(const std::vector<std::string>& args, std::ostream& out, std
         if (searchOf(parts[i].info) != search)
             err << "corvex-cli: warning: " << parts[i].path << " was made by another search than "
                 << parts.front().path << "\n";
-
-    std::int64_t lines = 0;
-    for (const auto& p : parts)
-        lines += static_cast<std::int64_t>(p.hits.size());
     if (lines == 0) {
         err << "Nothing Found.\n";
         return 1;
-    }
-
-    TScratchFolder scratch("corvex-merge");
-    {
-        TFileInfoTable files;
-        files.create(scratch.path());
-        THitTable hits;
-        hits.create(scratch.path());
-        std::int64_t id = 0;
-        for (TPart& p : parts) {
-            std::map<std::int64_t, std::int64_t> newId;
-            files.beginBatch();
-            for (const TFileRow& f : p.files)
-                newId[f.id] = files.appendCopy(f);
-            files.commitBatch();
-            for (THitRow& h : p.hits) {
-                const auto found = newId.find(h.fileId);
-                if (found == newId.end()) {
-                    err << "corvex-cli: " << p.path << ": line " << h.id << " names file "
-                        << h.fileId << ", which its " << TFileInfoTable::kFileName
-                        << " does not hold\n";
-                    return 2;
-                }
-                h.id = ++id;
-                h.fileId = found->second;
-            }
-            hits.append(p.hits);
-            p.hits.clear();
-            p.hits.shrink_to_fit();
-        }
     }
 
     // The information's texts are bytes of the display encoding, as a search writes them.

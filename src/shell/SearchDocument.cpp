@@ -15,29 +15,34 @@ namespace corvex {
 
 namespace fs = std::filesystem;
 
-TSearchDocument readSearchDocument(const std::string& document, const TAlsoRead& alsoRead) {
+namespace {
+
+// Unpacks a document into `folder` with every check and opens its hit table, whose fields must
+// be the hit table's in their order. Throws what readSearchDocument describes.
+void openDocumentTable(const std::string& document, const fs::path& folder, THitTable& table) {
+    unpackDocument(document, folder);
+    table.open(folder);
+    // The fields are read by their place, so a table of other fields is no result.
+    std::vector<std::string> columns;
+    auto info = table.db().prepare("PRAGMA table_info(Result)");
+    while (info.step())
+        columns.push_back(info.columnText(1));
+    if (columns != THitTable::fieldNames())
+        throw EBadDocument(document + " holds no search result (" + THitTable::kFileName +
+                           " has other fields)");
+}
+
+void checkPath(const std::string& document) {
     if (document.empty()) throw EBadDocument("a FILE.cvx is needed");
     std::error_code ec;
     if (!fs::is_regular_file(document, ec)) throw EBadDocument("no such document: " + document);
-    TSearchDocument d;
+}
+
+// Runs `read`, every failure but EBadDocument told as EBadDocument naming the document.
+template <typename F>
+void asBadDocument(const std::string& document, F&& read) {
     try {
-        TScratchFolder scratch;
-        // Extracted and checked as the window opens a document.
-        unpackDocument(document, scratch.path());
-        THitTable table;
-        table.open(scratch.path());
-        // The fields are read by their place, so a table of other fields is no result.
-        std::vector<std::string> columns;
-        auto info = table.db().prepare("PRAGMA table_info(Result)");
-        while (info.step())
-            columns.push_back(info.columnText(1));
-        if (columns != THitTable::fieldNames())
-            throw EBadDocument(document + " holds no search result (" + THitTable::kFileName +
-                               " has other fields)");
-        d.rows = table.rows();
-        table.close();
-        d.described = describedEncoding(scratch.path(), TTextEncoding::Auto);
-        if (alsoRead) alsoRead(scratch.path(), d.rows);
+        read();
     } catch (const EBadDocument&) {
         throw;
     } catch (const EDamagedDocument& e) {
@@ -45,6 +50,39 @@ TSearchDocument readSearchDocument(const std::string& document, const TAlsoRead&
     } catch (const std::exception& e) {
         throw EBadDocument(document + ": " + e.what());
     }
+}
+
+}  // namespace
+
+void readSearchDocumentRows(const std::string& document, const TFirstRead& first,
+                            const TEachRow& each) {
+    checkPath(document);
+    asBadDocument(document, [&] {
+        TScratchFolder scratch;
+        THitTable table;
+        openDocumentTable(document, scratch.path(), table);
+        if (first) first(scratch.path());
+        auto select = table.db().prepare("SELECT " + THitTable::fieldList() + " FROM " +
+                                         THitTable::kTableName + " ORDER BY ID");
+        while (select.step()) {
+            THitRow row = THitTable::readRow(select);
+            each(row);
+        }
+    });
+}
+
+TSearchDocument readSearchDocument(const std::string& document, const TAlsoRead& alsoRead) {
+    checkPath(document);
+    TSearchDocument d;
+    asBadDocument(document, [&] {
+        TScratchFolder scratch;
+        THitTable table;
+        openDocumentTable(document, scratch.path(), table);
+        d.rows = table.rows();
+        table.close();
+        d.described = describedEncoding(scratch.path(), TTextEncoding::Auto);
+        if (alsoRead) alsoRead(scratch.path(), d.rows);
+    });
     const std::string setting =
         TRegManager::corvexIni(programFolder() / "corvex.ini").item("TextEncoding").readString();
     d.encoding = sortEncoding(

@@ -33,4 +33,15 @@ using TAlsoRead = std::function<void(const std::filesystem::path&, const std::ve
 // the reason; so is whatever `alsoRead` throws.
 TSearchDocument readSearchDocument(const std::string& document, const TAlsoRead& alsoRead = {});
 
+// Called with the folder of the unpacked members, before the rows are read.
+using TFirstRead = std::function<void(const std::filesystem::path&)>;
+// Called for each hit row in ID order, read as readSearchDocument reads it; it may change the
+// row or move from it.
+using TEachRow = std::function<void(THitRow&)>;
+
+// As readSearchDocument, with the same checks and errors, without holding the rows: a document
+// of any size is read a row at a time.
+void readSearchDocumentRows(const std::string& document, const TFirstRead& first,
+                            const TEachRow& each);
+
 }  // namespace corvex
