@@ -11,6 +11,7 @@
 #include "concordance/RowComparer.h"
 #include "engine/CharTable.h"
 #include "engine/UnicodeTables.h"
+#include "search/HitTable.h"
 
 namespace corvex {
 
@@ -71,11 +72,6 @@ std::vector<std::uint32_t> rankRows(
     for (auto& v : d.ofRow)
         v = rank[v];
     return std::move(d.ofRow);
-}
-
-bool hasHighByte(std::string_view text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 }  // namespace
@@ -164,17 +160,20 @@ std::vector<std::uint32_t> TRowSorter::sort(const TSortSource& source) const {
 
 TTextEncoding sortEncoding(TTextEncoding setting, const TSortSource& source) {
     if (setting != TTextEncoding::Auto) return setting;
-    std::size_t shiftJis = 0;
-    std::size_t other = 0;
-    for (std::size_t row = 0; row < source.rowCount(); ++row) {
-        std::string_view kw = source.text(row, TSortField::PrimaryKeyword);
-        if (!hasHighByte(kw)) continue;
-        if (looksLikeShiftJis(kw))
-            ++shiftJis;
-        else
-            ++other;
-    }
-    return shiftJis > other ? TTextEncoding::ShiftJIS : TTextEncoding::Latin1;
+    TEncodingVote vote;
+    for (std::size_t row = 0; row < source.rowCount(); ++row)
+        vote.add(source.text(row, TSortField::PrimaryKeyword));
+    return vote.decide(setting);
+}
+
+TTextEncoding sortEncoding(TTextEncoding setting, THitTable& table) {
+    if (setting != TTextEncoding::Auto) return setting;
+    TEncodingVote vote;
+    auto select = table.db().prepare("SELECT PrimaryKeyword FROM " +
+                                     sqlIdentifier(table.tableName()) + " ORDER BY ID");
+    while (select.step())
+        vote.add(cutToField(select.columnView(0), THitTable::kKeywordSize));
+    return vote.decide(setting);
 }
 
 std::vector<std::uint32_t> groupByKeywordDistance(const TSortSource& source,

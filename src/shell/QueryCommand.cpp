@@ -240,7 +240,7 @@ int runQueryCommand(const std::vector<std::string>& args, std::ostream& out, std
         // The encoding the counts fold and show the document's words in.
         const TTextEncoding encoding = sortEncoding(
             describedEncoding(dm.document().runFolder().runFolder(), dm.settings().textEncoding()),
-            THitRowSource(dm.document().hitTable().rows()));
+            dm.document().hitTable());
 
         TConceptExpander expander(dm.programFolder(), prompter, encoding);
         query.setRunFolder(dm.document().runFolder().runFolder());

@@ -122,9 +122,7 @@ TTextEncoding documentEncoding(const fs::path& folder, const TCorpusWordList& li
         return list.encodingFor(chosen);
     THitTable table;
     table.open(folder);
-    const std::vector<THitRow> rows = table.rows();
-    table.close();
-    return sortEncoding(chosen, THitRowSource(rows));
+    return sortEncoding(chosen, table);
 }
 
 void printList(const TCorpusWordList& raw, TTextEncoding encoding, bool utf8, std::ostream& out) {
