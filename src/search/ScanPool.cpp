@@ -51,7 +51,8 @@ TFileScan& TScanPool::take(std::size_t index) {
     if (index > 0) {
         TFileScan& stored = m_results[index - 1];
         m_waitingRows -= stored.rowCount();
-        if (stored.records.capacity() > 0 && m_spareRecords.size() < kSpareRowSets) {
+        if (stored.records.capacity() > 0 && stored.records.capacity() <= kSpareRecordBytes &&
+            m_spareRecords.size() < kSpareRowSets) {
             TFileScan spare;
             spare.records.swap(stored.records);
             spare.recordEnds.swap(stored.recordEnds);

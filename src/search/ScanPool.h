@@ -51,6 +51,8 @@ class TScanPool {
     static constexpr std::size_t kAheadFiles = 16384;
     static constexpr std::size_t kAheadRows = 8192;
     static constexpr std::size_t kSpareRowSets = 64;
+    // A record buffer larger than this is let go rather than kept for reuse.
+    static constexpr std::size_t kSpareRecordBytes = std::size_t{1} << 20;
     // take() sleeping for a file is woken when this many files from it on are scanned (or
     // when no worker scans on).
     static constexpr std::size_t kWakeAfterFiles = 64;
