@@ -143,13 +143,9 @@ class TBlockPacker {
           m_compressed(compressed),
           m_lanes(compressed ? std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 8)
                              : 1) {
-        for (unsigned i = 0; i < m_lanes; ++i)
-            m_deflaters.push_back(std::make_unique<TDeflater>());
+        // Buffers and compressors are made as they are first needed: a small member takes one.
+        m_deflaters.resize(m_lanes);
         m_blocks.resize(m_lanes * kBlocksPerLane);
-        for (auto& b : m_blocks) {
-            b.plain.resize(blockSize);
-            b.packed.resize(kBlockHeadSize + cap);
-        }
     }
 
     // Reads the next round of blocks from `fd` (fewer at the file's end, none after it).
@@ -157,6 +153,7 @@ class TBlockPacker {
         m_count = 0;
         while (m_count < m_blocks.size()) {
             TBlock& b = m_blocks[m_count];
+            if (b.plain.size() < m_blockSize) b.plain.resize(m_blockSize);
             b.size = readSome(fd, b.plain.data(), m_blockSize, file);
             if (b.size == 0) break;
             ++m_count;
@@ -208,12 +205,13 @@ class TBlockPacker {
     };
 
     void packLane(unsigned lane, unsigned lanes) {
-        TDeflater& deflater = *m_deflaters[lane];
+        if (m_compressed && !m_deflaters[lane]) m_deflaters[lane] = std::make_unique<TDeflater>();
         for (std::size_t i = lane; i < m_count; i += lanes) {
             TBlock& b = m_blocks[i];
+            if (b.packed.size() < kBlockHeadSize + m_cap) b.packed.resize(kBlockHeadSize + m_cap);
             std::uint8_t* out = b.packed.data() + kBlockHeadSize;
             std::size_t len = 0;
-            if (m_compressed) len = deflater.compress(b.plain.data(), b.size, out, m_cap);
+            if (m_compressed) len = m_deflaters[lane]->compress(b.plain.data(), b.size, out, m_cap);
             std::int32_t L;
             if (len > 0 && len < b.size) {
                 L = static_cast<std::int32_t>(len);
