@@ -291,6 +291,9 @@ void TLingScan::runFastLoop(TLingBufferTxtFile& buffer) {
         // A CR whose LF lies at the limit is left to read(), which takes the pair as one code:
         // the buffer may not stop between the two.
         if (i > idle && w[i] == '\r' && w[i + 1] == '\n') --i;
+        // The data ends here, outside any attempt: the scan is over. (Reading on would end it
+        // too, by EEndOfFile: a throw per file, a cost of its own for small files.)
+        if (i + 1 >= limit && buffer.endInWindow()) return;
         std::uint32_t row = next[startRow + read()];
         if (row == kDead) continue;
         attemptStart = i;

@@ -134,6 +134,12 @@ TEST(LingScan, AsWordDelimiters) {
         {"\r\r\ncat\rcat\n\ncat", "cat@3 cat@7 cat@12", {3, 4, 6}},
         {std::string("cat\0cat\tcat", 11), "cat@0 cat@4 cat@8", {1, 1, 1}},
         {"", "", {}},
+        // The data ends in every way after a last hit, or after none.
+        {"the cat.", "cat@4", {1}},
+        {"the cat\r", "cat@4", {1}},
+        {"a cat\r\n", "cat@2", {1}},
+        {"a cat\nx\n", "cat@2", {1}},
+        {"\n", "", {}},
     };
     for (const auto& c : cases) {
         TLingScan scan;
