@@ -105,20 +105,25 @@ int putSqliteVarint(unsigned char* out, std::uint64_t v) {
 
 // ---------------------------------------------------------------------------------------------
 
-unsigned char* TRecordBuilder::headerRoom(std::size_t n) {
-    if (m_headerLength + n > m_header.size())
-        m_header.resize(std::max<std::size_t>(2 * m_header.size(), m_headerLength + n + 64));
-    unsigned char* at = m_header.data() + m_headerLength;
-    m_headerLength += n;
+namespace {
+
+// Room for n more bytes at the end of the filled part of a buffer kept between records.
+unsigned char* room(std::vector<unsigned char>& buffer, std::size_t& length, std::size_t n) {
+    if (length + n > buffer.size())
+        buffer.resize(std::max<std::size_t>(2 * buffer.size(), length + n + 256));
+    unsigned char* at = buffer.data() + length;
+    length += n;
     return at;
 }
 
+}  // namespace
+
+unsigned char* TRecordBuilder::headerRoom(std::size_t n) {
+    return room(m_header, m_headerLength, n);
+}
+
 unsigned char* TRecordBuilder::bodyRoom(std::size_t n) {
-    if (m_bodyLength + n > m_body.size())
-        m_body.resize(std::max<std::size_t>(2 * m_body.size(), m_bodyLength + n + 256));
-    unsigned char* at = m_body.data() + m_bodyLength;
-    m_bodyLength += n;
-    return at;
+    return room(m_body, m_bodyLength, n);
 }
 
 void TRecordBuilder::addNull() {

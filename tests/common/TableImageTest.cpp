@@ -81,6 +81,21 @@ struct TRow {
     TValue i, r, s, n;
 };
 
+// The rows inserted by SQLite itself, value by value.
+void insertRows(TSqliteDb& db, const std::string& table, const std::vector<TRow>& rows) {
+    TSqliteTransaction tx(db);
+    auto insert = db.prepare("INSERT INTO " + table + " VALUES (?, ?, ?, ?, ?)");
+    for (const TRow& r : rows) {
+        insert.bind(1, r.key);
+        bindValue(insert, 2, r.i);
+        bindValue(insert, 3, r.r);
+        bindValue(insert, 4, r.s);
+        bindValue(insert, 5, r.n);
+        insert.run();
+    }
+    tx.commit();
+}
+
 std::string recordOf(const TRow& row) {
     TRecordBuilder b;
     b.addNull();  // the key lives outside the record
@@ -172,17 +187,7 @@ TEST(TableImage, RecordsAreTheBytesSqliteStores) {
         TSqliteDb db(file, TSqliteDb::TOpen::Create);
         db.exec("PRAGMA page_size=65536");
         db.exec(kSchema);
-        TSqliteTransaction tx(db);
-        auto insert = db.prepare("INSERT INTO t VALUES (?, ?, ?, ?, ?)");
-        for (const TRow& r : rows) {
-            insert.bind(1, r.key);
-            bindValue(insert, 2, r.i);
-            bindValue(insert, 3, r.r);
-            bindValue(insert, 4, r.s);
-            bindValue(insert, 5, r.n);
-            insert.run();
-        }
-        tx.commit();
+        insertRows(db, "t", rows);
     }
     const std::vector<std::string> stored = leafRecords(file, 65536, 2);
     ASSERT_EQ(stored.size(), rows.size());
@@ -268,19 +273,7 @@ TEST(TableImage, ImagesOpenAsSoundTablesAndCopyIntoOne) {
         db.exec(
             "CREATE TEMP TABLE expected (id INTEGER PRIMARY KEY NOT NULL, i INTEGER, "
             "r FLOAT, s VARCHAR(20), n BOOLEAN)");
-        {
-            TSqliteTransaction tx(db);
-            auto insert = db.prepare("INSERT INTO temp.expected VALUES (?, ?, ?, ?, ?)");
-            for (const TRow& r : rows) {
-                insert.bind(1, r.key);
-                bindValue(insert, 2, r.i);
-                bindValue(insert, 3, r.r);
-                bindValue(insert, 4, r.s);
-                bindValue(insert, 5, r.n);
-                insert.run();
-            }
-            tx.commit();
-        }
+        insertRows(db, "temp.expected", rows);
         const std::size_t step = rows.size() > 200 ? rows.size() / 97 : 1;
         for (std::size_t k = 0; k < rows.size(); k += step) {
             const std::string expected = readBack(db, "temp.expected", rows[k].key);
