@@ -10,40 +10,56 @@ namespace corvex {
 
 namespace {
 
-void copyWord(std::string& to, std::string_view from) {
+void setText(std::string& to, std::string_view from) {
     to.assign(from.data(), from.size());
 }
 
-void copyField(std::string& to, std::string_view from, std::size_t size, bool utf8) {
-    copyWord(to, utf8 ? utf8Prefix(from, size) : from);
+void setText(std::string_view& to, std::string_view from) {
+    to = from;
+}
+
+// A UTF-8 word is cut to its field here, at a character boundary; the table would cut bytes.
+template <typename TText>
+void setField(TText& to, std::string_view from, std::size_t size, bool utf8) {
+    setText(to, utf8 ? utf8Prefix(from, size) : from);
+}
+
+template <typename TRow>
+void fillFields(TRow& r, const TMatchInfo& m, std::int64_t id, std::int64_t fileId, bool utf8) {
+    r.id = id;
+    r.mark = false;
+    setText(r.concordanceLine, m.ConcordanceLine);
+    r.fileId = fileId;
+    r.lineNo = m.LineNo64;
+    r.filePos = 0;
+    setField(r.primaryKeyword, m.PrimaryKeyword, THitTable::kKeywordSize, utf8);
+    r.primaryKeywordBytePos = m.PrimaryKeywordBytePos64;
+    setField(r.secondaryKeyword, m.SecondaryKeyword, THitTable::kKeywordSize, utf8);
+    r.secondaryKeywordPos = m.SecondaryKeywordPos;
+    r.secondaryKeywordLinePos = m.SecondaryKeywordLinePos;
+    r.wordCountBetweenKeywords = m.WordCountBetweenKeywords;
+    r.hasUserNote = false;
+    setText(r.userNote, {});
+    for (int n = 1; n <= kCollocatesPerSide; ++n) {
+        const auto i = static_cast<std::size_t>(n - 1);
+        setField(r.collocateL[i], m.collocateL(n), THitTable::kCollocateSize, utf8);
+        r.collocateLStartPos[i] = m.collocateLStartPos(n);
+        setField(r.collocateR[i], m.collocateR(n), THitTable::kCollocateSize, utf8);
+        r.collocateRStartPos[i] = m.collocateRStartPos(n);
+    }
+    r.corpusNo = 0;
+    setField(r.pkRightDelimiters, m.PKRightDelimiters, THitTable::kDelimitersSize, utf8);
 }
 
 }  // namespace
 
 void fillHitRow(THitRow& r, const TMatchInfo& m, std::int64_t id, std::int64_t fileId, bool utf8) {
-    r.id = id;
-    r.mark = false;
-    copyWord(r.concordanceLine, m.ConcordanceLine);
-    r.fileId = fileId;
-    r.lineNo = m.LineNo64;
-    r.filePos = 0;
-    copyField(r.primaryKeyword, m.PrimaryKeyword, THitTable::kKeywordSize, utf8);
-    r.primaryKeywordBytePos = m.PrimaryKeywordBytePos64;
-    copyField(r.secondaryKeyword, m.SecondaryKeyword, THitTable::kKeywordSize, utf8);
-    r.secondaryKeywordPos = m.SecondaryKeywordPos;
-    r.secondaryKeywordLinePos = m.SecondaryKeywordLinePos;
-    r.wordCountBetweenKeywords = m.WordCountBetweenKeywords;
-    r.hasUserNote = false;
-    r.userNote.clear();
-    for (int n = 1; n <= kCollocatesPerSide; ++n) {
-        const auto i = static_cast<std::size_t>(n - 1);
-        copyField(r.collocateL[i], m.collocateL(n), THitTable::kCollocateSize, utf8);
-        r.collocateLStartPos[i] = m.collocateLStartPos(n);
-        copyField(r.collocateR[i], m.collocateR(n), THitTable::kCollocateSize, utf8);
-        r.collocateRStartPos[i] = m.collocateRStartPos(n);
-    }
-    r.corpusNo = 0;
-    copyField(r.pkRightDelimiters, m.PKRightDelimiters, THitTable::kDelimitersSize, utf8);
+    fillFields(r, m, id, fileId, utf8);
+}
+
+void fillHitRow(THitRowView& r, const TMatchInfo& m, std::int64_t id, std::int64_t fileId,
+                bool utf8) {
+    fillFields(r, m, id, fileId, utf8);
 }
 
 }  // namespace corvex

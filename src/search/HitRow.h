@@ -3,35 +3,45 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace corvex {
 
 struct TMatchInfo;
 
-// One row of the hit table Result.dat, field for field. Texts are bytes of the corpus; the
-// table cuts them to their field sizes when they are written.
-struct THitRow {
+// The fields of a row of the hit table Result.dat, in their order, texts of type TText.
+template <typename TText>
+struct THitFields {
     std::int64_t id = 0;
     bool mark = false;
-    std::string concordanceLine;
+    TText concordanceLine;
     std::int64_t fileId = 0;
     std::int64_t lineNo = 0;
     double filePos = 0;
-    std::string primaryKeyword;
+    TText primaryKeyword;
     std::int64_t primaryKeywordBytePos = 0;
-    std::string secondaryKeyword;
+    TText secondaryKeyword;
     std::int64_t secondaryKeywordPos = 0;
     std::int64_t secondaryKeywordLinePos = 0;
     std::int64_t wordCountBetweenKeywords = 0;
     bool hasUserNote = false;  // UserNote is null until a note is written
-    std::string userNote;
-    std::array<std::string, 5> collocateL;  // 1L .. 5L
+    TText userNote;
+    std::array<TText, 5> collocateL;  // 1L .. 5L
     std::array<std::int64_t, 5> collocateLStartPos{};
-    std::array<std::string, 5> collocateR;  // 1R .. 5R
+    std::array<TText, 5> collocateR;  // 1R .. 5R
     std::array<std::int64_t, 5> collocateRStartPos{};
     std::int64_t corpusNo = 0;
-    std::string pkRightDelimiters;
+    TText pkRightDelimiters;
 };
+
+// One row of the hit table Result.dat, field for field. Texts are bytes of the corpus; the
+// table cuts them to their field sizes when they are written.
+struct THitRow : THitFields<std::string> {};
+
+// A hit row whose texts are views of where they stand (a scanner's match record): a row's
+// table record is made from it without copying the texts into a THitRow first. Valid as long as
+// what it views.
+struct THitRowView : THitFields<std::string_view> {};
 
 // One row of the scanned-file table FileInfo.dat.
 struct TFileRow {
@@ -47,6 +57,9 @@ struct TFileRow {
 // its last use). UTF-8 words are cut to their fields here, at a character boundary; the table
 // would cut bytes.
 void fillHitRow(THitRow& row, const TMatchInfo& match, std::int64_t id, std::int64_t fileId,
+                bool utf8);
+// The same values as views of the match record (valid while it is).
+void fillHitRow(THitRowView& row, const TMatchInfo& match, std::int64_t id, std::int64_t fileId,
                 bool utf8);
 
 }  // namespace corvex

@@ -203,8 +203,8 @@ namespace {
 
 // Hands a row's values in field order to a sink: key (the ID), integer, real, text (cut to its
 // field) and null. The insert's bindings and the stored record both come from here.
-template <typename TSink>
-void putValues(TSink& s, const THitRow& r) {
+template <typename TSink, typename TText>
+void putValues(TSink& s, const THitFields<TText>& r) {
     s.key(r.id);
     s.integer(r.mark ? 1 : 0);
     s.text(cutToField(r.concordanceLine, THitTable::kConcordanceLineSize));
@@ -273,6 +273,12 @@ void THitTable::bindRowInPlace(TSqliteStmt& s, const THitRow& r) {
 }
 
 void THitTable::appendRecord(TRecordBuilder& builder, const THitRow& r, std::string& out) {
+    TRecordSink sink{builder};
+    putValues(sink, r);
+    builder.finishTo(out);
+}
+
+void THitTable::appendRecord(TRecordBuilder& builder, const THitRowView& r, std::string& out) {
     TRecordSink sink{builder};
     putValues(sink, r);
     builder.finishTo(out);

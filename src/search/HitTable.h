@@ -85,6 +85,7 @@ class THitTable {
     // Appends the row as the table stores it (SQLite's record of its values, texts cut to their
     // field sizes, the ID left to the row's key), for a TTableImage of this table.
     static void appendRecord(TRecordBuilder& builder, const THitRow& row, std::string& out);
+    static void appendRecord(TRecordBuilder& builder, const THitRowView& row, std::string& out);
     // Reads a row from a statement that selects fieldNames() in order; every value is clamped
     // into its field's range and every text cut to its field's size.
     static THitRow readRow(const TSqliteStmt& stmt);

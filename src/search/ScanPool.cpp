@@ -91,7 +91,7 @@ void TScanPool::work() {
                                        &tickContext});
     TFileScan* current = nullptr;
     std::int64_t rowId = 0;
-    THitRow row;  // filled for each hit, its texts keeping their memory
+    THitRowView row;  // each hit's values where the scanner holds them
     TRecordBuilder record;
     scan.setMatchEvent([&](TLingScan&, TMatchInfo& info) {
         fillHitRow(row, info, 0, rowId, scan.utf8());
