@@ -26,21 +26,25 @@ namespace corvex {
 
 namespace {
 
+#if defined(__SSE2__)
+// The bytes of v in [lo, hi]: the range moved to begin at -128, then one signed compare.
+__m128i inRange(__m128i v, int lo, int hi) {
+    const __m128i moved = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - lo)));
+    return _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(-128 + hi - lo + 1)));
+}
+#endif
+
 // Bit i set when p[i] is a word byte, for i < length (at most 64); the other bits are 0.
 std::uint64_t wordMask(const std::uint8_t* p, std::size_t length) {
     std::uint64_t mask = 0;
     std::size_t i = 0;
 #if defined(__SSE2__)
-    // Digits, A-Z, the grave accent and a-z, and 0xC0-0xFF but for 0xD7 and 0xF7: each range
-    // by one signed compare after moving its low end to -128.
+    // Digits, A-Z, the grave accent and a-z, and 0xC0-0xFF but for 0xD7 and 0xF7.
     for (; i + 16 <= length; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        auto range = [&v](int lo, int hi) {
-            const __m128i moved = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - lo)));
-            return _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(-128 + hi - lo + 1)));
-        };
-        const __m128i word = _mm_or_si128(_mm_or_si128(range(0x30, 0x39), range(0x41, 0x5A)),
-                                          _mm_or_si128(range(0x60, 0x7A), range(0xC0, 0xFF)));
+        const __m128i word =
+            _mm_or_si128(_mm_or_si128(inRange(v, 0x30, 0x39), inRange(v, 0x41, 0x5A)),
+                         _mm_or_si128(inRange(v, 0x60, 0x7A), inRange(v, 0xC0, 0xFF)));
         const __m128i notWord =
             _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xD7))),
                          _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xF7))));
@@ -183,12 +187,8 @@ std::uint64_t asciiWordMask(const std::uint8_t* p, std::size_t length, std::uint
 #if defined(__SSE2__)
     for (; i + 16 <= length; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        auto range = [&v](int lo, int hi) {
-            const __m128i moved = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - lo)));
-            return _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(-128 + hi - lo + 1)));
-        };
-        const __m128i word =
-            _mm_or_si128(_mm_or_si128(range(0x30, 0x39), range(0x41, 0x5A)), range(0x61, 0x7A));
+        const __m128i word = _mm_or_si128(
+            _mm_or_si128(inRange(v, 0x30, 0x39), inRange(v, 0x41, 0x5A)), inRange(v, 0x61, 0x7A));
         mask |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(word)))
                 << i;
         high |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(v))) << i;
