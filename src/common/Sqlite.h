@@ -145,7 +145,17 @@ private:
 // Commits on commit(); rolls back when it goes out of scope without one.
 class TSqliteTransaction {
 public:
-    explicit TSqliteTransaction(TSqliteDb& db) : m_db(db) { m_db.begin(); }
+    // Immediate: the file reserved against other writers from the start; exclusive: against
+    // readers too.
+    enum class TKind { Deferred, Immediate, Exclusive };
+    explicit TSqliteTransaction(TSqliteDb& db, TKind kind = TKind::Deferred) : m_db(db) {
+        if (kind == TKind::Exclusive)
+            m_db.exec("BEGIN EXCLUSIVE");
+        else if (kind == TKind::Immediate)
+            m_db.exec("BEGIN IMMEDIATE");
+        else
+            m_db.begin();
+    }
     ~TSqliteTransaction() {
         if (!m_done) m_db.rollback();
     }

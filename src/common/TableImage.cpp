@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "common/Sqlite.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -59,6 +61,61 @@ void integerType(std::int64_t v, std::uint32_t& type, int& bytes) {
         type = 6;
         bytes = 8;
     }
+}
+
+// A B-tree page's header: its type, no free blocks, its cells, where their content begins
+// (65536 written as 0), no fragments, and an interior page's right-most child.
+void putPageHeader(unsigned char* p, std::uint8_t type, std::uint32_t cells,
+                   std::uint32_t contentStart, std::uint32_t rightChild = 0) {
+    p[0] = type;
+    put16(p + 1, 0);
+    put16(p + 3, cells);
+    put16(p + 5, contentStart == 65536 ? 0 : contentStart);
+    p[7] = 0;
+    if (type == kTableInterior) put32(p + 8, rightChild);
+}
+
+// Lays out an interior table page over `count` children (at least two) in key order: each
+// but the last as a cell of its page and largest key, the last as the right-most child.
+template <typename TChildT>
+void layOutInterior(unsigned char* page, std::uint32_t pageSize, const TChildT* children,
+                    std::size_t count) {
+    std::uint32_t contentStart = pageSize;
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        unsigned char cell[kMaxInteriorCell];
+        put32(cell, children[i].page);
+        const auto size = 4 + static_cast<std::uint32_t>(putSqliteVarint(
+                                  cell + 4, static_cast<std::uint64_t>(children[i].maxKey)));
+        contentStart -= size;
+        std::memcpy(page + contentStart, cell, size);
+        put16(page + kInteriorHeaderSize + 2 * i, contentStart);
+    }
+    putPageHeader(page, kTableInterior, static_cast<std::uint32_t>(count - 1), contentStart,
+                  children[count - 1].page);
+}
+
+// Children an interior page holds: as many cells as fit at their largest, and the right-most
+// child.
+std::size_t interiorCapacity(std::uint32_t pageSize) {
+    return (pageSize - kInteriorHeaderSize) / (kMaxInteriorCell + 2) + 1;
+}
+
+// Puts the cell of a row (the record's size, the key, the record) below the cells of a table
+// leaf so far; false, changing nothing, when the page has no room for it.
+bool putLeafCell(unsigned char* page, std::uint32_t& contentStart, std::uint32_t& cells,
+                 std::int64_t key, std::string_view record) {
+    const auto cellSize = static_cast<std::uint32_t>(
+        sqliteVarintLength(record.size()) + sqliteVarintLength(static_cast<std::uint64_t>(key)) +
+        record.size());
+    if (contentStart < kLeafHeaderSize + 2 * (cells + 1) + cellSize) return false;
+    contentStart -= cellSize;
+    unsigned char* cell = page + contentStart;
+    cell += putSqliteVarint(cell, record.size());
+    cell += putSqliteVarint(cell, static_cast<std::uint64_t>(key));
+    std::memcpy(cell, record.data(), record.size());
+    put16(page + kLeafHeaderSize + 2 * cells, contentStart);
+    ++cells;
+    return true;
 }
 
 }  // namespace
@@ -232,12 +289,7 @@ void TTableImage::writeHeader(std::uint32_t page, std::uint8_t type, std::uint16
                               std::uint32_t contentStart, std::uint32_t rightChild) {
     auto* p = reinterpret_cast<unsigned char*>(m_image.data() + pageOffset(page));
     if (page == 1) p += kFileHeaderSize;
-    p[0] = type;
-    put16(p + 1, 0);  // no free blocks
-    put16(p + 3, cells);
-    put16(p + 5, contentStart == 65536 ? 0 : contentStart);
-    p[7] = 0;  // no fragments
-    if (type == kTableInterior) put32(p + 8, rightChild);
+    putPageHeader(p, type, cells, contentStart, rightChild);
 }
 
 void TTableImage::closeLeaf() {
@@ -253,24 +305,17 @@ void TTableImage::add(std::int64_t key, std::string_view record) {
     if (record.size() > maxRecordSize())
         throw std::length_error("TTableImage: a record of " + std::to_string(record.size()) +
                                 " bytes does not fit a page");
-    const auto cellSize = static_cast<std::uint32_t>(
-        sqliteVarintLength(record.size()) + sqliteVarintLength(static_cast<std::uint64_t>(key)) +
-        record.size());
-    if (m_leaf != 0 && m_contentStart < kLeafHeaderSize + 2 * (m_leafCells + 1) + cellSize)
-        closeLeaf();
+    if (m_leaf != 0) {
+        auto* page = reinterpret_cast<unsigned char*>(m_image.data() + pageOffset(m_leaf));
+        if (!putLeafCell(page, m_contentStart, m_leafCells, key, record)) closeLeaf();
+    }
     if (m_leaf == 0) {
         m_leaf = newPage();
         m_leafCells = 0;
         m_contentStart = m_pageSize;
+        auto* page = reinterpret_cast<unsigned char*>(m_image.data() + pageOffset(m_leaf));
+        putLeafCell(page, m_contentStart, m_leafCells, key, record);
     }
-    m_contentStart -= cellSize;
-    auto* page = reinterpret_cast<unsigned char*>(m_image.data() + pageOffset(m_leaf));
-    unsigned char* cell = page + m_contentStart;
-    cell += putSqliteVarint(cell, record.size());
-    cell += putSqliteVarint(cell, static_cast<std::uint64_t>(key));
-    std::memcpy(cell, record.data(), record.size());
-    put16(page + kLeafHeaderSize + 2 * m_leafCells, m_contentStart);
-    ++m_leafCells;
     m_lastKey = key;
     ++m_rows;
 }
@@ -279,29 +324,16 @@ std::vector<TTableImage::TChild> TTableImage::buildLevel(const std::vector<TChil
     // Every page but the last of each level holds as many children as fit (the last child of a
     // page is its right-most pointer, not a cell); the children are spread evenly so that no
     // page is left with a single child.
-    const std::size_t perPage = (m_pageSize - kInteriorHeaderSize) / (kMaxInteriorCell + 2) + 1;
+    const std::size_t perPage = interiorCapacity(m_pageSize);
     const std::size_t pages = (children.size() + perPage - 1) / perPage;
     std::vector<TChild> level;
     std::size_t next = 0;
     for (std::size_t k = 0; k < pages; ++k) {
         const std::size_t count = (children.size() - next) / (pages - k);
         const std::uint32_t pageNo = newPage();
-        auto* page = reinterpret_cast<unsigned char*>(m_image.data() + pageOffset(pageNo));
-        std::uint32_t contentStart = m_pageSize;
-        for (std::size_t i = 0; i + 1 < count; ++i) {
-            const TChild& c = children[next + i];
-            unsigned char cell[kMaxInteriorCell];
-            put32(cell, c.page);
-            const auto size = 4 + static_cast<std::uint32_t>(putSqliteVarint(
-                                      cell + 4, static_cast<std::uint64_t>(c.maxKey)));
-            contentStart -= size;
-            std::memcpy(page + contentStart, cell, size);
-            put16(page + kInteriorHeaderSize + 2 * i, contentStart);
-        }
-        const TChild& last = children[next + count - 1];
-        writeHeader(pageNo, kTableInterior, static_cast<std::uint16_t>(count - 1), contentStart,
-                    last.page);
-        level.push_back({pageNo, last.maxKey});
+        layOutInterior(reinterpret_cast<unsigned char*>(m_image.data() + pageOffset(pageNo)),
+                       m_pageSize, children.data() + next, count);
+        level.push_back({pageNo, children[next + count - 1].maxKey});
         next += count;
     }
     return level;
@@ -365,6 +397,254 @@ std::string& TTableImage::finish() {
     writeFirstPage();
     m_finished = true;
     return m_image;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+std::uint32_t get32(const unsigned char* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           std::uint32_t{p[3]};
+}
+
+// The file header's fields this writes: the change counter, the size in pages, the change
+// counter the size is valid for, and the version of the library that wrote the file last.
+constexpr std::size_t kChangeCounterAt = 24;
+constexpr std::size_t kPageCountAt = 28;
+constexpr std::size_t kValidForAt = 92;
+constexpr std::size_t kVersionAt = 96;
+// SQLite locks a file by bytes beginning at 1 GB; the page holding them is never used.
+constexpr std::uint64_t kLockByteOffset = 0x40000000;
+
+sqlite3_file* mainFile(TSqliteDb& db) {
+    sqlite3_file* file = nullptr;
+    const int rc = sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file);
+    if (rc != SQLITE_OK || file == nullptr || file->pMethods == nullptr)
+        throw ESqlite(db.file().string() + ": the file is not open", rc == SQLITE_OK ? SQLITE_ERROR : rc);
+    return file;
+}
+
+}  // namespace
+
+std::unique_ptr<TTableAppender> TTableAppender::forEmptyTable(TSqliteDb& db,
+                                                               const std::string& table) {
+    // The table alone under its name (no index or trigger on it), in a file without auto-vacuum
+    // (whose pointer map pages this does not keep).
+    std::int64_t root = 0;
+    {
+        TSqliteStmt objects =
+            db.prepare("SELECT type, rootpage FROM main.sqlite_schema WHERE tbl_name = ?");
+        objects.bind(1, std::string_view(table));
+        int count = 0;
+        while (objects.step()) {
+            ++count;
+            if (objects.columnText(0) == "table") root = objects.columnInt(1);
+        }
+        if (count != 1 || root < 2 || root > 0x7FFFFFFF) return nullptr;
+        if (db.queryInt("PRAGMA main.auto_vacuum") != 0) return nullptr;
+    }
+    // Read under the lock, as any commit reads: the header and the table's root, an empty
+    // table leaf.
+    TSqliteTransaction lock(db, TSqliteTransaction::TKind::Exclusive);
+    sqlite3_file* file = mainFile(db);
+    unsigned char header[100];
+    int rc = file->pMethods->xRead(file, header, sizeof header, 0);
+    if (rc != SQLITE_OK) db.fail(rc, "read");
+    std::uint32_t pageSize = (std::uint32_t{header[16]} << 8) | header[17];
+    if (pageSize == 1) pageSize = 65536;
+    if (header[20] != 0 || pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return nullptr;
+    const std::uint32_t counter = get32(header + kChangeCounterAt);
+    sqlite3_int64 fileSize = 0;
+    rc = file->pMethods->xFileSize(file, &fileSize);
+    if (rc != SQLITE_OK) db.fail(rc, "size");
+    std::uint32_t pages = static_cast<std::uint32_t>(static_cast<std::uint64_t>(fileSize) / pageSize);
+    if (get32(header + kValidForAt) == counter && get32(header + kPageCountAt) != 0)
+        pages = get32(header + kPageCountAt);
+    if (static_cast<std::uint64_t>(root) > pages) return nullptr;
+    std::vector<unsigned char> rootPage(pageSize);
+    rc = file->pMethods->xRead(file, rootPage.data(), static_cast<int>(pageSize),
+                               (root - 1) * static_cast<sqlite3_int64>(pageSize));
+    if (rc != SQLITE_OK) db.fail(rc, "read");
+    if (rootPage[0] != kTableLeaf || rootPage[3] != 0 || rootPage[4] != 0) return nullptr;
+    lock.commit();
+    return std::unique_ptr<TTableAppender>(
+        new TTableAppender(db, pageSize, static_cast<std::uint32_t>(root), pages, counter));
+}
+
+TTableAppender::TTableAppender(TSqliteDb& db, std::uint32_t pageSize, std::uint32_t root,
+                               std::uint32_t pages, std::uint32_t changeCounter)
+    : m_db(db),
+      m_pageSize(pageSize),
+      m_root(root),
+      m_lockPage(static_cast<std::uint32_t>(kLockByteOffset / pageSize + 1)),
+      m_pages(pages),
+      m_committedPages(pages),
+      m_changeCounter(changeCounter) {}
+
+TTableAppender::~TTableAppender() = default;
+
+std::size_t TTableAppender::maxRecordSize() const {
+    return m_pageSize - 35 - 18;
+}
+
+std::uint32_t TTableAppender::newPage() {
+    if (++m_pages == m_lockPage) ++m_pages;
+    return m_pages;
+}
+
+void TTableAppender::closeLeaf() {
+    putPageHeader(reinterpret_cast<unsigned char*>(m_leaf.data()), kTableLeaf, m_leafCells,
+                  m_contentStart);
+    // The first leaf was the root until now: the root becomes the page above the leaves.
+    if (m_leafPage == 0) m_leafPage = newPage();
+    m_newLeaves += m_leaf;
+    m_newLeafPages.push_back(m_leafPage);
+    m_leaves.push_back({m_leafPage, m_lastKey});
+    m_leafCells = 0;
+}
+
+void TTableAppender::add(std::int64_t key, std::string_view record) {
+    if (m_done) throw std::logic_error("TTableAppender: add after a failed commit");
+    if (m_rows > 0 && key <= m_lastKey) throw std::logic_error("TTableAppender: keys must ascend");
+    if (record.size() > maxRecordSize())
+        throw std::length_error("TTableAppender: a record of " + std::to_string(record.size()) +
+                                " bytes does not fit a page");
+    auto* page = reinterpret_cast<unsigned char*>(m_leaf.data());
+    if (m_leafCells > 0 && !putLeafCell(page, m_contentStart, m_leafCells, key, record))
+        closeLeaf();
+    if (m_leafCells == 0) {
+        m_leaf.assign(m_pageSize, '\0');
+        page = reinterpret_cast<unsigned char*>(m_leaf.data());
+        m_leafPage = m_leaves.empty() ? 0 : newPage();
+        m_contentStart = m_pageSize;
+        putLeafCell(page, m_contentStart, m_leafCells, key, record);
+    }
+    m_lastKey = key;
+    ++m_rows;
+}
+
+void TTableAppender::layOutLevels(std::vector<TWrite>& writes) {
+    const std::size_t capacity = interiorCapacity(m_pageSize);
+    std::vector<TChild> children = m_leaves;
+    children.push_back({m_leafPage, m_lastKey});
+    // How many pages each level lays out, so that m_interior does not move while they are
+    // written into it.
+    std::size_t total = 0;
+    for (std::size_t n = children.size(); n > 1; n = (n + capacity - 1) / capacity)
+        total += (n + capacity - 1) / capacity;
+    m_interior.assign(total * m_pageSize, '\0');
+    std::size_t used = 0;
+    for (std::size_t l = 0; children.size() > 1; ++l) {
+        if (m_levels.size() <= l) m_levels.emplace_back();
+        TLevel& level = m_levels[l];
+        // The pages already full keep their children; the rest are grouped as full as they
+        // go, but the last two share so that no page is left with a single child (an interior
+        // page needs a cell).
+        const std::size_t rest = children.size() - level.doneChildren;
+        std::size_t count = (rest + capacity - 1) / capacity;
+        const std::size_t nodes = level.doneNodes + count;
+        const bool top = nodes == 1;
+        if (level.pages.size() < nodes) level.pages.resize(nodes, 0);
+        std::vector<TChild> parents;
+        parents.reserve(nodes);
+        std::size_t first = 0;
+        for (std::size_t j = 0; j < level.doneNodes; ++j) {
+            first += capacity;
+            parents.push_back({level.pages[j], children[first - 1].maxKey});
+        }
+        for (std::size_t j = level.doneNodes; j < nodes; ++j) {
+            std::size_t take = std::min(capacity, children.size() - first);
+            const std::size_t left = children.size() - first - take;
+            if (left == 1) --take;  // the next and last page gets two
+            if (!top && level.pages[j] == 0) level.pages[j] = newPage();
+            auto* page = reinterpret_cast<unsigned char*>(m_interior.data() + used);
+            used += m_pageSize;
+            layOutInterior(page, m_pageSize, children.data() + first, take);
+            writes.push_back({top ? m_root : level.pages[j], page});
+            first += take;
+            parents.push_back({level.pages[j], children[first - 1].maxKey});
+            // Full, and followed by a page of at least two children: it does not change again.
+            if (!top && take == capacity && j == level.doneNodes && first < children.size()) {
+                ++level.doneNodes;
+                level.doneChildren += capacity;
+            }
+        }
+        children = std::move(parents);
+    }
+}
+
+void TTableAppender::writeAt(std::uint64_t offset, const unsigned char* bytes, std::size_t count) {
+    sqlite3_file* file = mainFile(m_db);
+    const int rc = file->pMethods->xWrite(file, bytes, static_cast<int>(count),
+                                          static_cast<sqlite3_int64>(offset));
+    if (rc != SQLITE_OK) m_db.fail(rc, "write");
+}
+
+void TTableAppender::readAt(std::uint64_t offset, unsigned char* bytes, std::size_t count) {
+    sqlite3_file* file = mainFile(m_db);
+    const int rc = file->pMethods->xRead(file, bytes, static_cast<int>(count),
+                                         static_cast<sqlite3_int64>(offset));
+    if (rc != SQLITE_OK) m_db.fail(rc, "read");
+}
+
+bool TTableAppender::commit() {
+    if (m_done) throw std::logic_error("TTableAppender: commit after a failed commit");
+    if (m_rows == m_committedRows) return true;
+    std::vector<TWrite> writes;
+    for (std::size_t i = 0; i < m_newLeafPages.size(); ++i)
+        writes.push_back({m_newLeafPages[i],
+                          reinterpret_cast<const unsigned char*>(m_newLeaves.data()) +
+                              i * m_pageSize});
+    putPageHeader(reinterpret_cast<unsigned char*>(m_leaf.data()), kTableLeaf, m_leafCells,
+                  m_contentStart);
+    if (m_leaves.empty()) {
+        writes.push_back({m_root, reinterpret_cast<const unsigned char*>(m_leaf.data())});
+    } else {
+        writes.push_back({m_leafPage, reinterpret_cast<const unsigned char*>(m_leaf.data())});
+        layOutLevels(writes);
+    }
+
+    unsigned char header[100];
+    const auto unchanged = [&] {
+        readAt(0, header, sizeof header);
+        // When another connection wrote the file, what this holds of its pages may be old.
+        m_done = get32(header + kChangeCounterAt) != m_changeCounter;
+        return !m_done;
+    };
+    const auto write = [&](bool newPages) {
+        for (const TWrite& w : writes)
+            if ((w.page > m_committedPages) == newPages)
+                writeAt(static_cast<std::uint64_t>(w.page - 1) * m_pageSize, w.bytes, m_pageSize);
+    };
+    {
+        // Pages new to the file first: no reader reads them before the header counts them, so
+        // only the other writers are kept out while they are written. A commit that fails here
+        // leaves the table as it was.
+        TSqliteTransaction reserve(m_db, TSqliteTransaction::TKind::Immediate);
+        if (!unchanged()) return false;
+        write(true);
+        reserve.commit();
+    }
+    // Then, with the readers kept out for a moment, the pages the table uses already and the
+    // header that counts the new ones.
+    TSqliteTransaction lock(m_db, TSqliteTransaction::TKind::Exclusive);
+    if (!unchanged()) return false;
+    write(false);
+    const std::uint32_t counter = m_changeCounter + 1;
+    put32(header + kChangeCounterAt, counter);
+    put32(header + kPageCountAt, m_pages);
+    put32(header + kValidForAt, counter);
+    put32(header + kVersionAt, static_cast<std::uint32_t>(sqlite3_libversion_number()));
+    writeAt(0, header, sizeof header);
+    lock.commit();
+
+    m_changeCounter = counter;
+    m_committedPages = m_pages;
+    m_committedRows = m_rows;
+    m_newLeaves.clear();
+    m_newLeafPages.clear();
+    return true;
 }
 
 }  // namespace corvex

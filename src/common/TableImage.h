@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace corvex {
+
+class TSqliteDb;
 
 // Rows in SQLite's record format, the bytes a row of a table is stored as, made the way
 // SQLite's own insert stores values into columns of these affinities: an integer in its
@@ -81,6 +84,92 @@ class TTableImage {
     std::int64_t m_lastKey = 0;
     std::size_t m_rows = 0;
     bool m_finished = false;
+};
+
+// Appends rows, in ascending key order, to a table of a live database file by writing the
+// table's pages itself: leaves are filled left to right and added at the end of the file, and
+// the few pages above them (the last pages of each level and the root) are written again as
+// they grow, with no statement, page split or journal per row. Other connections read the file
+// meanwhile. A commit first writes the pages new to the file holding only the lock that keeps
+// other writers out (readers do not read pages the file header does not count yet), then, with
+// the readers kept out for a moment, the pages the table used already and the header, whose
+// change counter moves on: that tells every connection that the pages it holds are old, so each
+// reader sees the rows of the commits before its read.
+//
+// The table must be empty when the appender starts, and nothing else may write the file while
+// it appends: commit() checks the change counter it left and, when another connection wrote the
+// file since, writes nothing and returns false; the caller then goes on with SQLite's own
+// insert, which works on whatever the other writer left. A commit that fails while it writes
+// the new pages leaves the table as the last commit left it.
+class TTableAppender {
+  public:
+    // An appender for `table` of the connection's main database, or null when the table is not
+    // one it can append to: not empty, indexed, not a rowid table, or in a file with auto-vacuum
+    // or reserved bytes at the end of each page. The connection is the appender's own: it locks
+    // the file through it.
+    static std::unique_ptr<TTableAppender> forEmptyTable(TSqliteDb& db, const std::string& table);
+    ~TTableAppender();
+    TTableAppender(const TTableAppender&) = delete;
+    TTableAppender& operator=(const TTableAppender&) = delete;
+
+    // The next row; keys must ascend. A record must fit a page (no overflow pages here).
+    void add(std::int64_t key, std::string_view record);
+    // Writes the rows added since the last commit in one transaction. False, writing nothing,
+    // when another connection wrote the file since the appender started or last committed; the
+    // rows added since the last commit are then not in the table, and the appender is done.
+    // Throws on a write error.
+    bool commit();
+    std::size_t rowCount() const { return m_rows; }
+    std::size_t maxRecordSize() const;
+
+  private:
+    struct TChild {
+        std::uint32_t page;
+        std::int64_t maxKey;
+    };
+    // A level above the leaves: its pages in key order (0 for the one page of the top level,
+    // which is the root), and how many of them, holding how many children, are full and
+    // written as such: they do not change again.
+    struct TLevel {
+        std::vector<std::uint32_t> pages;
+        std::size_t doneNodes = 0;
+        std::size_t doneChildren = 0;
+    };
+    struct TWrite {
+        std::uint32_t page;
+        const unsigned char* bytes;
+    };
+    TTableAppender(TSqliteDb& db, std::uint32_t pageSize, std::uint32_t root, std::uint32_t pages,
+                   std::uint32_t changeCounter);
+    std::uint32_t newPage();
+    void closeLeaf();
+    // Lays out the levels above the leaves as they stand, into m_interior, and adds the pages
+    // that changed to `writes`.
+    void layOutLevels(std::vector<TWrite>& writes);
+    void writeAt(std::uint64_t offset, const unsigned char* bytes, std::size_t count);
+    void readAt(std::uint64_t offset, unsigned char* bytes, std::size_t count);
+
+    TSqliteDb& m_db;
+    const std::uint32_t m_pageSize;
+    const std::uint32_t m_root;
+    const std::uint32_t m_lockPage;  // the page holding the file's lock bytes, never used
+    std::uint32_t m_pages;           // pages in the file, the ones not written yet included
+    std::uint32_t m_committedPages;  // pages in the file at the last commit
+    std::uint32_t m_changeCounter;   // the file's change counter as the last commit left it
+    bool m_done = false;
+
+    std::vector<TChild> m_leaves;              // the closed leaves, in key order
+    std::string m_newLeaves;                   // closed leaves not written yet...
+    std::vector<std::uint32_t> m_newLeafPages;  // ...and their pages
+    std::string m_leaf;                        // the open leaf, the last one
+    std::uint32_t m_leafPage = 0;              // its page; 0 while it is the only leaf (the root)
+    std::uint32_t m_leafCells = 0;
+    std::uint32_t m_contentStart = 0;
+    std::int64_t m_lastKey = 0;
+    std::size_t m_rows = 0;
+    std::size_t m_committedRows = 0;
+    std::vector<TLevel> m_levels;
+    std::string m_interior;  // the pages of the levels laid out by the last commit
 };
 
 // SQLite's variable-length integer: writes `value` at `out` (room for 9 bytes), returns the

@@ -1,5 +1,6 @@
 #include "search/HitWriter.h"
 
+#include <memory>
 #include <optional>
 
 #include "common/Sqlite.h"
@@ -86,10 +87,12 @@ void THitWriter::run() {
     TSqliteDb filesDb;
     TSqliteStmt setHitCount, deleteFile;
     const bool withFiles = !m_fileInfo.empty();
+    std::unique_ptr<TTableAppender> appender;
+    bool attached = false;
     try {
         db.open(m_file, TSqliteDb::TOpen::ReadWrite);
         THitTable::useFastWrites(db);
-        db.exec("ATTACH ':memory:' AS " + sqlIdentifier(kBatchSchema));
+        appender = TTableAppender::forEmptyTable(db, THitTable::kTableName);
         if (withFiles) {
             filesDb.open(m_fileInfo, TSqliteDb::TOpen::ReadWrite);
             THitTable::useFastWrites(filesDb);
@@ -119,7 +122,24 @@ void THitWriter::run() {
         }
         m_cv.notify_all();
         try {
-            if (batch.rowCount() > 0) {
+            bool stored = batch.rowCount() == 0;
+            if (!stored && appender) {
+                // The table's pages written directly, while nothing else writes the file.
+                std::uint32_t begin = 0;
+                for (std::size_t i = 0; i < batch.rowCount(); ++i) {
+                    appender->add(batch.ids[i], std::string_view(batch.records)
+                                                    .substr(begin, batch.ends[i] - begin));
+                    begin = batch.ends[i];
+                }
+                stored = appender->commit();
+                // Another connection wrote the table: SQLite's own insert from here on.
+                if (!stored) appender.reset();
+            }
+            if (!stored) {
+                if (!attached) {
+                    db.exec("ATTACH ':memory:' AS " + sqlIdentifier(kBatchSchema));
+                    attached = true;
+                }
                 TTableImage& image = images[turn];
                 turn ^= 1;
                 image.clear();

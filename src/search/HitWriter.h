@@ -24,9 +24,12 @@ namespace corvex {
 // rows found so far become visible to readers batch by batch. At most a few batches wait in the
 // queue: a scan that outruns the disk waits instead of filling the memory (or the cache).
 //
-// A batch reaches the table as one copy: its rows, already in the table's record format, are
-// laid out as the pages of a small in-memory table (TTableImage) that SQLite copies record by
-// record into Result.dat (INSERT ... SELECT *), instead of binding and storing 35 values per row.
+// A batch reaches the table without a statement per row: its rows, already in the table's
+// record format, are laid out as the table's pages and written into Result.dat directly
+// (TTableAppender), the search's table being new and written by nothing else. Should another
+// connection write the file meanwhile, the rest goes the way SQLite stores rows itself: each
+// batch laid out as the pages of a small in-memory table (TTableImage) that SQLite copies record
+// by record into Result.dat (INSERT ... SELECT *).
 // The records are made by whoever hands the rows over (rows given as THitRow are made on the
 // caller's thread; a scan's workers make theirs in parallel and hand them over made).
 //

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -296,4 +297,149 @@ TEST(TableImage, RefusesKeysOutOfOrderAndRecordsLargerThanAPage) {
     EXPECT_THROW(image.add(9, std::string(image.maxRecordSize() + 1, 'x')), std::length_error);
     EXPECT_EQ(image.rowCount(), 1u);
     EXPECT_THROW(TTableImage(kSchema, "t", 1000), std::invalid_argument);
+}
+
+namespace {
+
+std::string integrity(TSqliteDb& db) {
+    auto check = db.prepare("PRAGMA main.integrity_check");
+    std::string out;
+    while (check.step())
+        out += check.columnText(0) + "\n";
+    return out;
+}
+
+// Rows of the test table for the appender: keys that skip and pass 2^40, texts short enough
+// for small pages.
+std::vector<TRow> appendRows(int count, int pageSize) {
+    const std::vector<TRow> values = valueRows();
+    std::vector<TRow> rows;
+    for (int k = 0; k < count; ++k) {
+        TRow r = values[std::size_t(k) % values.size()];
+        r.key = k < count / 2 ? 3 * std::int64_t(k) + 1 : (std::int64_t(1) << 40) + k;
+        if (pageSize == 512 && std::holds_alternative<std::string>(r.s))
+            r.s = std::get<std::string>(r.s).substr(0, 100);
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST(TableAppender, EveryCommitLeavesASoundTableThatAReaderSees) {
+    struct TCase {
+        int pageSize;
+        int rows;
+        std::vector<int> commits;  // rows per commit, taken in turn
+    };
+    // 512-byte pages: a leaf holds a few rows and an interior page 34 children, so the root
+    // moves from the only leaf to the page above it, and then up two levels more.
+    for (const TCase& c : {TCase{512, 12000, {1, 2, 3, 40, 333, 1}}, TCase{512, 300, {1}},
+                           TCase{4096, 20000, {4096}}, TCase{65536, 9000, {7, 2500}},
+                           TCase{1024, 5000, {5000}}}) {
+        SCOPED_TRACE("page size " + std::to_string(c.pageSize) + ", rows " +
+                     std::to_string(c.rows));
+        const std::vector<TRow> rows = appendRows(c.rows, c.pageSize);
+        test::TTempDir dir;
+        TSqliteDb writer(dir / "main.db", TSqliteDb::TOpen::Create);
+        writer.exec("PRAGMA page_size=" + std::to_string(c.pageSize));
+        writer.exec("CREATE TABLE other (x)");  // pages before the table's root...
+        writer.exec("INSERT INTO other VALUES (zeroblob(3000))");
+        writer.exec(kSchema);
+        writer.exec("INSERT INTO other VALUES ('after')");  // ...and after it
+        // A reader that holds the file's pages in its cache from before.
+        TSqliteDb reader(dir / "main.db", TSqliteDb::TOpen::ReadWrite);
+        reader.exec("PRAGMA cell_size_check=ON");
+        ASSERT_EQ(reader.queryInt("SELECT COUNT(*) FROM t"), 0);
+        reader.exec("ATTACH ':memory:' AS e");
+        reader.exec(
+            "CREATE TABLE e.expected (id INTEGER PRIMARY KEY NOT NULL, i INTEGER, r FLOAT, "
+            "s VARCHAR(20), n BOOLEAN)");
+        insertRows(reader, "e.expected", rows);
+
+        std::unique_ptr<TTableAppender> appender = TTableAppender::forEmptyTable(writer, "t");
+        ASSERT_TRUE(appender);
+        std::size_t next = 0;
+        for (std::size_t k = 0; next < rows.size(); ++k) {
+            const std::size_t take =
+                std::min<std::size_t>(std::size_t(c.commits[k % c.commits.size()]),
+                                      rows.size() - next);
+            for (std::size_t i = 0; i < take; ++i, ++next)
+                appender->add(rows[next].key, recordOf(rows[next]));
+            ASSERT_TRUE(appender->commit());
+            ASSERT_EQ(integrity(reader), "ok\n") << "after " << next << " rows";
+            ASSERT_EQ(reader.queryInt("SELECT COUNT(*) FROM t"), std::int64_t(next));
+            ASSERT_EQ(reader.queryInt("SELECT MAX(id) FROM t"), rows[next - 1].key);
+        }
+        EXPECT_EQ(appender->rowCount(), rows.size());
+        EXPECT_TRUE(appender->commit());  // nothing more to write
+        EXPECT_EQ(reader.queryInt("SELECT COUNT(*) FROM t JOIN e.expected USING (id) WHERE "
+                                  "t.i IS e.expected.i AND t.r IS e.expected.r AND "
+                                  "t.s IS e.expected.s AND t.n IS e.expected.n"),
+                  c.rows);
+        for (const TRow& r : {rows.front(), rows[rows.size() / 2], rows.back()})
+            EXPECT_EQ(readBack(reader, "t", r.key), readBack(reader, "e.expected", r.key));
+        EXPECT_EQ(reader.queryInt("SELECT COUNT(*) FROM other"), 2);
+        // SQLite goes on with the table as with one of its own.
+        appender.reset();
+        writer.exec("DELETE FROM t WHERE id % 5 = 0");
+        writer.exec("INSERT INTO t SELECT id + (1 << 50), i, r, s, n FROM t WHERE id % 7 = 0");
+        writer.exec("UPDATE t SET s = 'changed' WHERE id % 3 = 0");
+        EXPECT_EQ(integrity(writer), "ok\n");
+        EXPECT_EQ(integrity(reader), "ok\n");
+    }
+}
+
+TEST(TableAppender, WritesNothingOnceAnotherConnectionWroteTheFile) {
+    const std::vector<TRow> rows = appendRows(3000, 4096);
+    test::TTempDir dir;
+    TSqliteDb writer(dir / "main.db", TSqliteDb::TOpen::Create);
+    writer.exec("PRAGMA page_size=4096");
+    writer.exec(kSchema);
+    TSqliteDb other(dir / "main.db", TSqliteDb::TOpen::ReadWrite);
+    std::unique_ptr<TTableAppender> appender = TTableAppender::forEmptyTable(writer, "t");
+    ASSERT_TRUE(appender);
+    for (std::size_t i = 0; i < 1000; ++i)
+        appender->add(rows[i].key, recordOf(rows[i]));
+    ASSERT_TRUE(appender->commit());
+    // Another writer changes a row of the open leaf and adds rows of its own.
+    other.exec("UPDATE t SET s = 'theirs' WHERE id = " + std::to_string(rows[999].key));
+    other.exec("INSERT INTO t (id, s) VALUES (" + std::to_string(rows[2999].key + 1) +
+               ", 'added')");
+    for (std::size_t i = 1000; i < 2000; ++i)
+        appender->add(rows[i].key, recordOf(rows[i]));
+    EXPECT_FALSE(appender->commit());
+    EXPECT_THROW(appender->add(rows[2000].key, recordOf(rows[2000])), std::logic_error);
+    EXPECT_THROW(appender->commit(), std::logic_error);
+    EXPECT_EQ(integrity(other), "ok\n");
+    EXPECT_EQ(other.queryInt("SELECT COUNT(*) FROM t"), 1001);
+    EXPECT_EQ(other.queryInt("SELECT COUNT(*) FROM t WHERE s IN ('theirs', 'added')"), 2);
+}
+
+TEST(TableAppender, IsOnlyForAnEmptyTableOfItsOwnInAFileWithoutAutoVacuum) {
+    struct TCase {
+        const char* what;
+        const char* sql;  // after the table is made
+        bool appends;
+    };
+    for (const TCase& c : {TCase{"empty", "", true},
+                           TCase{"emptied", "INSERT INTO t (id) VALUES (1); DELETE FROM t", true},
+                           TCase{"a row", "INSERT INTO t (id) VALUES (1)", false},
+                           TCase{"an index", "CREATE INDEX ti ON t (i)", false},
+                           TCase{"a trigger",
+                                 "CREATE TRIGGER tt AFTER INSERT ON t BEGIN SELECT 1; END",
+                                 false}}) {
+        SCOPED_TRACE(c.what);
+        test::TTempDir dir;
+        TSqliteDb db(dir / "main.db", TSqliteDb::TOpen::Create);
+        db.exec(kSchema);
+        if (*c.sql) db.exec(c.sql);
+        EXPECT_EQ(TTableAppender::forEmptyTable(db, "t") != nullptr, c.appends);
+        EXPECT_EQ(TTableAppender::forEmptyTable(db, "missing"), nullptr);
+    }
+    test::TTempDir dir;
+    TSqliteDb db(dir / "main.db", TSqliteDb::TOpen::Create);
+    db.exec("PRAGMA auto_vacuum=FULL");
+    db.exec(kSchema);
+    EXPECT_EQ(TTableAppender::forEmptyTable(db, "t"), nullptr);
 }

@@ -31,11 +31,25 @@ TEST(HitWriter, StoredRowsAreReadableByAnotherConnectionWhileTheSearchWrites) {
     addRows(THitWriter::kBatchRows + 5);
     writer.flush();
 
-    TSqliteDb reader(dir / THitTable::kFileName, TSqliteDb::TOpen::ReadOnly);
+    TSqliteDb reader(dir / THitTable::kFileName, TSqliteDb::TOpen::ReadWrite);
     EXPECT_EQ(reader.queryInt("SELECT COUNT(*) FROM Result"), id);
     addRows(THitWriter::kBatchRows);
     writer.flush();
     EXPECT_EQ(reader.queryInt("SELECT MAX(ID) FROM Result"), id);
+
+    // A row changed by the display's connection between two batches (the writer writes the
+    // table's pages itself only while nothing else writes the file): the change stays, and
+    // the rows after it are stored all the same.
+    reader.exec("UPDATE Result SET UserNote = 'kept' WHERE ID = " + std::to_string(id));
+    addRows(THitWriter::kBatchRows + 7);
+    writer.flush();
+    EXPECT_EQ(reader.queryInt("SELECT COUNT(*) FROM Result"), id);
+    EXPECT_EQ(reader.queryInt("SELECT COUNT(*) FROM Result WHERE UserNote = 'kept'"), 1);
+    EXPECT_EQ(reader.queryInt("SELECT COUNT(*) FROM Result WHERE ConcordanceLine = 'the cat sat'"),
+              id);
+    auto check = reader.prepare("PRAGMA integrity_check");
+    ASSERT_TRUE(check.step());
+    EXPECT_EQ(check.columnText(0), "ok");
 }
 
 // The writer stores each row as its record in a page image copied into the table: every field
