@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -155,12 +156,22 @@ TToolRun runTool(const std::string& command, int times) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     const std::vector<std::string> files = ensureWordListCorpus();
     const fs::path corpus = wordListFolder();
     const fs::path work = fs::temp_directory_path() / "corvex-bench-files";
     fs::remove_all(work);
     fs::create_directories(work / "home");
+    if (argc == 4 && std::string_view(argv[1]) == "--search") {
+        // One search repeated, nothing else: for a profiler's run.
+        // bench_files --search WORD THREADS (0: every core)
+        for (int i = 0; i < 3; ++i) {
+            const TSearchRun r = search(work / "home", corpus, argv[2], std::atoi(argv[3]), false);
+            std::printf("%lld hits: %.3f s, processor time %.3f s\n",
+                        static_cast<long long>(r.hits), r.seconds, r.cpu);
+        }
+        return 0;
+    }
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     std::printf("%d files, %.0f MB, %u cores; load average at the start: %s\n", kWordListFiles,
                 static_cast<double>(kWordListFiles) * kWordListFileBytes / 1e6, cores,
