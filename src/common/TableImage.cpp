@@ -92,6 +92,10 @@ void layOutInterior(unsigned char* page, std::uint32_t pageSize, const TChildT* 
     }
     putPageHeader(page, kTableInterior, static_cast<std::uint32_t>(count - 1), contentStart,
                   children[count - 1].page);
+    // The free space between the cell pointers and the cells, which the page may hold from
+    // before.
+    const std::size_t pointersEnd = kInteriorHeaderSize + 2 * (count - 1);
+    std::memset(page + pointersEnd, 0, contentStart - pointersEnd);
 }
 
 // Children an interior page holds: as many cells as fit at their largest, and the right-most
@@ -417,6 +421,12 @@ constexpr std::size_t kVersionAt = 96;
 // SQLite locks a file by bytes beginning at 1 GB; the page holding them is never used.
 constexpr std::uint64_t kLockByteOffset = 0x40000000;
 
+// An error of the file itself, met outside a statement: SQLite's words for the code.
+[[noreturn]] void fileError(const TSqliteDb& db, int rc, const char* what) {
+    const std::string reason = sqlite3_errstr(rc);
+    throw ESqlite(db.file().filename().string() + ": " + reason + " (" + what + ")", rc, reason);
+}
+
 sqlite3_file* mainFile(TSqliteDb& db) {
     sqlite3_file* file = nullptr;
     const int rc = sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file);
@@ -450,14 +460,14 @@ std::unique_ptr<TTableAppender> TTableAppender::forEmptyTable(TSqliteDb& db,
     sqlite3_file* file = mainFile(db);
     unsigned char header[100];
     int rc = file->pMethods->xRead(file, header, sizeof header, 0);
-    if (rc != SQLITE_OK) db.fail(rc, "read");
+    if (rc != SQLITE_OK) fileError(db, rc, "read");
     std::uint32_t pageSize = (std::uint32_t{header[16]} << 8) | header[17];
     if (pageSize == 1) pageSize = 65536;
     if (header[20] != 0 || pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return nullptr;
     const std::uint32_t counter = get32(header + kChangeCounterAt);
     sqlite3_int64 fileSize = 0;
     rc = file->pMethods->xFileSize(file, &fileSize);
-    if (rc != SQLITE_OK) db.fail(rc, "size");
+    if (rc != SQLITE_OK) fileError(db, rc, "size");
     std::uint32_t pages = static_cast<std::uint32_t>(static_cast<std::uint64_t>(fileSize) / pageSize);
     if (get32(header + kValidForAt) == counter && get32(header + kPageCountAt) != 0)
         pages = get32(header + kPageCountAt);
@@ -465,7 +475,7 @@ std::unique_ptr<TTableAppender> TTableAppender::forEmptyTable(TSqliteDb& db,
     std::vector<unsigned char> rootPage(pageSize);
     rc = file->pMethods->xRead(file, rootPage.data(), static_cast<int>(pageSize),
                                (root - 1) * static_cast<sqlite3_int64>(pageSize));
-    if (rc != SQLITE_OK) db.fail(rc, "read");
+    if (rc != SQLITE_OK) fileError(db, rc, "read");
     if (rootPage[0] != kTableLeaf || rootPage[3] != 0 || rootPage[4] != 0) return nullptr;
     lock.commit();
     return std::unique_ptr<TTableAppender>(
@@ -493,12 +503,23 @@ std::uint32_t TTableAppender::newPage() {
     return m_pages;
 }
 
+unsigned char* TTableAppender::openLeaf() {
+    return m_leafPages.data() + (m_leafSlots - 1) * std::size_t{m_pageSize};
+}
+
+void TTableAppender::finishLeaf() {
+    unsigned char* page = openLeaf();
+    putPageHeader(page, kTableLeaf, m_leafCells, m_contentStart);
+    // The free space between the cell pointers and the cells, which the slot may hold from an
+    // earlier leaf.
+    const std::size_t pointersEnd = kLeafHeaderSize + 2 * std::size_t{m_leafCells};
+    std::memset(page + pointersEnd, 0, m_contentStart - pointersEnd);
+}
+
 void TTableAppender::closeLeaf() {
-    putPageHeader(reinterpret_cast<unsigned char*>(m_leaf.data()), kTableLeaf, m_leafCells,
-                  m_contentStart);
+    finishLeaf();
     // The first leaf was the root until now: the root becomes the page above the leaves.
     if (m_leafPage == 0) m_leafPage = newPage();
-    m_newLeaves += m_leaf;
     m_newLeafPages.push_back(m_leafPage);
     m_leaves.push_back({m_leafPage, m_lastKey});
     m_leafCells = 0;
@@ -510,15 +531,17 @@ void TTableAppender::add(std::int64_t key, std::string_view record) {
     if (record.size() > maxRecordSize())
         throw std::length_error("TTableAppender: a record of " + std::to_string(record.size()) +
                                 " bytes does not fit a page");
-    auto* page = reinterpret_cast<unsigned char*>(m_leaf.data());
-    if (m_leafCells > 0 && !putLeafCell(page, m_contentStart, m_leafCells, key, record))
+    if (m_leafCells > 0 && !putLeafCell(openLeaf(), m_contentStart, m_leafCells, key, record))
         closeLeaf();
     if (m_leafCells == 0) {
-        m_leaf.assign(m_pageSize, '\0');
-        page = reinterpret_cast<unsigned char*>(m_leaf.data());
+        // The next slot; slots are kept from commit to commit, so a leaf costs no clearing of
+        // its page.
+        ++m_leafSlots;
+        if (m_leafPages.size() < m_leafSlots * std::size_t{m_pageSize})
+            m_leafPages.resize(m_leafSlots * std::size_t{m_pageSize});
         m_leafPage = m_leaves.empty() ? 0 : newPage();
         m_contentStart = m_pageSize;
-        putLeafCell(page, m_contentStart, m_leafCells, key, record);
+        putLeafCell(openLeaf(), m_contentStart, m_leafCells, key, record);
     }
     m_lastKey = key;
     ++m_rows;
@@ -528,12 +551,13 @@ void TTableAppender::layOutLevels(std::vector<TWrite>& writes) {
     const std::size_t capacity = interiorCapacity(m_pageSize);
     std::vector<TChild> children = m_leaves;
     children.push_back({m_leafPage, m_lastKey});
-    // How many pages each level lays out, so that m_interior does not move while they are
-    // written into it.
+    // How many pages the levels lay out (every page of a level but the ones done), so that
+    // m_interior does not move while they are written into it.
     std::size_t total = 0;
-    for (std::size_t n = children.size(); n > 1; n = (n + capacity - 1) / capacity)
-        total += (n + capacity - 1) / capacity;
-    m_interior.assign(total * m_pageSize, '\0');
+    std::size_t l = 0;
+    for (std::size_t n = children.size(); n > 1; n = (n + capacity - 1) / capacity, ++l)
+        total += (n + capacity - 1) / capacity - (l < m_levels.size() ? m_levels[l].doneNodes : 0);
+    if (m_interior.size() < total * m_pageSize) m_interior.resize(total * m_pageSize);
     std::size_t used = 0;
     for (std::size_t l = 0; children.size() > 1; ++l) {
         if (m_levels.size() <= l) m_levels.emplace_back();
@@ -578,14 +602,14 @@ void TTableAppender::writeAt(std::uint64_t offset, const unsigned char* bytes, s
     sqlite3_file* file = mainFile(m_db);
     const int rc = file->pMethods->xWrite(file, bytes, static_cast<int>(count),
                                           static_cast<sqlite3_int64>(offset));
-    if (rc != SQLITE_OK) m_db.fail(rc, "write");
+    if (rc != SQLITE_OK) fileError(m_db, rc, "write");
 }
 
 void TTableAppender::readAt(std::uint64_t offset, unsigned char* bytes, std::size_t count) {
     sqlite3_file* file = mainFile(m_db);
     const int rc = file->pMethods->xRead(file, bytes, static_cast<int>(count),
                                          static_cast<sqlite3_int64>(offset));
-    if (rc != SQLITE_OK) m_db.fail(rc, "read");
+    if (rc != SQLITE_OK) fileError(m_db, rc, "read");
 }
 
 bool TTableAppender::commit() {
@@ -593,15 +617,12 @@ bool TTableAppender::commit() {
     if (m_rows == m_committedRows) return true;
     std::vector<TWrite> writes;
     for (std::size_t i = 0; i < m_newLeafPages.size(); ++i)
-        writes.push_back({m_newLeafPages[i],
-                          reinterpret_cast<const unsigned char*>(m_newLeaves.data()) +
-                              i * m_pageSize});
-    putPageHeader(reinterpret_cast<unsigned char*>(m_leaf.data()), kTableLeaf, m_leafCells,
-                  m_contentStart);
+        writes.push_back({m_newLeafPages[i], m_leafPages.data() + i * m_pageSize});
+    finishLeaf();
     if (m_leaves.empty()) {
-        writes.push_back({m_root, reinterpret_cast<const unsigned char*>(m_leaf.data())});
+        writes.push_back({m_root, openLeaf()});
     } else {
-        writes.push_back({m_leafPage, reinterpret_cast<const unsigned char*>(m_leaf.data())});
+        writes.push_back({m_leafPage, openLeaf()});
         layOutLevels(writes);
     }
 
@@ -642,7 +663,10 @@ bool TTableAppender::commit() {
     m_changeCounter = counter;
     m_committedPages = m_pages;
     m_committedRows = m_rows;
-    m_newLeaves.clear();
+    // The open leaf goes on in the first slot.
+    if (m_leafSlots > 1)
+        std::memmove(m_leafPages.data(), openLeaf(), m_pageSize);
+    m_leafSlots = 1;
     m_newLeafPages.clear();
     return true;
 }

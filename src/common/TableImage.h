@@ -142,6 +142,9 @@ class TTableAppender {
     TTableAppender(TSqliteDb& db, std::uint32_t pageSize, std::uint32_t root, std::uint32_t pages,
                    std::uint32_t changeCounter);
     std::uint32_t newPage();
+    unsigned char* openLeaf();
+    // Completes the open leaf's page as it stands.
+    void finishLeaf();
     void closeLeaf();
     // Lays out the levels above the leaves as they stand, into m_interior, and adds the pages
     // that changed to `writes`.
@@ -158,18 +161,20 @@ class TTableAppender {
     std::uint32_t m_changeCounter;   // the file's change counter as the last commit left it
     bool m_done = false;
 
-    std::vector<TChild> m_leaves;              // the closed leaves, in key order
-    std::string m_newLeaves;                   // closed leaves not written yet...
-    std::vector<std::uint32_t> m_newLeafPages;  // ...and their pages
-    std::string m_leaf;                        // the open leaf, the last one
-    std::uint32_t m_leafPage = 0;              // its page; 0 while it is the only leaf (the root)
+    std::vector<TChild> m_leaves;  // the closed leaves, in key order
+    // The leaves not written yet, a page each: the closed ones, then the open one (the last
+    // leaf of the table, which the next rows go to).
+    std::vector<unsigned char> m_leafPages;
+    std::size_t m_leafSlots = 0;
+    std::vector<std::uint32_t> m_newLeafPages;  // the closed ones' pages
+    std::uint32_t m_leafPage = 0;  // the open leaf's page; 0 while it is the only leaf (the root)
     std::uint32_t m_leafCells = 0;
     std::uint32_t m_contentStart = 0;
     std::int64_t m_lastKey = 0;
     std::size_t m_rows = 0;
     std::size_t m_committedRows = 0;
     std::vector<TLevel> m_levels;
-    std::string m_interior;  // the pages of the levels laid out by the last commit
+    std::vector<unsigned char> m_interior;  // the pages of the levels laid out by the last commit
 };
 
 // SQLite's variable-length integer: writes `value` at `out` (room for 9 bytes), returns the

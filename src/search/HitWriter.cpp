@@ -1,5 +1,6 @@
 #include "search/HitWriter.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -7,6 +8,30 @@
 #include "search/HitTable.h"
 
 namespace corvex {
+
+namespace {
+
+// Calls fn(id, record) for the rows from..to-1 of a batch, counted over its chunks.
+template <typename TBatchT, typename TFn>
+void forEachRow(const TBatchT& batch, std::size_t from, std::size_t to, TFn&& fn) {
+    std::size_t first = 0;  // the index of the chunk's first row in the batch
+    for (std::size_t c = 0; c < batch.used && first < to; ++c) {
+        const auto& chunk = batch.chunks[c];
+        const std::size_t count = chunk.ends.size();
+        if (first + count > from) {
+            const std::string_view records = chunk.records;
+            for (std::size_t i = from > first ? from - first : 0; i < count && first + i < to;
+                 ++i) {
+                const std::size_t begin = i == 0 ? 0 : chunk.ends[i - 1];
+                fn(chunk.firstId + static_cast<std::int64_t>(i),
+                   records.substr(begin, chunk.ends[i] - begin));
+            }
+        }
+        first += count;
+    }
+}
+
+}  // namespace
 
 THitWriter::THitWriter(const std::filesystem::path& resultFile,
                        const std::filesystem::path& fileInfoFile)
@@ -23,19 +48,64 @@ THitWriter::~THitWriter() {
     if (m_thread.joinable()) m_thread.join();
 }
 
+THitWriter::TChunk& THitWriter::TBatch::nextChunk() {
+    if (used == chunks.size()) chunks.emplace_back();
+    return chunks[used++];
+}
+
+THitWriter::TChunk& THitWriter::TBatch::chunkFor(std::int64_t id) {
+    if (used > 0) {
+        TChunk& last = chunks[used - 1];
+        if (last.firstId + static_cast<std::int64_t>(last.ends.size()) == id) return last;
+    }
+    TChunk& chunk = nextChunk();
+    chunk.firstId = id;
+    return chunk;
+}
+
+void THitWriter::TBatch::clear() {
+    for (TChunk& c : chunks) {
+        if (c.records.capacity() > kSpareChunkBytes) {
+            std::string().swap(c.records);
+            std::vector<std::size_t>().swap(c.ends);
+        }
+        c.records.clear();
+        c.ends.clear();
+    }
+    used = 0;
+    rows = 0;
+    files.clear();
+}
+
 void THitWriter::add() {
-    m_batch.ids.push_back(m_row.id);
-    THitTable::appendRecord(m_record, m_row, m_batch.records);
-    m_batch.ends.push_back(static_cast<std::uint32_t>(m_batch.records.size()));
+    TChunk& chunk = m_batch.chunkFor(m_row.id);
+    THitTable::appendRecord(m_record, m_row, chunk.records);
+    chunk.ends.push_back(chunk.records.size());
+    ++m_batch.rows;
     ++m_added;
     if (m_batch.rowCount() >= kBatchRows) pushBatch();
 }
 
 void THitWriter::addRecord(std::int64_t id, std::string_view record) {
-    m_batch.ids.push_back(id);
-    m_batch.records += record;
-    m_batch.ends.push_back(static_cast<std::uint32_t>(m_batch.records.size()));
+    TChunk& chunk = m_batch.chunkFor(id);
+    chunk.records += record;
+    chunk.ends.push_back(chunk.records.size());
+    ++m_batch.rows;
     ++m_added;
+    if (m_batch.rowCount() >= kBatchRows) pushBatch();
+}
+
+void THitWriter::addRecords(std::int64_t firstId, std::string& records,
+                            std::vector<std::size_t>& ends) {
+    if (ends.empty()) return;
+    TChunk& chunk = m_batch.nextChunk();
+    chunk.firstId = firstId;
+    chunk.records.swap(records);
+    chunk.ends.swap(ends);
+    records.clear();
+    ends.clear();
+    m_batch.rows += chunk.ends.size();
+    m_added += chunk.ends.size();
     if (m_batch.rowCount() >= kBatchRows) pushBatch();
 }
 
@@ -122,20 +192,21 @@ void THitWriter::run() {
         }
         m_cv.notify_all();
         try {
-            bool stored = batch.rowCount() == 0;
-            if (!stored && appender) {
-                // The table's pages written directly, while nothing else writes the file.
-                std::uint32_t begin = 0;
-                for (std::size_t i = 0; i < batch.rowCount(); ++i) {
-                    appender->add(batch.ids[i], std::string_view(batch.records)
-                                                    .substr(begin, batch.ends[i] - begin));
-                    begin = batch.ends[i];
+            // A part at a time, each committed on its own: a file's rows come as one chunk,
+            // and what was stored before a write error stays.
+            for (std::size_t from = 0; from < batch.rowCount(); from += kBatchRows) {
+                const std::size_t to = std::min(batch.rowCount(), from + kBatchRows);
+                bool stored = false;
+                if (appender) {
+                    // The table's pages written directly, while nothing else writes the file.
+                    forEachRow(batch, from, to, [&](std::int64_t id, std::string_view record) {
+                        appender->add(id, record);
+                    });
+                    stored = appender->commit();
+                    // Another connection wrote the table: SQLite's own insert from here on.
+                    if (!stored) appender.reset();
                 }
-                stored = appender->commit();
-                // Another connection wrote the table: SQLite's own insert from here on.
-                if (!stored) appender.reset();
-            }
-            if (!stored) {
+                if (stored) continue;
                 if (!attached) {
                     db.exec("ATTACH ':memory:' AS " + sqlIdentifier(kBatchSchema));
                     attached = true;
@@ -143,19 +214,16 @@ void THitWriter::run() {
                 TTableImage& image = images[turn];
                 turn ^= 1;
                 image.clear();
-                std::uint32_t begin = 0;
-                for (std::size_t i = 0; i < batch.rowCount(); ++i) {
-                    image.add(batch.ids[i],
-                              std::string_view(batch.records).substr(begin, batch.ends[i] - begin));
-                    begin = batch.ends[i];
-                }
+                forEachRow(batch, from, to, [&](std::int64_t id, std::string_view record) {
+                    image.add(id, record);
+                });
                 std::string& bytes = image.finish();
                 const int rc = sqlite3_deserialize(
                     db.handle(), kBatchSchema, reinterpret_cast<unsigned char*>(bytes.data()),
                     static_cast<sqlite3_int64>(bytes.size()),
                     static_cast<sqlite3_int64>(bytes.size()), SQLITE_DESERIALIZE_READONLY);
                 if (rc != SQLITE_OK) db.fail(rc, "deserialize");
-                // The batch's pages are read where they are, not copied into SQLite's cache.
+                // The part's pages are read where they are, not copied into SQLite's cache.
                 db.exec(mapBatch);
                 TSqliteTransaction tx(db);
                 db.exec(copy);

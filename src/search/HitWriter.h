@@ -64,6 +64,10 @@ class THitWriter {
     // A row already in the table's record format (THitTable::appendRecord) with its ID; IDs
     // must ascend over the whole search.
     void addRecord(std::int64_t id, std::string_view record);
+    // A file's rows in the record format, one after another (`ends`: where each ends), with
+    // the IDs firstId, firstId + 1, ...: the buffers are taken over, not copied, and the
+    // caller gets emptied ones back (holding the memory of rows stored before).
+    void addRecords(std::int64_t firstId, std::string& records, std::vector<std::size_t>& ends);
 
     // A scanned file's outcome for FileInfo.dat: a file with hits keeps its row with its
     // HitCount, a file without loses its row. Needs the file table.
@@ -80,19 +84,27 @@ class THitWriter {
         std::int64_t rowId;
         std::int64_t hitCount;
     };
-    struct TBatch {
-        std::string records;              // one after another
-        std::vector<std::uint32_t> ends;  // where each record ends
-        std::vector<std::int64_t> ids;
-        std::vector<TFileOutcome> files;
-        std::size_t rowCount() const { return ids.size(); }
-        void clear() {
-            records.clear();
-            ends.clear();
-            ids.clear();
-            files.clear();
-        }
+    // Rows with consecutive IDs, in the record format one after another.
+    struct TChunk {
+        std::int64_t firstId = 0;
+        std::string records;
+        std::vector<std::size_t> ends;  // where each record ends
     };
+    struct TBatch {
+        // The chunks in use come first; the ones after them are kept for their memory.
+        std::vector<TChunk> chunks;
+        std::size_t used = 0;
+        std::size_t rows = 0;
+        std::vector<TFileOutcome> files;
+        std::size_t rowCount() const { return rows; }
+        // The chunk the row with this ID goes to: the last one when the ID follows its rows,
+        // or the next one.
+        TChunk& chunkFor(std::int64_t id);
+        TChunk& nextChunk();
+        void clear();
+    };
+    // A chunk keeps at most this much memory for reuse.
+    static constexpr std::size_t kSpareChunkBytes = std::size_t{1} << 20;
 
     void run();
     void pushBatch();

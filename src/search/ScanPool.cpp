@@ -50,7 +50,7 @@ TFileScan& TScanPool::take(std::size_t index) {
     // The file before is stored: its memory goes, and a worker may go one file further.
     if (index > 0) {
         TFileScan& stored = m_results[index - 1];
-        m_waitingRows -= stored.rowCount();
+        m_waitingRows -= stored.handedRows;
         if (stored.records.capacity() > 0 && stored.records.capacity() <= kSpareRecordBytes &&
             m_spareRecords.size() < kSpareRowSets) {
             TFileScan spare;
@@ -115,7 +115,10 @@ void TScanPool::work() {
         {
             std::unique_lock lock(m_mutex);
             if (index != kNone) {
-                m_waitingRows += result.rowCount();
+                // A file given up counts as a full budget: the search scans it again, and the
+                // files after it wait for that.
+                result.handedRows = result.tooLarge ? kAheadRows : result.rowCount();
+                m_waitingRows += result.handedRows;
                 m_results[index] = std::move(result);
                 m_done[index] = 1;
                 while (m_doneUpTo < m_done.size() && m_done[m_doneUpTo])
@@ -132,9 +135,11 @@ void TScanPool::work() {
             const bool waits = !ready();
             const bool ends = !waits && (m_stop || m_next >= m_files.size());
             // The storing, waiting for a file that is scanned, goes on when a run of files is
-            // ready for it, or when this worker stops scanning for now.
+            // ready for it, when the file holds a full budget of rows (or was given up), or when
+            // this worker stops scanning for now.
             if (m_wanted != kNone && m_doneUpTo > m_wanted &&
-                (m_doneUpTo - m_wanted >= kWakeAfterFiles || waits || ends))
+                (m_doneUpTo - m_wanted >= kWakeAfterFiles ||
+                 m_results[m_wanted].handedRows >= kAheadRows || waits || ends))
                 m_doneCv.notify_one();
             if (waits) {
                 ++m_idleWorkers;

@@ -27,6 +27,9 @@ struct TFileScan {
     std::string records;
     std::vector<std::size_t> recordEnds;
     std::size_t rowCount() const { return recordEnds.size(); }
+    // The rows it held when the worker handed it over (the records may since have gone to the
+    // writer).
+    std::size_t handedRows = 0;
     std::int64_t hitCount = 0;
     bool cancelled = false;   // the scan was stopped inside the file
     bool tooLarge = false;    // the hits outgrew what a worker holds: scanned no further here

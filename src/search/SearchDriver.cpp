@@ -261,13 +261,10 @@ bool TSearchDriver::storeScanned(TFileScan& scanned, const TListedFile& file, TS
     if (scanned.cancelled || scanned.tooLarge || scanned.error) return false;
     const auto count = static_cast<std::int64_t>(scanned.rowCount());
     if (m_limitOn && count > 0 && (m_hits + count >= m_maxHits || m_maxHits < 0)) return false;
-    // The worker made the records; they get their IDs here, in the order of the files.
-    const std::string_view records = scanned.records;
-    std::size_t begin = 0;
-    for (const std::size_t end : scanned.recordEnds) {
-        m_writer->addRecord(++m_hits, records.substr(begin, end - begin));
-        begin = end;
-    }
+    // The worker made the records; they get their IDs here, in the order of the files, and go
+    // to the writer as they are (the worker gets the writer's emptied buffers back).
+    m_writer->addRecords(m_hits + 1, scanned.records, scanned.recordEnds);
+    m_hits += count;
     tick();
     if (scanned.notUtf8) ++out.filesNotUtf8;
     if (scanned.unreadable) {

@@ -2,9 +2,11 @@
 
 #include "search/HitTable.h"
 #include "search/HitWriter.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 using namespace corvex;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -128,6 +130,42 @@ TEST(HitWriter, ReportsAWriteErrorToTheSearch) {
     THitWriter writer(dir / "missing" / THitTable::kFileName);
     writer.add(sampleRow(1));
     EXPECT_THROW(writer.flush(), ESqlite);
+}
+
+// A disk that fills up in the middle of a search: the rows of the batches stored before stay
+// readable, and the table sound.
+TEST(HitWriter, AWriteErrorKeepsTheBatchesStoredBefore) {
+    test::TTempDir dir;
+    THitTable table;
+    table.create(dir.path());
+    std::int64_t id = 0;
+    {
+        THitWriter writer(dir / THitTable::kFileName);
+        auto addBatch = [&] {
+            for (std::size_t i = 0; i < THitWriter::kBatchRows; ++i)
+                writer.add(sampleRow(++id));
+        };
+        addBatch();
+        writer.flush();
+        const auto stored = static_cast<std::uintmax_t>(fs::file_size(dir / THitTable::kFileName));
+        addBatch();
+        writer.flush();
+        test::TFileSizeLimit limit(static_cast<rlim_t>(stored + stored / 2));
+        // The error comes back at the next hand-over or at the end.
+        EXPECT_THROW(
+            {
+                addBatch();
+                addBatch();
+                writer.flush();
+            },
+            ESqlite);
+    }
+    EXPECT_EQ(table.recordCount(), std::int64_t(2 * THitWriter::kBatchRows));
+    TSqliteDb db(dir / THitTable::kFileName, TSqliteDb::TOpen::ReadOnly);
+    EXPECT_EQ(db.queryInt("SELECT COUNT(*) FROM Result"), std::int64_t(2 * THitWriter::kBatchRows));
+    auto check = db.prepare("PRAGMA integrity_check");
+    ASSERT_TRUE(check.step());
+    EXPECT_EQ(check.columnText(0), "ok");
 }
 
 TEST(HitTable, MarksNotesAndDeletionsReachTheFile) {

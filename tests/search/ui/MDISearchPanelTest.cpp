@@ -363,13 +363,14 @@ class MDISearchPanelTest : public QObject {
 
     void stopKeepsTheHitsFoundSoFar() {
         test::TTempDir corpus;
-        constexpr int kLines = 20000;
+        constexpr int kLines = 50000;
         const fs::path folder = makeCorpus(corpus, 12, kLines);
         start();
         type("ComboBoxPrimaryKeyword", "cat");
         type("ComboBoxFileName", QString::fromStdString((folder / "*.txt").string()));
-        // "Stop" once the third file comes up; the scan, on its own thread, ends where the
-        // request finds it, in the third file or a little later.
+        // "Stop" once the third file comes up (or a later one, should the window see the third
+        // too late); the scan, on its own thread, ends where the request finds it, in that
+        // file or a little later.
         QTimer stopper;
         QStringList seen;
         bool gaugeShown = false;
@@ -381,7 +382,8 @@ class MDISearchPanelTest : public QObject {
             if (!seen.contains(file)) seen << file;
             gaugeShown |= result()->progressBar()->isVisible();
             if (file.startsWith(" File: ")) filePanelWidth = filePanel->minimumWidth();
-            if (file.startsWith(" File: 3/12")) {
+            const auto shown = QRegularExpression(R"(^ File: (\d+)/12 )").match(file);
+            if (shown.hasMatch() && shown.captured(1).toInt() >= 3) {
                 stopper.stop();
                 QVERIFY(child<QToolBar>("ToolBarSearch")->isVisible());
                 button("ButtonStop")->click();
@@ -499,11 +501,12 @@ class MDISearchPanelTest : public QObject {
     // ends the search where it is.
     void rowsShowAtTheRefreshAndStopActsAtOnce() {
         test::TTempDir corpus;
-        constexpr int kFiles = 20, kLines = 50000;
+        constexpr int kFiles = 5, kLines = 200000;
         const fs::path folder = makeCorpus(corpus, kFiles, kLines);
-        // 3,000,000 hits, so that the search outlasts the first refresh by far: the files again
+        // 12,000,000 hits, so that the search outlasts the first refresh by far, in 60 files
+        // that each take longer than the window needs to show the last one: the files again
         // under other names (links: no more disk), scanned by one worker.
-        for (int f = 0; f < 2 * kFiles; ++f)
+        for (int f = 0; f < 60 - kFiles; ++f)
             fs::create_hard_link(folder / ("f" + std::to_string(100 + f % kFiles) + ".txt"),
                                  folder / ("f" + std::to_string(100 + kFiles + f) + ".txt"));
         start();
