@@ -431,14 +431,15 @@ sqlite3_file* mainFile(TSqliteDb& db) {
     sqlite3_file* file = nullptr;
     const int rc = sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file);
     if (rc != SQLITE_OK || file == nullptr || file->pMethods == nullptr)
-        throw ESqlite(db.file().string() + ": the file is not open", rc == SQLITE_OK ? SQLITE_ERROR : rc);
+        throw ESqlite(db.file().string() + ": the file is not open",
+                      rc == SQLITE_OK ? SQLITE_ERROR : rc);
     return file;
 }
 
 }  // namespace
 
 std::unique_ptr<TTableAppender> TTableAppender::forEmptyTable(TSqliteDb& db,
-                                                               const std::string& table) {
+                                                              const std::string& table) {
     // The table alone under its name (no index or trigger on it), in a file without auto-vacuum
     // (whose pointer map pages this does not keep).
     std::int64_t root = 0;
@@ -468,7 +469,8 @@ std::unique_ptr<TTableAppender> TTableAppender::forEmptyTable(TSqliteDb& db,
     sqlite3_int64 fileSize = 0;
     rc = file->pMethods->xFileSize(file, &fileSize);
     if (rc != SQLITE_OK) fileError(db, rc, "size");
-    std::uint32_t pages = static_cast<std::uint32_t>(static_cast<std::uint64_t>(fileSize) / pageSize);
+    std::uint32_t pages =
+        static_cast<std::uint32_t>(static_cast<std::uint64_t>(fileSize) / pageSize);
     if (get32(header + kValidForAt) == counter && get32(header + kPageCountAt) != 0)
         pages = get32(header + kPageCountAt);
     if (static_cast<std::uint64_t>(root) > pages) return nullptr;
@@ -664,8 +666,7 @@ bool TTableAppender::commit() {
     m_committedPages = m_pages;
     m_committedRows = m_rows;
     // The open leaf goes on in the first slot.
-    if (m_leafSlots > 1)
-        std::memmove(m_leafPages.data(), openLeaf(), m_pageSize);
+    if (m_leafSlots > 1) std::memmove(m_leafPages.data(), openLeaf(), m_pageSize);
     m_leafSlots = 1;
     m_newLeafPages.clear();
     return true;

@@ -334,9 +334,9 @@ TEST(TableAppender, EveryCommitLeavesASoundTableThatAReaderSees) {
     };
     // 512-byte pages: a leaf holds a few rows and an interior page 34 children, so the root
     // moves from the only leaf to the page above it, and then up two levels more.
-    for (const TCase& c : {TCase{512, 12000, {1, 2, 3, 40, 333, 1}}, TCase{512, 300, {1}},
-                           TCase{4096, 20000, {4096}}, TCase{65536, 9000, {7, 2500}},
-                           TCase{1024, 5000, {5000}}}) {
+    for (const TCase& c :
+         {TCase{512, 12000, {1, 2, 3, 40, 333, 1}}, TCase{512, 300, {1}},
+          TCase{4096, 20000, {4096}}, TCase{65536, 9000, {7, 2500}}, TCase{1024, 5000, {5000}}}) {
         SCOPED_TRACE("page size " + std::to_string(c.pageSize) + ", rows " +
                      std::to_string(c.rows));
         const std::vector<TRow> rows = appendRows(c.rows, c.pageSize);
@@ -361,9 +361,8 @@ TEST(TableAppender, EveryCommitLeavesASoundTableThatAReaderSees) {
         ASSERT_TRUE(appender);
         std::size_t next = 0;
         for (std::size_t k = 0; next < rows.size(); ++k) {
-            const std::size_t take =
-                std::min<std::size_t>(std::size_t(c.commits[k % c.commits.size()]),
-                                      rows.size() - next);
+            const std::size_t take = std::min<std::size_t>(
+                std::size_t(c.commits[k % c.commits.size()]), rows.size() - next);
             for (std::size_t i = 0; i < take; ++i, ++next)
                 appender->add(rows[next].key, recordOf(rows[next]));
             ASSERT_TRUE(appender->commit());
@@ -422,13 +421,12 @@ TEST(TableAppender, IsOnlyForAnEmptyTableOfItsOwnInAFileWithoutAutoVacuum) {
         const char* sql;  // after the table is made
         bool appends;
     };
-    for (const TCase& c : {TCase{"empty", "", true},
-                           TCase{"emptied", "INSERT INTO t (id) VALUES (1); DELETE FROM t", true},
-                           TCase{"a row", "INSERT INTO t (id) VALUES (1)", false},
-                           TCase{"an index", "CREATE INDEX ti ON t (i)", false},
-                           TCase{"a trigger",
-                                 "CREATE TRIGGER tt AFTER INSERT ON t BEGIN SELECT 1; END",
-                                 false}}) {
+    for (const TCase& c :
+         {TCase{"empty", "", true},
+          TCase{"emptied", "INSERT INTO t (id) VALUES (1); DELETE FROM t", true},
+          TCase{"a row", "INSERT INTO t (id) VALUES (1)", false},
+          TCase{"an index", "CREATE INDEX ti ON t (i)", false},
+          TCase{"a trigger", "CREATE TRIGGER tt AFTER INSERT ON t BEGIN SELECT 1; END", false}}) {
         SCOPED_TRACE(c.what);
         test::TTempDir dir;
         TSqliteDb db(dir / "main.db", TSqliteDb::TOpen::Create);
