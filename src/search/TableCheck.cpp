@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
+#include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "common/Sqlite.h"
 
@@ -12,6 +16,9 @@ namespace {
 // More schema entries than a result file could ever need (its table, an index or two,
 // sqlite_sequence, statistics) only cost time to look through.
 constexpr int kMaxSchemaEntries = 64;
+
+// A table with more keys than this is looked through for misfits in parts side by side.
+constexpr std::uint64_t kRowsPerCheckPart = 100000;
 
 std::string upper(std::string_view s) {
     std::string out(s);
@@ -229,20 +236,89 @@ void checkTableRows(TSqliteDb& db, const TTableLayout& layout, std::chrono::mill
     }
     which += " END";
     const TFieldLayout& key = layout.fields.front();
-    const std::string sql = "SELECT " + sqlIdentifier(key.name) + ", " + which + " FROM " +
-                            sqlIdentifier(layout.tableName) + " WHERE " + any + " LIMIT 1";
+    const std::string keyName = sqlIdentifier(key.name);
+    const std::string sql = "SELECT " + keyName + ", " + which + " FROM " +
+                            sqlIdentifier(layout.tableName) + " WHERE " + keyName +
+                            " BETWEEN ? AND ? AND (" + any + ") LIMIT 1";
+    const auto left = budget - spent;
+
+    // The rows' keys in parts, each looked through on a connection and a thread of its own
+    // when the table is large; the first misfit by key is the one named.
+    std::int64_t low = 0, high = -1;
     try {
-        TSqliteDeadline deadline(db, budget - spent);
-        auto scan = db.prepare(sql);
-        if (scan.step()) {
-            const auto i = static_cast<std::size_t>(scan.columnInt(1));
-            const std::string id = std::to_string(scan.columnInt(0));
-            const TFieldLayout& f = layout.fields[std::min(i, layout.fields.size() - 1)];
-            throw EDamagedTable(layout.fileName, std::string(f.name) + " of the row with " +
-                                                   key.name + " " + id + " " + misfitText(f));
+        auto ends = db.prepare("SELECT MIN(" + keyName + "), MAX(" + keyName + ") FROM " +
+                               sqlIdentifier(layout.tableName));
+        if (ends.step() && !ends.isNull(0)) {
+            low = ends.columnInt(0);
+            high = ends.columnInt(1);
         }
     } catch (const ESqlite& e) {
-        if (!interrupted(e)) throw EDamagedTable(layout.fileName, e.reason());
+        throw EDamagedTable(layout.fileName, e.reason());
+    }
+    if (high < low) return;
+    const auto span = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
+    std::error_code ec;
+    std::size_t parts = 1;
+    if (span >= kRowsPerCheckPart && std::filesystem::is_regular_file(db.file(), ec))
+        parts = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+    struct TPart {
+        std::int64_t from = 0, to = 0;
+        std::int64_t id = 0;
+        std::size_t field = 0;
+        bool found = false;
+        std::exception_ptr error;
+    };
+    std::vector<TPart> found(parts);
+    for (std::size_t k = 0; k < parts; ++k) {
+        found[k].from =
+            static_cast<std::int64_t>(static_cast<std::uint64_t>(low) + span / parts * k);
+        found[k].to = k + 1 == parts ? high
+                                     : static_cast<std::int64_t>(static_cast<std::uint64_t>(low) +
+                                                                 span / parts * (k + 1) - 1);
+    }
+    const auto scanPart = [&](TSqliteDb& c, TPart& part) {
+        try {
+            TSqliteDeadline deadline(c, left);
+            auto scan = c.prepare(sql);
+            scan.bind(1, part.from).bind(2, part.to);
+            if (scan.step()) {
+                part.found = true;
+                part.id = scan.columnInt(0);
+                part.field = static_cast<std::size_t>(scan.columnInt(1));
+            }
+        } catch (...) {
+            part.error = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t k = 1; k < parts; ++k)
+        threads.emplace_back([&, k] {
+            try {
+                TSqliteDb c(db.file(), TSqliteDb::TOpen::ReadOnly);
+                c.harden();
+                scanPart(c, found[k]);
+            } catch (...) {
+                found[k].error = std::current_exception();
+            }
+        });
+    scanPart(db, found[0]);
+    for (std::thread& t : threads)
+        t.join();
+    for (const TPart& part : found) {
+        if (part.error) {
+            try {
+                std::rethrow_exception(part.error);
+            } catch (const ESqlite& e) {
+                // Out of time: the reads still clamp.
+                if (!interrupted(e)) throw EDamagedTable(layout.fileName, e.reason());
+                continue;
+            }
+        }
+        if (!part.found) continue;
+        const TFieldLayout& f = layout.fields[std::min(part.field, layout.fields.size() - 1)];
+        throw EDamagedTable(layout.fileName, std::string(f.name) + " of the row with " + key.name +
+                                                 " " + std::to_string(part.id) + " " +
+                                                 misfitText(f));
     }
 }
 

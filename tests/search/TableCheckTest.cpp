@@ -110,6 +110,16 @@ TEST(TableCheck, HostileSchemasAndValuesAreRefusedNamingTheProblem) {
          "PrimaryKeyword of the row with ID 3 is longer than its field (30 bytes)"},
         {"ID 0", "UPDATE Result SET ID = 0 WHERE ID = 1", "ID of the row with ID 0"},
         {"ID beyond 32 bits", "UPDATE Result SET ID = 4294967296 WHERE ID = 1", "ID of the row"},
+        // Keys far apart: a table this wide is looked through in parts side by side, and the
+        // first misfit by key is named, whichever part finds it first.
+        {"a misfit in the last part",
+         "UPDATE Result SET ID = 300000 WHERE ID = 3; UPDATE Result SET Mark = 2 WHERE ID = 300000",
+         "Mark of the row with ID 300000 is not 0 or 1"},
+        {"misfits in the first and the last part",
+         "UPDATE Result SET ID = 300000 WHERE ID = 3; UPDATE Result SET Mark = 2 WHERE ID = "
+         "300000; UPDATE Result SET LineNo = -1 WHERE ID = 2",
+         "LineNo of the row with ID 2"},
+        {"wide and sound", "UPDATE Result SET ID = 300000 WHERE ID = 3", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
