@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <thread>
 
 namespace corvex {
 
@@ -79,6 +81,11 @@ THeader readArchiveHeader(const TArchiveSource& source, const std::string& shown
     if (h.flags & (kEncrypted | kSolid)) throw EArchiver::unsupported();
     return h;
 }
+
+// A member of at least this many blocks is inflated on every core, kBlocksPerLane blocks a
+// round on each.
+constexpr std::int64_t kParallelBlocks = 8;
+constexpr std::size_t kBlocksPerLane = 4;
 
 // One inflate state reused for every block, and the two block buffers.
 struct TArchiveReader::TBuffers {
@@ -155,7 +162,11 @@ std::vector<TArchiveMember> TArchiveReader::members() const {
 std::size_t TArchiveReader::readBlock(std::int64_t head, std::int64_t dataEnd, std::uint8_t* out,
                                       std::int64_t* next) {
     if (!m_buffers) m_buffers = std::make_unique<TBuffers>(m_header.blockSize);
-    TBuffers& b = *m_buffers;
+    return readBlockWith(*m_buffers, head, dataEnd, out, next);
+}
+
+std::size_t TArchiveReader::readBlockWith(TBuffers& b, std::int64_t head, std::int64_t dataEnd,
+                                          std::uint8_t* out, std::int64_t* next) {
     const auto blockSize = static_cast<std::size_t>(m_header.blockSize);
     const auto headSize = static_cast<std::int64_t>(kBlockHeadSize);
     if (dataEnd - head < headSize) throw EArchiver::damaged();
@@ -187,16 +198,81 @@ void TArchiveReader::readMember(const TArchiveMember& member, const TSink& sink)
     const std::int64_t dataEnd = member.dataOffset + e.storedInSegment;
     if (dataEnd > m_source.size()) throw EArchiver::truncatedMember(m_shownPath);
     if (dataEnd > m_header.endOffset) throw EArchiver::damaged();
+    if (e.plainSize == 0) return;
+    const unsigned lanes = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    if (lanes > 1 && e.plainSize / m_header.blockSize >= kParallelBlocks) {
+        // Its blocks found first; a member laid out otherwise is read one block after another,
+        // which says what is wrong with it where it is.
+        std::vector<std::int64_t> heads;
+        try {
+            heads = blockHeads(member);
+        } catch (const EArchiver&) {
+        }
+        if (!heads.empty()) {
+            readMemberInParallel(member, heads, sink, lanes);
+            return;
+        }
+    }
     if (!m_buffers) m_buffers = std::make_unique<TBuffers>(m_header.blockSize);
     std::int64_t at = member.dataOffset;
     std::int64_t written = 0;
-    if (e.plainSize == 0) return;
     while (at < dataEnd) {
         std::uint8_t* out = m_buffers->plain.data();
         const std::size_t n = readBlock(at, dataEnd, out, &at);
         if (written + static_cast<std::int64_t>(n) > e.plainSize) throw EArchiver::damaged();
         sink(out, n);
         written += static_cast<std::int64_t>(n);
+    }
+    if (written != e.plainSize) throw EArchiver::damaged();
+}
+
+void TArchiveReader::readMemberInParallel(const TArchiveMember& member,
+                                          const std::vector<std::int64_t>& heads, const TSink& sink,
+                                          unsigned lanes) {
+    const TEntry& e = member.entry;
+    const std::int64_t dataEnd = member.dataOffset + e.storedInSegment;
+    const auto blockSize = static_cast<std::size_t>(m_header.blockSize);
+    std::vector<std::unique_ptr<TBuffers>> buffers(lanes);
+    struct TSlot {
+        std::vector<std::uint8_t> plain;
+        std::size_t size = 0;
+        std::exception_ptr error;
+    };
+    std::vector<TSlot> slots(static_cast<std::size_t>(lanes) * kBlocksPerLane);
+    std::int64_t written = 0;
+    for (std::size_t first = 0; first < heads.size(); first += slots.size()) {
+        const std::size_t count = std::min(slots.size(), heads.size() - first);
+        // Lane l inflates the round's blocks l, l + lanes, ...; an error stays with its block,
+        // so that the blocks before it still reach the sink, as when read one by one.
+        const auto lane = [&](unsigned l) {
+            if (!buffers[l]) buffers[l] = std::make_unique<TBuffers>(m_header.blockSize);
+            for (std::size_t i = l; i < count; i += lanes) {
+                TSlot& slot = slots[i];
+                slot.error = nullptr;
+                try {
+                    if (slot.plain.size() < blockSize) slot.plain.resize(blockSize);
+                    slot.size = readBlockWith(*buffers[l], heads[first + i], dataEnd,
+                                              slot.plain.data(), nullptr);
+                } catch (...) {
+                    slot.error = std::current_exception();
+                }
+            }
+        };
+        const unsigned used = static_cast<unsigned>(std::min<std::size_t>(lanes, count));
+        std::vector<std::thread> threads;
+        for (unsigned l = 1; l < used; ++l)
+            threads.emplace_back(lane, l);
+        lane(0);
+        for (std::thread& t : threads)
+            t.join();
+        for (std::size_t i = 0; i < count; ++i) {
+            const TSlot& slot = slots[i];
+            if (slot.error) std::rethrow_exception(slot.error);
+            if (written + static_cast<std::int64_t>(slot.size) > e.plainSize)
+                throw EArchiver::damaged();
+            sink(slot.plain.data(), slot.size);
+            written += static_cast<std::int64_t>(slot.size);
+        }
     }
     if (written != e.plainSize) throw EArchiver::damaged();
 }

@@ -103,6 +103,12 @@ class TArchiveReader {
 
   private:
     struct TBuffers;
+    std::size_t readBlockWith(TBuffers& b, std::int64_t head, std::int64_t dataEnd,
+                              std::uint8_t* out, std::int64_t* next);
+    // readMember for a member of many blocks: rounds of blocks inflated side by side, handed
+    // to the sink in order.
+    void readMemberInParallel(const TArchiveMember& member, const std::vector<std::int64_t>& heads,
+                              const TSink& sink, unsigned lanes);
 
     const TArchiveSource& m_source;
     std::string m_shownPath;

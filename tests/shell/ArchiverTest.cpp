@@ -10,6 +10,7 @@
 
 #include "TestFiles.h"
 #include "common/Prompter.h"
+#include "shell/ArchiveReader.h"
 #include "shell/Archiver.h"
 
 using namespace corvex;
@@ -223,6 +224,25 @@ TEST(Archiver, EveryBlockOfALargeMemberIsPackedAloneAndInOrder) {
     fs::create_directory(dir / "out");
     EXPECT_TRUE(archive.extractAll(dir / "out"));
     EXPECT_EQ(readFile(dir / "out" / "Result.dat"), bytes);
+
+    // The blocks are read back side by side and handed on in order; a damaged block in the
+    // middle stops the reading there, after every block before it, as read one by one.
+    for (const std::size_t bad : {std::size_t{0}, std::size_t{20}, blocks.size() - 1}) {
+        SCOPED_TRACE("damaged block " + std::to_string(bad));
+        std::string damaged = a;
+        damaged[static_cast<std::size_t>(blocks[bad].at)] ^= 0x5A;
+        TMemorySource source(damaged);
+        TArchiveReader reader(source, "doc.cvx");
+        const auto members = reader.members();
+        ASSERT_FALSE(members.empty());
+        std::string got;
+        EXPECT_THROW(reader.readMember(members.front(),
+                                       [&](const std::uint8_t* p, std::size_t n) {
+                                           got.append(reinterpret_cast<const char*>(p), n);
+                                       }),
+                     EArchiver);
+        EXPECT_EQ(got, bytes.substr(0, bad * 65536));
+    }
 }
 
 TEST(Archiver, SecondSaveAppendsAndExtractionYieldsTheNewestCopies) {
