@@ -305,8 +305,8 @@ int main(int argc, char** argv) {
         db.commit();
         const double bareSeconds = seconds(TClock::now() - start);
         // The writer's way: the records made (by the workers, in a search), then handed to the
-        // hit writer, which lays them out as page images and has SQLite copy them into the
-        // table batch by batch (the storing thread's part).
+        // hit writer, which lays them out as the table's pages and writes them into the file
+        // batch by batch (the storing thread's part).
         double makeSeconds = 0, copySeconds = 0;
         {
             TRecordBuilder builder;
