@@ -118,11 +118,19 @@ void THitWriter::pushBatch() {
     if (m_batch.rowCount() == 0 && m_batch.files.empty()) return;
     {
         std::unique_lock lock(m_mutex);
-        m_cv.wait(lock, [this] { return m_queue.size() < kMaxQueuedBatches || m_error; });
+        // Files' rows come as whole chunks: the queue is bounded by its rows too, so that
+        // batches of large files do not pile up (one always goes).
+        const std::size_t rows = m_batch.rowCount();
+        m_cv.wait(lock, [this, rows] {
+            return (m_queue.size() < kMaxQueuedBatches &&
+                    (m_queue.empty() || m_queuedRows + rows <= kMaxQueuedBatches * kBatchRows)) ||
+                   m_error;
+        });
         if (m_error) {
             m_batch.clear();
             std::rethrow_exception(m_error);
         }
+        m_queuedRows += rows;
         m_queue.push_back(std::move(m_batch));
         m_batch = TBatch{};
         if (!m_spare.empty()) {
@@ -162,7 +170,12 @@ void THitWriter::run() {
     try {
         db.open(m_file, TSqliteDb::TOpen::ReadWrite);
         THitTable::useFastWrites(db);
-        appender = TTableAppender::forEmptyTable(db, THitTable::kTableName);
+        try {
+            appender = TTableAppender::forEmptyTable(db, THitTable::kTableName);
+        } catch (const ESqlite&) {
+            // The file not to be had for a moment (a reader holding it): SQLite's own insert,
+            // which says what is wrong should the file stay unwritable.
+        }
         if (withFiles) {
             filesDb.open(m_fileInfo, TSqliteDb::TOpen::ReadWrite);
             THitTable::useFastWrites(filesDb);
@@ -188,6 +201,7 @@ void THitWriter::run() {
             if (m_queue.empty()) break;
             batch = std::move(m_queue.front());
             m_queue.pop_front();
+            m_queuedRows -= batch.rowCount();
             m_busy = true;
         }
         m_cv.notify_all();
@@ -245,6 +259,7 @@ void THitWriter::run() {
             m_error = std::current_exception();
             m_busy = false;
             m_queue.clear();
+            m_queuedRows = 0;
             m_cv.notify_all();
             break;
         }

@@ -119,6 +119,7 @@ class THitWriter {
     std::mutex m_mutex;
     std::condition_variable m_cv;
     std::deque<TBatch> m_queue;
+    std::size_t m_queuedRows = 0;
     std::vector<TBatch> m_spare;  // emptied batches for reuse
     bool m_busy = false;
     bool m_stop = false;
