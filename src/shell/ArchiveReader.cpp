@@ -86,6 +86,7 @@ THeader readArchiveHeader(const TArchiveSource& source, const std::string& shown
 // round on each.
 constexpr std::int64_t kParallelBlocks = 8;
 constexpr std::size_t kBlocksPerLane = 4;
+constexpr std::size_t kRoundBytes = std::size_t{8} << 20;
 
 // One inflate state reused for every block, and the two block buffers.
 struct TArchiveReader::TBuffers {
@@ -238,7 +239,12 @@ void TArchiveReader::readMemberInParallel(const TArchiveMember& member,
         std::size_t size = 0;
         std::exception_ptr error;
     };
-    std::vector<TSlot> slots(static_cast<std::size_t>(lanes) * kBlocksPerLane);
+    // A round holds kBlocksPerLane blocks a lane, fewer of large blocks (at most kRoundBytes),
+    // one a lane at least.
+    const std::size_t perRound = std::max<std::size_t>(
+        lanes, std::min<std::size_t>(static_cast<std::size_t>(lanes) * kBlocksPerLane,
+                                     kRoundBytes / blockSize));
+    std::vector<TSlot> slots(perRound);
     std::int64_t written = 0;
     for (std::size_t first = 0; first < heads.size(); first += slots.size()) {
         const std::size_t count = std::min(slots.size(), heads.size() - first);
