@@ -251,11 +251,11 @@ void TArchiveReader::readMemberInParallel(const TArchiveMember& member,
         // Lane l inflates the round's blocks l, l + lanes, ...; an error stays with its block,
         // so that the blocks before it still reach the sink, as when read one by one.
         const auto lane = [&](unsigned l) {
-            if (!buffers[l]) buffers[l] = std::make_unique<TBuffers>(m_header.blockSize);
             for (std::size_t i = l; i < count; i += lanes) {
                 TSlot& slot = slots[i];
                 slot.error = nullptr;
                 try {
+                    if (!buffers[l]) buffers[l] = std::make_unique<TBuffers>(m_header.blockSize);
                     if (slot.plain.size() < blockSize) slot.plain.resize(blockSize);
                     slot.size = readBlockWith(*buffers[l], heads[first + i], dataEnd,
                                               slot.plain.data(), nullptr);
