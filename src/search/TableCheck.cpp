@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <exception>
 #include <filesystem>
 #include <thread>
@@ -56,22 +57,40 @@ std::string kindName(TFieldKind kind) {
 }
 
 // The SQL condition under which a stored value does not fit the field.
-std::string misfit(const TFieldLayout& f) {
-    const std::string n = sqlIdentifier(f.name);
+// Whether the value of column `i` of the row a statement stands on does not fit field `f`: a
+// number field holding a text, a blob or (an integer field) a real, an integer outside its
+// range, a Boolean other than 0 or 1, a number beyond 2^53, a text (or a number written out)
+// longer than its field. Null fits every field.
+bool misfits(sqlite3_stmt* row, int i, const TFieldLayout& f) {
+    const int type = sqlite3_column_type(row, i);
+    if (type == SQLITE_NULL) return false;
     switch (f.kind) {
         case TFieldKind::Key:
-        case TFieldKind::Integer:
-            return "(typeof(" + n + ") NOT IN ('integer','null') OR " + n + " < " +
-                   std::to_string(f.min) + " OR " + n + " > " + std::to_string(f.max) + ")";
-        case TFieldKind::Boolean:
-            return "(typeof(" + n + ") NOT IN ('integer','null') OR " + n + " NOT IN (0,1))";
-        case TFieldKind::Real:
-            return "(typeof(" + n + ") NOT IN ('integer','real','null') OR abs(" + n +
-                   ") > 9007199254740992.0)";
+        case TFieldKind::Integer: {
+            if (type != SQLITE_INTEGER) return true;
+            const std::int64_t v = sqlite3_column_int64(row, i);
+            return v < f.min || v > f.max;
+        }
+        case TFieldKind::Boolean: {
+            if (type != SQLITE_INTEGER) return true;
+            const std::int64_t v = sqlite3_column_int64(row, i);
+            return v != 0 && v != 1;
+        }
+        case TFieldKind::Real: {
+            constexpr double kExact = 9007199254740992.0;  // 2^53
+            if (type == SQLITE_INTEGER) {
+                const std::int64_t v = sqlite3_column_int64(row, i);
+                constexpr std::int64_t kExactInt = std::int64_t{1} << 53;
+                return v > kExactInt || v < -kExactInt;
+            }
+            if (type != SQLITE_FLOAT) return true;
+            return !(std::fabs(sqlite3_column_double(row, i)) <= kExact);
+        }
         case TFieldKind::Text:
-            return "(length(CAST(" + n + " AS BLOB)) > " + std::to_string(f.size) + ")";
+            // The bytes of the value as stored, or of a number as SQLite writes it out.
+            return static_cast<std::size_t>(sqlite3_column_bytes(row, i)) > f.size;
     }
-    return "0";
+    return false;
 }
 
 std::string misfitText(const TFieldLayout& f) {
@@ -227,19 +246,13 @@ void checkTableRows(TSqliteDb& db, const TTableLayout& layout, std::chrono::mill
     const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start);
     if (spent >= budget) return;
-    std::string which = "CASE";
-    std::string any;
-    for (std::size_t i = 0; i < layout.fields.size(); ++i) {
-        const std::string c = misfit(layout.fields[i]);
-        which += " WHEN " + c + " THEN " + std::to_string(i);
-        any += (i ? " OR " : "") + c;
-    }
-    which += " END";
     const TFieldLayout& key = layout.fields.front();
     const std::string keyName = sqlIdentifier(key.name);
-    const std::string sql = "SELECT " + keyName + ", " + which + " FROM " +
-                            sqlIdentifier(layout.tableName) + " WHERE " + keyName +
-                            " BETWEEN ? AND ? AND (" + any + ") LIMIT 1";
+    std::string columns;
+    for (const TFieldLayout& f : layout.fields)
+        columns += (columns.empty() ? "" : ", ") + sqlIdentifier(f.name);
+    const std::string sql = "SELECT " + columns + " FROM " + sqlIdentifier(layout.tableName) +
+                            " WHERE " + keyName + " BETWEEN ? AND ?";
     const auto left = budget - spent;
 
     // The rows' keys in parts, each looked through on a connection and a thread of its own
@@ -281,10 +294,15 @@ void checkTableRows(TSqliteDb& db, const TTableLayout& layout, std::chrono::mill
             TSqliteDeadline deadline(c, left);
             auto scan = c.prepare(sql);
             scan.bind(1, part.from).bind(2, part.to);
-            if (scan.step()) {
-                part.found = true;
-                part.id = scan.columnInt(0);
-                part.field = static_cast<std::size_t>(scan.columnInt(1));
+            sqlite3_stmt* row = scan.handle();
+            while (scan.step()) {
+                for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+                    if (!misfits(row, static_cast<int>(i), layout.fields[i])) continue;
+                    part.found = true;
+                    part.id = sqlite3_column_int64(row, 0);
+                    part.field = i;
+                    return;
+                }
             }
         } catch (...) {
             part.error = std::current_exception();
