@@ -240,39 +240,54 @@ void TArchiveReader::readMemberInParallel(const TArchiveMember& member,
         std::exception_ptr error;
     };
     // A round holds kBlocksPerLane blocks a lane, fewer of large blocks (at most kRoundBytes),
-    // one a lane at least.
+    // one a lane at least. Two rounds take turns: the next is inflated while the sink takes
+    // the last.
     const std::size_t perRound = std::max<std::size_t>(
         lanes, std::min<std::size_t>(static_cast<std::size_t>(lanes) * kBlocksPerLane,
                                      kRoundBytes / blockSize));
-    std::vector<TSlot> slots(perRound);
-    std::int64_t written = 0;
-    for (std::size_t first = 0; first < heads.size(); first += slots.size()) {
-        const std::size_t count = std::min(slots.size(), heads.size() - first);
-        // Lane l inflates the round's blocks l, l + lanes, ...; an error stays with its block,
-        // so that the blocks before it still reach the sink, as when read one by one.
-        const auto lane = [&](unsigned l) {
-            for (std::size_t i = l; i < count; i += lanes) {
-                TSlot& slot = slots[i];
-                slot.error = nullptr;
-                try {
-                    if (!buffers[l]) buffers[l] = std::make_unique<TBuffers>(m_header.blockSize);
-                    if (slot.plain.size() < blockSize) slot.plain.resize(blockSize);
-                    slot.size = readBlockWith(*buffers[l], heads[first + i], dataEnd,
-                                              slot.plain.data(), nullptr);
-                } catch (...) {
-                    slot.error = std::current_exception();
-                }
-            }
-        };
+    std::vector<TSlot> rounds[2] = {std::vector<TSlot>(perRound), std::vector<TSlot>(perRound)};
+    std::vector<std::thread> threads;
+    struct TJoin {
+        std::vector<std::thread>& threads;
+        void operator()() {
+            for (std::thread& t : threads)
+                t.join();
+            threads.clear();
+        }
+        ~TJoin() { (*this)(); }
+    } join{threads};
+    // Starts the lanes on the round of blocks from `first` into `slots`: lane l inflates blocks
+    // l, l + lanes, ...; an error stays with its block, so that the blocks before it still
+    // reach the sink, as when read one by one.
+    const auto start = [&](std::size_t first, std::vector<TSlot>& slots) {
+        const std::size_t count = std::min(perRound, heads.size() - first);
         const unsigned used = static_cast<unsigned>(std::min<std::size_t>(lanes, count));
-        std::vector<std::thread> threads;
-        for (unsigned l = 1; l < used; ++l)
-            threads.emplace_back(lane, l);
-        lane(0);
-        for (std::thread& t : threads)
-            t.join();
+        for (unsigned l = 0; l < used; ++l)
+            threads.emplace_back([&, first, count, l] {
+                for (std::size_t i = l; i < count; i += lanes) {
+                    TSlot& slot = slots[i];
+                    slot.error = nullptr;
+                    try {
+                        if (!buffers[l])
+                            buffers[l] = std::make_unique<TBuffers>(m_header.blockSize);
+                        if (slot.plain.size() < blockSize) slot.plain.resize(blockSize);
+                        slot.size = readBlockWith(*buffers[l], heads[first + i], dataEnd,
+                                                  slot.plain.data(), nullptr);
+                    } catch (...) {
+                        slot.error = std::current_exception();
+                    }
+                }
+            });
+    };
+    std::int64_t written = 0;
+    int turn = 0;
+    start(0, rounds[0]);
+    for (std::size_t first = 0; first < heads.size(); first += perRound, turn ^= 1) {
+        join();
+        if (first + perRound < heads.size()) start(first + perRound, rounds[turn ^ 1]);
+        const std::size_t count = std::min(perRound, heads.size() - first);
         for (std::size_t i = 0; i < count; ++i) {
-            const TSlot& slot = slots[i];
+            const TSlot& slot = rounds[turn][i];
             if (slot.error) std::rethrow_exception(slot.error);
             if (written + static_cast<std::int64_t>(slot.size) > e.plainSize)
                 throw EArchiver::damaged();
