@@ -104,6 +104,22 @@ std::size_t interiorCapacity(std::uint32_t pageSize) {
     return (pageSize - kInteriorHeaderSize) / (kMaxInteriorCell + 2) + 1;
 }
 
+// The longest record a table leaf of this page size keeps without overflow pages: the most a
+// leaf keeps on its page, less the cell's two varints (at most 18 bytes).
+std::size_t maxLeafRecord(std::uint32_t pageSize) {
+    return pageSize - 35 - 18;
+}
+
+// What a row added to a table built in key order must be: its key above the last one, its
+// record no longer than a leaf keeps.
+void checkNextRow(const char* who, std::size_t rows, std::int64_t lastKey, std::int64_t key,
+                  std::size_t recordSize, std::uint32_t pageSize) {
+    if (rows > 0 && key <= lastKey) throw std::logic_error(std::string(who) + ": keys must ascend");
+    if (recordSize > maxLeafRecord(pageSize))
+        throw std::length_error(std::string(who) + ": a record of " + std::to_string(recordSize) +
+                                " bytes does not fit a page");
+}
+
 // Puts the cell of a row (the record's size, the key, the record) below the cells of a table
 // leaf so far; false, changing nothing, when the page has no room for it.
 bool putLeafCell(unsigned char* page, std::uint32_t& contentStart, std::uint32_t& cells,
@@ -267,8 +283,7 @@ TTableImage::TTableImage(std::string createSql, std::string table, int pageSize)
 }
 
 std::size_t TTableImage::maxRecordSize() const {
-    // The most a table leaf keeps on its page; the cell adds two varints (at most 18 bytes).
-    return m_pageSize - 35 - 18;
+    return maxLeafRecord(m_pageSize);
 }
 
 std::size_t TTableImage::pageOffset(std::uint32_t page) const {
@@ -305,10 +320,7 @@ void TTableImage::closeLeaf() {
 
 void TTableImage::add(std::int64_t key, std::string_view record) {
     if (m_finished) throw std::logic_error("TTableImage: add after finish");
-    if (m_rows > 0 && key <= m_lastKey) throw std::logic_error("TTableImage: keys must ascend");
-    if (record.size() > maxRecordSize())
-        throw std::length_error("TTableImage: a record of " + std::to_string(record.size()) +
-                                " bytes does not fit a page");
+    checkNextRow("TTableImage", m_rows, m_lastKey, key, record.size(), m_pageSize);
     if (m_leaf != 0) {
         auto* page = reinterpret_cast<unsigned char*>(m_image.data() + pageOffset(m_leaf));
         if (!putLeafCell(page, m_contentStart, m_leafCells, key, record)) closeLeaf();
@@ -497,7 +509,7 @@ TTableAppender::TTableAppender(TSqliteDb& db, std::uint32_t pageSize, std::uint3
 TTableAppender::~TTableAppender() = default;
 
 std::size_t TTableAppender::maxRecordSize() const {
-    return m_pageSize - 35 - 18;
+    return maxLeafRecord(m_pageSize);
 }
 
 std::uint32_t TTableAppender::newPage() {
@@ -529,10 +541,7 @@ void TTableAppender::closeLeaf() {
 
 void TTableAppender::add(std::int64_t key, std::string_view record) {
     if (m_done) throw std::logic_error("TTableAppender: add after a failed commit");
-    if (m_rows > 0 && key <= m_lastKey) throw std::logic_error("TTableAppender: keys must ascend");
-    if (record.size() > maxRecordSize())
-        throw std::length_error("TTableAppender: a record of " + std::to_string(record.size()) +
-                                " bytes does not fit a page");
+    checkNextRow("TTableAppender", m_rows, m_lastKey, key, record.size(), m_pageSize);
     if (m_leafCells > 0 && !putLeafCell(openLeaf(), m_contentStart, m_leafCells, key, record))
         closeLeaf();
     if (m_leafCells == 0) {
