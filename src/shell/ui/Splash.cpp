@@ -1,6 +1,7 @@
 #include "shell/ui/Splash.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QPainter>
 #include <QScreen>
 
@@ -22,7 +23,9 @@ void TSplash::showAndPaint() {
     m_timer.start();
     show();
     repaint();
-    QApplication::processEvents();
+    // The window system's events that map and expose the splash, so that it shows at once; no
+    // input is handled before the program is ready for it.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TSplash::paintEvent(QPaintEvent*) {
