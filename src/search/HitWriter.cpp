@@ -33,10 +33,110 @@ void forEachRow(const TBatchT& batch, std::size_t from, std::size_t to, TFn&& fn
 
 }  // namespace
 
+// The writer's connections, and how a batch goes into the tables.
+class THitWriter::TStorage {
+  public:
+    TStorage(const std::filesystem::path& file, const std::filesystem::path& fileInfo);
+    ~TStorage() { m_db.close(); }
+    void store(const TBatch& batch);
+
+  private:
+    // The images outlive the connection: the attached batch reads its bytes where they are. Two
+    // take turns, so that the image still attached is never changed: it goes when the next one
+    // is attached in its place.
+    TTableImage m_images[2];
+    int m_turn = 0;
+    TSqliteDb m_db;
+    TSqliteDb m_filesDb;
+    TSqliteStmt m_setHitCount, m_deleteFile;
+    bool m_withFiles;
+    std::unique_ptr<TTableAppender> m_appender;
+    bool m_attached = false;
+    std::string m_copy;
+    std::string m_mapBatch;
+};
+
+THitWriter::TStorage::TStorage(const std::filesystem::path& file,
+                               const std::filesystem::path& fileInfo)
+    : m_images{{THitTable::schema(THitTable::kTableName), THitTable::kTableName,
+                THitTable::kPageSize},
+               {THitTable::schema(THitTable::kTableName), THitTable::kTableName,
+                THitTable::kPageSize}},
+      m_withFiles(!fileInfo.empty()),
+      m_copy("INSERT INTO main." + sqlIdentifier(THitTable::kTableName) + " SELECT * FROM " +
+             sqlIdentifier(kBatchSchema) + "." + sqlIdentifier(THitTable::kTableName)),
+      m_mapBatch("PRAGMA " + sqlIdentifier(kBatchSchema) +
+                 ".mmap_size=" + std::to_string(std::int64_t{1} << 30)) {
+    m_db.open(file, TSqliteDb::TOpen::ReadWrite);
+    THitTable::useFastWrites(m_db);
+    try {
+        m_appender = TTableAppender::forEmptyTable(m_db, THitTable::kTableName);
+    } catch (const ESqlite&) {
+        // The file not to be had for a moment (a reader holding it): SQLite's own insert,
+        // which says what is wrong should the file stay unwritable.
+    }
+    if (m_withFiles) {
+        m_filesDb.open(fileInfo, TSqliteDb::TOpen::ReadWrite);
+        THitTable::useFastWrites(m_filesDb);
+        m_setHitCount = m_filesDb.prepare("UPDATE FileInfo SET HitCount = ? WHERE ID = ?");
+        m_deleteFile = m_filesDb.prepare("DELETE FROM FileInfo WHERE ID = ?");
+    }
+}
+
+void THitWriter::TStorage::store(const TBatch& batch) {
+    // A part at a time, each committed on its own: a file's rows come as one chunk, and what
+    // was stored before a write error stays.
+    for (std::size_t from = 0; from < batch.rowCount(); from += kBatchRows) {
+        const std::size_t to = std::min(batch.rowCount(), from + kBatchRows);
+        bool stored = false;
+        if (m_appender) {
+            // The table's pages written directly, while nothing else writes the file.
+            forEachRow(batch, from, to, [&](std::int64_t id, std::string_view record) {
+                m_appender->add(id, record);
+            });
+            stored = m_appender->commit();
+            // Another connection wrote the table: SQLite's own insert from here on.
+            if (!stored) m_appender.reset();
+        }
+        if (stored) continue;
+        if (!m_attached) {
+            m_db.exec("ATTACH ':memory:' AS " + sqlIdentifier(kBatchSchema));
+            m_attached = true;
+        }
+        TTableImage& image = m_images[m_turn];
+        m_turn ^= 1;
+        image.clear();
+        forEachRow(batch, from, to,
+                   [&](std::int64_t id, std::string_view record) { image.add(id, record); });
+        std::string& bytes = image.finish();
+        const int rc = sqlite3_deserialize(
+            m_db.handle(), kBatchSchema, reinterpret_cast<unsigned char*>(bytes.data()),
+            static_cast<sqlite3_int64>(bytes.size()), static_cast<sqlite3_int64>(bytes.size()),
+            SQLITE_DESERIALIZE_READONLY);
+        if (rc != SQLITE_OK) m_db.fail(rc, "deserialize");
+        // The part's pages are read where they are, not copied into SQLite's cache.
+        m_db.exec(m_mapBatch);
+        TSqliteTransaction tx(m_db);
+        m_db.exec(m_copy);
+        tx.commit();
+    }
+    if (!batch.files.empty()) {
+        if (!m_withFiles) throw std::logic_error("THitWriter: no file table to write");
+        TSqliteTransaction tx(m_filesDb);
+        for (const TFileOutcome& f : batch.files) {
+            if (f.hitCount > 0)
+                m_setHitCount.bind(1, f.hitCount).bind(2, f.rowId).run();
+            else
+                m_deleteFile.bind(1, f.rowId).run();
+        }
+        tx.commit();
+    }
+}
+
 THitWriter::THitWriter(const std::filesystem::path& resultFile,
-                       const std::filesystem::path& fileInfoFile)
-    : m_file(resultFile), m_fileInfo(fileInfoFile) {
-    m_thread = std::thread([this] { run(); });
+                       const std::filesystem::path& fileInfoFile, TThread thread)
+    : m_file(resultFile), m_fileInfo(fileInfoFile), m_threadKind(thread) {
+    if (m_threadKind == TThread::Own) m_thread = std::thread([this] { run(); });
 }
 
 THitWriter::~THitWriter() {
@@ -114,8 +214,27 @@ void THitWriter::fileScanned(std::int64_t rowId, std::int64_t hitCount) {
     if (m_batch.files.size() >= kBatchFiles) pushBatch();
 }
 
+void THitWriter::storeHere() {
+    // As on the writer's thread: after an error nothing more is stored, and the error is what
+    // every later hand-over reports.
+    try {
+        if (m_error) std::rethrow_exception(m_error);
+        if (!m_storage) m_storage = std::make_unique<TStorage>(m_file, m_fileInfo);
+        m_storage->store(m_batch);
+    } catch (...) {
+        if (!m_error) m_error = std::current_exception();
+        m_batch.clear();
+        throw;
+    }
+    m_batch.clear();
+}
+
 void THitWriter::pushBatch() {
     if (m_batch.rowCount() == 0 && m_batch.files.empty()) return;
+    if (m_threadKind == TThread::Caller) {
+        storeHere();
+        return;
+    }
     {
         std::unique_lock lock(m_mutex);
         // Files' rows come as whole chunks: the queue is bounded by its rows too, so that
@@ -148,51 +267,25 @@ void THitWriter::sendPending() {
 
 void THitWriter::flush() {
     pushBatch();
+    if (m_threadKind == TThread::Caller) {
+        if (m_error) std::rethrow_exception(m_error);
+        return;
+    }
     std::unique_lock lock(m_mutex);
     m_cv.wait(lock, [this] { return (m_queue.empty() && !m_busy) || m_error; });
     if (m_error) std::rethrow_exception(m_error);
 }
 
 void THitWriter::run() {
-    // The images outlive the connection: the attached batch reads its bytes where they are. Two
-    // take turns, so that the image still attached is never changed: it goes when the next one
-    // is attached in its place.
-    const std::string schema = THitTable::schema(THitTable::kTableName);
-    TTableImage images[2] = {{schema, THitTable::kTableName, THitTable::kPageSize},
-                             {schema, THitTable::kTableName, THitTable::kPageSize}};
-    int turn = 0;
-    TSqliteDb db;
-    TSqliteDb filesDb;
-    TSqliteStmt setHitCount, deleteFile;
-    const bool withFiles = !m_fileInfo.empty();
-    std::unique_ptr<TTableAppender> appender;
-    bool attached = false;
+    std::unique_ptr<TStorage> storage;
     try {
-        db.open(m_file, TSqliteDb::TOpen::ReadWrite);
-        THitTable::useFastWrites(db);
-        try {
-            appender = TTableAppender::forEmptyTable(db, THitTable::kTableName);
-        } catch (const ESqlite&) {
-            // The file not to be had for a moment (a reader holding it): SQLite's own insert,
-            // which says what is wrong should the file stay unwritable.
-        }
-        if (withFiles) {
-            filesDb.open(m_fileInfo, TSqliteDb::TOpen::ReadWrite);
-            THitTable::useFastWrites(filesDb);
-            setHitCount = filesDb.prepare("UPDATE FileInfo SET HitCount = ? WHERE ID = ?");
-            deleteFile = filesDb.prepare("DELETE FROM FileInfo WHERE ID = ?");
-        }
+        storage = std::make_unique<TStorage>(m_file, m_fileInfo);
     } catch (...) {
         std::lock_guard lock(m_mutex);
         m_error = std::current_exception();
         m_cv.notify_all();
         return;
     }
-    const std::string copy = "INSERT INTO main." + sqlIdentifier(THitTable::kTableName) +
-                             " SELECT * FROM " + sqlIdentifier(kBatchSchema) + "." +
-                             sqlIdentifier(THitTable::kTableName);
-    const std::string mapBatch = "PRAGMA " + sqlIdentifier(kBatchSchema) +
-                                 ".mmap_size=" + std::to_string(std::int64_t{1} << 30);
     for (;;) {
         TBatch batch;
         {
@@ -206,54 +299,7 @@ void THitWriter::run() {
         }
         m_cv.notify_all();
         try {
-            // A part at a time, each committed on its own: a file's rows come as one chunk,
-            // and what was stored before a write error stays.
-            for (std::size_t from = 0; from < batch.rowCount(); from += kBatchRows) {
-                const std::size_t to = std::min(batch.rowCount(), from + kBatchRows);
-                bool stored = false;
-                if (appender) {
-                    // The table's pages written directly, while nothing else writes the file.
-                    forEachRow(batch, from, to, [&](std::int64_t id, std::string_view record) {
-                        appender->add(id, record);
-                    });
-                    stored = appender->commit();
-                    // Another connection wrote the table: SQLite's own insert from here on.
-                    if (!stored) appender.reset();
-                }
-                if (stored) continue;
-                if (!attached) {
-                    db.exec("ATTACH ':memory:' AS " + sqlIdentifier(kBatchSchema));
-                    attached = true;
-                }
-                TTableImage& image = images[turn];
-                turn ^= 1;
-                image.clear();
-                forEachRow(batch, from, to, [&](std::int64_t id, std::string_view record) {
-                    image.add(id, record);
-                });
-                std::string& bytes = image.finish();
-                const int rc = sqlite3_deserialize(
-                    db.handle(), kBatchSchema, reinterpret_cast<unsigned char*>(bytes.data()),
-                    static_cast<sqlite3_int64>(bytes.size()),
-                    static_cast<sqlite3_int64>(bytes.size()), SQLITE_DESERIALIZE_READONLY);
-                if (rc != SQLITE_OK) db.fail(rc, "deserialize");
-                // The part's pages are read where they are, not copied into SQLite's cache.
-                db.exec(mapBatch);
-                TSqliteTransaction tx(db);
-                db.exec(copy);
-                tx.commit();
-            }
-            if (!batch.files.empty()) {
-                if (!withFiles) throw std::logic_error("THitWriter: no file table to write");
-                TSqliteTransaction tx(filesDb);
-                for (const TFileOutcome& f : batch.files) {
-                    if (f.hitCount > 0)
-                        setHitCount.bind(1, f.hitCount).bind(2, f.rowId).run();
-                    else
-                        deleteFile.bind(1, f.rowId).run();
-                }
-                tx.commit();
-            }
+            storage->store(batch);
         } catch (...) {
             std::lock_guard lock(m_mutex);
             m_error = std::current_exception();
@@ -271,7 +317,6 @@ void THitWriter::run() {
         }
         m_cv.notify_all();
     }
-    db.close();
 }
 
 }  // namespace corvex

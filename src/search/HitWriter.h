@@ -6,6 +6,7 @@
 #include <deque>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -33,6 +34,10 @@ namespace corvex {
 // The records are made by whoever hands the rows over (rows given as THitRow are made on the
 // caller's thread; a scan's workers make theirs in parallel and hand them over made).
 //
+// A writer made to store on the caller's thread (TThread::Caller) has no thread: each batch is
+// stored when it is full, sent or flushed, by the thread that hands it over (a search on one
+// thread).
+//
 // The file locks are taken per batch transaction (a few per search, not one per file), so that
 // between two batches the window's own connection reads the rows stored so far without waiting
 // for the search: holding the tables locked for the whole search would stall every read of the
@@ -45,10 +50,13 @@ class THitWriter {
     // The in-memory database a batch is attached as while it is copied.
     static constexpr const char* kBatchSchema = "batch";
 
+    enum class TThread { Own, Caller };
+
     // Opens its own connection to the (already created) hit table file and, when given, to
     // the (already created) file table.
     explicit THitWriter(const std::filesystem::path& resultFile,
-                        const std::filesystem::path& fileInfoFile = {});
+                        const std::filesystem::path& fileInfoFile = {},
+                        TThread thread = TThread::Own);
     ~THitWriter();
     THitWriter(const THitWriter&) = delete;
     THitWriter& operator=(const THitWriter&) = delete;
@@ -106,8 +114,13 @@ class THitWriter {
     // A chunk keeps at most this much memory for reuse.
     static constexpr std::size_t kSpareChunkBytes = std::size_t{1} << 20;
 
+    // The connections and the way a batch goes into the tables.
+    class TStorage;
+
     void run();
     void pushBatch();
+    // The caller's thread stores the batch (TThread::Caller).
+    void storeHere();
 
     std::filesystem::path m_file;
     std::filesystem::path m_fileInfo;
@@ -124,6 +137,8 @@ class THitWriter {
     bool m_busy = false;
     bool m_stop = false;
     std::exception_ptr m_error;
+    const TThread m_threadKind;
+    std::unique_ptr<TStorage> m_storage;  // TThread::Caller's, opened with the first batch
     std::thread m_thread;
 };
 

@@ -1,5 +1,7 @@
 #include "search/ScanPool.h"
 
+#include <stdexcept>
+
 #include "engine/EngineErrors.h"
 #include "engine/LingScan.h"
 #include "engine/MatchInfo.h"
@@ -7,6 +9,72 @@
 #include "search/HitTable.h"
 
 namespace corvex {
+
+// A scanner and what it fills: the records of one file's hits, made where the scan runs.
+class TScanPool::TFileScanner {
+  public:
+    explicit TFileScanner(TScanPool& pool) : m_pool(pool) {
+        m_scan.setProgressTick(TProgressTick{[](void* p) {
+                                                 auto* self = static_cast<TFileScanner*>(p);
+                                                 if (self->m_pool.m_stop || self->m_pool.m_cancel)
+                                                     self->m_scan.cancel();
+                                             },
+                                             this});
+        m_scan.setMatchEvent([this](TLingScan&, TMatchInfo& info) {
+            fillHitRow(m_row, info, 0, m_rowId, m_scan.utf8());
+            THitTable::appendRecord(m_record, m_row, m_current->records);
+            m_current->recordEnds.push_back(m_current->records.size());
+            if (m_current->records.size() > m_pool.m_fileBytes) {
+                m_current->tooLarge = true;
+                m_scan.cancel();
+            }
+        });
+        try {
+            m_pool.m_configure(m_scan);
+        } catch (...) {
+            m_setupError = std::current_exception();
+        }
+    }
+    TFileScanner(const TFileScanner&) = delete;
+    TFileScanner& operator=(const TFileScanner&) = delete;
+
+    void scan(const TListedFile& file, TFileScan& result) {
+        m_current = &result;
+        m_rowId = file.rowId;
+        if (m_setupError) {
+            result.error = m_setupError;
+            return;
+        }
+        m_scan.setScanBlock(file.sentence ? TScanBlock::sbSentence : TScanBlock::sbLine);
+        try {
+            m_scan.scan(file.path);
+            result.notUtf8 = m_scan.invalidBytes() > 0;
+        } catch (const EGrepCancel&) {
+            result.cancelled = !result.tooLarge || m_pool.m_stop || m_pool.m_cancel;
+            if (!result.cancelled) m_scan.cancelFlag().store(false, std::memory_order_relaxed);
+        } catch (const EFileNotFound& e) {
+            result.unreadable = true;
+            result.reason = e.what();
+        } catch (...) {
+            result.error = std::current_exception();
+        }
+        result.hitCount = m_scan.hitCount();
+        if (result.tooLarge) {
+            // Its memory goes now; the file is scanned again where it is stored.
+            std::string().swap(result.records);
+            std::vector<std::size_t>().swap(result.recordEnds);
+        }
+    }
+
+  private:
+    TScanPool& m_pool;
+    TLingScan m_scan;
+    TFileScan* m_current = nullptr;
+    std::int64_t m_rowId = 0;
+    THitRowView m_row;  // each hit's values where the scanner holds them
+    TRecordBuilder m_record;
+    std::exception_ptr m_setupError;
+};
 
 TScanPool::TScanPool(int workers, const TConfigure& configure, const std::atomic<bool>& cancel,
                      std::size_t fileBytes)
@@ -69,6 +137,7 @@ TFileScan& TScanPool::take(std::size_t index) {
         (m_next <= m_taken ||
          (m_next + kAheadFiles / 2 <= m_taken + kAheadFiles && m_waitingRows <= kAheadRows / 2)))
         m_workCv.notify_one();
+    if (!m_done[index] && m_threads.empty()) scanHere(index, lock);
     if (!m_done[index]) {
         m_wanted = index;
         m_doneCv.wait(lock, [&] { return m_done[index] != 0; });
@@ -77,37 +146,36 @@ TFileScan& TScanPool::take(std::size_t index) {
     return m_results[index];
 }
 
-void TScanPool::work() {
-    TLingScan scan;
-    struct TTick {
-        TScanPool* pool;
-        TLingScan* scan;
-    } tickContext{this, &scan};
-    scan.setProgressTick(TProgressTick{[](void* p) {
-                                           auto* t = static_cast<TTick*>(p);
-                                           if (t->pool->m_stop || t->pool->m_cancel)
-                                               t->scan->cancel();
-                                       },
-                                       &tickContext});
-    TFileScan* current = nullptr;
-    std::int64_t rowId = 0;
-    THitRowView row;  // each hit's values where the scanner holds them
-    TRecordBuilder record;
-    scan.setMatchEvent([&](TLingScan&, TMatchInfo& info) {
-        fillHitRow(row, info, 0, rowId, scan.utf8());
-        THitTable::appendRecord(record, row, current->records);
-        current->recordEnds.push_back(current->records.size());
-        if (current->records.size() > m_fileBytes) {
-            current->tooLarge = true;
-            scan.cancel();
-        }
-    });
-    std::exception_ptr setupError;
-    try {
-        m_configure(scan);
-    } catch (...) {
-        setupError = std::current_exception();
+TFileScan TScanPool::nextResult() {
+    TFileScan result;
+    if (!m_spareRecords.empty()) {
+        result.records.swap(m_spareRecords.back().records);
+        result.recordEnds.swap(m_spareRecords.back().recordEnds);
+        m_spareRecords.pop_back();
+        result.records.clear();
+        result.recordEnds.clear();
     }
+    return result;
+}
+
+void TScanPool::scanHere(std::size_t index, std::unique_lock<std::mutex>& lock) {
+    if (index != m_next || index >= m_files.size())
+        throw std::logic_error("TScanPool: files are taken in the order they are added");
+    if (!m_here) m_here = std::make_unique<TFileScanner>(*this);
+    ++m_next;
+    TFileScan result = nextResult();
+    const TListedFile& file = m_files[index];
+    lock.unlock();
+    m_here->scan(file, result);
+    lock.lock();
+    result.handedRows = result.tooLarge ? kAheadRows : result.rowCount();
+    m_waitingRows += result.handedRows;
+    m_results[index] = std::move(result);
+    m_done[index] = 1;
+}
+
+void TScanPool::work() {
+    TFileScanner scanner(*this);
     TFileScan result;
     std::size_t index = kNone;  // the file scanned last, its result not yet handed over
     for (;;) {
@@ -153,40 +221,9 @@ void TScanPool::work() {
             if (m_stop || m_next >= m_files.size()) return;
             index = m_next++;
             file = &m_files[index];
-            result = TFileScan{};
-            if (!m_spareRecords.empty()) {
-                result.records.swap(m_spareRecords.back().records);
-                result.recordEnds.swap(m_spareRecords.back().recordEnds);
-                m_spareRecords.pop_back();
-                result.records.clear();
-                result.recordEnds.clear();
-            }
+            result = nextResult();
         }
-        current = &result;
-        rowId = file->rowId;
-        if (setupError) {
-            result.error = setupError;
-        } else {
-            scan.setScanBlock(file->sentence ? TScanBlock::sbSentence : TScanBlock::sbLine);
-            try {
-                scan.scan(file->path);
-                result.notUtf8 = scan.invalidBytes() > 0;
-            } catch (const EGrepCancel&) {
-                result.cancelled = !result.tooLarge || m_stop || m_cancel;
-                if (!result.cancelled) scan.cancelFlag().store(false, std::memory_order_relaxed);
-            } catch (const EFileNotFound& e) {
-                result.unreadable = true;
-                result.reason = e.what();
-            } catch (...) {
-                result.error = std::current_exception();
-            }
-            result.hitCount = scan.hitCount();
-            if (result.tooLarge) {
-                // Its memory goes now; the file is scanned again where it is stored.
-                std::string().swap(result.records);
-                std::vector<std::size_t>().swap(result.recordEnds);
-            }
-        }
+        scanner.scan(*file, result);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -46,8 +47,9 @@ struct TFileScan {
 // file to take, kAheadRows waiting hit rows: a scan that outruns the storing of its hits waits
 // instead of filling the memory (and the records are still in the processor's cache when they
 // are stored). Each worker makes its hits' table records itself, so that the storing, one
-// thread's work, only copies them. The pool stops its workers (and their scans at their next
-// progress point) when it is destroyed or when `cancel` becomes true.
+// thread's work, only copies them. A pool of no workers scans each file on the thread that
+// takes it, in take() (a search on one thread). The pool stops its workers (and their scans at
+// their next progress point) when it is destroyed or when `cancel` becomes true.
 class TScanPool {
   public:
     using TConfigure = std::function<void(TLingScan&)>;
@@ -79,7 +81,13 @@ class TScanPool {
     TFileScan& take(std::size_t index);
 
   private:
+    class TFileScanner;
+
     void work();
+    // A result to fill, with the memory of a stored file's records when there is one.
+    TFileScan nextResult();
+    // A pool of no workers: file `index` scanned by the thread that takes it.
+    void scanHere(std::size_t index, std::unique_lock<std::mutex>& lock);
 
     const TConfigure m_configure;
     const std::atomic<bool>& m_cancel;
@@ -106,6 +114,7 @@ class TScanPool {
     std::size_t m_doneUpTo = 0;    // files [0, m_doneUpTo) are scanned
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     std::atomic<bool> m_stop{false};
+    std::unique_ptr<TFileScanner> m_here;  // the taker's scanner, in a pool of no workers
     std::vector<std::thread> m_threads;
 };
 

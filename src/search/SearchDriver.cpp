@@ -327,11 +327,15 @@ TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
     TListingTotals totals;
     // The workers scan the files as the listing finds them; their results wait in the pool
     // until the listing is over and the progress can name the file counts.
+    // A search on one thread has no workers: the pool scans each file as it is taken, and the
+    // writer stores on this thread too.
     std::unique_ptr<TScanPool> pool;
+    const bool oneThread = workerCount(context.threads) == 1;
     if (context.scanWhileListing)
         pool = std::make_unique<TScanPool>(
-            workerCount(context.threads), [&request](TLingScan& s) { configure(s, request); },
-            m_cancelRequested, context.workerFileBytes);
+            oneThread ? 0 : workerCount(context.threads),
+            [&request](TLingScan& s) { configure(s, request); }, m_cancelRequested,
+            context.workerFileBytes);
     try {
         files.create(folder);
         observer.listingStarted();
@@ -359,7 +363,8 @@ TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
 
     // The scan, by the paths listed (a row keeps only what its field holds of a path).
     {
-        THitWriter writer(folder / THitTable::kFileName, folder / TFileInfoTable::kFileName);
+        THitWriter writer(folder / THitTable::kFileName, folder / TFileInfoTable::kFileName,
+                          oneThread ? THitWriter::TThread::Caller : THitWriter::TThread::Own);
         m_writer = &writer;
         std::int64_t fileNo = 0;
         std::int64_t sumKiB = 0;

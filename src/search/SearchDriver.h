@@ -55,7 +55,9 @@ struct TSearchContext {
     std::string excludedExtensions;                   // ExtentionsToExclude
     std::chrono::milliseconds refreshInterval{2000};  // DisplayRefreshInterval
     bool randomSampling = false;  // the result is offered for a random sample ("&Random Sampling")
-    int threads = 0;              // scanning workers; 0: one per core
+    // Scanning workers; 0: one per core. One: the whole search on its own thread (no worker,
+    // no writer beside it).
+    int threads = 0;
     // false: the plain one-by-one scan, every file scanned on the search's own thread after the
     // listing (what the workers' results are checked against).
     bool scanWhileListing = true;
@@ -113,9 +115,11 @@ std::string incompleteSearchText(const TSearchOutcome& outcome, const std::strin
 // The search: lists the corpus files into FileInfo.dat, scans them and stores every hit as a row
 // of Result.dat. It runs on the caller's thread, which may be any thread: it uses connections of
 // its own to the two tables and touches nothing else that is shared, and the rows are written on
-// a thread of their own. Another thread stops it with cancel().
+// a thread of their own (on its own thread too when it is asked for one thread). Another thread
+// stops it with cancel().
 //
-// The files are scanned by workers (TScanPool, one or more) while the listing goes on, and their
+// The files are scanned by workers (TScanPool, two or more; on one thread, by the pool as each is
+// taken) while the listing goes on, and their
 // hits are stored file by file in listing order, each file's hits after those of the files
 // before it: the tables, the progress calls, the hit limit and Stop come out as in the plain
 // one-by-one scan on this thread (TSearchContext::scanWhileListing false), which also scans a

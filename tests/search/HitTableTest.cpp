@@ -46,9 +46,9 @@ TEST(HitTable, RowsRoundTripWithTextsCutToFieldSize) {
     THitTable table;
     table.create(dir.path());
     THitRow r = sampleRow(1);
-    r.secondaryKeyword = std::string(35, 'x');  // longer than 30
-    r.collocateR[1] = std::string(25, 'y');     // longer than 20
-    r.pkRightDelimiters = ",;:!?.";             // longer than 5
+    r.secondaryKeyword = std::string(35, 'x');         // longer than 30
+    r.collocateR[1] = std::string(25, 'y');            // longer than 20
+    r.pkRightDelimiters = ",;:!?.";                    // longer than 5
     r.primaryKeyword = std::string("\x82\xa0\0b", 4);  // bytes as they are, NUL included
     table.append(r);
     table.append(sampleRow(2));
@@ -135,37 +135,44 @@ TEST(HitWriter, ReportsAWriteErrorToTheSearch) {
 // A disk that fills up in the middle of a search: the rows of the batches stored before stay
 // readable, and the table sound.
 TEST(HitWriter, AWriteErrorKeepsTheBatchesStoredBefore) {
-    test::TTempDir dir;
-    THitTable table;
-    table.create(dir.path());
-    std::int64_t id = 0;
-    {
-        THitWriter writer(dir / THitTable::kFileName);
-        auto addBatch = [&] {
-            for (std::size_t i = 0; i < THitWriter::kBatchRows; ++i)
-                writer.add(sampleRow(++id));
-        };
-        addBatch();
-        writer.flush();
-        const auto stored = static_cast<std::uintmax_t>(fs::file_size(dir / THitTable::kFileName));
-        addBatch();
-        writer.flush();
-        test::TFileSizeLimit limit(static_cast<rlim_t>(stored + stored / 2));
-        // The error comes back at the next hand-over or at the end.
-        EXPECT_THROW(
-            {
-                addBatch();
-                addBatch();
-                writer.flush();
-            },
-            ESqlite);
+    // On the writer's own thread and on the caller's (a search on one thread).
+    for (const auto kind : {THitWriter::TThread::Own, THitWriter::TThread::Caller}) {
+        SCOPED_TRACE(kind == THitWriter::TThread::Own ? "own thread" : "caller's thread");
+        test::TTempDir dir;
+        THitTable table;
+        table.create(dir.path());
+        std::int64_t id = 0;
+        {
+            THitWriter writer(dir / THitTable::kFileName, {}, kind);
+            auto addBatch = [&] {
+                for (std::size_t i = 0; i < THitWriter::kBatchRows; ++i)
+                    writer.add(sampleRow(++id));
+            };
+            addBatch();
+            writer.flush();
+            const auto stored =
+                static_cast<std::uintmax_t>(fs::file_size(dir / THitTable::kFileName));
+            addBatch();
+            writer.flush();
+            test::TFileSizeLimit limit(static_cast<rlim_t>(stored + stored / 2));
+            // The error comes back at the next hand-over or at the end, and again after.
+            EXPECT_THROW(
+                {
+                    addBatch();
+                    addBatch();
+                    writer.flush();
+                },
+                ESqlite);
+            EXPECT_THROW(writer.flush(), ESqlite);
+        }
+        EXPECT_EQ(table.recordCount(), std::int64_t(2 * THitWriter::kBatchRows));
+        TSqliteDb db(dir / THitTable::kFileName, TSqliteDb::TOpen::ReadOnly);
+        EXPECT_EQ(db.queryInt("SELECT COUNT(*) FROM Result"),
+                  std::int64_t(2 * THitWriter::kBatchRows));
+        auto check = db.prepare("PRAGMA integrity_check");
+        ASSERT_TRUE(check.step());
+        EXPECT_EQ(check.columnText(0), "ok");
     }
-    EXPECT_EQ(table.recordCount(), std::int64_t(2 * THitWriter::kBatchRows));
-    TSqliteDb db(dir / THitTable::kFileName, TSqliteDb::TOpen::ReadOnly);
-    EXPECT_EQ(db.queryInt("SELECT COUNT(*) FROM Result"), std::int64_t(2 * THitWriter::kBatchRows));
-    auto check = db.prepare("PRAGMA integrity_check");
-    ASSERT_TRUE(check.step());
-    EXPECT_EQ(check.columnText(0), "ok");
 }
 
 TEST(HitTable, MarksNotesAndDeletionsReachTheFile) {

@@ -11,45 +11,50 @@ using namespace corvex;
 // goes on writing: a batch once stored must be readable at once, also after later batches, and
 // never only when the search ends.
 TEST(HitWriter, StoredRowsAreReadableByAnotherConnectionWhileTheSearchWrites) {
-    test::TTempDir dir;
-    THitTable table;
-    table.create(dir.path());
-    table.close();
+    // On the writer's own thread and on the caller's (a search on one thread).
+    for (const auto kind : {THitWriter::TThread::Own, THitWriter::TThread::Caller}) {
+        SCOPED_TRACE(kind == THitWriter::TThread::Own ? "own thread" : "caller's thread");
+        test::TTempDir dir;
+        THitTable table;
+        table.create(dir.path());
+        table.close();
 
-    THitWriter writer(dir / THitTable::kFileName);
-    std::int64_t id = 0;
-    auto addRows = [&](std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) {
-            THitRow row;
-            row.id = ++id;
-            row.concordanceLine = "the cat sat";
-            writer.add(std::move(row));
-        }
-    };
-    addRows(10);
-    writer.sendPending();  // the display's refresh tick
-    addRows(THitWriter::kBatchRows + 5);
-    writer.flush();
+        THitWriter writer(dir / THitTable::kFileName, {}, kind);
+        std::int64_t id = 0;
+        auto addRows = [&](std::size_t n) {
+            for (std::size_t i = 0; i < n; ++i) {
+                THitRow row;
+                row.id = ++id;
+                row.concordanceLine = "the cat sat";
+                writer.add(std::move(row));
+            }
+        };
+        addRows(10);
+        writer.sendPending();  // the display's refresh tick
+        addRows(THitWriter::kBatchRows + 5);
+        writer.flush();
 
-    TSqliteDb reader(dir / THitTable::kFileName, TSqliteDb::TOpen::ReadWrite);
-    EXPECT_EQ(reader.queryInt("SELECT COUNT(*) FROM Result"), id);
-    addRows(THitWriter::kBatchRows);
-    writer.flush();
-    EXPECT_EQ(reader.queryInt("SELECT MAX(ID) FROM Result"), id);
+        TSqliteDb reader(dir / THitTable::kFileName, TSqliteDb::TOpen::ReadWrite);
+        EXPECT_EQ(reader.queryInt("SELECT COUNT(*) FROM Result"), id);
+        addRows(THitWriter::kBatchRows);
+        writer.flush();
+        EXPECT_EQ(reader.queryInt("SELECT MAX(ID) FROM Result"), id);
 
-    // A row changed by the display's connection between two batches (the writer writes the
-    // table's pages itself only while nothing else writes the file): the change stays, and
-    // the rows after it are stored all the same.
-    reader.exec("UPDATE Result SET UserNote = 'kept' WHERE ID = " + std::to_string(id));
-    addRows(THitWriter::kBatchRows + 7);
-    writer.flush();
-    EXPECT_EQ(reader.queryInt("SELECT COUNT(*) FROM Result"), id);
-    EXPECT_EQ(reader.queryInt("SELECT COUNT(*) FROM Result WHERE UserNote = 'kept'"), 1);
-    EXPECT_EQ(reader.queryInt("SELECT COUNT(*) FROM Result WHERE ConcordanceLine = 'the cat sat'"),
-              id);
-    auto check = reader.prepare("PRAGMA integrity_check");
-    ASSERT_TRUE(check.step());
-    EXPECT_EQ(check.columnText(0), "ok");
+        // A row changed by the display's connection between two batches (the writer writes the
+        // table's pages itself only while nothing else writes the file): the change stays, and
+        // the rows after it are stored all the same.
+        reader.exec("UPDATE Result SET UserNote = 'kept' WHERE ID = " + std::to_string(id));
+        addRows(THitWriter::kBatchRows + 7);
+        writer.flush();
+        EXPECT_EQ(reader.queryInt("SELECT COUNT(*) FROM Result"), id);
+        EXPECT_EQ(reader.queryInt("SELECT COUNT(*) FROM Result WHERE UserNote = 'kept'"), 1);
+        EXPECT_EQ(
+            reader.queryInt("SELECT COUNT(*) FROM Result WHERE ConcordanceLine = 'the cat sat'"),
+            id);
+        auto check = reader.prepare("PRAGMA integrity_check");
+        ASSERT_TRUE(check.step());
+        EXPECT_EQ(check.columnText(0), "ok");
+    }
 }
 
 // The writer stores each row as its record in a page image copied into the table: every field

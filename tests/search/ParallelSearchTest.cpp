@@ -156,8 +156,8 @@ void expectSame(const TRun& one, const TRun& many, const std::string& what) {
 }  // namespace
 
 // The tables, the outcome and the progress of a search are those of the plain one-by-one scan
-// with one worker and with many, whole, under a hit limit (inside a file, at a file's last hit)
-// and with Stop.
+// on one thread (no workers, the rows stored on the search's thread) and with many workers, whole,
+// under a hit limit (inside a file, at a file's last hit) and with Stop.
 TEST(ParallelSearch, ManyWorkersGiveTheTablesOfOne) {
     test::TTempDir corpus;
     writeCorpus(corpus.path());
@@ -190,9 +190,11 @@ TEST(ParallelSearch, ManyWorkersGiveTheTablesOfOne) {
                        std::string(name) + " threads " + std::to_string(threads));
         // Files whose hits are more than a worker holds (any hit at all; a few KB of records)
         // are scanned again by the search itself.
-        for (std::size_t bytes : {std::size_t{1}, std::size_t{4096}})
-            expectSame(one, search(request, 2, -1, bytes),
-                       std::string(name) + " workers holding " + std::to_string(bytes) + " bytes");
+        for (int threads : {1, 2})
+            for (std::size_t bytes : {std::size_t{1}, std::size_t{4096}})
+                expectSame(one, search(request, threads, -1, bytes),
+                           std::string(name) + " threads " + std::to_string(threads) + " holding " +
+                               std::to_string(bytes) + " bytes");
 
         // Limits: the first hit, inside a file, the last hit of the third file with hits, and
         // more than there are.
