@@ -322,6 +322,9 @@ void TLingScan::runFastLoop(TLingBufferTxtFile& buffer) {
                     }
                 }
             }
+            // The data ends inside the attempt: reading on would end the scan by EEndOfFile
+            // (most files end in a delimiter, which starts an attempt).
+            if (i + 1 >= limit && buffer.endInWindow()) return;
             const std::uint32_t k = read();
             // UTF-8: a character counts once, at its first byte.
             if (!utf8 || !isUtf8Continuation(w[i]))
