@@ -2,8 +2,8 @@
 // (the corpus of bench_wordlist), whole searches through the search driver (listing, scan, both
 // tables written), each against its reference measured in the same run, page cache warm:
 //   (1) a rare as-word word on one thread   against `grep -r -c -w -F` (goal: at least as fast)
-//   (2) "the" on every core                 against one thread (goal: >= 1.6 times, tables
-//                                            identical)
+//   (2) "the" on every core                 against one thread, the whole search on it
+//                                            (goal: >= 1.6 times, tables identical)
 //   (3) "the" storing rows                  against a bare SQLite insert loop of the same rows,
 //                                            bound and paged as the search's writer does it
 //                                            (goal: >= 0.8 times its rows/s)
