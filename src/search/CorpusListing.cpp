@@ -188,18 +188,19 @@ TListingTotals listCorpusFiles(const std::vector<TCorpusSet>& sets, std::string_
     TListingTotals totals;
     table.beginBatch();
     try {
+        std::int64_t nextId = table.db().queryInt("SELECT COALESCE(MAX(ID), 0) FROM FileInfo") + 1;
         for (const auto& set : sets) {
             if (cancel && *cancel) break;
             const std::string pathWithMask = absoluteCorpusPath(set.pathWithMask);
-            table.appendHeading(set.label, pathWithMask, set.sentence);
+            table.insertRow(nextId++, false, TFileInfoTable::headingName(set.label, pathWithMask),
+                            0, 0, set.sentence);
             forEachCorpusFile(
                 set, excluded, events,
                 [&](const std::string& path, std::int64_t size) {
                     if (cancel && *cancel) return false;
                     totals.fileCount += 1;
                     totals.totalKiB += size / 1024;
-                    const std::int64_t id = table.appendFile(path, size, set.sentence);
-                    totals.files.push_back({id, path, size, set.sentence});
+                    totals.files.push_back({nextId++, path, size, set.sentence});
                     if (onListed) onListed(totals.files.back());
                     return true;
                 },

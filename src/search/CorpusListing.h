@@ -87,11 +87,13 @@ inline constexpr int kEncodingSampleFiles = 64;
 TTextEncoding decideSearchEncoding(TTextEncoding setting, const std::vector<TCorpusSet>& sets,
                                    std::string_view excluded);
 
-// Appends a heading row per set and a file row per listed file (excluded extensions skipped)
-// and returns the totals with the files and the folders that could not be listed. Paths are
-// made absolute first, so the rows name the files wherever the document is opened later.
-// Stops early when *cancel becomes true. `onListed`, when given, gets each file as soon as its row
-// is written (a scan may start on it before the listing ends).
+// Appends a heading row per set and gives each listed file (excluded extensions skipped) the ID
+// of its row after it, and returns the totals with the files and the folders that could not be
+// listed. The file rows themselves are the search's to write (THitWriter): a file's row is
+// stored once its scan tells its HitCount, and only when it has hits, unless the search ends
+// before it. Paths are made absolute first, so the rows name the files wherever the document is
+// opened later. Stops early when *cancel becomes true. `onListed`, when given, gets each file as
+// soon as it is listed (a scan may start on it before the listing ends).
 TListingTotals listCorpusFiles(const std::vector<TCorpusSet>& sets, std::string_view excluded,
                                TFileInfoTable& table, TProgressTick events,
                                const std::atomic<bool>* cancel = nullptr,

@@ -398,6 +398,7 @@ void TFileInfoTable::checkRows(std::chrono::milliseconds budget) {
 
 void TFileInfoTable::close() {
     m_insert = TSqliteStmt();
+    m_insertWithId = TSqliteStmt();
     m_db.close();
 }
 
@@ -423,12 +424,30 @@ std::int64_t TFileInfoTable::appendRow(bool ifFile, std::string_view name, std::
     return m_db.lastInsertRowId();
 }
 
-std::int64_t TFileInfoTable::appendHeading(std::string_view label, std::string_view pathWithMask,
-                                           bool sentence) {
+std::string TFileInfoTable::headingName(std::string_view label, std::string_view pathWithMask) {
     std::string name(label);
     name += ' ';
     name += pathWithMask;
-    return appendRow(false, name, 0, sentence);
+    return name;
+}
+
+void TFileInfoTable::insertRow(TSqliteStmt& insert, std::int64_t id, bool ifFile,
+                               std::string_view name, std::int64_t size, std::int64_t hitCount,
+                               bool sentence) {
+    insert.bind(1, id).bind(2, ifFile).bind(3, cutPathToField(name, kFileNameSize));
+    insert.bind(4, size).bind(5, hitCount).bind(6, sentence);
+    insert.run();
+}
+
+void TFileInfoTable::insertRow(std::int64_t id, bool ifFile, std::string_view name,
+                               std::int64_t size, std::int64_t hitCount, bool sentence) {
+    if (!m_insertWithId.handle()) m_insertWithId = m_db.prepare(kInsertRowSql);
+    insertRow(m_insertWithId, id, ifFile, name, size, hitCount, sentence);
+}
+
+std::int64_t TFileInfoTable::appendHeading(std::string_view label, std::string_view pathWithMask,
+                                           bool sentence) {
+    return appendRow(false, headingName(label, pathWithMask), 0, sentence);
 }
 
 std::int64_t TFileInfoTable::appendFile(std::string_view fullPath, std::int64_t size,

@@ -123,6 +123,18 @@ class TFileInfoTable {
     bool isOpen() const { return m_db.isOpen(); }
     TSqliteDb& db() { return m_db; }
 
+    // A corpus set's heading row names the set and its path with the file mask.
+    static std::string headingName(std::string_view label, std::string_view pathWithMask);
+    // A row under a given ID, as any connection to the table inserts it (a search writes its
+    // file rows as the files are scanned, under the IDs the listing gave them).
+    static constexpr const char* kInsertRowSql =
+        "INSERT INTO FileInfo (ID, ifFile, FileName, FileSize, HitCount, ScanBlockSentence) "
+        "VALUES (?, ?, ?, ?, ?, ?)";
+    static void insertRow(TSqliteStmt& insert, std::int64_t id, bool ifFile, std::string_view name,
+                          std::int64_t size, std::int64_t hitCount, bool sentence);
+    void insertRow(std::int64_t id, bool ifFile, std::string_view name, std::int64_t size,
+                   std::int64_t hitCount, bool sentence);
+
     // Both return the ID the table assigned.
     std::int64_t appendHeading(std::string_view label, std::string_view pathWithMask,
                                bool sentence);
@@ -143,6 +155,7 @@ class TFileInfoTable {
 
     TSqliteDb m_db;
     TSqliteStmt m_insert;
+    TSqliteStmt m_insertWithId;
 };
 
 // Cuts a text to a field size.

@@ -48,7 +48,7 @@ class THitWriter::TStorage {
     int m_turn = 0;
     TSqliteDb m_db;
     TSqliteDb m_filesDb;
-    TSqliteStmt m_setHitCount, m_deleteFile;
+    TSqliteStmt m_insertFile;
     bool m_withFiles;
     std::unique_ptr<TTableAppender> m_appender;
     bool m_attached = false;
@@ -78,12 +78,20 @@ THitWriter::TStorage::TStorage(const std::filesystem::path& file,
     if (m_withFiles) {
         m_filesDb.open(fileInfo, TSqliteDb::TOpen::ReadWrite);
         THitTable::useFastWrites(m_filesDb);
-        m_setHitCount = m_filesDb.prepare("UPDATE FileInfo SET HitCount = ? WHERE ID = ?");
-        m_deleteFile = m_filesDb.prepare("DELETE FROM FileInfo WHERE ID = ?");
+        m_insertFile = m_filesDb.prepare(TFileInfoTable::kInsertRowSql);
     }
 }
 
 void THitWriter::TStorage::store(const TBatch& batch) {
+    // The files' rows first: no reader sees a row without the row of its file.
+    if (!batch.files.empty()) {
+        if (!m_withFiles) throw std::logic_error("THitWriter: no file table to write");
+        TSqliteTransaction tx(m_filesDb);
+        for (const TFileOutcome& f : batch.files)
+            TFileInfoTable::insertRow(m_insertFile, f.file.rowId, true, f.file.path, f.file.size,
+                                      f.hitCount, f.file.sentence);
+        tx.commit();
+    }
     // A part at a time, each committed on its own: a file's rows come as one chunk, and what
     // was stored before a write error stays.
     for (std::size_t from = 0; from < batch.rowCount(); from += kBatchRows) {
@@ -118,17 +126,6 @@ void THitWriter::TStorage::store(const TBatch& batch) {
         m_db.exec(m_mapBatch);
         TSqliteTransaction tx(m_db);
         m_db.exec(m_copy);
-        tx.commit();
-    }
-    if (!batch.files.empty()) {
-        if (!m_withFiles) throw std::logic_error("THitWriter: no file table to write");
-        TSqliteTransaction tx(m_filesDb);
-        for (const TFileOutcome& f : batch.files) {
-            if (f.hitCount > 0)
-                m_setHitCount.bind(1, f.hitCount).bind(2, f.rowId).run();
-            else
-                m_deleteFile.bind(1, f.rowId).run();
-        }
         tx.commit();
     }
 }
@@ -209,9 +206,17 @@ void THitWriter::addRecords(std::int64_t firstId, std::string& records,
     if (m_batch.rowCount() >= kBatchRows) pushBatch();
 }
 
-void THitWriter::fileScanned(std::int64_t rowId, std::int64_t hitCount) {
-    m_batch.files.push_back({rowId, hitCount});
+void THitWriter::fileScanned(const TListedFile& file, std::int64_t hitCount) {
+    if (hitCount <= 0) return;
+    m_batch.files.push_back({file, hitCount});
     if (m_batch.files.size() >= kBatchFiles) pushBatch();
+}
+
+void THitWriter::filesAsListed(const std::vector<TListedFile>& files, std::size_t from) {
+    for (std::size_t i = from; i < files.size(); ++i) {
+        m_batch.files.push_back({files[i], 0});
+        if (m_batch.files.size() >= kBatchFiles) pushBatch();
+    }
 }
 
 void THitWriter::storeHere() {

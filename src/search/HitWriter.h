@@ -14,11 +14,12 @@
 #include <vector>
 
 #include "common/TableImage.h"
+#include "search/CorpusListing.h"
 #include "search/HitRow.h"
 
 namespace corvex {
 
-// Writes hit rows into Result.dat, and what became of each scanned file into FileInfo.dat, on a
+// Writes hit rows into Result.dat, and the rows of the files with hits into FileInfo.dat, on a
 // thread of its own, so that a search scans the next bytes while SQLite stores the last hits.
 // Rows and file outcomes travel in batches; each batch is committed in one transaction per
 // table, so a corpus of many small files costs a few transactions, not one per file, and the
@@ -77,9 +78,12 @@ class THitWriter {
     // caller gets emptied ones back (holding the memory of rows stored before).
     void addRecords(std::int64_t firstId, std::string& records, std::vector<std::size_t>& ends);
 
-    // A scanned file's outcome for FileInfo.dat: a file with hits keeps its row with its
-    // HitCount, a file without loses its row. Needs the file table.
-    void fileScanned(std::int64_t rowId, std::int64_t hitCount);
+    // A scanned file's outcome for FileInfo.dat: a file with hits gets its row, under the ID
+    // the listing gave it, with its HitCount; a file without gets none. Needs the file table.
+    void fileScanned(const TListedFile& file, std::int64_t hitCount);
+    // The rows of the files from `from` on as they were listed (HitCount 0): the files a search
+    // ended in or before.
+    void filesAsListed(const std::vector<TListedFile>& files, std::size_t from);
 
     // Sends the partial batch now (the display wants the rows found so far).
     void sendPending();
@@ -89,7 +93,7 @@ class THitWriter {
 
   private:
     struct TFileOutcome {
-        std::int64_t rowId;
+        TListedFile file;
         std::int64_t hitCount;
     };
     // Rows with consecutive IDs, in the record format one after another.

@@ -252,7 +252,7 @@ bool TSearchDriver::scanHere(TLingScan& scanner, const TListedFile& file, TSearc
         ++out.filesUnreadable;
         out.problems.push_back({file.path, e.what(), false});
     }
-    m_writer->fileScanned(file.rowId, scanner.hitCount());
+    m_writer->fileScanned(file, scanner.hitCount());
     if (scanner.hitCount() > 0) out.filesWithHits.push_back(file);
     return true;
 }
@@ -271,7 +271,7 @@ bool TSearchDriver::storeScanned(TFileScan& scanned, const TListedFile& file, TS
         ++out.filesUnreadable;
         out.problems.push_back({file.path, scanned.reason, false});
     }
-    m_writer->fileScanned(file.rowId, scanned.hitCount);
+    m_writer->fileScanned(file, scanned.hitCount);
     if (scanned.hitCount > 0) out.filesWithHits.push_back(file);
     return true;
 }
@@ -368,6 +368,8 @@ TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
         m_writer = &writer;
         std::int64_t fileNo = 0;
         std::int64_t sumKiB = 0;
+        // The files whose outcome went to the writer; the rows of the others stay as listed.
+        std::size_t reported = 0;
         try {
             for (const auto& file : totals.files) {
                 if (m_cancelRequested || m_limitReached) break;
@@ -388,19 +390,23 @@ TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
                     TFileScan& scanned = pool->take(static_cast<std::size_t>(fileNo - 1));
                     if (storeScanned(scanned, file, out)) {
                         out.lastFileDone = true;
+                        reported = static_cast<std::size_t>(fileNo);
                         continue;
                     }
                 }
                 if (!scanHere(scanner, file, out)) break;
                 out.lastFileDone = true;
+                reported = static_cast<std::size_t>(fileNo);
             }
             pool.reset();
+            writer.filesAsListed(totals.files, reported);
             writer.flush();
         } catch (const std::exception& e) {
             out.end = TSearchOutcome::TEnd::Failed;
             out.message = e.what();
             pool.reset();
             try {
+                writer.filesAsListed(totals.files, reported);
                 writer.flush();
             } catch (const std::exception&) {
             }

@@ -140,6 +140,27 @@ TEST(SearchDriver, StopKeepsTheHitsSoFarAndSaysWhereItStopped) {
     EXPECT_EQ(f.dm.document().documentInfo().entryValue("Search Result", "Incomplete"),
               "Stopped after file 1 of 4: " + kCorpus + "/alpha.txt");
     EXPECT_EQ(f.dm.document().documentInfo().entryValue("Search Result", "Number of Lines"), "3");
+    // The file scanned keeps its row with its hits, the files after it their rows as listed.
+    const auto rowsAfterStop = [&] {
+        std::vector<std::string> rows;
+        for (const auto& file : f.dm.document().fileInfoTable().rows())
+            rows.push_back(std::to_string(file.id) + " " +
+                           std::filesystem::path(file.fileName).filename().string() + " " +
+                           std::to_string(file.hitCount));
+        return rows;
+    };
+    const std::vector<std::string> stopped = {"1 en 0", "2 alpha.txt 3", "3 beta.txt 0",
+                                              "4 empty-hits.txt 0", "5 gamma.txt 0"};
+    EXPECT_EQ(rowsAfterStop(), stopped);
+    // The same on one thread; a whole search keeps the rows of the files with hits only.
+    f.threads = 1;
+    f.run(r, {}, rec);
+    EXPECT_EQ(rowsAfterStop(), stopped);
+    rec.onFile = nullptr;
+    f.run(r, {}, rec);
+    EXPECT_EQ(rowsAfterStop(), (std::vector<std::string>{"1 en 0", "2 alpha.txt 3", "3 beta.txt 4",
+                                                         "5 gamma.txt 1"}));
+    f.threads = -1;
 
     // A search that ends as it should carries no such entry, the hit limit included.
     r.limitOn = true;

@@ -92,6 +92,16 @@ TEST(CorpusListing, ExcludedExtensionsInLowerCase) {
         EXPECT_EQ(isExcludedExtension(c.name, c.list), c.excluded) << c.name << " / " << c.list;
 }
 
+namespace {
+
+// The listed files' rows, as a search that ends before any file writes them.
+void writeAsListed(TFileInfoTable& table, const TListingTotals& totals) {
+    for (const auto& f : totals.files)
+        table.insertRow(f.rowId, true, f.path, f.size, 0, f.sentence);
+}
+
+}  // namespace
+
 TEST(CorpusListing, HeadingAndFileRowsForEachSet) {
     test::TTempDir dir;
     dir.write("c/a.txt", std::string(3000, 'x'));
@@ -109,7 +119,15 @@ TEST(CorpusListing, HeadingAndFileRowsForEachSet) {
     auto totals = listCorpusFiles(sets, "exe;com", table, {});
     EXPECT_EQ(totals.fileCount, 4);
     EXPECT_EQ(totals.totalKiB, 2 + 0 + 2 + 0);
+    // The headings are written, each file given the ID of its row after them (the search
+    // writes the file rows as it scans).
     auto rows = table.rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].id, 1);
+    EXPECT_EQ(rows[1].id, 5);
+    EXPECT_EQ(rows[1].fileName, "F2 " + (dir / "d").string());
+    writeAsListed(table, totals);
+    rows = table.rows();
     ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows[0].fileName, "Direct " + (dir / "c").string() + "/*.txt");
     EXPECT_FALSE(rows[0].ifFile);
@@ -144,6 +162,7 @@ TEST(CorpusListing, RelativePathsBecomeAbsoluteAndUnreadableFoldersAreNamed) {
     test::TTempDir run;
     table.create(run.path());
     auto totals = listCorpusFiles(sets, "", table, {});
+    writeAsListed(table, totals);
 
     const std::string abs = dir.path().string();
     std::vector<std::string> names;
