@@ -6,6 +6,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace corvex {
@@ -361,8 +362,77 @@ inline __m128i probeMask(__m128i v, std::uint8_t orMask, std::uint8_t count,
 }  // namespace
 #endif
 
+#if defined(__x86_64__)
+namespace {
+
+// The first q in [from, lastStart - 31] at which both probes find their values, thirty-two
+// candidate starts a step, or the first start not looked at (every load stays within the
+// needle's own bytes).
+struct TProbeValues {
+    int offset;
+    std::uint8_t orMask;
+    std::uint8_t count;
+    const std::uint8_t* v;
+};
+
+__attribute__((target("avx2"))) int probeCandidateAvx2(const std::uint8_t* w, int from,
+                                                       int lastStart, const TProbeValues& a,
+                                                       const TProbeValues& b) {
+    // A value repeated in place of one the probe lacks compares the same: no harm.
+    const auto value = [](const TProbeValues& p, int k) {
+        return static_cast<char>(p.v[k < p.count ? k : 0]);
+    };
+    const __m256i aOr = _mm256_set1_epi8(static_cast<char>(a.orMask));
+    const __m256i bOr = _mm256_set1_epi8(static_cast<char>(b.orMask));
+    const __m256i a0 = _mm256_set1_epi8(value(a, 0));
+    const __m256i a1 = _mm256_set1_epi8(value(a, 1));
+    const __m256i a2 = _mm256_set1_epi8(value(a, 2));
+    const __m256i b0 = _mm256_set1_epi8(value(b, 0));
+    const __m256i b1 = _mm256_set1_epi8(value(b, 1));
+    const __m256i b2 = _mm256_set1_epi8(value(b, 2));
+    int q = from;
+    for (; q + 31 <= lastStart; q += 32) {
+        const __m256i va = _mm256_or_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + q + a.offset)), aOr);
+        const __m256i vb = _mm256_or_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + q + b.offset)), bOr);
+        const __m256i hitA = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi8(va, a0), _mm256_cmpeq_epi8(va, a1)),
+            _mm256_cmpeq_epi8(va, a2));
+        const __m256i hitB = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi8(vb, b0), _mm256_cmpeq_epi8(vb, b1)),
+            _mm256_cmpeq_epi8(vb, b2));
+        const auto mask =
+            static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(hitA, hitB)));
+        if (mask) return q + __builtin_ctz(mask);
+    }
+    return q;
+}
+
+}  // namespace
+#endif
+
 int TScanPrefilter::findNeedle(const std::uint8_t* w, int from, int lastStart) const {
     int q = from;
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && m_probeCount > 0) {
+        const TProbe& pa = m_probes[0];
+        const TProbe& pb = m_probes[m_probeCount - 1];
+        const TProbeValues a{pa.offset, pa.orMask, pa.count, pa.v};
+        const TProbeValues b{pb.offset, pb.orMask, pb.count, pb.v};
+        // Candidates until fewer than thirty-two starts are left; the rest below.
+        for (;;) {
+            const int at = probeCandidateAvx2(w, q, lastStart, a, b);
+            if (at + 31 > lastStart) {
+                q = at;
+                break;
+            }
+            if (matchesAt(w, at)) return at;
+            q = at + 1;
+        }
+    }
+#endif
 #if defined(__SSE2__)
     if (m_probeCount > 0) {
         const TProbe& a = m_probes[0];
