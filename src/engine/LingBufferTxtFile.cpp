@@ -126,7 +126,8 @@ void TLingBufferTxtFile::open(const std::string& fileName, const TBufferOptions&
     // readBlock waits for a FIFO's data itself.
     int fd;
     do {
-        fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        fd = ::openat(options.folder, fileName.c_str() + std::min(options.nameAt, fileName.size()),
+                      O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) throw EFileNotFound(systemMessage(errno));
     m_fd = fd;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <fcntl.h>
+
 #include <array>
 #include <atomic>
 #include <climits>
@@ -28,6 +30,11 @@ struct TBufferOptions {
     // by kInvalidByteStandIn (a delimiter) as it is read in, and the sentence rule asks whether
     // the character after "!", "." or "?" is a word character (UnicodeTables.h).
     bool utf8 = false;
+    // The file is opened by its name from `nameAt` on, looked up in the open folder `folder`
+    // (the rest of the path is not walked again for every file of a folder); AT_FDCWD and 0:
+    // by the whole name.
+    int folder = AT_FDCWD;
+    std::size_t nameAt = 0;
 };
 
 // Reads one corpus file through a fixed window and hands out one code per byte, counting lines,

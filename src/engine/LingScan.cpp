@@ -84,7 +84,7 @@ const TScanPrefilter& TLingScan::prefilter() {
     return m_prefilter;
 }
 
-void TLingScan::scan(const std::string& fileName) {
+void TLingScan::scan(const std::string& fileName, int folder, std::size_t nameAt) {
     if (!m_matchEvent) return;
     m_cancel.store(false, std::memory_order_relaxed);
     m_hitCount = 0;
@@ -109,6 +109,8 @@ void TLingScan::scan(const std::string& fileName) {
     options.cancel = &m_cancel;
     options.progressTick = m_progressTick;
     options.skipKeepsBlockStarts = m_secondarySearch.active();
+    options.folder = folder;
+    options.nameAt = nameAt;
     if (!m_buffer) m_buffer = std::make_unique<TLingBufferTxtFile>();
     TLingBufferTxtFile& buffer = *m_buffer;
     // What the file held of invalid bytes, however its scan ends (open resets the count).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <fcntl.h>
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -108,8 +110,9 @@ class TLingScan : public TLingRegularExpression {
     bool cancelled() const { return m_cancel.load(std::memory_order_relaxed); }
     std::atomic<bool>& cancelFlag() { return m_cancel; }
 
-    // Scans one file; see the class comment. Does nothing without a match event.
-    void scan(const std::string& fileName);
+    // Scans one file; see the class comment. Does nothing without a match event. `folder`, when
+    // open, is the file's folder, and the file is looked up there by its name from `nameAt` on.
+    void scan(const std::string& fileName, int folder = AT_FDCWD, std::size_t nameAt = 0);
 
     // Hits reported for the file scanned last (or being scanned).
     std::int64_t hitCount() const { return m_hitCount; }

@@ -1,6 +1,10 @@
 #include "search/ScanPool.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <stdexcept>
+#include <string_view>
 
 #include "engine/EngineErrors.h"
 #include "engine/LingScan.h"
@@ -35,6 +39,7 @@ class TScanPool::TFileScanner {
             m_setupError = std::current_exception();
         }
     }
+    ~TFileScanner() { closeFolder(); }
     TFileScanner(const TFileScanner&) = delete;
     TFileScanner& operator=(const TFileScanner&) = delete;
 
@@ -47,7 +52,8 @@ class TScanPool::TFileScanner {
         }
         m_scan.setScanBlock(file.sentence ? TScanBlock::sbSentence : TScanBlock::sbLine);
         try {
-            m_scan.scan(file.path);
+            const std::size_t nameAt = openFolderOf(file.path);
+            m_scan.scan(file.path, m_folder, nameAt);
             result.notUtf8 = m_scan.invalidBytes() > 0;
         } catch (const EGrepCancel&) {
             result.cancelled = !result.tooLarge || m_pool.m_stop || m_pool.m_cancel;
@@ -67,8 +73,38 @@ class TScanPool::TFileScanner {
     }
 
   private:
+    // The files of a folder come one after another: the folder is kept open, and each file is
+    // looked up in it by its name alone. Returns where the name begins in the path (0 when the
+    // folder cannot be opened: the file is then opened by its whole path, which says why not).
+    std::size_t openFolderOf(const std::string& path) {
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string::npos || slash + 1 == path.size()) {
+            closeFolder();
+            return 0;
+        }
+        const std::string_view folder(path.data(), slash == 0 ? 1 : slash);
+        if (m_folder < 0 || folder != m_folderPath) {
+            closeFolder();
+            m_folderPath.assign(folder);
+            m_folder = ::open(m_folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (m_folder < 0) {
+                m_folder = AT_FDCWD;
+                m_folderPath.clear();
+                return 0;
+            }
+        }
+        return slash + 1;
+    }
+    void closeFolder() {
+        if (m_folder >= 0) ::close(m_folder);
+        m_folder = AT_FDCWD;
+        m_folderPath.clear();
+    }
+
     TScanPool& m_pool;
     TLingScan m_scan;
+    int m_folder = AT_FDCWD;
+    std::string m_folderPath;
     TFileScan* m_current = nullptr;
     std::int64_t m_rowId = 0;
     THitRowView m_row;  // each hit's values where the scanner holds them
