@@ -505,7 +505,8 @@ class MDISearchPanelTest : public QObject {
         const fs::path folder = makeCorpus(corpus, kFiles, kLines);
         // 12,000,000 hits, so that the search outlasts the first refresh by far, in 60 files
         // that each take longer than the window needs to show the last one: the files again
-        // under other names (links: no more disk), scanned by one worker.
+        // under other names (links: no more disk), searched on one thread (the rows shown at
+        // the refresh are stored by the searching thread itself).
         for (int f = 0; f < 60 - kFiles; ++f)
             fs::create_hard_link(folder / ("f" + std::to_string(100 + f % kFiles) + ".txt"),
                                  folder / ("f" + std::to_string(100 + kFiles + f) + ".txt"));
