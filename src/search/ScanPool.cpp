@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <string_view>
 
@@ -29,8 +30,12 @@ class TScanPool::TFileScanner {
             THitTable::appendRecord(m_record, m_row, m_current->records);
             m_current->recordEnds.push_back(m_current->records.size());
             if (m_current->records.size() > m_pool.m_fileBytes) {
-                m_current->tooLarge = true;
-                m_scan.cancel();
+                if (!m_pool.m_parts) {
+                    m_current->tooLarge = true;
+                    m_scan.cancel();
+                } else if (!m_pool.handOverPart(m_index, *m_current)) {
+                    m_scan.cancel();
+                }
             }
         });
         try {
@@ -43,8 +48,9 @@ class TScanPool::TFileScanner {
     TFileScanner(const TFileScanner&) = delete;
     TFileScanner& operator=(const TFileScanner&) = delete;
 
-    void scan(const TListedFile& file, TFileScan& result) {
+    void scan(std::size_t index, const TListedFile& file, TFileScan& result) {
         m_current = &result;
+        m_index = index;
         m_rowId = file.rowId;
         if (m_setupError) {
             result.error = m_setupError;
@@ -58,6 +64,8 @@ class TScanPool::TFileScanner {
         } catch (const EGrepCancel&) {
             result.cancelled = !result.tooLarge || m_pool.m_stop || m_pool.m_cancel;
             if (!result.cancelled) m_scan.cancelFlag().store(false, std::memory_order_relaxed);
+            // What it read up to the stop (a file streamed in parts is not scanned again).
+            result.notUtf8 = m_scan.invalidBytes() > 0;
         } catch (const EFileNotFound& e) {
             result.unreadable = true;
             result.reason = e.what();
@@ -106,6 +114,7 @@ class TScanPool::TFileScanner {
     int m_folder = AT_FDCWD;
     std::string m_folderPath;
     TFileScan* m_current = nullptr;
+    std::size_t m_index = 0;
     std::int64_t m_rowId = 0;
     THitRowView m_row;  // each hit's values where the scanner holds them
     TRecordBuilder m_record;
@@ -113,8 +122,8 @@ class TScanPool::TFileScanner {
 };
 
 TScanPool::TScanPool(int workers, const TConfigure& configure, const std::atomic<bool>& cancel,
-                     std::size_t fileBytes)
-    : m_configure(configure), m_cancel(cancel), m_fileBytes(fileBytes) {
+                     std::size_t fileBytes, TPartSink parts)
+    : m_configure(configure), m_cancel(cancel), m_fileBytes(fileBytes), m_parts(std::move(parts)) {
     for (int i = 0; i < workers; ++i)
         m_threads.emplace_back([this] { work(); });
 }
@@ -125,6 +134,7 @@ TScanPool::~TScanPool() {
         m_stop = true;
     }
     m_workCv.notify_all();
+    m_partCv.notify_all();
     for (auto& t : m_threads)
         t.join();
 }
@@ -151,6 +161,17 @@ void TScanPool::listingDone() {
 
 TFileScan& TScanPool::take(std::size_t index) {
     std::unique_lock lock(m_mutex);
+    // The part handed out last is stored: its buffers go to the worker's next part, and the
+    // worker may hand that over.
+    if (m_partFile != kNone) {
+        m_partSpare = TFileScan{};
+        m_partSpare.records.swap(m_part.records);
+        m_partSpare.recordEnds.swap(m_part.recordEnds);
+        m_part = TFileScan{};
+        m_partFile = kNone;
+        if (m_partWaiters > 0) m_partCv.notify_all();
+    }
+    if (m_taken > index) return nextPartOrResult(index, lock);
     // The file before is stored: its memory goes, and a worker may go one file further.
     if (index > 0) {
         TFileScan& stored = m_results[index - 1];
@@ -165,6 +186,8 @@ TFileScan& TScanPool::take(std::size_t index) {
         stored = TFileScan{};
     }
     m_taken = index + 1;
+    // A worker waiting to hand over a part of this file goes on.
+    if (m_partWaiters > 0) m_partCv.notify_all();
     // A waiting worker goes on when the file needed next is its to scan, or when the storing
     // has made room for half the look-ahead (not at every file: a wake-up costs more than a
     // small file's scan). One at a time: when the storing is what the search waits for, the
@@ -174,12 +197,61 @@ TFileScan& TScanPool::take(std::size_t index) {
          (m_next + kAheadFiles / 2 <= m_taken + kAheadFiles && m_waitingRows <= kAheadRows / 2)))
         m_workCv.notify_one();
     if (!m_done[index] && m_threads.empty()) scanHere(index, lock);
-    if (!m_done[index]) {
+    return nextPartOrResult(index, lock);
+}
+
+TFileScan& TScanPool::nextPartOrResult(std::size_t index, std::unique_lock<std::mutex>& lock) {
+    // A part waiting comes before the file's last result, which may be ready behind it.
+    if (!m_done[index] && m_partFile != index) {
         m_wanted = index;
-        m_doneCv.wait(lock, [&] { return m_done[index] != 0; });
+        m_doneCv.wait(lock, [&] { return m_done[index] != 0 || m_partFile == index; });
         m_wanted = kNone;
     }
+    if (m_partFile == index) return m_part;
     return m_results[index];
+}
+
+bool TScanPool::handOverPart(std::size_t index, TFileScan& current) {
+    if (m_threads.empty()) {
+        // No workers: this is the taker's own thread, which stores the part at once and goes on
+        // scanning into the same buffers.
+        TFileScan part;
+        part.partial = true;
+        part.records.swap(current.records);
+        part.recordEnds.swap(current.recordEnds);
+        current.partsRows += part.rowCount();
+        m_parts(part);
+        current.records.swap(part.records);
+        current.recordEnds.swap(part.recordEnds);
+        current.records.clear();
+        current.recordEnds.clear();
+        return true;
+    }
+    std::unique_lock lock(m_mutex);
+    // The parts go one at a time, and only once the file is taken: the files before it are
+    // stored by then.
+    ++m_partWaiters;
+    while (!(m_taken > index && m_partFile == kNone) && !m_stop && !m_cancel) {
+        // This worker scans no further for now: the storing, waiting for a file that is
+        // scanned, goes on (as when a worker goes idle).
+        if (m_wanted != kNone && m_doneUpTo > m_wanted) m_doneCv.notify_one();
+        m_partCv.wait_for(lock, std::chrono::milliseconds(20));
+    }
+    --m_partWaiters;
+    if (m_stop || m_cancel) return false;
+    m_part = TFileScan{};
+    m_part.partial = true;
+    m_part.records.swap(current.records);
+    m_part.recordEnds.swap(current.recordEnds);
+    current.partsRows += m_part.rowCount();
+    m_partFile = index;
+    // The next part is filled into the buffers of the one stored before.
+    current.records.swap(m_partSpare.records);
+    current.recordEnds.swap(m_partSpare.recordEnds);
+    current.records.clear();
+    current.recordEnds.clear();
+    if (m_wanted == index) m_doneCv.notify_one();
+    return true;
 }
 
 TFileScan TScanPool::nextResult() {
@@ -202,7 +274,7 @@ void TScanPool::scanHere(std::size_t index, std::unique_lock<std::mutex>& lock) 
     TFileScan result = nextResult();
     const TListedFile& file = m_files[index];
     lock.unlock();
-    m_here->scan(file, result);
+    m_here->scan(index, file, result);
     lock.lock();
     result.handedRows = result.tooLarge ? kAheadRows : result.rowCount();
     m_waitingRows += result.handedRows;
@@ -239,11 +311,12 @@ void TScanPool::work() {
             const bool waits = !ready();
             const bool ends = !waits && (m_stop || m_next >= m_files.size());
             // The storing, waiting for a file that is scanned, goes on when a run of files is
-            // ready for it, when the file holds a full budget of rows (or was given up), or when
-            // this worker stops scanning for now.
+            // ready for it, when the file holds a full budget of rows (or was given up, or
+            // streamed in parts), or when this worker stops scanning for now.
             if (m_wanted != kNone && m_doneUpTo > m_wanted &&
                 (m_doneUpTo - m_wanted >= kWakeAfterFiles ||
-                 m_results[m_wanted].handedRows >= kAheadRows || waits || ends))
+                 m_results[m_wanted].handedRows >= kAheadRows ||
+                 m_results[m_wanted].partsRows > 0 || waits || ends))
                 m_doneCv.notify_one();
             if (waits) {
                 ++m_idleWorkers;
@@ -259,7 +332,7 @@ void TScanPool::work() {
             file = &m_files[index];
             result = nextResult();
         }
-        scanner.scan(*file, result);
+        scanner.scan(index, *file, result);
     }
 }
 

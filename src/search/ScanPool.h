@@ -38,6 +38,11 @@ struct TFileScan {
     bool unreadable = false;  // the file could not be opened or read (reason below)
     std::string reason;
     std::exception_ptr error;  // anything else the scan met
+    // A file whose records outgrow what a worker holds, in a pool that streams them, is handed
+    // over in parts as it is scanned: a part is a result with `partial` set and records only.
+    // The file's last result holds the rest, and partsRows counts the rows of its parts.
+    bool partial = false;
+    std::size_t partsRows = 0;
 };
 
 // Scans files on worker threads, each with a scanner and a window of its own, and hands the
@@ -62,10 +67,15 @@ class TScanPool {
     // when no worker scans on).
     static constexpr std::size_t kWakeAfterFiles = 64;
 
+    // Stores a part of a file's records on the thread that takes the files (TFileScan::partial).
+    using TPartSink = std::function<void(TFileScan& part)>;
+
     // A file whose hits' records grow past `fileBytes` is given up (tooLarge), for the one who
-    // stores it to scan again.
+    // stores it to scan again; or, given `parts`, handed over in parts of that size: by take()
+    // (a worker waits with the next part until the file is taken and the last part stored), or
+    // in a pool of no workers, by `parts` called from within the scan.
     TScanPool(int workers, const TConfigure& configure, const std::atomic<bool>& cancel,
-              std::size_t fileBytes = std::size_t{32} << 20);
+              std::size_t fileBytes = std::size_t{32} << 20, TPartSink parts = nullptr);
     ~TScanPool();
     TScanPool(const TScanPool&) = delete;
     TScanPool& operator=(const TScanPool&) = delete;
@@ -77,7 +87,8 @@ class TScanPool {
 
     // The result of file `index` (0-based, of the files added), once it is scanned; the caller
     // owns it until the next take, and may swap its rows for others to be filled again. Files
-    // must be taken in order.
+    // must be taken in order. A result with `partial` set is a part of the file: take the same
+    // file again for the next part or its last result.
     TFileScan& take(std::size_t index);
 
   private:
@@ -88,14 +99,21 @@ class TScanPool {
     TFileScan nextResult();
     // A pool of no workers: file `index` scanned by the thread that takes it.
     void scanHere(std::size_t index, std::unique_lock<std::mutex>& lock);
+    // Hands the records of file `index` scanned so far over as a part; false when the search
+    // stops meanwhile (the records then stay where they are).
+    bool handOverPart(std::size_t index, TFileScan& current);
+    // take() of a file taken already, or waiting for it: its next part or its last result.
+    TFileScan& nextPartOrResult(std::size_t index, std::unique_lock<std::mutex>& lock);
 
     const TConfigure m_configure;
     const std::atomic<bool>& m_cancel;
     const std::size_t m_fileBytes;
+    const TPartSink m_parts;
 
     std::mutex m_mutex;
     std::condition_variable m_workCv;  // workers wait for files
     std::condition_variable m_doneCv;  // take() waits for a result
+    std::condition_variable m_partCv;  // a worker waits to hand over a part
     // Deques: a worker reads its file and fills its result while others are added.
     std::deque<TListedFile> m_files;
     std::deque<TFileScan> m_results;
@@ -113,6 +131,12 @@ class TScanPool {
     std::size_t m_wanted = kNone;  // the file take() waits for
     std::size_t m_doneUpTo = 0;    // files [0, m_doneUpTo) are scanned
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    // The part handed over and not yet stored (of file m_partFile), and the buffers of the one
+    // stored before it, for the worker to fill next.
+    TFileScan m_part;
+    std::size_t m_partFile = kNone;
+    TFileScan m_partSpare;
+    int m_partWaiters = 0;
     std::atomic<bool> m_stop{false};
     std::unique_ptr<TFileScanner> m_here;  // the taker's scanner, in a pool of no workers
     std::vector<std::thread> m_threads;

@@ -257,15 +257,35 @@ bool TSearchDriver::scanHere(TLingScan& scanner, const TListedFile& file, TSearc
     return true;
 }
 
-bool TSearchDriver::storeScanned(TFileScan& scanned, const TListedFile& file, TSearchOutcome& out) {
-    if (scanned.cancelled || scanned.tooLarge || scanned.error) return false;
-    const auto count = static_cast<std::int64_t>(scanned.rowCount());
-    if (m_limitOn && count > 0 && (m_hits + count >= m_maxHits || m_maxHits < 0)) return false;
+void TSearchDriver::storeRecords(TFileScan& scanned) {
     // The worker made the records; they get their IDs here, in the order of the files, and go
     // to the writer as they are (the worker gets the writer's emptied buffers back).
+    const auto count = static_cast<std::int64_t>(scanned.rowCount());
+    if (count == 0) return;
     m_writer->addRecords(m_hits + 1, scanned.records, scanned.recordEnds);
     m_hits += count;
     tick();
+}
+
+TSearchDriver::TStored TSearchDriver::storeScanned(TFileScan& scanned, const TListedFile& file,
+                                                   TSearchOutcome& out) {
+    if (scanned.partsRows > 0) {
+        // Its parts are stored: the file is not scanned again. A Stop in it ends the search
+        // there with the hits found so far, as in a scan here.
+        if (scanned.error) std::rethrow_exception(scanned.error);
+        if (scanned.cancelled) {
+            storeRecords(scanned);
+            if (scanned.notUtf8) ++out.filesNotUtf8;
+            if (scanned.hitCount > 0) out.filesWithHits.push_back(file);
+            return TStored::EndedIn;
+        }
+    } else {
+        if (scanned.cancelled || scanned.tooLarge || scanned.error) return TStored::ScanHere;
+        const auto count = static_cast<std::int64_t>(scanned.rowCount());
+        if (m_limitOn && count > 0 && (m_hits + count >= m_maxHits || m_maxHits < 0))
+            return TStored::ScanHere;
+    }
+    storeRecords(scanned);
     if (scanned.notUtf8) ++out.filesNotUtf8;
     if (scanned.unreadable) {
         ++out.filesUnreadable;
@@ -273,7 +293,7 @@ bool TSearchDriver::storeScanned(TFileScan& scanned, const TListedFile& file, TS
     }
     m_writer->fileScanned(file, scanned.hitCount);
     if (scanned.hitCount > 0) out.filesWithHits.push_back(file);
-    return true;
+    return TStored::Stored;
 }
 
 TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
@@ -331,11 +351,16 @@ TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
     // writer stores on this thread too.
     std::unique_ptr<TScanPool> pool;
     const bool oneThread = workerCount(context.threads) == 1;
+    // A file with more hits than a worker holds comes in parts, each stored as it comes; under
+    // a hit limit (at most 99,999 rows) it is scanned again here instead, so that the limit
+    // falls where a one-by-one scan puts it.
+    TScanPool::TPartSink parts;
+    if (!request.limitOn) parts = [this](TFileScan& part) { storeRecords(part); };
     if (context.scanWhileListing)
         pool = std::make_unique<TScanPool>(
             oneThread ? 0 : workerCount(context.threads),
             [&request](TLingScan& s) { configure(s, request); }, m_cancelRequested,
-            context.workerFileBytes);
+            context.workerFileBytes, parts);
     try {
         files.create(folder);
         observer.listingStarted();
@@ -387,8 +412,15 @@ TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
                 // whose hits were more than a worker holds: that file is scanned here again, as
                 // the one-by-one scan does it.
                 if (pool) {
-                    TFileScan& scanned = pool->take(static_cast<std::size_t>(fileNo - 1));
-                    if (storeScanned(scanned, file, out)) {
+                    const auto index = static_cast<std::size_t>(fileNo - 1);
+                    TFileScan* scanned = &pool->take(index);
+                    while (scanned->partial) {
+                        storeRecords(*scanned);
+                        scanned = &pool->take(index);
+                    }
+                    const TStored stored = storeScanned(*scanned, file, out);
+                    if (stored == TStored::EndedIn) break;
+                    if (stored == TStored::Stored) {
                         out.lastFileDone = true;
                         reported = static_cast<std::size_t>(fileNo);
                         continue;

@@ -62,8 +62,9 @@ struct TSearchContext {
     // listing (what the workers' results are checked against).
     bool scanWhileListing = true;
     // The most a worker holds of one file's hits (their table records, in bytes): a file with
-    // more is scanned again on the search's own thread, its rows going to the table as they
-    // are found (no memory held for them, and the display shows them while the file is read).
+    // more hands them over in parts of this size, each stored as it comes (little memory held
+    // for them, and the display shows them while the file is read); under a hit limit it is
+    // scanned again on the search's own thread instead.
     std::size_t workerFileBytes = std::size_t{32} << 20;
 };
 
@@ -151,9 +152,14 @@ class TSearchDriver : public TSearchControl {
     // One file scanned on the search's thread; false when the scan ends in it (Stop, the hit
     // limit).
     bool scanHere(TLingScan& scanner, const TListedFile& file, TSearchOutcome& out);
-    // A worker's result stored as the one-by-one scan would have stored it; false when the
-    // file must be scanned here instead.
-    bool storeScanned(TFileScan& scanned, const TListedFile& file, TSearchOutcome& out);
+    // A worker's result stored as the one-by-one scan would have stored it: Stored, ScanHere
+    // when the file must be scanned here instead, or EndedIn when the search ends in the file
+    // (Stop in a file whose parts are stored already).
+    enum class TStored { Stored, ScanHere, EndedIn };
+    TStored storeScanned(TFileScan& scanned, const TListedFile& file, TSearchOutcome& out);
+    // Records of the file scanned now (a part of it, or its last ones), stored under the next
+    // IDs.
+    void storeRecords(TFileScan& scanned);
     void tick();
 
     TLingScan* m_scanner = nullptr;

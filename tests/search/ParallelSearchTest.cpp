@@ -189,7 +189,7 @@ TEST(ParallelSearch, ManyWorkersGiveTheTablesOfOne) {
             expectSame(one, search(request, threads),
                        std::string(name) + " threads " + std::to_string(threads));
         // Files whose hits are more than a worker holds (any hit at all; a few KB of records)
-        // are scanned again by the search itself.
+        // come in parts (under a hit limit, below, they are scanned again by the search).
         for (int threads : {1, 2})
             for (std::size_t bytes : {std::size_t{1}, std::size_t{4096}})
                 expectSame(one, search(request, threads, -1, bytes),
@@ -226,5 +226,70 @@ TEST(ParallelSearch, ManyWorkersGiveTheTablesOfOne) {
                            std::string(name) + " stop after " + std::to_string(stopAfter) +
                                " threads " + std::to_string(threads));
         }
+    }
+}
+
+// A file with more hits than a worker holds comes in parts, each stored as it comes; a Stop while
+// its parts come keeps them and the hits after them so far, ends the search in that file (its row
+// as listed, like the rows of the files after it) and never scans it again: the IDs run on
+// without a gap or a repeat, on one thread and with workers.
+TEST(ParallelSearch, AStopInAFileStoredInPartsKeepsThePartsAndEndsThere) {
+    test::TTempDir corpus;
+    corpus.write("a.txt", "a cat here, a cat there.\n");
+    std::string big;
+    for (int i = 0; i < 400000; ++i)
+        big += "the cat sat on the mat.\n";
+    corpus.write("b.txt", big);
+    corpus.write("c.txt", "one more cat.\n");
+    for (int threads : {1, 2}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        test::TTempDir home;
+        TDataModule1 dm(home.path());
+        dm.prepareFolders();
+        TSearchDriver driver;
+        // Stop at the first progress point inside the large file.
+        struct TStopInB : TSearchObserver {
+            TSearchDriver* driver = nullptr;
+            bool inB = false;
+            void fileStarted(std::int64_t fileNo, std::int64_t, int, const std::string&) override {
+                inB = fileNo == 2;
+            }
+            void hitsFound(std::int64_t hits) override {
+                if (inB && hits > 2) driver->cancel();
+            }
+        } observer;
+        observer.driver = &driver;
+        TSearchRequest request;
+        request.primaryText = request.primaryExpanded = "cat";
+        request.directPath = corpus.path().string();
+        TSearchContext context = searchContext(dm.document(), dm.settings(), false);
+        context.threads = threads;
+        context.workerFileBytes = 16 * 1024;
+        const TSearchOutcome out = driver.run(request, {}, context, observer);
+        EXPECT_EQ(out.end, TSearchOutcome::TEnd::Cancelled);
+        EXPECT_EQ(out.lastFileNo, 2);
+        EXPECT_FALSE(out.lastFileDone);
+
+        const fs::path folder = dm.document().runFolder().runFolder();
+        TSqliteDb hits(folder / THitTable::kFileName, TSqliteDb::TOpen::ReadWrite);
+        {
+            auto check = hits.prepare("PRAGMA integrity_check");
+            ASSERT_TRUE(check.step());
+            EXPECT_EQ(check.columnText(0), "ok");
+        }
+        EXPECT_EQ(hits.queryInt("SELECT COUNT(*) FROM Result"), out.hits);
+        EXPECT_EQ(hits.queryInt("SELECT MAX(ID) - MIN(ID) + 1 FROM Result"), out.hits);
+        const std::int64_t inB = hits.queryInt("SELECT COUNT(*) FROM Result WHERE FileID = 3");
+        // More than a part (about 50 rows of 340 bytes), fewer than all.
+        EXPECT_GT(inB, 60);
+        EXPECT_LT(inB, 400000);
+        // Each hit once: the file is not scanned again after its parts.
+        EXPECT_EQ(hits.queryInt("SELECT COUNT(DISTINCT LineNo) FROM Result WHERE FileID = 3"), inB);
+        EXPECT_EQ(hits.queryInt("SELECT COUNT(*) FROM Result WHERE FileID = 2"), 2);
+        EXPECT_EQ(hits.queryInt("SELECT COUNT(*) FROM Result WHERE FileID = 4"), 0);
+        EXPECT_EQ(dump(folder / TFileInfoTable::kFileName, "FileInfo").size(), 4u);
+        TSqliteDb files(folder / TFileInfoTable::kFileName, TSqliteDb::TOpen::ReadWrite);
+        EXPECT_EQ(files.queryInt("SELECT HitCount FROM FileInfo WHERE ID = 2"), 2);
+        EXPECT_EQ(files.queryInt("SELECT SUM(HitCount) FROM FileInfo WHERE ID > 2"), 0);
     }
 }
