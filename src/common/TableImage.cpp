@@ -36,33 +36,6 @@ void put32(unsigned char* p, std::uint32_t v) {
     p[3] = static_cast<unsigned char>(v);
 }
 
-// The serial type of an integer and the bytes its value takes.
-void integerType(std::int64_t v, std::uint32_t& type, int& bytes) {
-    const std::uint64_t u = v < 0 ? ~static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-    if (v == 0 || v == 1) {
-        type = 8 + static_cast<std::uint32_t>(v);
-        bytes = 0;
-    } else if (u <= 127) {
-        type = 1;
-        bytes = 1;
-    } else if (u <= 32767) {
-        type = 2;
-        bytes = 2;
-    } else if (u <= 8388607) {
-        type = 3;
-        bytes = 3;
-    } else if (u <= 2147483647) {
-        type = 4;
-        bytes = 4;
-    } else if (u <= 0x7FFFFFFFFFFFull) {
-        type = 5;
-        bytes = 6;
-    } else {
-        type = 6;
-        bytes = 8;
-    }
-}
-
 // A B-tree page's header: its type, no free blocks, its cells, where their content begins
 // (65536 written as 0), no fragments, and an interior page's right-most child.
 void putPageHeader(unsigned char* p, std::uint8_t type, std::uint32_t cells,
@@ -182,41 +155,8 @@ int putSqliteVarint(unsigned char* out, std::uint64_t v) {
 
 // ---------------------------------------------------------------------------------------------
 
-namespace {
-
-// Room for n more bytes at the end of the filled part of a buffer kept between records.
-unsigned char* room(std::vector<unsigned char>& buffer, std::size_t& length, std::size_t n) {
-    if (length + n > buffer.size())
-        buffer.resize(std::max<std::size_t>(2 * buffer.size(), length + n + 256));
-    unsigned char* at = buffer.data() + length;
-    length += n;
-    return at;
-}
-
-}  // namespace
-
-unsigned char* TRecordBuilder::headerRoom(std::size_t n) {
-    return room(m_header, m_headerLength, n);
-}
-
-unsigned char* TRecordBuilder::bodyRoom(std::size_t n) {
-    return room(m_body, m_bodyLength, n);
-}
-
-void TRecordBuilder::addNull() {
-    *headerRoom(1) = 0;
-}
-
-void TRecordBuilder::addInt(std::int64_t value) {
-    std::uint32_t type = 0;
-    int bytes = 0;
-    integerType(value, type, bytes);
-    *headerRoom(1) = static_cast<unsigned char>(type);
-    if (bytes == 0) return;
-    unsigned char* p = bodyRoom(static_cast<std::size_t>(bytes));
-    const auto u = static_cast<std::uint64_t>(value);
-    for (int i = 0; i < bytes; ++i)
-        p[i] = static_cast<unsigned char>(u >> (8 * (bytes - 1 - i)));
+void TRecordBuilder::grow(std::vector<unsigned char>& buffer, std::size_t needed) {
+    buffer.resize(std::max<std::size_t>(2 * buffer.size(), needed + 256));
 }
 
 void TRecordBuilder::addReal(double value) {
@@ -240,13 +180,6 @@ void TRecordBuilder::addReal(double value) {
     unsigned char* p = bodyRoom(8);
     for (int i = 0; i < 8; ++i)
         p[i] = static_cast<unsigned char>(bits >> (8 * (7 - i)));
-}
-
-void TRecordBuilder::addText(std::string_view text) {
-    unsigned char type[9];
-    const int n = putSqliteVarint(type, 2 * static_cast<std::uint64_t>(text.size()) + 13);
-    std::memcpy(headerRoom(static_cast<std::size_t>(n)), type, static_cast<std::size_t>(n));
-    if (!text.empty()) std::memcpy(bodyRoom(text.size()), text.data(), text.size());
 }
 
 void TRecordBuilder::finishTo(std::string& out) {

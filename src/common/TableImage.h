@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,7 +18,8 @@ class TSqliteDb;
 // the same bytes.
 class TRecordBuilder {
   public:
-    void addNull();
+    // A value a field at a time, so these are made inline: a search makes tens of millions.
+    void addNull() { *headerRoom(1) = 0; }
     void addInt(std::int64_t value);
     // A value of a column with REAL affinity.
     void addReal(double value);
@@ -26,8 +28,18 @@ class TRecordBuilder {
     void finishTo(std::string& out);
 
   private:
-    unsigned char* headerRoom(std::size_t n);
-    unsigned char* bodyRoom(std::size_t n);
+    // Room for n more bytes at the end of the filled part of a buffer kept between records.
+    static unsigned char* room(std::vector<unsigned char>& buffer, std::size_t& length,
+                               std::size_t n) {
+        if (length + n > buffer.size()) [[unlikely]]
+            grow(buffer, length + n);
+        unsigned char* at = buffer.data() + length;
+        length += n;
+        return at;
+    }
+    static void grow(std::vector<unsigned char>& buffer, std::size_t needed);
+    unsigned char* headerRoom(std::size_t n) { return room(m_header, m_headerLength, n); }
+    unsigned char* bodyRoom(std::size_t n) { return room(m_body, m_bodyLength, n); }
 
     // Kept between records, so that a record costs no allocation: the serial types and the
     // values, each filled up to its length.
@@ -181,5 +193,56 @@ class TTableAppender {
 // number of bytes written.
 int putSqliteVarint(unsigned char* out, std::uint64_t value);
 int sqliteVarintLength(std::uint64_t value);
+
+// The serial type of an integer in a record and the bytes its value takes.
+inline void sqliteIntegerType(std::int64_t v, std::uint32_t& type, int& bytes) {
+    const std::uint64_t u = v < 0 ? ~static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    if (v == 0 || v == 1) {
+        type = 8 + static_cast<std::uint32_t>(v);
+        bytes = 0;
+    } else if (u <= 127) {
+        type = 1;
+        bytes = 1;
+    } else if (u <= 32767) {
+        type = 2;
+        bytes = 2;
+    } else if (u <= 8388607) {
+        type = 3;
+        bytes = 3;
+    } else if (u <= 2147483647) {
+        type = 4;
+        bytes = 4;
+    } else if (u <= 0x7FFFFFFFFFFFull) {
+        type = 5;
+        bytes = 6;
+    } else {
+        type = 6;
+        bytes = 8;
+    }
+}
+
+inline void TRecordBuilder::addInt(std::int64_t value) {
+    std::uint32_t type = 0;
+    int bytes = 0;
+    sqliteIntegerType(value, type, bytes);
+    *headerRoom(1) = static_cast<unsigned char>(type);
+    if (bytes == 0) return;
+    unsigned char* p = bodyRoom(static_cast<std::size_t>(bytes));
+    const auto u = static_cast<std::uint64_t>(value);
+    for (int i = 0; i < bytes; ++i)
+        p[i] = static_cast<unsigned char>(u >> (8 * (bytes - 1 - i)));
+}
+
+inline void TRecordBuilder::addText(std::string_view text) {
+    const std::uint64_t type = 2 * static_cast<std::uint64_t>(text.size()) + 13;
+    if (type <= 0x7F) {
+        *headerRoom(1) = static_cast<unsigned char>(type);
+    } else {
+        unsigned char bytes[9];
+        const int n = putSqliteVarint(bytes, type);
+        std::memcpy(headerRoom(static_cast<std::size_t>(n)), bytes, static_cast<std::size_t>(n));
+    }
+    if (!text.empty()) std::memcpy(bodyRoom(text.size()), text.data(), text.size());
+}
 
 }  // namespace corvex
