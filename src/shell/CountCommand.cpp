@@ -26,6 +26,7 @@
 #include "concordance/SortSource.h"
 #include "search/HitTable.h"
 #include "shell/Archiver.h"
+#include "shell/DocumentCheck.h"
 #include "shell/RegManager.h"
 #include "shell/ScratchFolder.h"
 #include "shell/SearchDocument.h"
@@ -134,15 +135,28 @@ void checkDictionaries(const TDictionaryChoice& choice) {
     }
 }
 
-using TDocumentRows = TSearchDocument;
-
-TDocumentRows readDocument(const std::string& document, const TAlsoRead& alsoRead = {}) {
+std::unique_ptr<TOpenedSearchDocument> openDocument(const std::string& document) {
     try {
-        return readSearchDocument(document, alsoRead);
+        return std::make_unique<TOpenedSearchDocument>(document);
     } catch (const EBadDocument& e) {
         throw EBadInput(e.what());
     }
 }
+
+// The lines of an opened document, read from its table at every pass over them: a document of
+// any size is counted without holding its rows.
+class TDocumentLines final : public TCollocationLines {
+  public:
+    explicit TDocumentLines(TOpenedSearchDocument& document) : m_document(document) {}
+    std::int64_t lineCount() const override { return m_document.rowCount(); }
+    void forEachHit(const THitVisitor& visit) const override {
+        m_document.forEachRow([&](THitRow& row) { visit(row); });
+    }
+    TTextEncoding encoding() const override { return m_document.encoding(); }
+
+  private:
+    TOpenedSearchDocument& m_document;
+};
 
 // Writes the TSV lines; texts as corpus bytes or as UTF-8.
 class TTsvWriter {
@@ -260,8 +274,8 @@ int runCountCommand(const std::vector<std::string>& args, std::ostream& out, std
     try {
         const TCountOptions o = parseCount(args);
         checkDictionaries(o.common.dictionaries);
-        const TDocumentRows doc = readDocument(o.common.document);
-        const TRowLines lines(doc.rows, doc.encoding);
+        const auto doc = openDocument(o.common.document);
+        const TDocumentLines lines(*doc);
 
         std::string caption;
         const TCountTable* table = nullptr;
@@ -291,7 +305,7 @@ int runCountCommand(const std::vector<std::string>& args, std::ostream& out, std
 
         const bool excluded = o.common.dictionaries.useExclusion;
         const bool included = o.common.dictionaries.useInclusion;
-        TTsvWriter tsv(out, o.common.utf8, doc.encoding);
+        TTsvWriter tsv(out, o.common.utf8, doc->encoding());
         tsv.text(caption);
         tsv.text(TCountTable::kCountCaption);
         if (excluded) tsv.text(flagsCapitalised ? "IfExcludedWord" : "ifExcludedWord");
@@ -360,16 +374,22 @@ int runCollocationCommand(const std::vector<std::string>& args, std::ostream& ou
         checkDictionaries(common.dictionaries);
         // The measures need the corpus word list, which the document keeps or the corpus gives.
         std::optional<TCorpusWordList> corpusWords;
-        TAlsoRead readWords;
-        if (measures)
-            readWords = [&](const fs::path& folder, const std::vector<THitRow>& rows) {
-                if (rows.empty()) return;
+        const auto doc = openDocument(common.document);
+        if (measures && doc->rowCount() > 0) {
+            try {
                 corpusWords =
-                    documentWordList(folder, common.document, threads, err, errIsTerminal);
-            };
-        const TDocumentRows doc = readDocument(common.document, readWords);
-        const TRowLines lines(doc.rows, doc.encoding);
-        TTsvWriter tsv(out, common.utf8, doc.encoding);
+                    documentWordList(doc->folder(), common.document, threads, err, errIsTerminal);
+            } catch (const EBadDocument& e) {
+                throw EBadInput(e.what());
+            } catch (const EDamagedDocument& e) {
+                throw EBadInput(e.what());
+            } catch (const std::exception& e) {
+                // As any failure while the document is read.
+                throw EBadInput(common.document + ": " + e.what());
+            }
+        }
+        const TDocumentLines lines(*doc);
+        TTsvWriter tsv(out, common.utf8, doc->encoding());
 
         if (picture > 0) {
             TPictureTable table;
@@ -408,7 +428,7 @@ int runCollocationCommand(const std::vector<std::string>& args, std::ostream& ou
         }
         TCollocationMeasures association;
         if (corpusWords)
-            association.compute(sheet, lines.lineCount(), corpusWords->folded(doc.encoding));
+            association.compute(sheet, lines.lineCount(), corpusWords->folded(doc->encoding()));
         tsv.text("Word");
         for (int i = 0; i < kPositionCount; ++i)
             tsv.text(positionCaption(i));

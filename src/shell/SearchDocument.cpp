@@ -91,4 +91,43 @@ TSearchDocument readSearchDocument(const std::string& document, const TAlsoRead&
     return d;
 }
 
+struct TOpenedSearchDocument::TOpen {
+    TScratchFolder scratch;
+    THitTable table;
+};
+
+TOpenedSearchDocument::TOpenedSearchDocument(const std::string& document) : m_document(document) {
+    checkPath(document);
+    asBadDocument(document, [&] {
+        m_open = std::make_unique<TOpen>();
+        openDocumentTable(document, m_open->scratch.path(), m_open->table);
+        m_rows = m_open->table.recordCount();
+        m_described = describedEncoding(m_open->scratch.path(), TTextEncoding::Auto);
+        const std::string setting = TRegManager::corvexIni(programFolder() / "corvex.ini")
+                                        .item("TextEncoding")
+                                        .readString();
+        // The keywords are read from the table for the encoding's vote, not the rows.
+        m_encoding = sortEncoding(
+            m_described == TTextEncoding::Utf8 ? m_described : textEncodingFromName(setting),
+            m_open->table);
+    });
+}
+
+TOpenedSearchDocument::~TOpenedSearchDocument() = default;
+
+const std::filesystem::path& TOpenedSearchDocument::folder() const {
+    return m_open->scratch.path();
+}
+
+void TOpenedSearchDocument::forEachRow(const TEachRow& each) {
+    asBadDocument(m_document, [&] {
+        auto select = m_open->table.db().prepare("SELECT " + THitTable::fieldList() + " FROM " +
+                                                 THitTable::kTableName + " ORDER BY ID");
+        while (select.step()) {
+            THitRow row = THitTable::readRow(select);
+            each(row);
+        }
+    });
+}
+
 }  // namespace corvex

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -43,5 +44,33 @@ using TEachRow = std::function<void(THitRow&)>;
 // of any size is read a row at a time.
 void readSearchDocumentRows(const std::string& document, const TFirstRead& first,
                             const TEachRow& each);
+
+// A saved document opened as readSearchDocument opens it (the same checks and errors), its rows
+// read a row at a time as often as they are asked for, none held: the members stay unpacked in
+// a scratch folder of its own while it lives.
+class TOpenedSearchDocument {
+  public:
+    explicit TOpenedSearchDocument(const std::string& document);
+    ~TOpenedSearchDocument();
+    TOpenedSearchDocument(const TOpenedSearchDocument&) = delete;
+    TOpenedSearchDocument& operator=(const TOpenedSearchDocument&) = delete;
+
+    // The folder of the unpacked members.
+    const std::filesystem::path& folder() const;
+    std::int64_t rowCount() const { return m_rows; }
+    // Every hit row in ID order; a failure to read one is EBadDocument.
+    void forEachRow(const TEachRow& each);
+    // As TSearchDocument's.
+    TTextEncoding encoding() const { return m_encoding; }
+    TTextEncoding described() const { return m_described; }
+
+  private:
+    struct TOpen;
+    std::string m_document;
+    std::unique_ptr<TOpen> m_open;
+    std::int64_t m_rows = 0;
+    TTextEncoding m_encoding = TTextEncoding::Latin1;
+    TTextEncoding m_described = TTextEncoding::Auto;
+};
 
 }  // namespace corvex
