@@ -116,15 +116,15 @@ std::string incompleteSearchText(const TSearchOutcome& outcome, const std::strin
 // The search: lists the corpus files into FileInfo.dat, scans them and stores every hit as a row
 // of Result.dat. It runs on the caller's thread, which may be any thread: it uses connections of
 // its own to the two tables and touches nothing else that is shared, and the rows are written on
-// a thread of their own (on its own thread too when it is asked for one thread). Another thread
-// stops it with cancel().
+// a thread of their own (on the caller's thread too when it is asked for one thread). Another
+// thread stops it with cancel().
 //
-// The files are scanned by workers (TScanPool, two or more; on one thread, by the pool as each is
-// taken) while the listing goes on, and their
-// hits are stored file by file in listing order, each file's hits after those of the files
-// before it: the tables, the progress calls, the hit limit and Stop come out as in the plain
-// one-by-one scan on this thread (TSearchContext::scanWhileListing false), which also scans a
-// file again here when the search ends inside it.
+// The files are scanned by workers (TScanPool, two or more) while the listing goes on (on one
+// thread, by the pool as each is taken, after the listing), and their hits are stored file by
+// file in listing order, each file's hits after those of the files before it: the tables, the
+// progress calls, the hit limit and Stop come out as in the plain one-by-one scan on this thread
+// (TSearchContext::scanWhileListing false), which also scans a file again here when the search
+// ends inside it.
 class TSearchDriver : public TSearchControl {
   public:
     TSearchDriver() = default;

@@ -269,6 +269,9 @@ TEST(ParallelSearch, AStopInAFileStoredInPartsKeepsThePartsAndEndsThere) {
         EXPECT_EQ(out.end, TSearchOutcome::TEnd::Cancelled);
         EXPECT_EQ(out.lastFileNo, 2);
         EXPECT_FALSE(out.lastFileDone);
+        // The file it ended in counts among the files with hits, as in a one-by-one scan.
+        ASSERT_EQ(out.filesWithHits.size(), 2u);
+        EXPECT_EQ(out.filesWithHits.back().rowId, 3);
 
         const fs::path folder = dm.document().runFolder().runFolder();
         TSqliteDb hits(folder / THitTable::kFileName, TSqliteDb::TOpen::ReadWrite);
