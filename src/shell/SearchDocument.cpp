@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "common/ProgramFolder.h"
+#include "common/Sqlite.h"
 #include "concordance/RowSorter.h"
 #include "concordance/SortSource.h"
 #include "search/HitTable.h"
@@ -120,14 +121,22 @@ const std::filesystem::path& TOpenedSearchDocument::folder() const {
 }
 
 void TOpenedSearchDocument::forEachRow(const TEachRow& each) {
+    // A failure to read is the document's; what `each` throws is its own.
+    TSqliteStmt select;
     asBadDocument(m_document, [&] {
-        auto select = m_open->table.db().prepare("SELECT " + THitTable::fieldList() + " FROM " +
-                                                 THitTable::kTableName + " ORDER BY ID");
-        while (select.step()) {
-            THitRow row = THitTable::readRow(select);
-            each(row);
-        }
+        select = m_open->table.db().prepare("SELECT " + THitTable::fieldList() + " FROM " +
+                                            THitTable::kTableName + " ORDER BY ID");
     });
+    THitRow row;
+    for (;;) {
+        bool more = false;
+        asBadDocument(m_document, [&] {
+            more = select.step();
+            if (more) row = THitTable::readRow(select);
+        });
+        if (!more) break;
+        each(row);
+    }
 }
 
 }  // namespace corvex

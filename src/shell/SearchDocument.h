@@ -58,7 +58,8 @@ class TOpenedSearchDocument {
     // The folder of the unpacked members.
     const std::filesystem::path& folder() const;
     std::int64_t rowCount() const { return m_rows; }
-    // Every hit row in ID order; a failure to read one is EBadDocument.
+    // Every hit row in ID order; a failure to read one is EBadDocument, and what `each` throws
+    // comes through as it is.
     void forEachRow(const TEachRow& each);
     // As TSearchDocument's.
     TTextEncoding encoding() const { return m_encoding; }
