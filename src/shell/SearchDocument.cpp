@@ -1,9 +1,9 @@
 #include "shell/SearchDocument.h"
 
+#include <exception>
 #include <system_error>
 
 #include "common/ProgramFolder.h"
-#include "common/Sqlite.h"
 #include "concordance/RowSorter.h"
 #include "concordance/SortSource.h"
 #include "search/HitTable.h"
@@ -122,21 +122,21 @@ const std::filesystem::path& TOpenedSearchDocument::folder() const {
 
 void TOpenedSearchDocument::forEachRow(const TEachRow& each) {
     // A failure to read is the document's; what `each` throws is its own.
-    TSqliteStmt select;
+    std::exception_ptr fromEach;
     asBadDocument(m_document, [&] {
-        select = m_open->table.db().prepare("SELECT " + THitTable::fieldList() + " FROM " +
-                                            THitTable::kTableName + " ORDER BY ID");
+        auto select = m_open->table.db().prepare("SELECT " + THitTable::fieldList() + " FROM " +
+                                                 THitTable::kTableName + " ORDER BY ID");
+        while (select.step()) {
+            THitRow row = THitTable::readRow(select);
+            try {
+                each(row);
+            } catch (...) {
+                fromEach = std::current_exception();
+                return;
+            }
+        }
     });
-    THitRow row;
-    for (;;) {
-        bool more = false;
-        asBadDocument(m_document, [&] {
-            more = select.step();
-            if (more) row = THitTable::readRow(select);
-        });
-        if (!more) break;
-        each(row);
-    }
+    if (fromEach) std::rethrow_exception(fromEach);
 }
 
 }  // namespace corvex
