@@ -5,7 +5,6 @@
 
 #include "common/ProgramFolder.h"
 #include "concordance/RowSorter.h"
-#include "concordance/SortSource.h"
 #include "search/HitTable.h"
 #include "shell/DocumentCheck.h"
 #include "shell/RegManager.h"
@@ -72,26 +71,6 @@ void readSearchDocumentRows(const std::string& document, const TFirstRead& first
     });
 }
 
-TSearchDocument readSearchDocument(const std::string& document, const TAlsoRead& alsoRead) {
-    checkPath(document);
-    TSearchDocument d;
-    asBadDocument(document, [&] {
-        TScratchFolder scratch;
-        THitTable table;
-        openDocumentTable(document, scratch.path(), table);
-        d.rows = table.rows();
-        table.close();
-        d.described = describedEncoding(scratch.path(), TTextEncoding::Auto);
-        if (alsoRead) alsoRead(scratch.path(), d.rows);
-    });
-    const std::string setting =
-        TRegManager::corvexIni(programFolder() / "corvex.ini").item("TextEncoding").readString();
-    d.encoding = sortEncoding(
-        d.described == TTextEncoding::Utf8 ? d.described : textEncodingFromName(setting),
-        THitRowSource(d.rows));
-    return d;
-}
-
 struct TOpenedSearchDocument::TOpen {
     TScratchFolder scratch;
     THitTable table;
@@ -137,6 +116,16 @@ void TOpenedSearchDocument::forEachRow(const TEachRow& each) {
         }
     });
     if (fromEach) std::rethrow_exception(fromEach);
+}
+
+TSearchDocument readSearchDocument(const std::string& document, const TAlsoRead& alsoRead) {
+    TOpenedSearchDocument opened(document);
+    TSearchDocument d;
+    opened.forEachRow([&](THitRow& row) { d.rows.push_back(std::move(row)); });
+    d.described = opened.described();
+    d.encoding = opened.encoding();
+    if (alsoRead) asBadDocument(document, [&] { alsoRead(opened.folder(), d.rows); });
+    return d;
 }
 
 }  // namespace corvex
