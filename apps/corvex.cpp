@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QTimer>
 
 #include <exception>
 #include <iostream>
@@ -36,27 +37,41 @@ int main(int argc, char** argv) {
     corvex::TQtPrompter boxes;
     // Every message reaches its box through the catalogue, in the chosen language.
     corvex::TLocalizedPrompter prompter(boxes, language);
-    try {
-        auto splash = std::make_unique<corvex::TSplash>();
-        splash->showAndPaint();
-
-        corvex::TDataModule1 dataModule(corvex::programFolder());
-        dataModule.setPrompter(&prompter);
-        corvex::TMainForm form(dataModule, prompter);
-        form.setInterfaceLanguage(language);
-        boxes.setParent(&form);
-        form.createPanels();
-        form.setSettingsDialog(corvex::TFormSettings::command(dataModule.settings(), prompter));
-        if (args.size() > 1) form.setStartDocument(QString::fromStdString(args[1]));
-        form.show();
-
-        splash.reset();
-        const int code = app.exec();
-        boxes.setParent(nullptr);
-        return code;
-    } catch (const std::exception& e) {
-        boxes.setParent(nullptr);
-        prompter.inform("corvex", e.what(), corvex::TMsgKind::Error);
-        return 1;
-    }
+    // The program is set up from the event loop once the splash is on the screen (or after a
+    // moment, should the window system never show it), so that nothing runs pending events
+    // before the main window exists.
+    auto splash = std::make_unique<corvex::TSplash>();
+    std::unique_ptr<corvex::TDataModule1> dataModule;
+    std::unique_ptr<corvex::TMainForm> form;
+    bool started = false;
+    const auto setUp = [&] {
+        if (started) return;
+        started = true;
+        try {
+            dataModule = std::make_unique<corvex::TDataModule1>(corvex::programFolder());
+            dataModule->setPrompter(&prompter);
+            form = std::make_unique<corvex::TMainForm>(*dataModule, prompter);
+            form->setInterfaceLanguage(language);
+            boxes.setParent(form.get());
+            form->createPanels();
+            form->setSettingsDialog(
+                corvex::TFormSettings::command(dataModule->settings(), prompter));
+            if (args.size() > 1) form->setStartDocument(QString::fromStdString(args[1]));
+            form->show();
+            splash.reset();
+        } catch (const std::exception& e) {
+            splash.reset();
+            boxes.setParent(nullptr);
+            form.reset();
+            dataModule.reset();
+            prompter.inform("corvex", e.what(), corvex::TMsgKind::Error);
+            QCoreApplication::exit(1);
+        }
+    };
+    QObject::connect(splash.get(), &corvex::TSplash::painted, &app, setUp, Qt::QueuedConnection);
+    QTimer::singleShot(1000, &app, setUp);
+    splash->showCentred();
+    const int code = app.exec();
+    boxes.setParent(nullptr);
+    return code;
 }

@@ -1,7 +1,6 @@
 #include "shell/ui/Splash.h"
 
-#include <QApplication>
-#include <QEventLoop>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 
@@ -17,21 +16,21 @@ TSplash::TSplash(QWidget* parent)
     connect(&m_timer, &QTimer::timeout, &m_timer, &QTimer::stop);
 }
 
-void TSplash::showAndPaint() {
+void TSplash::showCentred() {
     if (auto* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     m_timer.start();
     show();
-    repaint();
-    // The window system's events that map and expose the splash, so that it shows at once; no
-    // input is handled before the program is ready for it.
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TSplash::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
     p.drawPixmap(2, 2, m_picture);
+    if (!m_painted) {
+        m_painted = true;
+        emit painted();
+    }
 }
 
 }  // namespace corvex

@@ -6,19 +6,25 @@
 namespace corvex {
 
 // The borderless start-up picture, centred on the screen; its client area is the picture
-// plus 4 by 5 pixels. Its timer only stops itself.
+// plus 4 by 5 pixels. Its timer only stops itself. It says when it is first painted, so that the
+// program is set up once the picture is on the screen, from the event loop (no pending events
+// are run on its behalf).
 class TSplash : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TSplash(QWidget* parent = nullptr);
-    void showAndPaint();
+    void showCentred();
 
-protected:
+  signals:
+    void painted();
+
+  protected:
     void paintEvent(QPaintEvent*) override;
 
-private:
+  private:
     QPixmap m_picture;
     QTimer m_timer;
+    bool m_painted = false;
 };
 
 }  // namespace corvex
