@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/TsvField.h"
 #include "engine/KwicColumns.h"
 #include "engine/MatchInfo.h"
 #include "search/HitTable.h"
@@ -48,8 +49,8 @@ std::string tsvHeader() {
 
 namespace {
 
-void addText(std::string& out, std::string_view text) {
-    for (char c : text) out += (c == '\t' || c == '\r' || c == '\n') ? ' ' : c;
+void addText(std::string& out, std::string_view text, TTextEncoding encoding) {
+    appendTsvField(out, text, encoding);
     out += '\t';
 }
 
@@ -60,36 +61,32 @@ void addInt(std::string& out, std::int64_t v) {
 
 }  // namespace
 
-std::string tsvLine(const THitRow& r, std::string_view filePath) {
+std::string tsvLine(const THitRow& r, std::string_view filePath, TTextEncoding encoding) {
     std::string out;
     addInt(out, r.id);
     out += r.mark ? "True\t" : "False\t";
-    addText(out, r.concordanceLine);
+    addText(out, r.concordanceLine, encoding);
     addInt(out, r.fileId);
     addInt(out, r.lineNo);
     addInt(out, static_cast<std::int64_t>(r.filePos));
-    addText(out, r.primaryKeyword);
+    addText(out, r.primaryKeyword, encoding);
     addInt(out, r.primaryKeywordBytePos);
-    addText(out, r.secondaryKeyword);
+    addText(out, r.secondaryKeyword, encoding);
     addInt(out, r.secondaryKeywordPos);
     addInt(out, r.secondaryKeywordLinePos);
     addInt(out, r.wordCountBetweenKeywords);
-    addText(out, r.userNote);
-    for (const auto& c : r.collocateL) addText(out, c);
-    for (auto p : r.collocateLStartPos) addInt(out, p);
-    for (const auto& c : r.collocateR) addText(out, c);
-    for (auto p : r.collocateRStartPos) addInt(out, p);
+    addText(out, r.userNote, encoding);
+    for (const auto& c : r.collocateL)
+        addText(out, c, encoding);
+    for (auto p : r.collocateLStartPos)
+        addInt(out, p);
+    for (const auto& c : r.collocateR)
+        addText(out, c, encoding);
+    for (auto p : r.collocateRStartPos)
+        addInt(out, p);
     addInt(out, r.corpusNo);
-    addText(out, r.pkRightDelimiters);
-    out += tsvText(filePath);
-    return out;
-}
-
-std::string tsvText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text)
-        out += (c == '\t' || c == '\r' || c == '\n') ? ' ' : c;
+    addText(out, r.pkRightDelimiters, encoding);
+    appendTsvField(out, filePath, TTextEncoding::Latin1);
     return out;
 }
 

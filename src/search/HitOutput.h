@@ -19,10 +19,9 @@ std::string kwicLine(const THitRow& row, int column = 40, int width = 80,
 
 // The field names of the hit table and "FilePath", tab-separated.
 std::string tsvHeader();
-// Every field of the row, then the file's path; tabs, CRs and LFs inside texts become spaces so
-// that every hit stays one line.
-std::string tsvLine(const THitRow& row, std::string_view filePath);
-// A text as a TSV field: tabs, CRs and LFs become spaces.
-std::string tsvText(std::string_view text);
+// Every field of the row, then the file's path, each written as tsvField writes a value (a
+// backslash, TAB, CR or LF inside it escaped) so that every hit stays one line. The texts are
+// read in `encoding`, the path is a file-system name (every byte alone).
+std::string tsvLine(const THitRow& row, std::string_view filePath, TTextEncoding encoding);
 
 }  // namespace corvex

@@ -11,6 +11,7 @@
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
 #include "common/TextCodec.h"
+#include "common/TsvField.h"
 #include "common/Utf8.h"
 #include "engine/EngineErrors.h"
 #include "search/ConceptExpander.h"
@@ -89,6 +90,12 @@ const char* kUsage =
     "1R..5R) is one of the words; --pattern: lines whose folded words at FROM..TO are the\n"
     "pattern's words; --definition: a query definition text (Query.ttt). --save writes the\n"
     "lines as a CVX document of their own.\n"
+    "\n"
+    "TSV output (search and query --format tsv, count, collocation, wordlist): a header line\n"
+    "of field names, then one line per row, its fields separated by TAB. Inside a value a\n"
+    "backslash, TAB, CR and LF are written \\\\, \\t, \\r and \\n (every other byte as it is),\n"
+    "so that each row is one line and distinct values print differently; undo these four\n"
+    "escapes to read a value back.\n"
     "\n"
     "Exit status: 0 hits found, 1 nothing found, 2 bad input or an error (the reason is\n"
     "printed). Texts are UTF-8; files and folders that cannot be read are named.\n";
@@ -434,12 +441,12 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
             if (s.format == "tsv" && s.utf8) {
                 // The path is a file-system name, already UTF-8: only the corpus text is
                 // decoded.
-                out << bytesToUtf8(tsvLine(row, ""), enc)
-                    << tsvText(pathToUtf8(paths[row.fileId], enc)) << "\n";
+                out << bytesToUtf8(tsvLine(row, "", enc), enc)
+                    << tsvField(pathToUtf8(paths[row.fileId], enc), TTextEncoding::Utf8) << "\n";
                 continue;
             }
-            std::string line =
-                s.format == "tsv" ? tsvLine(row, paths[row.fileId]) : kwicLine(row, 40, 80, enc);
+            std::string line = s.format == "tsv" ? tsvLine(row, paths[row.fileId], enc)
+                                                 : kwicLine(row, 40, 80, enc);
             out << (s.utf8 ? bytesToUtf8(line, enc) : line) << "\n";
         }
     }

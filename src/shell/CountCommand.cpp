@@ -22,6 +22,7 @@
 #include "analysis/WordPositions.h"
 #include "common/ProgramFolder.h"
 #include "common/TextCodec.h"
+#include "common/TsvField.h"
 #include "concordance/RowSorter.h"
 #include "concordance/SortSource.h"
 #include "search/HitTable.h"
@@ -40,7 +41,7 @@ namespace {
 
 const char* kUsage =
     "count: counts words of a saved document's concordance lines (TSV: the item and \"Count\",\n"
-    "by count descending, then by the item's bytes).\n"
+    "by count descending, then in the byte order of the printed items).\n"
     "  corvex-cli count [--home DIR] (--words POSITIONS | --pattern FROM..TO | --field CODE)\n"
     "                   [--include NAME.cvd] [--exclude NAME.cvd] [--utf8] FILE.cvx\n"
     "      --words 1L,1R,...      word count over the listed positions (5L..1L, PK, 1R..5R)\n"
@@ -51,8 +52,8 @@ const char* kUsage =
     "                             (--words and --field); their flags are extra columns\n"
     "      --utf8                 texts as UTF-8 (default: the corpus bytes)\n"
     "\n"
-    "collocation: the collocation sheet of a saved document (TSV, in Word order), or its\n"
-    "picture table.\n"
+    "collocation: the collocation sheet of a saved document (TSV, in the byte order of the\n"
+    "printed words), or its picture table.\n"
     "  corvex-cli collocation [--home DIR] [--range K] [--include NAME.cvd]\n"
     "                         [--exclude NAME.cvd] [--picture N] [--measures [--threads N]]\n"
     "                         [--utf8] FILE.cvx\n"
@@ -165,10 +166,8 @@ class TTsvWriter {
         : m_out(out), m_utf8(utf8), m_encoding(encoding) {}
     void text(std::string_view bytes) {
         separate();
-        // As the search's TSV: a tab or line end inside a value would break the line.
-        std::string cell(bytes);
-        for (char& c : cell)
-            if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+        // Escaped as every TSV output escapes a value, then decoded (the escapes are ASCII).
+        const std::string cell = tsvField(bytes, m_encoding);
         m_out << (m_utf8 ? bytesToUtf8(cell, m_encoding) : cell);
     }
     void number(std::int64_t n) {
@@ -311,7 +310,19 @@ int runCountCommand(const std::vector<std::string>& args, std::ostream& out, std
         if (excluded) tsv.text(flagsCapitalised ? "IfExcludedWord" : "ifExcludedWord");
         if (included) tsv.text(flagsCapitalised ? "IfIncludedWord" : "ifIncludedWord");
         tsv.end();
-        for (std::size_t i = 0; i < table->display().size(); ++i) {
+        // By count, then in the byte order of the printed items (as the table orders them,
+        // except where an escape changes the order).
+        std::vector<std::size_t> order(table->display().size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        const TTextEncoding encoding = doc->encoding();
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            const TCountRow& x = table->displayRow(a);
+            const TCountRow& y = table->displayRow(b);
+            if (x.count != y.count) return x.count > y.count;
+            return compareTsvFields(x.pattern, y.pattern, encoding) < 0;
+        });
+        for (std::size_t i : order) {
             const TCountRow& row = table->displayRow(i);
             tsv.text(row.pattern);
             tsv.number(row.count);
@@ -441,7 +452,17 @@ int runCollocationCommand(const std::vector<std::string>& args, std::ostream& ou
                 tsv.text(measureFieldName(static_cast<TMeasure>(m)));
         }
         tsv.end();
-        for (const TCollocationRow& row : sheet.rows()) {
+        // In the byte order of the printed words.
+        std::vector<const TCollocationRow*> sheetRows;
+        for (const TCollocationRow& row : sheet.rows())
+            sheetRows.push_back(&row);
+        std::stable_sort(
+            sheetRows.begin(), sheetRows.end(),
+            [encoding = doc->encoding()](const TCollocationRow* a, const TCollocationRow* b) {
+                return compareTsvFields(a->word, b->word, encoding) < 0;
+            });
+        for (const TCollocationRow* sheetRow : sheetRows) {
+            const TCollocationRow& row = *sheetRow;
             tsv.text(row.word);
             for (std::int32_t n : row.counts)
                 tsv.number(n);

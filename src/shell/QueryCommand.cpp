@@ -15,6 +15,7 @@
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
 #include "common/TextCodec.h"
+#include "common/TsvField.h"
 #include "concordance/RowSorter.h"
 #include "concordance/SortSource.h"
 #include "search/ConceptExpander.h"
@@ -274,8 +275,16 @@ int runQueryCommand(const std::vector<std::string>& args, std::ostream& out, std
         const auto rows = query.table().rows();
         if (q.format == "tsv") out << tsvHeader() << "\n";
         for (const auto& r : rows) {
-            const std::string line = q.format == "tsv" ? tsvLine(r.hit, paths[r.hit.fileId])
-                                                       : kwicLine(r.hit, 40, 80, encoding);
+            if (q.format == "tsv" && q.utf8) {
+                // As search prints it: the path is a file-system name, only the text is decoded.
+                out << bytesToUtf8(tsvLine(r.hit, "", encoding), encoding)
+                    << tsvField(pathToUtf8(paths[r.hit.fileId], encoding), TTextEncoding::Utf8)
+                    << "\n";
+                continue;
+            }
+            const std::string line = q.format == "tsv"
+                                         ? tsvLine(r.hit, paths[r.hit.fileId], encoding)
+                                         : kwicLine(r.hit, 40, 80, encoding);
             out << (q.utf8 ? bytesToUtf8(line, encoding) : line) << "\n";
         }
         if (!q.saveTo.empty()) {

@@ -11,6 +11,7 @@
 #include "analysis/WordListFile.h"
 #include "common/ProgramFolder.h"
 #include "common/TextCodec.h"
+#include "common/TsvField.h"
 #include "concordance/RowSorter.h"
 #include "concordance/SortSource.h"
 #include "engine/CharTable.h"
@@ -130,7 +131,8 @@ void printList(const TCorpusWordList& raw, TTextEncoding encoding, bool utf8, st
     out << "Word\tCount\n";
     for (std::size_t i : list.byCount()) {
         const TCorpusWordList::TEntry& e = list.entries()[i];
-        out << (utf8 ? bytesToUtf8(e.word, encoding) : e.word) << '\t' << e.count << '\n';
+        const std::string word = tsvField(e.word, encoding);
+        out << (utf8 ? bytesToUtf8(word, encoding) : word) << '\t' << e.count << '\n';
     }
 }
 

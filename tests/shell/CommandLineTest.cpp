@@ -215,7 +215,7 @@ TEST(CommandLine, SavedDocumentHasItsInformationAndMembers) {
         paths[f.id] = f.fileName;
     std::string fromDocument = tsvHeader() + "\n";
     for (const auto& row : hits.rows())
-        fromDocument += tsvLine(row, paths[row.fileId]) + "\n";
+        fromDocument += tsvLine(row, paths[row.fileId], TTextEncoding::Latin1) + "\n";
     EXPECT_EQ(fromDocument, r.out);
     EXPECT_EQ(lines(r.out).size(), 3u);
     // The command's run folder is gone.

@@ -162,7 +162,7 @@ TEST(QueryCommand, SavedLinesAreADocumentOfTheirOwn) {
     hits.open(unpacked.path());
     std::string fromDocument = tsvHeader() + "\n";
     for (const auto& row : hits.rows())
-        fromDocument += tsvLine(row, "/corpus/a.txt") + "\n";
+        fromDocument += tsvLine(row, "/corpus/a.txt", TTextEncoding::Latin1) + "\n";
     EXPECT_EQ(fromDocument, r.out);  // the same lines with their IDs
     TDocumentInfo info;
     info.load(unpacked / "file.inf");

@@ -341,7 +341,7 @@ class MDISearchPanelTest : public QObject {
                 if (f.ifFile) paths[f.id] = f.fileName;
             std::string window;
             for (const THitRow& row : m_dm->document().hitTable().rows())
-                window += tsvLine(row, paths[row.fileId]) + "\n";
+                window += tsvLine(row, paths[row.fileId], result()->model()->encoding()) + "\n";
             QVERIFY(!window.empty());
 
             std::vector<std::string> args = {"--home", home().string(), "search", "--format",
@@ -533,8 +533,8 @@ class MDISearchPanelTest : public QObject {
         // Stop acted in the file it found the search in, or the next (the file shown may be
         // one behind the scan): not after every file.
         const QString status = result()->statusText(3);
-        const auto stopped = QRegularExpression(R"(^ Stopped (after|in) file (\d+) of 60: )")
-                                 .match(status);
+        const auto stopped =
+            QRegularExpression(R"(^ Stopped (after|in) file (\d+) of 60: )").match(status);
         QVERIFY2(stopped.hasMatch(), qPrintable(status));
         QVERIFY2(stopped.captured(2).toInt() <= at.captured(1).toInt() + 2,
                  qPrintable(QString("%1 at Stop, then %2").arg(at.captured(0), status)));
