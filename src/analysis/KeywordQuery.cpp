@@ -6,6 +6,7 @@
 #include "analysis/QuerySql.h"
 #include "analysis/WordPositions.h"
 #include "engine/EngineErrors.h"
+#include "search/ConceptExpander.h"
 #include "search/HitTable.h"
 
 namespace corvex {
@@ -26,11 +27,20 @@ void TKeywordQuery::writeRunFile(const char* name, const std::string& bytes) con
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::int64_t TKeywordQuery::run() {
+TQuerySql TKeywordQuery::prepare() const {
     // Without a run folder the files would land in the current folder.
     if (m_runFolder.empty()) throw EKeywordQuery("There is no search result to query.");
-    TQueryConcepts concepts(m_expander);
-    const TQuerySql sql = TQuerySql::build(m_definition, concepts);
+    if (!m_prompter) return TQuerySql::build(m_definition, TQueryConcepts());
+    TConceptExpander expander(m_conceptFolder, *m_prompter, m_encoding);
+    return TQuerySql::build(m_definition, TQueryConcepts(&expander));
+}
+
+std::int64_t TKeywordQuery::run() {
+    return run(prepare());
+}
+
+std::int64_t TKeywordQuery::run(const TQuerySql& sql) {
+    if (m_runFolder.empty()) throw EKeywordQuery("There is no search result to query.");
     writeRunFile(kSqlFile, sql.listing());
     m_table.create(m_runFolder);
     m_table.fill(m_runFolder / THitTable::kFileName, sql, m_encoding);

@@ -8,13 +8,14 @@
 
 #include "analysis/ItemQueries.h"
 #include "analysis/QueryDefinition.h"
+#include "analysis/QuerySql.h"
 #include "analysis/QueryTable.h"
 #include "analysis/WordMarks.h"
 #include "common/TextCodec.h"
 
 namespace corvex {
 
-class TConceptExpander;
+class TPrompter;
 
 // The keyword query of the current document: the builder's conditions, the query-exists flag,
 // the mark positions and word marks, and the query result table Query.dat in the run folder.
@@ -36,8 +37,13 @@ class TKeywordQuery {
     // How LOWER folds: the document's encoding (Auto folds as Latin-1).
     void setEncoding(TTextEncoding encoding) { m_encoding = encoding; }
     TTextEncoding encoding() const { return m_encoding; }
-    // Expands concept references in values; without one, values hold none.
-    void setConceptExpander(TConceptExpander* expander) { m_expander = expander; }
+    // The concept dictionary (cptdic.dat in `folder`) whose references the values may hold,
+    // read at every run in the query's encoding; an unknown concept shows its message through
+    // `prompter`. Without it values hold no references.
+    void setConceptDictionary(std::filesystem::path folder, TPrompter& prompter) {
+        m_conceptFolder = std::move(folder);
+        m_prompter = &prompter;
+    }
 
     // The builder's conditions.
     const TQueryDefinition& definition() const { return m_definition; }
@@ -47,10 +53,15 @@ class TKeywordQuery {
     // The clear-query button: no conditions, the flag cleared.
     void clear();
 
-    // Runs the conditions and returns the number of rows in Query.dat. Throws
-    // ECptDicTranslator (after the dictionary's message; Query.dat unchanged), EKeywordQuery,
-    // ESqlite (Query.dat then holds the empty table).
+    // The SQL of the conditions, their concept references expanded and their values checked;
+    // nothing is written. Throws ECptDicTranslator (after the dictionary's message) and
+    // EKeywordQuery (a value that is no whole number where one is needed, too many texts).
+    TQuerySql prepare() const;
+    // Runs the conditions and returns the number of rows in Query.dat. Throws what prepare
+    // throws (Query.dat unchanged), and ESqlite (Query.dat then holds the empty table).
     std::int64_t run();
+    // Runs what prepare made.
+    std::int64_t run(const TQuerySql& sql);
     TQueryTable& table() { return m_table; }
 
     // A double click on an item of the aggregate table after the count `count`: a new word
@@ -97,7 +108,8 @@ class TKeywordQuery {
 
     std::filesystem::path m_runFolder;
     TTextEncoding m_encoding = TTextEncoding::Auto;
-    TConceptExpander* m_expander = nullptr;
+    std::filesystem::path m_conceptFolder;
+    TPrompter* m_prompter = nullptr;
     TQueryDefinition m_definition;
     bool m_queryExists = false;
     TQueryTable m_table;

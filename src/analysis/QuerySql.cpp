@@ -54,7 +54,6 @@ std::string instrBytes(const std::string& haystack, const std::string& needle) {
 std::string positiveTest(Op op, const TQueryField& field, const std::string& f,
                          const std::string& a, const std::string& b) {
     const std::string lowered = "LOWER(" + f + ")";
-    const bool text = field.type == ftString || field.type == ftMemo;
     switch (op) {
         case Op::EqualTo:
             return lowered + " = " + a;
@@ -72,12 +71,10 @@ std::string positiveTest(Op op, const TQueryField& field, const std::string& f,
             return f + " BETWEEN " + a + " AND " + b;
         case Op::Is:
             return f + " = " + a;
-        // An empty text is no value: the table engine the queries were made for stores it as
-        // null.
         case Op::IsNull:
-            return text ? "(" + f + " IS NULL OR " + f + " = '')" : f + " IS NULL";
+            return "NOT (" + field.presence + ")";
         case Op::IsNotNull:
-            return text ? "(" + f + " IS NOT NULL AND " + f + " <> '')" : f + " IS NOT NULL";
+            return field.presence;
         case Op::IsTrue:
             return f + " = 1";
         case Op::IsFalse:
@@ -115,15 +112,45 @@ std::string positiveTest(Op op, const TQueryField& field, const std::string& f,
     return "0";
 }
 
+// The value of an integer field is a whole number (spaces around it allowed); anything else
+// would compare as text with every number and select all lines or none.
 TSqlValue sqlValue(const TQueryField& field, const std::string& text) {
     TSqlValue v{text, std::nullopt};
     if (field.type == ftInteger || field.type == ftLargeInt) {
+        std::string_view digits = text;
+        while (!digits.empty() && digits.front() == ' ')
+            digits.remove_prefix(1);
+        while (!digits.empty() && digits.back() == ' ')
+            digits.remove_suffix(1);
+        if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
         std::int64_t n = 0;
-        const char* end = text.data() + text.size();
-        auto [p, ec] = std::from_chars(text.data(), end, n);
-        if (ec == std::errc() && p == end) v.integer = n;
+        const char* end = digits.data() + digits.size();
+        auto [p, ec] = std::from_chars(digits.data(), end, n);
+        if (digits.empty() || ec != std::errc() || p != end)
+            throw EKeywordQuery("\"" + field.caption + "\" takes a whole number, not \"" + text +
+                                "\".");
+        v.integer = n;
     }
     return v;
+}
+
+// The words of a pattern value, one space between them: spaces around and between words say
+// nothing more, and a pattern of no word is "".
+std::string patternValue(std::string_view value) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < value.size()) {
+        while (i < value.size() && value[i] == ' ')
+            ++i;
+        const std::size_t start = i;
+        while (i < value.size() && value[i] != ' ')
+            ++i;
+        if (i > start) {
+            if (!out.empty()) out += ' ';
+            out.append(value.substr(start, i - start));
+        }
+    }
+    return out;
 }
 
 class TBuilder {
@@ -155,6 +182,9 @@ class TBuilder {
         return m_concepts.alternatives(value);
     }
 
+    // A field without a value (a position without a word) is selected by "is null" alone: every
+    // comparison, negated or not, holds only where the field has a value. So "5R is not of"
+    // selects the lines whose 5R is a word other than of, and "is null" those without a 5R.
     std::string condition(const TQueryRow& c) {
         const TQueryField& field = c.field();
         const TQueryOperatorInfo& info = TQueryStructure::info(c.op);
@@ -162,6 +192,9 @@ class TBuilder {
         const std::optional<Op> positive = positiveOf(c.op);
         const Op op = positive.value_or(c.op);
         const bool negated = positive.has_value();
+        auto holds = [&](const std::string& test) {
+            return "(" + field.presence + " AND " + (negated ? "NOT " : "") + "(" + test + "))";
+        };
 
         if (info.valueCount == 0) return "(" + positiveTest(op, field, f, "", "") + ")";
 
@@ -176,6 +209,14 @@ class TBuilder {
         }
         std::vector<std::string> second =
             info.valueCount == 2 ? texts(c.value2) : std::vector<std::string>{""};
+        if (op == Op::ContainsPattern) {
+            // A pattern of no word matches no line.
+            std::vector<std::string> patterns;
+            for (const auto& t : first)
+                if (std::string p = patternValue(t); !p.empty()) patterns.push_back(std::move(p));
+            if (patterns.empty()) return holds("0");
+            first = std::move(patterns);
+        }
         if (first.size() * second.size() > kMaxParameters)
             throw EKeywordQuery("A condition of the query tests more than " +
                                 std::to_string(kMaxParameters) + " values.");
@@ -183,22 +224,21 @@ class TBuilder {
         // Equality against several texts is an IN list.
         if (op == Op::EqualTo || op == Op::InList) {
             if (first.size() == 1 && c.op != Op::InList)
-                return "(LOWER(" + f + ")" + (negated ? " <> " : " = ") + param(field, first[0]) +
-                       ")";
+                return holds("LOWER(" + f + ") = " + param(field, first[0]));
             std::string list;
             for (const auto& t : first)
                 list += (list.empty() ? "" : ", ") + param(field, t);
-            return "(LOWER(" + f + ")" + (negated ? " NOT IN (" : " IN (") + list + "))";
+            return holds("LOWER(" + f + ") IN (" + list + ")");
         }
         if (first.size() == 1 && second.size() == 1) {
             // One parameter per value the operator takes: a statement must use every value it
             // is given (SQLite refuses to bind a parameter past the last one it holds).
             const std::string a = param(field, first[0]);
             const std::string b = info.valueCount == 2 ? param(field, second[0]) : std::string();
-            const std::string test = positiveTest(op, field, f, a, b);
-            return negated ? "(NOT (" + test + "))" : "(" + test + ")";
+            return holds(positiveTest(op, field, f, a, b));
         }
-        // Several texts: the test against a list of them.
+        // Several texts: the test against a list of them. A negation holds where the field has
+        // a value that none of the texts passes, as a single negated test does.
         std::string rows;
         for (const auto& a : first)
             for (const auto& b : second) {
@@ -207,12 +247,8 @@ class TBuilder {
                 if (info.valueCount == 2) rows += ", " + param(field, b);
                 rows += ")";
             }
-        const std::string exists = "EXISTS (SELECT 1 FROM (VALUES " + rows + ") WHERE " +
-                                   positiveTest(op, field, f, "column1", "column2") + ")";
-        // A negation holds where the field has a value that none of the texts passes, as a
-        // single negated test does.
-        return negated ? "(LOWER(" + f + ") IS NOT NULL AND NOT " + exists + ")"
-                       : "(" + exists + ")";
+        return holds("EXISTS (SELECT 1 FROM (VALUES " + rows + ") WHERE " +
+                     positiveTest(op, field, f, "column1", "column2") + ")");
     }
 
     std::string param(const TQueryField& field, const std::string& text) {

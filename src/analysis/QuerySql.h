@@ -34,10 +34,17 @@ struct TSqlValue {
 // concordance line's character windows are substr over its bytes. A concept reference makes a
 // value stand for several texts: EqualTo and InList test an IN list of them, the other
 // operators hold when they hold for one of them, their negations when they hold for none.
+//
+// A field without a value — a position without a word, a line without a note — is selected
+// only by "is null": no comparison selects it, negated or not ("5R is not of" holds where 5R is
+// a word other than of). A word range leaves its positions without a word out, a pattern range
+// keeps them as gaps that no pattern matches; a range without any word has no value. A pattern
+// value's words are those between its spaces.
 class TQuerySql {
   public:
     // Throws ECptDicTranslator (after the dictionary's message) for an unknown concept and
-    // EKeywordQuery for a value that stands for too many texts.
+    // EKeywordQuery for a value that stands for too many texts or a value of an integer field
+    // (Keyword Distance) that is not a whole number.
     static TQuerySql build(const TQueryDefinition& definition, const TQueryConcepts& concepts);
 
     // The WHERE condition; "" selects every row.

@@ -78,6 +78,9 @@ TQueryField hitField(int id, std::string caption, std::string fieldName, int siz
     f.size = size;
     f.type = type;
     f.operators = std::move(ops);
+    f.presence = type == ftString
+                     ? "(" + f.expression + " IS NOT NULL AND " + f.expression + " <> '')"
+                     : f.expression + " IS NOT NULL";
     return f;
 }
 
@@ -95,11 +98,21 @@ TQueryField derivedField(int id, std::string caption, TDerivedKind kind, std::ve
     f.group = words ? TQueryStructure::kWordRangeGroup : TQueryStructure::kPatternRangeGroup;
     f.operators = words ? std::vector<Op>{Op::ContainsRange, Op::NotContainsRange}
                         : std::vector<Op>{Op::ContainsPattern, Op::NotContainsPattern};
+    // A word range holds the words of its positions, each between bars, and leaves out a
+    // position without a word ("|the|cat|"); a pattern range keeps every position in its place,
+    // one without a word as empty text between its spaces, so that words around it are never
+    // taken for neighbours (" in  cat ").
     const std::string sep = words ? "'|'" : "' '";
     f.expression = sep;
-    for (int p : f.joined)
-        f.expression += " || " + std::string(TQueryStructure::kMainTable) + "." +
-                        positionFieldName(p) + " || " + sep;
+    std::string anyWord;
+    for (int p : f.joined) {
+        const std::string column =
+            std::string(TQueryStructure::kMainTable) + "." + positionFieldName(p);
+        f.expression += words ? " || COALESCE(NULLIF(" + column + ", '') || " + sep + ", '')"
+                              : " || COALESCE(" + column + ", '') || " + sep;
+        anyWord += (anyWord.empty() ? "" : ", ") + ("NULLIF(" + column + ", '')");
+    }
+    f.presence = "COALESCE(" + anyWord + ", NULL) IS NOT NULL";
     return f;
 }
 

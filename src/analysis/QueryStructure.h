@@ -79,7 +79,11 @@ struct TQueryField {
     std::string group;       // "Result", "Word Range" or "Pattern Range"
     std::string fieldName;   // the hit field ("PrimaryKeyword"); "" for a derived field
     std::string expression;  // SQL over the table Result
-    int size = 0;            // text size; 0 for boolean and integer fields
+    // SQL that holds where the field has a value: not null, and for a text not empty (a
+    // position without a word holds empty text); a word or pattern range where one of its
+    // positions has a word.
+    std::string presence;
+    int size = 0;  // text size; 0 for boolean and integer fields
     TQueryFieldType type = ftString;
     std::vector<TQueryOperator> operators;  // in the order the builder offers them
     TDerivedKind derived = TDerivedKind::None;

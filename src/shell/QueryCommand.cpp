@@ -243,10 +243,9 @@ int runQueryCommand(const std::vector<std::string>& args, std::ostream& out, std
             describedEncoding(dm.document().runFolder().runFolder(), dm.settings().textEncoding()),
             dm.document().hitTable());
 
-        TConceptExpander expander(dm.programFolder(), prompter, encoding);
         query.setRunFolder(dm.document().runFolder().runFolder());
         query.setEncoding(encoding);
-        query.setConceptExpander(&expander);
+        query.setConceptDictionary(dm.programFolder(), prompter);
         std::int64_t lines = 0;
         if (q.hasWords) {
             std::vector<std::string> words;

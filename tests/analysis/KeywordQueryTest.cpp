@@ -40,12 +40,12 @@ struct TQueryRun {
     test::TTempDir run;
     test::TTempDir home;  // the concept dictionary
     TScriptedPrompter prompter;
-    TConceptExpander expander{home.path(), prompter, TTextEncoding::Latin1};
     TKeywordQuery query{run.path()};
 
     TQueryRun() {
         corvex::testing::writeQueryRows(run.path());
-        query.setConceptExpander(&expander);
+        query.setEncoding(TTextEncoding::Latin1);
+        query.setConceptDictionary(home.path(), prompter);
     }
 
     void addConcept(const std::string& name, const std::string& members) {
@@ -114,12 +114,12 @@ TEST(KeywordQuery, EveryOperatorSelectsTheRowsItsTemplateMeans) {
          [&](R r) { return pk(r).rfind("ca", 0) != 0; }},
         {kPrimaryKeyword, Op::Contains, "at", "", [&](R r) { return contains(pk(r), "at"); }},
         {kNote, Op::NotContains, "a", "",
-         [&](R r) { return r.hasUserNote && !contains(note(r), "a"); }},
+         [&](R r) { return !r.userNote.empty() && !contains(note(r), "a"); }},
         {kDistance, Op::Between, "2", "5",
          [](R r) { return r.wordCountBetweenKeywords >= 2 && r.wordCountBetweenKeywords <= 5; }},
         {kPrimaryKeyword, Op::EndingWith, "at", "",
          [&](R r) { return pk(r).size() >= 2 && pk(r).substr(pk(r).size() - 2) == "at"; }},
-        {kNote, Op::EndingWith, "", "", [](R r) { return r.hasUserNote; }},
+        {kNote, Op::EndingWith, "", "", [](R r) { return !r.userNote.empty(); }},
         {kPrimaryKeyword, Op::NotEndingWith, "at", "",
          [&](R r) { return pk(r).size() < 2 || pk(r).substr(pk(r).size() - 2) != "at"; }},
         {kConcordanceLine, Op::ContainLeft30, "zebra", "",
@@ -162,6 +162,99 @@ TEST(KeywordQuery, EveryOperatorSelectsTheRowsItsTemplateMeans) {
     EXPECT_EQ(q.select(kRange2L1L, Op::ContainsRange, "th"), Ids{});
 }
 
+// One rule for a position without a word (stored as empty text): it has no value, so every
+// comparison — "is not", "doesn't contain", "<", an empty value typed — leaves it out and only
+// the null tests select it. Word ranges leave such a position out; pattern ranges keep it as a
+// gap no pattern matches; a range without any word has no value.
+TEST(KeywordQuery, APositionWithoutAWordIsSelectedByTheNullTestsAlone) {
+    //        1R     2R
+    //   1    the    of
+    //   2    it     was
+    //   3    end    -
+    //   4    -      -
+    //   5    -      x       (a gap: only a made-up document holds one)
+    std::vector<THitRow> rows = {
+        corvex::testing::queryRow(1, {"a"}, "kw", {"the", "of"}),
+        corvex::testing::queryRow(2, {"a"}, "kw", {"it", "was"}),
+        corvex::testing::queryRow(3, {"a"}, "kw", {"end"}),
+        corvex::testing::queryRow(4, {"a"}, "kw", {}),
+        corvex::testing::queryRow(5, {"a"}, "kw", {"-", "x"}),
+    };
+    TQueryRun q;
+    corvex::testing::writeQueryRows(q.run.path(), rows);
+    q.addConcept("vowel", "a\r\no");
+    constexpr int k2R = 10, kRange1R2R = 17, kPatternPK2R = 31;
+    struct {
+        int field;
+        Op op;
+        std::string v1, v2;
+        Ids expected;
+    } cases[] = {
+        {k2R, Op::EqualTo, "of", "", {1}},
+        {k2R, Op::NotEqual, "of", "", {2, 5}},
+        {k2R, Op::EqualTo, "", "", {}},
+        {k2R, Op::NotEqual, "", "", {1, 2, 5}},
+        {k2R, Op::InList, "\"of\", \"\"", "", {1}},
+        {k2R, Op::StartingWith, "", "", {1, 2, 5}},
+        {k2R, Op::NotStartingWith, "o", "", {2, 5}},
+        {k2R, Op::EndingWith, "", "", {1, 2, 5}},
+        {k2R, Op::NotEndingWith, "f", "", {2, 5}},
+        {k2R, Op::Contains, "", "", {1, 2, 5}},
+        {k2R, Op::NotContains, "a", "", {1, 5}},
+        {k2R, Op::NotContains, "@vowel", "", {5}},
+        {k2R, Op::LessThan, "p", "", {1}},
+        {k2R, Op::LessOrEqual, "z", "", {1, 2, 5}},
+        {k2R, Op::GreaterThan, "", "", {1, 2, 5}},
+        {k2R, Op::GreaterOrEqual, "", "", {1, 2, 5}},
+        {k2R, Op::Between, "a", "z", {1, 2, 5}},
+        {k2R, Op::IsNull, "", "", {3, 4}},
+        {k2R, Op::IsNotNull, "", "", {1, 2, 5}},
+        {kRange1R2R, Op::ContainsRange, "x", "", {5}},
+        {kRange1R2R, Op::ContainsRange, "", "", {}},
+        {kRange1R2R, Op::NotContainsRange, "of", "", {2, 3, 5}},
+        {kPatternPK2R, Op::ContainsPattern, "kw the of", "", {1}},
+        {kPatternPK2R, Op::ContainsPattern, " kw  the ", "", {1}},
+        {kPatternPK2R, Op::ContainsPattern, "kw x", "", {}},
+        {kPatternPK2R, Op::ContainsPattern, " ", "", {}},
+        {kPatternPK2R, Op::NotContainsPattern, "kw the", "", {2, 3, 4, 5}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(q.select(c.field, c.op, c.v1, c.v2), c.expected)
+            << TQueryStructure::info(c.op).name << " \"" << c.v1 << "\"";
+}
+
+// A Keyword Distance value that is no whole number is refused with a message naming the field,
+// before Query.dat is touched; spaces around a number and a plus sign are no obstacle.
+TEST(KeywordQuery, KeywordDistanceTakesWholeNumbersOnly) {
+    TQueryRun q;
+    ASSERT_EQ(q.select(kPrimaryKeyword, Op::EqualTo, "dog"), Ids{4});
+    struct {
+        Op op;
+        std::string v1, v2;
+    } refused[] = {
+        {Op::LessThan, "abc", ""},    {Op::Is, "", ""},           {Op::IsNot, "3x", ""},
+        {Op::GreaterThan, "1.5", ""}, {Op::Between, "2", "five"},
+    };
+    for (const auto& c : refused) {
+        TQueryDefinition d;
+        d.root().rows.push_back(TQueryRow::condition(kDistance, c.op, c.v1, c.v2));
+        q.query.setDefinition(d);
+        try {
+            q.query.run();
+            ADD_FAILURE() << "accepted " << c.v1 << " " << c.v2;
+        } catch (const EKeywordQuery& e) {
+            EXPECT_TRUE(contains(e.what(), "\"Keyword Distance\" takes a whole number"))
+                << e.what();
+        }
+        TQueryTable t;
+        t.open(q.run.path());
+        ASSERT_EQ(t.rows().size(), 1u);
+        EXPECT_EQ(t.rows()[0].hit.id, 4);
+    }
+    EXPECT_EQ(q.select(kDistance, Op::Is, " 5 "), (Ids{2, 6}));
+    EXPECT_EQ(q.select(kDistance, Op::LessThan, "+1"), (Ids{4}));
+}
+
 // Values that would change a statement spliced together from text select only the lines that
 // hold them.
 TEST(KeywordQuery, HostileValuesSelectOnlyTheLinesThatHoldThem) {
@@ -182,7 +275,7 @@ TEST(KeywordQuery, HostileValuesSelectOnlyTheLinesThatHoldThem) {
         {kPrimaryKeyword, Op::EqualTo, "\"ID\"", {}},
         {kNote, Op::EqualTo, "') or 1=1 --", {6}},
         {kNote, Op::Contains, "') OR 1=1 --", {}},  // the field is folded, the value is not
-        {kNote, Op::NotContains, "%", {2, 4, 5, 6, 7, 8, 9, 10}},
+        {kNote, Op::NotContains, "%", {2, 4, 5, 6, 8, 9, 10}},
         {kNote, Op::InList, "\"it's\", \"100%\"", {2, 3}},
         {kNote, Op::InList, "') OR 1=1 --", {}},
         {kPrimaryKeyword, Op::StartingWith, "%", {}},

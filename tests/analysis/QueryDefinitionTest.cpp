@@ -289,12 +289,16 @@ TEST(QueryStructure, FieldsOfferOnlyOperatorsForTheirType) {
     }
     EXPECT_EQ(TQueryStructure::fieldByName("Result.Collocate5L")->id, 4);
     EXPECT_EQ(TQueryStructure::positionField(6).id, 9);  // 1R
+    // A pattern range keeps every position in its place; a word range leaves out those without
+    // a word.
     EXPECT_EQ(TQueryStructure::fieldById(25)->expression,
-              "' ' || Result.Collocate5L || ' ' || Result.Collocate4L || ' ' || "
-              "Result.Collocate3L || ' ' || Result.Collocate2L || ' ' || Result.Collocate1L || ' ' "
-              "|| Result.PrimaryKeyword || ' '");
+              "' ' || COALESCE(Result.Collocate5L, '') || ' ' || COALESCE(Result.Collocate4L, '') "
+              "|| ' ' || COALESCE(Result.Collocate3L, '') || ' ' || COALESCE(Result.Collocate2L, "
+              "'') || ' ' || COALESCE(Result.Collocate1L, '') || ' ' || "
+              "COALESCE(Result.PrimaryKeyword, '') || ' '");
     EXPECT_EQ(TQueryStructure::fieldById(17)->expression,
-              "'|' || Result.Collocate2R || '|' || Result.Collocate1R || '|'");
+              "'|' || COALESCE(NULLIF(Result.Collocate2R, '') || '|', '') || "
+              "COALESCE(NULLIF(Result.Collocate1R, '') || '|', '')");
     EXPECT_EQ(TQueryStructure::groups(),
               (std::vector<std::string>{"Result", "Word Range", "Pattern Range"}));
 }

@@ -29,7 +29,6 @@ using Ids = std::vector<std::int64_t>;
 struct THarness {
     test::TTempDir run, home;
     TScriptedPrompter prompter;
-    TConceptExpander expander{home.path(), prompter, TTextEncoding::Latin1};
     TKeywordQuery query{run.path()};
     QWidget window;
     TQueryBuilderPane* pane = nullptr;
@@ -37,7 +36,8 @@ struct THarness {
 
     THarness() {
         corvex::testing::writeQueryRows(run.path());
-        query.setConceptExpander(&expander);
+        query.setEncoding(TTextEncoding::Latin1);
+        query.setConceptDictionary(home.path(), prompter);
         auto* layout = new QVBoxLayout(&window);
         pane = new TQueryBuilderPane(query, prompter, &window);
         status = new QLabel(TQueryBuilderPane::lineStatusText(0), &window);
@@ -268,15 +268,30 @@ void QueryBuilderTest::unknownConceptAndNothingFound() {
     QCOMPARE(h.ids(), Ids{4});
     QCOMPARE(h.status->text(), QStringLiteral(" Line: 1"));
 
-    // An unknown concept: its message, and the last result stays.
-    b->valueEdit(1, 1)->selectAll();
-    QTest::keyClicks(b->valueEdit(1, 1), "@nothere");
-    QVERIFY(!h.pane->runQuery());
-    QCOMPARE(h.prompter.asked().size(), std::size_t(1));
-    QCOMPARE(QString::fromStdString(h.prompter.asked()[0].text),
-             QStringLiteral("Can't Find Concept Name @nothere.\r\n\r\nCheck Concept Dictionary."));
-    QCOMPARE(h.ids(), Ids{4});
-    QCOMPARE(h.status->text(), QStringLiteral(" Line: 1"));
+    // What cannot run says why, and the last result stays: an unknown concept, a Keyword
+    // Distance that is no number ("< abc").
+    const struct {
+        TQueryRow condition;
+        QString message;
+    } refused[] = {
+        {TQueryRow::condition(2, TQueryOperator::EqualTo, "@nothere"),
+         "Can't Find Concept Name @nothere.\r\n\r\nCheck Concept Dictionary."},
+        {TQueryRow::condition(16, TQueryOperator::LessThan, "abc"),
+         "\"Keyword Distance\" takes a whole number, not \"abc\"."},
+    };
+    const TQueryDefinition ran = b->definition();
+    for (const auto& c : refused) {
+        h.prompter.clearAsked();
+        TQueryDefinition d;
+        d.root().rows.push_back(c.condition);
+        b->setDefinition(d);
+        QVERIFY(!h.pane->runQuery());
+        QCOMPARE(h.prompter.asked().size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(h.prompter.asked()[0].text), c.message);
+        QCOMPARE(h.ids(), Ids{4});
+        QCOMPARE(h.status->text(), QStringLiteral(" Line: 1"));
+    }
+    b->setDefinition(ran);
 
     // A query that selects nothing: an empty Query.dat and " Line: 0".
     b->valueEdit(1, 1)->selectAll();
