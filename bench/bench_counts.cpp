@@ -142,8 +142,7 @@ int main(int argc, char** argv) {
     TPlainCounts plainOneR;
     TFrequencyTable frequency;
     measure(
-        "frequency count 1R",
-        [&] { frequency.refresh(lines, TSortKey::Collocate1R, true, {}, {}); },
+        "frequency count 1R", [&] { frequency.refresh(lines, TSortKey::Collocate1R, true); },
         [&] { plainOneR = plainWordCount(rows, oneR); }, frequency, plainOneR, allSame);
 
     std::printf("  top word: %s %d, top pattern: %s %d\n", words.displayRow(0).pattern.c_str(),

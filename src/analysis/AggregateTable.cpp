@@ -11,8 +11,12 @@ namespace corvex {
 
 bool TAggregateTable::run(const TCountRequest& request, const TCollocationLines& lines,
                           const std::filesystem::path& programFolder) {
+    if (lines.lineCount() <= 0) {
+        // Counts of lines that are gone would stand for nothing.
+        reset();
+        return true;
+    }
     if (request.kind == TCountKind::Pattern) return patternCount(lines, request.positions);
-    if (lines.lineCount() <= 0) return false;
     const TWordSets sets(request.dictionaries, programFolder);
     if (!wordCount(lines, request.positions, sets)) return false;
     // The filter items follow the use boxes of the request.

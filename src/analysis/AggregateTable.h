@@ -49,9 +49,9 @@ class TAggregateTable : public TCountTable {
     static constexpr int kMaxMarkedItems = 100;
     static constexpr const char* kTooManyMarks = "The Number of Marked Items Exceeds 100";
 
-    // Runs the request. Without a line nothing changes and false is returned. A word count
-    // loads its dictionaries first, so EDictionaryFile leaves the table as it was. After a count
-    // the filter is "Show All", the grid is sorted by count and no item is ticked.
+    // Runs the request. Without a line (every line deleted) the table is empty and closed. A
+    // word count loads its dictionaries first, so EDictionaryFile leaves the table as it was.
+    // After a count the filter is "Show All", the grid is sorted by count and no item is ticked.
     bool run(const TCountRequest& request, const TCollocationLines& lines,
              const std::filesystem::path& programFolder);
     bool wordCount(const TCollocationLines& lines, const std::vector<int>& positions,

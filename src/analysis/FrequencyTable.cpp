@@ -39,15 +39,18 @@ bool TFrequencyTable::count(std::string_view code, const TCollocationLines& line
 }
 
 TFrequencyTable::TRefresh TFrequencyTable::refresh(const TCollocationLines& lines, TSortKey primary,
-                                                   bool force,
-                                                   const TDictionaryChoice& dictionaries,
-                                                   const std::filesystem::path& programFolder) {
+                                                   bool force) {
     const TRefresh needed = refreshNeeded(lines, primary, force);
     if (needed == TRefresh::Emptied) {
         reset();
     } else if (needed == TRefresh::Counted) {
         const std::string code = frequencyCode(primary);
-        count(code, lines, dictionaries, programFolder);
+        try {
+            count(code, lines, TDictionaryChoice(), {});
+        } catch (...) {
+            reset();
+            throw;
+        }
         m_caption = code;
     }
     return needed;
@@ -55,9 +58,8 @@ TFrequencyTable::TRefresh TFrequencyTable::refresh(const TCollocationLines& line
 
 TFrequencyTable::TRefresh TFrequencyTable::refreshNeeded(const TCollocationLines& lines,
                                                          TSortKey primary, bool force) const {
-    if (lines.lineCount() <= 0) return TRefresh::Nothing;
     const std::string code = frequencyCode(primary);
-    if (code.empty()) return TRefresh::Emptied;
+    if (lines.lineCount() <= 0 || code.empty()) return TRefresh::Emptied;
     if (!force && m_caption == code) return TRefresh::Nothing;
     return TRefresh::Counted;
 }

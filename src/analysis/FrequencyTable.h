@@ -30,8 +30,8 @@ class TFrequencyTable : public TCountTable {
     static constexpr const char* kPatternCaption = "Pattern";
 
     enum class TRefresh {
-        Nothing,  // no line, or the code is counted already
-        Emptied,  // the key names no word: closed, caption "Pattern"
+        Nothing,  // the code is counted already
+        Emptied,  // no line, or the key names no word: closed, caption "Pattern"
         Counted,
     };
 
@@ -43,12 +43,13 @@ class TFrequencyTable : public TCountTable {
     bool count(std::string_view code, const TCollocationLines& lines,
                const TDictionaryChoice& dictionaries, const std::filesystem::path& programFolder);
 
-    // RefreshFrequency: nothing without a line; a primary key that names no word empties the
-    // pane; otherwise, with `force` or when the caption is not yet the key's code, the code is
-    // counted and becomes the caption.
-    TRefresh refresh(const TCollocationLines& lines, TSortKey primary, bool force,
-                     const TDictionaryChoice& dictionaries,
-                     const std::filesystem::path& programFolder);
+    // RefreshFrequency: without a line (every line deleted) or with a primary key that names no
+    // word the pane is empty; otherwise, with `force` or when the caption is not yet the key's
+    // code, the code is counted and becomes the caption. The pane shows no dictionary flags, so
+    // it counts without dictionaries. A count that fails leaves the pane empty (the caption
+    // "Pattern") and passes its error on: the caption never names a field the entries are not
+    // of.
+    TRefresh refresh(const TCollocationLines& lines, TSortKey primary, bool force);
     // What refresh would do, without doing it (a view resets itself only for a change).
     TRefresh refreshNeeded(const TCollocationLines& lines, TSortKey primary, bool force) const;
 

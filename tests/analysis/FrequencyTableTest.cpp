@@ -86,7 +86,7 @@ TEST(FrequencyTable, RefreshFollowsThePrimaryKeyAndCountsOnlyWhenNeeded) {
 
     // Keys that name no word leave the pane empty.
     for (TSortKey key : {TSortKey::Mark, TSortKey::Note, TSortKey::OccurrenceOrder}) {
-        EXPECT_EQ(t.refresh(lines, key, false, {}, kNoFolder), TFrequencyTable::TRefresh::Emptied);
+        EXPECT_EQ(t.refresh(lines, key, false), TFrequencyTable::TRefresh::Emptied);
         EXPECT_EQ(t.caption(), "Pattern");
         EXPECT_FALSE(t.isOpen());
         EXPECT_EQ(t.typeFooter(), "Type: 0");
@@ -104,32 +104,61 @@ TEST(FrequencyTable, RefreshFollowsThePrimaryKeyAndCountsOnlyWhenNeeded) {
                  {TSortKey::Collocate1R, "1R"}};
     for (const auto& c : codes) {
         EXPECT_EQ(frequencyCode(c.key), c.caption);
-        EXPECT_EQ(t.refresh(lines, c.key, false, {}, kNoFolder),
-                  TFrequencyTable::TRefresh::Counted);
+        EXPECT_EQ(t.refresh(lines, c.key, false), TFrequencyTable::TRefresh::Counted);
         EXPECT_EQ(t.caption(), c.caption);
     }
     EXPECT_EQ(lines.passes(), 5);
 
     // Shown a second time without a sort: the caption is the code already.
-    EXPECT_EQ(t.refresh(lines, TSortKey::Collocate1R, false, {}, kNoFolder),
-              TFrequencyTable::TRefresh::Nothing);
+    EXPECT_EQ(t.refresh(lines, TSortKey::Collocate1R, false), TFrequencyTable::TRefresh::Nothing);
     EXPECT_EQ(lines.passes(), 5);
     EXPECT_EQ(t.typeFooter(), "Type: 3");
     EXPECT_EQ(t.countFooter({}), "4");
 
     // Lines deleted: the same key counts again when forced.
     lines.rows().erase(lines.rows().begin());
-    EXPECT_EQ(t.refresh(lines, TSortKey::Collocate1R, true, {}, kNoFolder),
-              TFrequencyTable::TRefresh::Counted);
+    EXPECT_EQ(t.refresh(lines, TSortKey::Collocate1R, true), TFrequencyTable::TRefresh::Counted);
     EXPECT_EQ(lines.passes(), 6);
     EXPECT_EQ(shown(t), (TCounts{{"cat", 1}, {"cats", 1}, {"mat", 1}}));
 
-    // An empty grid changes nothing.
+    // Every line deleted: the pane empties, whatever the key; it counts again once lines are
+    // back (a new result).
+    const auto kept = lines.rows();
     lines.rows().clear();
-    EXPECT_EQ(t.refresh(lines, TSortKey::Mark, true, {}, kNoFolder),
-              TFrequencyTable::TRefresh::Nothing);
+    EXPECT_EQ(t.refresh(lines, TSortKey::Collocate1R, true), TFrequencyTable::TRefresh::Emptied);
+    EXPECT_FALSE(t.isOpen());
+    EXPECT_EQ(t.caption(), "Pattern");
+    EXPECT_EQ(t.typeFooter(), "Type: 0");
+    EXPECT_EQ(t.countFooter({}), "0");
+    lines.rows() = kept;
+    EXPECT_EQ(t.refresh(lines, TSortKey::Collocate1R, false), TFrequencyTable::TRefresh::Counted);
     EXPECT_EQ(t.caption(), "1R");
-    EXPECT_EQ(t.display().size(), 3u);
+}
+
+// A count that fails leaves no entries of another field under the new key's caption: the pane
+// is empty and says nothing it did not count.
+TEST(FrequencyTable, AFailedCountLeavesThePaneEmpty) {
+    struct TFailingLines : TCollocationLines {
+        std::vector<THitRow> rows = theLines();
+        bool fail = false;
+        std::int64_t lineCount() const override { return static_cast<std::int64_t>(rows.size()); }
+        void forEachHit(const THitVisitor& visit) const override {
+            if (fail) throw std::runtime_error("the table cannot be read");
+            for (const THitRow& r : rows)
+                visit(r);
+        }
+    } lines;
+    TFrequencyTable t;
+    ASSERT_EQ(t.refresh(lines, TSortKey::Collocate1R, false), TFrequencyTable::TRefresh::Counted);
+    lines.fail = true;
+    EXPECT_THROW(t.refresh(lines, TSortKey::Collocate2R, false), std::runtime_error);
+    EXPECT_FALSE(t.isOpen());
+    EXPECT_EQ(t.caption(), "Pattern");
+    EXPECT_EQ(t.typeFooter(), "Type: 0");
+    // The next refresh counts 2R (the caption is not its code).
+    lines.fail = false;
+    EXPECT_EQ(t.refresh(lines, TSortKey::Collocate2R, false), TFrequencyTable::TRefresh::Counted);
+    EXPECT_EQ(shown(t), (TCounts{{"of", 1}, {"ran", 1}, {"sat", 1}}));
 }
 
 TEST(FrequencyTable, FootersSumTheSelectedEntriesOverTheTotal) {
@@ -151,7 +180,7 @@ TEST(FrequencyTable, FootersSumTheSelectedEntriesOverTheTotal) {
             for (int n = 0; n < c.counts[w]; ++n)
                 rows.push_back(line("", "w" + std::to_string(w), ""));
         TFrequencyTable t;
-        t.refresh(TRowLines(rows), TSortKey::PrimaryKeyword, false, {}, kNoFolder);
+        t.refresh(TRowLines(rows), TSortKey::PrimaryKeyword, false);
         EXPECT_EQ(t.typeFooter(), c.type);
         EXPECT_EQ(t.countFooter(c.selected), c.count);
     }
@@ -163,14 +192,14 @@ TEST(FrequencyTable, SortsByCountOrByWordWithTheResultPanelsComparison) {
     for (const char* w : {"zoo", "zoo", "\xE9t\xE9", "apple", "Apple", "apple", "bee"})
         rows.push_back(line(w, "kw", ""));
     TFrequencyTable t;
-    t.refresh(TRowLines(rows), TSortKey::Collocate1L, false, {}, kNoFolder);
+    t.refresh(TRowLines(rows), TSortKey::Collocate1L, false);
     EXPECT_EQ(shown(t), (TCounts{{"apple", 3}, {"zoo", 2}, {"bee", 1}, {"\xE9t\xE9", 1}}));
 
     TSortKeys keys;
     t.sortByWord(keys, TTextEncoding::Latin1);
     EXPECT_EQ(shown(t), (TCounts{{"apple", 3}, {"bee", 1}, {"\xE9t\xE9", 1}, {"zoo", 2}}));
     // The word order stays through a recount.
-    t.refresh(TRowLines(rows), TSortKey::Collocate1L, true, {}, kNoFolder);
+    t.refresh(TRowLines(rows), TSortKey::Collocate1L, true);
     EXPECT_FALSE(t.sortedByCount());
     EXPECT_EQ(t.displayRow(2).pattern, "\xE9t\xE9");
     t.sortByCount();
@@ -180,7 +209,7 @@ TEST(FrequencyTable, SortsByCountOrByWordWithTheResultPanelsComparison) {
 TEST(FrequencyTable, CopiesTheCaptionLineAndTheEntriesInGridOrder) {
     const auto rows = theLines();
     TFrequencyTable t;
-    t.refresh(TRowLines(rows), TSortKey::Collocate1R, false, {}, kNoFolder);
+    t.refresh(TRowLines(rows), TSortKey::Collocate1R, false);
     EXPECT_EQ(t.copyAll(), "1R\tCount\r\ncat\t2\r\ncats\t1\r\nmat\t1");
     EXPECT_EQ(t.copySelected({2, 0}), "1R\tCount\r\ncat\t2\r\nmat\t1");
     EXPECT_EQ(t.copySelected({}), "");
@@ -198,7 +227,8 @@ TEST(FrequencyTable, FlagsComeFromTheDictionariesAndAnUnreadableOneChangesNothin
     const TRowLines lines(rows);
     TDictionaryChoice choice{true, "keep.cvd", true, "stop.cvd"};
     TFrequencyTable t;
-    t.refresh(lines, TSortKey::Collocate1R, false, choice, home.path());
+    t.count("1R", lines, choice, home.path());
+    t.sortByCount();
     std::vector<std::tuple<std::string, bool, bool>> flags;
     for (const TCountRow& r : t.rows())
         flags.emplace_back(r.pattern, r.included, r.excluded);
@@ -207,15 +237,12 @@ TEST(FrequencyTable, FlagsComeFromTheDictionariesAndAnUnreadableOneChangesNothin
                          {"cat", true, true}, {"cats", false, true}, {"mat", false, false}}));
 
     // A ticked box without a name, or a name without a tick, loads nothing.
-    t.refresh(lines, TSortKey::Collocate1R, true, {true, "", false, "stop.cvd"}, home.path());
+    t.count("1R", lines, {true, "", false, "stop.cvd"}, home.path());
     for (const TCountRow& r : t.rows())
         EXPECT_FALSE(r.included || r.excluded) << r.pattern;
 
-    t.refresh(lines, TSortKey::Collocate1R, true, choice, home.path());
-    EXPECT_THROW(
-        t.refresh(lines, TSortKey::Collocate2R, false, {true, "gone.cvd", false, ""}, home.path()),
-        EDictionaryFile);
-    EXPECT_EQ(t.caption(), "1R");
+    t.count("1R", lines, choice, home.path());
+    EXPECT_THROW(t.count("2R", lines, {true, "gone.cvd", false, ""}, home.path()), EDictionaryFile);
     EXPECT_EQ(shown(t), (TCounts{{"cat", 2}, {"cats", 1}, {"mat", 1}}));
     EXPECT_TRUE(t.rows()[0].included);
 }
@@ -247,7 +274,7 @@ TEST(AssociatedLines, AShiftJisWordIsFoundAsItWasCounted) {
     std::vector<THitRow> rows = {line("", "x", "\x83\x41"), line("", "x", "\x83\x61")};
     const TRowLines lines(rows, TTextEncoding::ShiftJIS);
     TFrequencyTable t;
-    t.refresh(lines, TSortKey::Collocate1R, false, {}, kNoFolder);
+    t.refresh(lines, TSortKey::Collocate1R, false);
     ASSERT_EQ(t.rows().size(), 2u);
     for (const TCountRow& r : t.rows())
         EXPECT_EQ(associatedLines(lines, TSortField::Collocate1R, {r.pattern}).size(), 1u)
@@ -262,7 +289,7 @@ TEST(CountTable, FindsTheFirstItemBeginningWithTheTypedText) {
     for (const char* w : {"cats", "cats", "Cat", "dog"})
         rows.push_back(line("", "kw", w));
     TFrequencyTable t;
-    t.refresh(TRowLines(rows), TSortKey::Collocate1R, false, {}, kNoFolder);
+    t.refresh(TRowLines(rows), TSortKey::Collocate1R, false);
     // By count: cats 2, then byte order: cat, dog.
     const struct {
         const char* typed;
@@ -280,8 +307,7 @@ TEST(CountTable, FindsTheFirstItemBeginningWithTheTypedText) {
     // its byte pair with the trail byte folded finds nothing.
     const std::vector<THitRow> katakana = {line("", "kw", "\x83\x41x")};
     TFrequencyTable sjis;
-    sjis.refresh(TRowLines(katakana, TTextEncoding::ShiftJIS), TSortKey::Collocate1R, false, {},
-                 kNoFolder);
+    sjis.refresh(TRowLines(katakana, TTextEncoding::ShiftJIS), TSortKey::Collocate1R, false);
     EXPECT_TRUE(sjis.findPrefix("\x83\x41", TTextEncoding::ShiftJIS).has_value());
     EXPECT_FALSE(sjis.findPrefix("\x83\x61", TTextEncoding::ShiftJIS).has_value());
 }

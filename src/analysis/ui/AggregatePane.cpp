@@ -246,18 +246,31 @@ void TAggregatePane::runCount() {
     TFormAggregate dialog(m_settings, m_prompter, this);
     m_runDialog(dialog);
     if (dialog.outcome() == TFormAggregate::TOutcome::Cancelled) return;
-    // The request stands from here on, whatever the count makes of it.
-    m_request.update(dialog.request());
+    // The request stands only once its count is made: the items shown and the queries made of
+    // them are always of one request.
+    TCountRequest next = m_request;
+    next.update(dialog.request());
+    if (!count(next)) return;
+    m_request = std::move(next);
     m_counted = true;
-    count();
 }
 
 void TAggregatePane::recount() {
     if (!m_countEnabled || !m_counted) return;
-    count();
+    count(m_request);
 }
 
-void TAggregatePane::count() {
+void TAggregatePane::linesDeleted() {
+    if (!m_lines || m_lines->lineCount() > 0 || !m_table.isOpen()) return;
+    {
+        TModelChange change(m_model);
+        m_table.reset();
+    }
+    refreshFilterItems();
+    m_footer->update();
+}
+
+bool TAggregatePane::count(const TCountRequest& request) {
     const TRowLines noLines(kNoRows);
     const TCollocationLines& lines =
         m_lines ? *m_lines : static_cast<const TCollocationLines&>(noLines);
@@ -267,14 +280,14 @@ void TAggregatePane::count() {
     try {
         TModelChange change(m_model);
         m_model->setEncoding(lines.encoding());
-        ran = m_table.run(m_request, lines, m_settings.programFolder());
+        ran = m_table.run(request, lines, m_settings.programFolder());
     } catch (const std::exception& e) {
         // The table keeps what it held.
         m_footer->update();
         showError(e.what());
-        return;
+        return false;
     }
-    if (!ran) return;
+    if (!ran) return false;
     refreshFilterItems();
     m_grid->setColumnHidden(TCol::ColCheck, m_table.kind() == TCountKind::Pattern);
     m_grid->horizontalHeader()->setSortIndicator(TCol::ColCount, Qt::DescendingOrder);
@@ -282,6 +295,7 @@ void TAggregatePane::count() {
     setMaximized(true);
     m_footer->update();
     emit counted();
+    return true;
 }
 
 void TAggregatePane::refreshFilterItems() {

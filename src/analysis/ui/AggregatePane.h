@@ -62,7 +62,8 @@ class TAggregatePane : public QWidget {
     // nothing.
     void setKeywordQuery(TKeywordQuery* query);
 
-    // The last count request (its dictionaries are those of the last word count).
+    // The request of the count the table shows (its dictionaries are those of the last word
+    // count); a count that failed changed nothing.
     const TCountRequest& request() const { return m_request; }
     const TAggregateTable& table() const { return m_table; }
     // A document was opened or closed: the table closed.
@@ -79,6 +80,9 @@ class TAggregatePane : public QWidget {
     void runCount();
     // The last count again with the same request (the lines changed); nothing before a count.
     void recount();
+    // Lines of the main result were deleted: when none is left, the table empties (a count
+    // of no lines).
+    void linesDeleted();
     // The items the last query made from the table stands for (what a word query marks).
     const std::vector<std::string>& queryItems() const { return m_queryItems; }
     void showOnly(TSheetFilter filter);
@@ -121,7 +125,8 @@ class TAggregatePane : public QWidget {
 
   private:
     void buildButtons();
-    void count();
+    // Counts the request; false when it failed (the table keeps what it held).
+    bool count(const TCountRequest& request);
     void buildMenus();
     void queryFromMarkedItems(bool add);
     void selectItem(int row);

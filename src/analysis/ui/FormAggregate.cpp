@@ -181,13 +181,18 @@ QWidget* TFormAggregate::buildPatternPage() {
 }
 
 void TFormAggregate::fillDictionaryPage() {
-    const TSettings& s = m_settings.settings();
-    TDictionaryChoice stored;
-    stored.useInclusion = s.useQueryFrequencyInclusionDictionary;
-    stored.inclusionName = s.queryFrequencyInclusionDictionaryName;
-    stored.useExclusion = s.useQueryFrequencyExclusionDictionary;
-    stored.exclusionName = s.queryFrequencyExclusionDictionaryName;
-    m_dictionaries->fill(m_settings.programFolder(), stored);
+    // The saved choice when the dialog opens; afterwards what the user made of it, with the
+    // lists read again (a dictionary may have come or gone meanwhile).
+    TDictionaryChoice shown = m_dictionaries->choice();
+    if (!m_dictionariesShown) {
+        const TSettings& s = m_settings.settings();
+        shown.useInclusion = s.useQueryFrequencyInclusionDictionary;
+        shown.inclusionName = s.queryFrequencyInclusionDictionaryName;
+        shown.useExclusion = s.useQueryFrequencyExclusionDictionary;
+        shown.exclusionName = s.queryFrequencyExclusionDictionaryName;
+        m_dictionariesShown = true;
+    }
+    m_dictionaries->fill(m_settings.programFolder(), shown);
     takeDictionaryControls();
 }
 

@@ -75,7 +75,8 @@ class TFormAggregate : public QDialog {
     QWidget* buildWordPage();
     QWidget* buildDictionaryPage();
     QWidget* buildPatternPage();
-    // Both lists filled anew from the Dictionaries folder, names and boxes from the settings.
+    // Both lists filled anew from the Dictionaries folder; the names and boxes from the
+    // settings the first time, as the user left them afterwards.
     void fillDictionaryPage();
     void takeDictionaryControls();
     void onTreeItem(QTreeWidgetItem* item);
@@ -88,6 +89,7 @@ class TFormAggregate : public QDialog {
     TAggregateChoice m_choice;
     TCountRequest m_request;
     TOutcome m_outcome = TOutcome::Cancelled;
+    bool m_dictionariesShown = false;
 
     QTreeWidget* m_tree = nullptr;
     QStackedWidget* m_pages = nullptr;

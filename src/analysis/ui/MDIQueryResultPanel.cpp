@@ -60,6 +60,8 @@ TMDIQueryResultPanel::TMDIQueryResultPanel(TSettingsStore& settings, TDocumentSt
         return dialog;
     };
     m_runMarkDialog = [](TFormMark& dialog) { dialog.exec(); };
+    // Values may name concepts of the program folder's dictionary, as a search's keywords do.
+    m_query.setConceptDictionary(settings.programFolder(), prompter);
 
     // The builder above, the aggregate pane and the grid below it.
     m_builderSplitter = new QSplitter(Qt::Vertical, this);
@@ -88,8 +90,12 @@ TMDIQueryResultPanel::TMDIQueryResultPanel(TSettingsStore& settings, TDocumentSt
     sortToolBar()->setMarkButtonVisible(true);
     lineDelegate()->setWordMarks(&m_markMap);
 
+    connect(m_builderPane, &TQueryBuilderPane::preparing, this,
+            [this] { guard().run([this] { prepareQuery(); }); });
     connect(m_builderPane, &TQueryBuilderPane::aboutToRun, this,
             [this] { guard().run([this] { releaseTable(); }); });
+    // The strip grows with its rows (up to half the panel, then it scrolls).
+    connect(m_builderPane->builder(), &TQueryBuilder::rowsChanged, this, [this] { fitBuilder(); });
     connect(m_builderPane, &TQueryBuilderPane::queryRun, this,
             [this](qint64 lines) { guard().run([&] { showQueryResult(lines); }); });
     connect(m_aggregate, &TAggregatePane::queryDefined, this,
@@ -117,6 +123,14 @@ TMDIQueryResultPanel::~TMDIQueryResultPanel() {
 
 TQueryBuilder* TMDIQueryResultPanel::builder() const {
     return m_builderPane->builder();
+}
+
+void TMDIQueryResultPanel::setMainResultPanel(TMDIMainResultPanel* panel) {
+    if (m_main) disconnect(m_main, nullptr, this, nullptr);
+    m_main = panel;
+    if (m_main)
+        connect(m_main, &TMDIMainResultPanel::linesDeleted, this,
+                [this] { m_aggregate->linesDeleted(); });
 }
 
 void TMDIQueryResultPanel::setLines(std::unique_ptr<TCollocationLines> lines) {
@@ -150,6 +164,7 @@ int TMDIQueryResultPanel::heightAboveGrid() const {
 
 void TMDIQueryResultPanel::showEvent(QShowEvent* event) {
     TMDIMainResultPanel::showEvent(event);
+    fitBuilder();
     const int width = settingsStore().settings().queryResultConcordanceLineWidth;
     if (width > 0 && model()->isOpen())
         grid()->horizontalHeader()->resizeSection(TCol::ColConcordanceLine, width);
@@ -167,12 +182,15 @@ bool TMDIQueryResultPanel::runQuery() {
     return m_builderPane->runQuery();
 }
 
-void TMDIQueryResultPanel::releaseTable() {
+void TMDIQueryResultPanel::prepareQuery() {
     m_query.setRunFolder(document().runFolder().runFolder());
     // Values are folded as the document's text is: a UTF-8 result by characters.
     m_query.setEncoding(model()->isOpen() ? model()->encoding()
                                           : describedEncoding(document().documentInfo(),
                                                               settingsStore().textEncoding()));
+}
+
+void TMDIQueryResultPanel::releaseTable() {
     model()->close();
     m_table.close();
     m_markMap.clear();
@@ -180,6 +198,16 @@ void TMDIQueryResultPanel::releaseTable() {
 
 void TMDIQueryResultPanel::runDefinedQuery() {
     m_builderPane->showQuery();
+    prepareQuery();
+    try {
+        // What would stop the run stops it before the grid lets go of the last result.
+        m_query.prepare();
+    } catch (const ECptDicTranslator&) {
+        return;  // the dictionary has shown its message
+    } catch (const std::exception& e) {
+        prompter().inform(kMessageCaption, e.what(), TMsgKind::Error);
+        return;
+    }
     releaseTable();
     std::int64_t lines = 0;
     {
@@ -335,6 +363,18 @@ void TMDIQueryResultPanel::saveAsCvxFile() {
 }
 
 // --- The aggregate pane ---
+
+void TMDIQueryResultPanel::fitBuilder() {
+    const QList<int> sizes = m_builderSplitter->sizes();
+    if (sizes.size() < 2) return;
+    const int total = sizes[0] + sizes[1];
+    if (total <= 0 || !isVisible()) return;
+    // Never lower than the user made it; as high as the rows want, up to half the panel.
+    const int wanted = std::max(m_builderTop, std::min(m_builderPane->wantedHeight(), total / 2));
+    if (wanted == sizes[0]) return;
+    m_builderSplitter->setSizes({wanted, total - wanted});
+    if (model()->isOpen()) setLayoutMode(layoutMode());
+}
 
 void TMDIQueryResultPanel::toggleSidePane() {
     setPaneMaximized(!m_aggregate->isMaximized());

@@ -42,7 +42,8 @@ class TMDIQueryResultPanel : public TMDIMainResultPanel {
     ~TMDIQueryResultPanel() override;
 
     // The main result panel whose hits the query rows stand for.
-    void setMainResultPanel(TMDIMainResultPanel* panel) { m_main = panel; }
+    // Its deletions of every line empty the aggregate pane.
+    void setMainResultPanel(TMDIMainResultPanel* panel);
     // The lines a count of the aggregate pane reads: the main result grid's.
     void setLines(std::unique_ptr<TCollocationLines> lines);
     // How the Mark Words dialog is made and run (modally by default); tests answer it in place.
@@ -96,8 +97,13 @@ class TMDIQueryResultPanel : public TMDIMainResultPanel {
     void showEvent(QShowEvent* event) override;
 
   private:
+    // Before a query is made: the document's run folder and encoding.
+    void prepareQuery();
     // Before a query makes Query.dat anew: the grid and its connection let go of it.
     void releaseTable();
+    // The builder's strip as high as its rows want, between the height the user gave it and
+    // half the panel.
+    void fitBuilder();
     // The aggregate pane made a query of its items: shown in the builder and run.
     void runDefinedQuery();
     void refreshWordMarks();

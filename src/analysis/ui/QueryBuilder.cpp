@@ -211,6 +211,14 @@ void TQueryBuilder::applyLook(const QFont& font, const QColor& fontColor,
     p.setColor(QPalette::WindowText, fontColor);
     m_rowArea->setPalette(p);
     m_rowArea->setAutoFillBackground(true);
+    emit rowsChanged();
+}
+
+int TQueryBuilder::wantedHeight() const {
+    m_rowLayout->invalidate();
+    const QMargins margins = layout()->contentsMargins();
+    return m_rowLayout->sizeHint().height() + 2 * m_scroll->frameWidth() + layout()->spacing() +
+           m_addBracket->sizeHint().height() + margins.top() + margins.bottom();
 }
 
 void TQueryBuilder::rebuild() {
@@ -240,6 +248,7 @@ void TQueryBuilder::rebuild() {
     }
     if (rowOf(m_current) < 0) m_current = {};
     markCurrent();
+    emit rowsChanged();
 }
 
 TQueryBuilder::TRowView TQueryBuilder::makeRow(const TRowPath& path, const TQueryRow& row) {

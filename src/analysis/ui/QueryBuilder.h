@@ -69,6 +69,9 @@ class TQueryBuilder : public QWidget {
     // The builder's font, text colour and background (QueryPanelFont…, QueryPanelBackground…).
     void applyLook(const QFont& font, const QColor& fontColor, const QColor& background);
 
+    // The height that shows every row and the buttons without scrolling.
+    int wantedHeight() const;
+
     // --- Parts, for the tests: rows in the order shown, the root first ---
     int rowCount() const { return static_cast<int>(m_rows.size()); }
     int rowOf(const TRowPath& path) const;
@@ -86,6 +89,8 @@ class TQueryBuilder : public QWidget {
   signals:
     // The user changed the query.
     void definitionChanged();
+    // The rows were made anew (their number or look changed): wantedHeight may differ.
+    void rowsChanged();
 
   private:
     struct TRowView {

@@ -6,6 +6,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "analysis/KeywordQuery.h"
 #include "analysis/ui/QueryBuilder.h"
 #include "common/Prompter.h"
@@ -38,6 +40,10 @@ TQueryBuilderPane::TQueryBuilderPane(TKeywordQuery& query, TPrompter& prompter, 
     m_builder = new TQueryBuilder(this);
     layout->addWidget(m_builder, 1);
 
+    // The keyword query holds what the builder shows, run or not, so that items added to the
+    // query join the conditions on screen.
+    connect(m_builder, &TQueryBuilder::definitionChanged, this,
+            [this] { m_query.setDefinition(m_builder->definition()); });
     connect(m_run, &QToolButton::clicked, this, [this] { runQuery(); });
     connect(m_clear, &QToolButton::clicked, this, [this] { clearQuery(); });
     auto* run = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
@@ -49,18 +55,30 @@ QString TQueryBuilderPane::lineStatusText(std::int64_t lines) {
     return QStringLiteral(" Line: ") + QString::number(lines);
 }
 
+int TQueryBuilderPane::wantedHeight() const {
+    int buttons = 0;
+    for (const QToolButton* b : {m_run, m_clear})
+        buttons += b->sizeHint().height() + 2;
+    return std::max(m_builder->wantedHeight(), buttons);
+}
+
 bool TQueryBuilderPane::runQuery() {
     TBusyCursor busy;
     m_query.setDefinition(m_builder->definition());
-    emit aboutToRun();
+    emit preparing();
+    bool started = false;
     try {
-        const std::int64_t lines = m_query.run();
+        const TQuerySql sql = m_query.prepare();
+        emit aboutToRun();
+        started = true;
+        const std::int64_t lines = m_query.run(sql);
         emit queryRun(lines);
         return true;
     } catch (const ECptDicTranslator&) {
         return false;  // the dictionary has shown its message
     } catch (const std::exception& e) {
         m_prompter.inform("corvex", e.what(), TMsgKind::Error);
+        if (started) emit queryRun(0);
         return false;
     }
 }

@@ -31,8 +31,9 @@ class TQueryBuilderPane : public QWidget {
     QToolButton* runButton() const { return m_run; }
     QToolButton* clearButton() const { return m_clear; }
 
-    // Runs the builder's conditions; false when the run stopped (Query.dat then holds what the
-    // run left, see TKeywordQuery::run).
+    // Runs the builder's conditions; false when the run stopped. An unknown concept or a value
+    // the query cannot take stops it before Query.dat is touched; an SQL error leaves Query.dat
+    // empty (queryRun(0) then).
     bool runQuery();
     // No conditions in the builder or the query; the query-exists flag cleared.
     void clearQuery();
@@ -42,7 +43,13 @@ class TQueryBuilderPane : public QWidget {
     // " Line: " + the number of lines, as the status bar shows it after a query.
     static QString lineStatusText(std::int64_t lines);
 
+    // The height that shows every row of the builder and its buttons.
+    int wantedHeight() const;
+
   signals:
+    // A query is about to be made from the builder's conditions: the keyword query is given
+    // the document's run folder and encoding.
+    void preparing();
     // A query is about to run: whoever reads Query.dat lets go of it (it is made anew).
     void aboutToRun();
     // A query ran and Query.dat holds its `lines` rows.

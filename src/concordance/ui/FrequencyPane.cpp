@@ -164,10 +164,6 @@ QSplitter* TFrequencyPane::splitter() const {
     return qobject_cast<QSplitter*>(parentWidget());
 }
 
-TDictionaryChoice TFrequencyPane::dictionaries() const {
-    return m_dictionaries ? m_dictionaries() : TDictionaryChoice();
-}
-
 // --- Shown or collapsed ---
 
 void TFrequencyPane::setShown(bool shown) {
@@ -182,7 +178,7 @@ void TFrequencyPane::setShown(bool shown) {
     m_grid->setFocus(Qt::OtherFocusReason);
     // The empty pane is on screen before a long count starts.
     repaint();
-    if (m_panel.sortKeys().key(0) != TSortKey::OccurrenceOrder) refreshFrequency(false);
+    refreshFrequency(false);
 }
 
 void TFrequencyPane::applyShown() {
@@ -242,8 +238,7 @@ void TFrequencyPane::setCommandsEnabled(bool on) {
     m_commandsEnabled = on;
     for (const char* name : {"MenuSelectAssociated", "MenuCountWords"})
         action(name)->setEnabled(on);
-    if (on && !was && m_shown && m_panel.sortKeys().key(0) != TSortKey::OccurrenceOrder)
-        refreshFrequency(false);
+    if (on && !was && m_shown) refreshFrequency(false);
 }
 
 // --- RefreshFrequency ---
@@ -257,9 +252,9 @@ void TFrequencyPane::refreshFrequency(bool force) {
     try {
         TModelChange change(m_model);
         m_model->setEncoding(m_lines->encoding());
-        m_table.refresh(*m_lines, primary, force, dictionaries(), m_settings.programFolder());
+        m_table.refresh(*m_lines, primary, force);
     } catch (const std::exception& e) {
-        // The table keeps what it held; the lines' own commands go on.
+        // The pane is empty; the lines' own commands go on.
         m_footer->update();
         m_prompter.inform(kMessageCaption, e.what(), TMsgKind::Error);
         return;

@@ -3,12 +3,10 @@
 #include <QWidget>
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <vector>
 
 #include "analysis/FrequencyTable.h"
-#include "analysis/WordDictionary.h"
 #include "common/ui/CommandGuard.h"
 
 class QAction;
@@ -54,22 +52,16 @@ class TFrequencyPane : public QWidget {
                    QSplitter* splitter);
     ~TFrequencyPane() override;
 
-    // The dictionaries a frequency count uses: those of the last word count.
-    void setDictionaries(std::function<TDictionaryChoice()> dictionaries) {
-        m_dictionaries = std::move(dictionaries);
-    }
-
     // --- Shown or collapsed ---
     bool isShown() const { return m_shown; }
-    // Showing lays the pane out at its width and, unless the primary key is Occurrence Order,
-    // runs RefreshFrequency without force.
+    // Showing lays the pane out at its width and runs RefreshFrequency without force (which
+    // empties it when the primary key names no word, so it never shows an earlier key's entries).
     void setShown(bool shown);
     void toggle() { setShown(!m_shown); }
     // A document was closed: collapsed, the table closed, the word column "Pattern" again.
     void reset();
 
-    // RefreshFrequency. A dictionary that cannot be read is reported; the table keeps what it
-    // held.
+    // RefreshFrequency. A count that fails is reported and leaves the pane empty.
     void refreshFrequency(bool force);
 
     // Fonts and colours (FrequencyView…) and the shown width.
@@ -120,7 +112,6 @@ class TFrequencyPane : public QWidget {
     void place();
     void selectEntry(int row);
     void copyText(const std::string& bytes);
-    TDictionaryChoice dictionaries() const;
     QSplitter* splitter() const;
 
     TMDIMainResultPanel& m_panel;
@@ -128,7 +119,6 @@ class TFrequencyPane : public QWidget {
     TPrompter& m_prompter;
     TCommandGuard m_guard;
     std::unique_ptr<TConcordanceGridLines> m_lines;
-    std::function<TDictionaryChoice()> m_dictionaries;
     TFrequencyTable m_table;
     bool m_shown = false;
     bool m_commandsEnabled = true;

@@ -460,11 +460,8 @@ void TMainForm::createPanels() {
     connect(m_mainResultPanel, &TMDIMainResultPanel::linesDeleted, m_collocationPanel,
             &TFormCollocation::linesDeleted);
 
-    // The frequency pane counts with the dictionaries of the query result panel's last word
-    // count; its "Count Words ..." counts in the query result panel.
+    // The frequency pane's "Count Words ..." counts in the query result panel.
     TFrequencyPane* frequency = m_mainResultPanel->frequencyPane();
-    frequency->setDictionaries(
-        [this] { return m_queryResultPanel->pane()->request().dictionaries; });
     connect(frequency, &TFrequencyPane::countWordsRequested, this, [this] {
         m_guard.run([this] {
             switchTo(TPanel::QueryResult);

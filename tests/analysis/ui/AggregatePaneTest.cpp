@@ -255,6 +255,22 @@ class AggregatePaneTest : public QObject {
         again.countButton()->click();
         QCOMPARE(again.request().dictionaries,
                  (TDictionaryChoice{true, "keep.cvd", true, "stop.cvd"}));
+
+        // Visited again after another page, the page shows what the user left there (an untick
+        // stays untick), with the lists read again; the count takes it.
+        TFormAggregate revisit(m_dm->settings(), *m_prompter);
+        revisit.selectPage(TAggregatePage::Dictionary);
+        revisit.useInclusionBox()->setChecked(false);
+        dir.write("home/Dictionaries/more.cvd", "more\r\n");
+        revisit.selectPage(TAggregatePage::Word);
+        revisit.positionToggle(k1R)->click();
+        revisit.selectPage(TAggregatePage::Dictionary);
+        QVERIFY(!revisit.useInclusionBox()->isChecked());
+        QCOMPARE(revisit.inclusionList()->currentText(), QStringLiteral("keep.cvd"));
+        QCOMPARE(revisit.inclusionList()->count(), 3);
+        revisit.countButton()->click();
+        QCOMPARE(revisit.request().dictionaries,
+                 (TDictionaryChoice{false, "keep.cvd", true, "stop.cvd"}));
     }
 
     // A word count over 1L and 1R of the grid's lines: a word at both positions of one line
@@ -438,8 +454,10 @@ class AggregatePaneTest : public QObject {
         QVERIFY(pane().searchBox()->isHidden());
     }
 
-    // A dictionary that cannot be read stops the count with its message: the items stay.
-    // "&Cancel" counts nothing; a closed document leaves no item.
+    // A dictionary that cannot be read stops the count with its message: the items stay, and
+    // so does the request they were counted by (a double click makes the query of the 1L count
+    // shown, not of the 1R count that failed). "&Cancel" counts nothing; a closed document
+    // leaves no item.
     void failedAndCancelledCountsLeaveTheItems() {
         showAt();
         countWords({k1L});
@@ -457,6 +475,9 @@ class AggregatePaneTest : public QObject {
         QVERIFY(QString::fromStdString(m_prompter->asked().front().text).contains("gone.cvd"));
         QCOMPARE(shown(), (Entries{{"sat", 3}, {"home", 1}}));
         QVERIFY(!available(TSheetFilter::OnlyIncluded));
+        QCOMPARE(pane().request().positions, (std::vector<int>{k1L}));
+        pane().activateItem(itemRow("sat"));
+        QCOMPARE(m_window->model()->rowCount(), 3);  // the lines 2, 4 and 5
 
         m_answer = [](TFormAggregate& d) { d.cancelButton()->click(); };
         m_window->countWords();

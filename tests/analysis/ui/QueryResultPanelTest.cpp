@@ -1,10 +1,13 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolButton>
@@ -19,16 +22,21 @@
 #include "analysis/ui/AggregatePane.h"
 #include "analysis/ui/FormAggregate.h"
 #include "analysis/ui/MDIQueryResultPanel.h"
+#include "analysis/ui/QueryBuilder.h"
 #include "analysis/ui/QueryBuilderPane.h"
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
+#include "common/ui/GridFooter.h"
 #include "concordance/ui/ConcordanceGridLines.h"
 #include "concordance/ui/ConcordanceLineDelegate.h"
 #include "concordance/ui/ConcordanceModel.h"
 #include "concordance/ui/ContextView.h"
 #include "concordance/ui/FormMark.h"
+#include "concordance/ui/FrequencyModel.h"
+#include "concordance/ui/FrequencyPane.h"
 #include "concordance/ui/ResultFixture.h"
 #include "concordance/ui/SortToolBar.h"
+#include "search/ConceptTable.h"
 #include "search/HitTable.h"
 #include "shell/Archiver.h"
 #include "shell/DataModule1.h"
@@ -98,21 +106,42 @@ class QueryResultPanelTest : public QObject {
         m_tester = std::make_unique<QAbstractItemModelTester>(
             m_panel->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
-    // Counts 1R words, ticks "home" and makes a new query of it: the lines 2, 3 and 5.
-    void queryHome() {
+    // Counts 1R words and ticks these items.
+    void countAndTick1R(const QStringList& ticked) {
         m_panel->pane()->setDialogRunner([](TFormAggregate& d) {
             d.positionToggle(k1R)->click();
             d.countButton()->click();
         });
         m_panel->countWords();
         QAbstractItemModel* items = m_panel->pane()->grid()->model();
-        int home = -1;
-        for (int r = 0; r < items->rowCount(); ++r)
-            if (items->index(r, TAggregateModel::ColPattern).data().toString() == "home") home = r;
-        QVERIFY(home >= 0);
-        QVERIFY(items->setData(items->index(home, TAggregateModel::ColCheck), Qt::Checked,
-                               Qt::CheckStateRole));
+        for (const QString& item : ticked) {
+            int row = -1;
+            for (int r = 0; r < items->rowCount(); ++r)
+                if (items->index(r, TAggregateModel::ColPattern).data().toString() == item) row = r;
+            QVERIFY(row >= 0);
+            QVERIFY(items->setData(items->index(row, TAggregateModel::ColCheck), Qt::Checked,
+                                   Qt::CheckStateRole));
+        }
+    }
+    // Counts 1R words, ticks "home" and makes a new query of it: the lines 2, 3 and 5.
+    void queryHome() {
+        countAndTick1R({"home"});
         m_panel->pane()->action("MenuNewQueryWithMarkedItems")->trigger();
+    }
+    void showActive() {
+        m_panel->show();
+        QApplication::setActiveWindow(m_panel.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_panel.get()));
+    }
+    // Runs the builder's conditions by its button.
+    void runBuilder(const TQueryDefinition& d) {
+        m_panel->builder()->setDefinition(d);
+        m_panel->builderPane()->runButton()->click();
+    }
+    static TQueryDefinition oneCondition(int field, TQueryOperator op, const std::string& value) {
+        TQueryDefinition d;
+        d.root().rows.push_back(TQueryRow::condition(field, op, value));
+        return d;
     }
     Ids queryIds() {
         Ids ids;
@@ -367,6 +396,114 @@ class QueryResultPanelTest : public QObject {
         m_prompter->pushFileName(std::nullopt);
         item("MenuSaveAsCvxFile")->trigger();
         QVERIFY(!fs::exists(run() / "temp"));
+    }
+
+    // A value of the builder may name a concept, as a search's keyword may: "1R is @place" tests
+    // its members. An unknown concept shows its message and stops the run; the last result
+    // stays on screen.
+    void conceptsInTheBuildersValues() {
+        {
+            TConceptTable concepts;
+            concepts.open(home());
+            concepts.insert({"place", "", "home\r\ndawn"});
+        }
+        showAt();
+        showActive();
+        runBuilder(oneCondition(9, TQueryOperator::EqualTo, "@place"));  // 1R
+        QCOMPARE(queryIds(), (Ids{1, 2, 3, 5}));
+        QVERIFY(m_prompter->asked().empty());
+
+        runBuilder(oneCondition(9, TQueryOperator::EqualTo, "@nothere"));
+        QCOMPARE(m_prompter->asked().size(), std::size_t(1));
+        QCOMPARE(
+            QString::fromStdString(m_prompter->asked()[0].text),
+            QStringLiteral("Can't Find Concept Name @nothere.\r\n\r\nCheck Concept Dictionary."));
+        QVERIFY(m_panel->model()->isOpen());
+        QCOMPARE(queryIds(), (Ids{1, 2, 3, 5}));
+    }
+
+    // "Add Marked Items to Query" adds the items' group to the conditions the builder shows,
+    // also to those the user typed and did not run: 1L is sat, and 1R is home.
+    void markedItemsJoinTheBuildersConditions() {
+        showAt();
+        showActive();
+        TQueryBuilder* b = m_panel->builder();
+        QTest::mouseClick(b->addConditionButton(), Qt::LeftButton);
+        QTest::keyClicks(b->fieldBox(1), "1L");
+        QCOMPARE(b->fieldBox(1)->currentText(), QStringLiteral("1L"));
+        b->valueEdit(1, 1)->setFocus();
+        QTest::keyClicks(b->valueEdit(1, 1), "sat");
+        countAndTick1R({"home"});
+        m_panel->pane()->action("MenuAddMarkedItemsToQuery")->trigger();
+        QCOMPARE(b->rowCount(), 4);  // the root, the user's condition, the group and its row
+        QCOMPARE(b->valueEdit(1, 1)->text(), QStringLiteral("sat"));
+        QCOMPARE(b->valueEdit(3, 1)->text(), QStringLiteral("\"home\""));
+        QCOMPARE(queryIds(), (Ids{2, 5}));
+    }
+
+    // The builder's strip shows every row of a query made from items without a drag of the
+    // splitter, also when it was left as short as it goes; with more rows than half the panel
+    // holds it stops there and scrolls.
+    void theBuilderStripGrowsWithItsRows() {
+        showAt();
+        showActive();
+        QSplitter* splitter = m_panel->builderSplitter();
+        splitter->setSizes({1, splitter->height() - 1});  // as short as it goes
+        QVERIFY(m_panel->builderPane()->height() < 100);
+        countAndTick1R({"home", "the"});
+        m_panel->pane()->action("MenuNewQueryWithMarkedItems")->trigger();
+        TQueryBuilder* b = m_panel->builder();
+        auto* scroll = b->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QCOMPARE(b->rowCount(), 3);
+        QCOMPARE(b->valueEdit(2, 1)->text(), QStringLiteral("\"home\", \"the\""));
+        QTest::qWait(50);  // the layouts settle
+        for (int r = 0; r < b->rowCount(); ++r) {
+            QWidget* row = b->rowWidget(r);
+            const QRect shown(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size());
+            QVERIFY2(scroll->viewport()->rect().contains(shown),
+                     qPrintable(QStringLiteral("row %1 at %2,%3 %4x%5 in %6 high")
+                                    .arg(r)
+                                    .arg(shown.x())
+                                    .arg(shown.y())
+                                    .arg(shown.width())
+                                    .arg(shown.height())
+                                    .arg(scroll->viewport()->height())));
+        }
+        for (int i = 0; i < 30; ++i)
+            b->addCondition();
+        const int half = m_panel->builderSplitter()->height() / 2;
+        QVERIFY(m_panel->builderPane()->height() <= half + 1);
+        QVERIFY(m_panel->builderPane()->height() >= half - 20);
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    }
+
+    // Deleting every line of the main result empties the counts over them: the main result's
+    // frequency pane and the aggregate pane read "Type: 0" and "0".
+    void deletingEveryLineEmptiesTheCounts() {
+        showAt();
+        countAndTick1R({});
+        m_main->resize(900, 600);
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        m_main->sortToolBar()->keyAction(0, TSortKey::Collocate1R)->trigger();
+        TFrequencyPane* frequency = m_main->frequencyPane();
+        frequency->setShown(true);
+        QCOMPARE(frequency->table().caption(), std::string("1R"));
+        QCOMPARE(m_panel->pane()->footer()->text(TAggregateModel::ColPattern),
+                 QStringLiteral("Type: 3"));
+
+        m_main->setConfirmBeforeDeletion(false);
+        m_main->selectAllLines();
+        m_main->deleteSelectedLines();
+        QCOMPARE(m_main->model()->rowCount(), 0);
+        QCOMPARE(frequency->footer()->text(TFrequencyModel::ColPattern), QStringLiteral("Type: 0"));
+        QCOMPARE(frequency->footer()->text(TFrequencyModel::ColCount), QStringLiteral("0"));
+        QCOMPARE(frequency->grid()->model()->rowCount(), 0);
+        QCOMPARE(m_panel->pane()->footer()->text(TAggregateModel::ColPattern),
+                 QStringLiteral("Type: 0"));
+        QCOMPARE(m_panel->pane()->footer()->text(TAggregateModel::ColCount), QStringLiteral("0"));
+        QCOMPARE(m_panel->pane()->grid()->model()->rowCount(), 0);
     }
 
     // Opening or closing a document empties the panel: no table, no items, no marks.

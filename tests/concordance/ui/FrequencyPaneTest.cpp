@@ -200,10 +200,17 @@ class FrequencyPaneTest : public QObject {
         QCOMPARE(caption(), QStringLiteral("PrimaryKeyword"));
         QCOMPARE(shown(), (Entries{{"at", 36}}));
 
-        // Collapsed, a sort does not count; showing counts what the key names now.
+        // Collapsed, a sort does not count; showing counts what the key names now, and a key
+        // that names no word leaves the pane empty, not with the earlier key's entries.
+        ctrlF(entries());
+        chooseKey(TSortKey::OccurrenceOrder);
+        ctrlF(m_panel->grid());
+        QCOMPARE(caption(), QStringLiteral("Pattern"));
+        QCOMPARE(entries()->model()->rowCount(), 0);
+        QCOMPARE(footer(TFreqCol::ColPattern), QStringLiteral("Type: 0"));
         ctrlF(entries());
         chooseKey(TSortKey::Collocate1R);
-        QCOMPARE(caption(), QStringLiteral("PrimaryKeyword"));
+        QCOMPARE(caption(), QStringLiteral("Pattern"));
         ctrlF(m_panel->grid());
         QCOMPARE(caption(), QStringLiteral("1R"));
 
@@ -365,17 +372,11 @@ class FrequencyPaneTest : public QObject {
         QVERIFY(entries()->hasFocus());
     }
 
-    // Closing the document collapses the pane and empties it; an unreadable dictionary stops a
-    // count with its message and the entries stay.
-    void closingEmptiesThePaneAndAFailedCountKeepsIt() {
+    // Closing the document collapses the pane and empties it.
+    void closingEmptiesThePane() {
         showAt();
         chooseKey(TSortKey::Collocate1R);
         ctrlF(m_panel->grid());
-        pane().setDictionaries([] { return TDictionaryChoice{true, "gone.cvd", false, ""}; });
-        chooseKey(TSortKey::Collocate1L);
-        QCOMPARE(m_prompter->asked().size(), 1u);
-        QVERIFY(QString::fromStdString(m_prompter->asked().back().text).contains("gone.cvd"));
-        QCOMPARE(caption(), QStringLiteral("1R"));
         QCOMPARE(entries()->model()->rowCount(), 4);
 
         m_panel->resetOnClose();

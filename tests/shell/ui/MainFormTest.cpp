@@ -691,8 +691,9 @@ class MainFormTest : public QObject {
         QVERIFY(button("ButtonNew")->height() > 16);
     }
 
-    // "Count Words ..." of the frequency pane counts in the query result panel's aggregate pane;
-    // the frequency pane then counts with that word count's dictionaries; closing the document
+    // "Count Words ..." of the frequency pane counts in the query result panel's aggregate pane.
+    // The frequency pane shows no dictionary flags and counts without the word count's
+    // dictionaries: one removed after the word count never blocks it. Closing the document
     // empties both.
     void theFrequencyPaneReachesTheWordCount() {
         m_dir->write("Dictionaries/keep.cvd", "dog\r\n");
@@ -717,11 +718,15 @@ class MainFormTest : public QObject {
         QCOMPARE(counted.rows()[0].count, 3);
         QVERIFY(counted.rows()[0].included);
 
+        fs::remove(home() / "Dictionaries" / "keep.cvd");
         panel->sortToolBar()->keyAction(0, TSortKey::PrimaryKeyword)->trigger();
         panel->frequencyPane()->toggle();
         const TFrequencyTable& frequency = panel->frequencyPane()->table();
         QCOMPARE(frequency.caption(), std::string("PrimaryKeyword"));
-        QVERIFY(frequency.rows().at(0).included);
+        QCOMPARE(frequency.rows().at(0).count, 3);
+        panel->sortToolBar()->keyAction(0, TSortKey::Collocate2R)->trigger();
+        QCOMPARE(frequency.caption(), std::string("2R"));
+        QVERIFY(m_prompter->asked().empty());
 
         QVERIFY(commands().closeDocument());
         QVERIFY(!counted.isOpen());
