@@ -3,6 +3,7 @@
 #include <set>
 
 #include "analysis/QueryDefinition.h"
+#include "engine/CharTable.h"
 #include "engine/StringMatcher.h"
 #include "search/ConceptExpander.h"
 
@@ -34,7 +35,8 @@ std::vector<std::string> cross(const std::vector<std::string>& heads,
 
 }  // namespace
 
-std::vector<std::string> TQueryConcepts::expandAlternation(std::string_view text) {
+std::vector<std::string> TQueryConcepts::expandAlternation(std::string_view text,
+                                                           TTextEncoding encoding) {
     // One frame per open parenthesis, kept on a vector rather than the call stack: an expansion
     // may nest as deep as its text is long.
     struct TFrame {
@@ -48,7 +50,16 @@ std::vector<std::string> TQueryConcepts::expandAlternation(std::string_view text
             addUnique(f.done, seen, std::move(s));
         return std::move(f.done);
     };
-    for (char c : text) {
+    const bool shiftJis = encoding == TTextEncoding::ShiftJIS;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (shiftJis && chartable::kTables.lead[static_cast<unsigned char>(c)] &&
+            i + 1 < text.size()) {
+            for (auto& s : stack.back().current)
+                s.append(text.substr(i, 2));
+            ++i;
+            continue;
+        }
         if (c == '(') {
             stack.emplace_back();
         } else if (c == '|') {
@@ -91,7 +102,7 @@ std::vector<std::string> TQueryConcepts::alternatives(const std::string& value) 
             s += value.substr(from, at - from);
         if (!m) break;
         const std::string expanded = m_expander->expand(value.substr(at, m.length));
-        out = cross(out, expandAlternation(expanded));
+        out = cross(out, expandAlternation(expanded, m_expander->textEncoding()));
         from = at + m.length;
     }
     return out;

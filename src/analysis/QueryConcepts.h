@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/TextCodec.h"
+
 namespace corvex {
 
 class TConceptExpander;
@@ -29,8 +31,10 @@ class TQueryConcepts {
     std::vector<std::string> alternatives(const std::string& value) const;
 
     // The texts of an alternation as the concept expansion writes it: "(a|b(c|d))" gives a,
-    // bc and bd. Parentheses group, "|" separates, every other byte is itself.
-    static std::vector<std::string> expandAlternation(std::string_view text);
+    // bc and bd. Parentheses group, "|" separates, every other character is itself; in
+    // Shift-JIS text a trail byte is part of its character (the 0x7C of ポ is no "|").
+    static std::vector<std::string> expandAlternation(
+        std::string_view text, TTextEncoding encoding = TTextEncoding::Latin1);
 
   private:
     TConceptExpander* m_expander;

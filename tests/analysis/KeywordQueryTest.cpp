@@ -339,6 +339,34 @@ TEST(KeywordQuery, ConceptReferencesStandForEveryMember) {
     EXPECT_TRUE(q.prompter.asked().empty());
 }
 
+// The query reads a concept's members in the document's encoding: in Shift-JIS the trail byte
+// 0x7C of ポ (0x83 0x7C) is no "|" between members, nor is the 0x5C of 表 a backslash.
+TEST(KeywordQuery, ConceptMembersAreReadInTheDocumentsEncoding) {
+    const struct {
+        const char* name;
+        TTextEncoding encoding;
+        std::vector<std::string> members;  // the concept's, then a word that is none of them
+    } cases[] = {
+        {"Latin-1", TTextEncoding::Latin1, {"caf\xE9", "na\xEFve", "th\xE9"}},
+        {"Shift-JIS", TTextEncoding::ShiftJIS, {"\x83\x7C", "\x95\x5C", "\x83\x7B"}},
+        {"UTF-8", TTextEncoding::Utf8, {"caf\xC3\xA9", "\xCF\x83\xCE\xAF", "th\xC3\xA9"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TQueryRun q;
+        std::vector<THitRow> rows;
+        for (std::size_t i = 0; i < c.members.size(); ++i)
+            rows.push_back(corvex::testing::queryRow(static_cast<std::int64_t>(i) + 1, {"a"},
+                                                     c.members[i], {"b"}));
+        corvex::testing::writeQueryRows(q.run.path(), rows);
+        q.query.setEncoding(c.encoding);
+        q.addConcept("kind", c.members[0] + "\r\n" + c.members[1]);
+        EXPECT_EQ(q.select(kPrimaryKeyword, Op::EqualTo, "@kind"), (Ids{1, 2}));
+        EXPECT_EQ(q.select(kPrimaryKeyword, Op::NotContains, "@kind"), (Ids{3}));
+        EXPECT_TRUE(q.prompter.asked().empty());
+    }
+}
+
 TEST(KeywordQuery, UnknownConceptStopsTheRunAndLeavesTheResult) {
     TQueryRun q;
     ASSERT_EQ(q.select(kPrimaryKeyword, Op::EqualTo, "dog"), Ids{4});
