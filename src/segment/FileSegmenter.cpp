@@ -5,6 +5,7 @@
 #include <memory>
 #include <system_error>
 
+#include "common/Utf8.h"
 #include "segment/SegmentErrors.h"
 #include "segment/ShiftJisTable.h"
 
@@ -49,6 +50,49 @@ class TShiftJisSniffer {
     bool m_sawDouble = false;
 };
 
+// Whether a file reads as UTF-8 Japanese text, fed block by block: its multi-byte characters
+// are UTF-8 with at most one stray byte to every kValidPerInvalid of them (the rule by which a
+// search takes a corpus as UTF-8), and one of them at least is Japanese.
+class TUtf8Sniffer {
+  public:
+    static constexpr std::int64_t kValidPerInvalid = 16;
+
+    void feed(std::string_view bytes, bool atEnd) {
+        m_pending.append(bytes);
+        const auto* p = reinterpret_cast<const std::uint8_t*>(m_pending.data());
+        std::size_t i = 0;
+        while (i < m_pending.size()) {
+            if (p[i] < 0x80) {
+                ++i;
+                continue;
+            }
+            const int n = utf8SequenceAt(p + i, m_pending.size() - i);
+            if (n < 0 && !atEnd) break;  // completed by the next block
+            if (n <= 0) {
+                ++m_invalid;
+                ++i;
+                continue;
+            }
+            ++m_valid;
+            if (!m_japanese && TLineSegmenter::isJapanese(decodeUtf8(p + i, std::size_t(n)).cp))
+                m_japanese = true;
+            i += static_cast<std::size_t>(n);
+        }
+        m_pending.erase(0, i);
+    }
+    // A file with more stray bytes than that is not UTF-8, whatever follows.
+    bool hopeless() const { return m_invalid > 64 && m_invalid * kValidPerInvalid > m_valid; }
+    bool isUtf8Japanese() const {
+        return m_japanese && m_invalid * kValidPerInvalid <= m_valid;
+    }
+
+  private:
+    std::string m_pending;
+    std::int64_t m_valid = 0;
+    std::int64_t m_invalid = 0;
+    bool m_japanese = false;
+};
+
 // Removes the destination unless the copy was completed.
 struct TPartialCopy {
     const fs::path& path;
@@ -85,16 +129,29 @@ TSegmentFileResult TFileSegmenter::segment(const fs::path& source, const fs::pat
         return true;
     };
 
-    bool segmenting = encoding == TTextEncoding::ShiftJIS;
+    bool segmenting = encoding == TTextEncoding::ShiftJIS || encoding == TTextEncoding::Utf8;
+    m_lines.setEncoding(encoding == TTextEncoding::Utf8 ? TTextEncoding::Utf8
+                                                        : TTextEncoding::ShiftJIS);
     if (encoding == TTextEncoding::Auto) {
-        TShiftJisSniffer sniffer;
+        // UTF-8 first: Japanese UTF-8 text often reads as code page 932 as well.
+        TUtf8Sniffer utf8;
+        TShiftJisSniffer shiftJis;
+        bool maybeShiftJis = true;
         for (;;) {
             if (cancel.load(std::memory_order_relaxed)) return TSegmentFileResult::Cancelled;
             m_block.clear();
             if (!readBlock(m_block)) return TSegmentFileResult::Unreadable;
-            if (m_block.empty() || !sniffer.feed(m_block)) break;
+            const bool atEnd = m_block.size() < kBlock;
+            utf8.feed(m_block, atEnd);
+            if (maybeShiftJis) maybeShiftJis = shiftJis.feed(m_block);
+            if (atEnd || (!maybeShiftJis && utf8.hopeless())) break;
         }
-        segmenting = sniffer.isShiftJis();
+        if (utf8.isUtf8Japanese()) {
+            segmenting = true;
+            m_lines.setEncoding(TTextEncoding::Utf8);
+        } else {
+            segmenting = maybeShiftJis && shiftJis.isShiftJis();
+        }
         std::rewind(in.get());
     }
 

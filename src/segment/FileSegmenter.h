@@ -14,19 +14,22 @@ namespace corvex {
 
 // What became of one corpus file.
 enum class TSegmentFileResult {
-    Segmented,        // a Shift-JIS file: its copy holds MeCab's words
-    CopiedUnchanged,  // not Shift-JIS (Latin-1, plain ASCII): its copy is the same bytes
+    Segmented,        // a Shift-JIS or UTF-8 Japanese file: its copy holds MeCab's words
+    CopiedUnchanged,  // not Japanese (Latin-1, plain ASCII): its copy is the same bytes
     Unreadable,       // the original could not be read; no copy was left
     Cancelled,        // Stop came while the file was being written; no copy was left
 };
 
 // Writes the segmented copy of one file. One per worker, with the worker's own tagger.
 //
-// Under TTextEncoding::Auto a file is Shift-JIS when it reads as code page 932 throughout and
-// holds at least one double-byte character (the rule by which the system shows text), and it
-// is copied unchanged otherwise. Shift_JIS segments every file; Latin-1 copies every file.
-// The file is read twice under Auto (once to decide, once to write), in blocks, and written a
-// line at a time, so memory follows the longest line, not the size of the file.
+// Under TTextEncoding::Auto a file is UTF-8 Japanese when its multi-byte characters are UTF-8
+// (a stray byte among many good characters allowed, as a search allows it) and one of them at
+// least is Japanese; else Shift-JIS when it reads as code page 932 throughout and holds at
+// least one double-byte character (the rule by which the system shows text); else it is copied
+// unchanged. Either Japanese file is segmented in its own encoding. Shift_JIS segments every
+// file as Shift-JIS, UTF-8 every file as UTF-8; Latin-1 copies every file. The file is read
+// twice under Auto (once to decide, once to write), in blocks, and written a line at a time,
+// so memory follows the longest line, not the size of the file.
 class TFileSegmenter {
   public:
     explicit TFileSegmenter(const TMecabModel& model);

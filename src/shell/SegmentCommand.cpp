@@ -21,9 +21,10 @@ const char* kUsage =
     "      --threads N            workers, 1..256 (default: one per core)\n"
     "      --mask M               file mask, as in the file box (default *.*)\n"
     "  -s, --subfolders           include subfolders (the copies keep their relative paths)\n"
-    "      --encoding E           auto (default): files that read as Shift-JIS are segmented,\n"
-    "                             the others copied unchanged; shift_jis: every file is\n"
-    "                             segmented; latin-1: every file is copied unchanged\n"
+    "      --encoding E           auto (default): files that read as Japanese UTF-8 or as\n"
+    "                             Shift-JIS are segmented in their encoding, the others copied\n"
+    "                             unchanged; shift_jis or utf-8: every file is segmented in\n"
+    "                             that encoding; latin-1: every file is copied unchanged\n"
     "  DEST must be new or empty and must not lie inside SOURCE; SOURCE is only read.\n"
     "\n"
     "Exit status of segment: 0 every file written, 2 bad input or an error.\n";
@@ -56,16 +57,18 @@ std::string parseArgs(const std::vector<std::string>& args, TSegmentRequest& r) 
         } else if (a == "-s" || a == "--subfolders") {
             r.subfolders = true;
         } else if (a == "--encoding") {
-            if (!value(v)) return "--encoding takes auto, shift_jis or latin-1";
+            if (!value(v)) return "--encoding takes auto, shift_jis, utf-8 or latin-1";
             v = lower(v);
             if (v == "auto")
                 r.encoding = TTextEncoding::Auto;
-            else if (v == "shift_jis")
+            else if (v == "shift_jis" || v == "shift-jis")
                 r.encoding = TTextEncoding::ShiftJIS;
+            else if (v == "utf-8")
+                r.encoding = TTextEncoding::Utf8;
             else if (v == "latin-1")
                 r.encoding = TTextEncoding::Latin1;
             else
-                return "--encoding takes auto, shift_jis or latin-1";
+                return "--encoding takes auto, shift_jis, utf-8 or latin-1";
         } else if (a.size() > 1 && a[0] == '-') {
             return "unknown option " + a;
         } else {
@@ -148,7 +151,7 @@ int runSegmentCommand(const std::vector<std::string>& args, std::ostream& out, s
     }
     observer.clear();
     out << summary.segmented << " file(s) segmented, " << summary.copiedUnchanged
-        << " copied unchanged (not Shift-JIS), into " << summary.destination << "\n";
+        << " copied unchanged (not Japanese), into " << summary.destination << "\n";
     if (summary.unreadable > 0) {
         err << summary.unreadable << " file(s) could not be read and have no copy.\n";
         return 2;

@@ -114,6 +114,7 @@ TEST(CorpusSegmenter, EncodingChoosesWhatIsSegmented) {
     } cases[] = {
         {TTextEncoding::Auto, 3, 1},
         {TTextEncoding::ShiftJIS, 4, 0},
+        {TTextEncoding::Utf8, 4, 0},  // code page 932 bytes read as UTF-8: no Japanese, kept
         {TTextEncoding::Latin1, 0, 4},
     };
     for (const auto& c : cases) {
@@ -127,6 +128,39 @@ TEST(CorpusSegmenter, EncodingChoosesWhatIsSegmented) {
         for (const auto& [path, original] : test::readTree(test::kWakachi)) {
             const std::string copy = test::readFile(out / "seg" / path);
             EXPECT_TRUE(test::onlySpacesAdded(original, copy)) << path;
+        }
+    }
+}
+
+// Under Auto each file is segmented in its own encoding: the fixture once as it is and once
+// made UTF-8, side by side. Every UTF-8 copy is the Shift-JIS copy in UTF-8; a stray byte in
+// UTF-8 text does not make it something else.
+TEST(CorpusSegmenter, Utf8JapaneseFilesAreSegmentedAndStayUtf8) {
+    test::TTempDir dir;
+    const auto fixture = test::readTree(test::kWakachi);
+    for (const auto& [path, bytes] : fixture) {
+        dir.write("src/sjis/" + path, bytes);
+        dir.write("src/utf8/" + path,
+                  path == "latin1.txt" ? bytes : bytesToUtf8(bytes, TTextEncoding::ShiftJIS));
+    }
+    dir.write("src/utf8/stray.txt", "addr2lineでこのファイルを開いてください\xFF。");
+    auto r = request((dir / "src").string(), dir / "seg");
+    TRecorder rec;
+    const TSegmentSummary s = run(r, rec);
+    EXPECT_EQ(s.segmented, 7);
+    EXPECT_EQ(s.copiedUnchanged, 2);
+    EXPECT_EQ(rec.results["utf8/stray.txt"], TSegmentFileResult::Segmented);
+    EXPECT_EQ(test::readFile(dir / "seg/utf8/stray.txt"),
+              "addr2line で この ファイル を 開い て ください \xFF 。");
+    for (const auto& [path, bytes] : fixture) {
+        SCOPED_TRACE(path);
+        const std::string sjisCopy = test::readFile(dir / "seg/sjis" / path);
+        const std::string utf8Copy = test::readFile(dir / "seg/utf8" / path);
+        if (path == "latin1.txt") {
+            EXPECT_EQ(utf8Copy, bytes);
+        } else {
+            EXPECT_NE(utf8Copy, bytesToUtf8(bytes, TTextEncoding::ShiftJIS));
+            EXPECT_EQ(utf8Copy, bytesToUtf8(sjisCopy, TTextEncoding::ShiftJIS));
         }
     }
 }

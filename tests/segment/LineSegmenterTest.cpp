@@ -21,9 +21,10 @@ const TMecabModel& model() {
     return m;
 }
 
-std::string segmented(std::string_view text) {
+std::string segmented(std::string_view text,
+                      TTextEncoding encoding = TTextEncoding::ShiftJIS) {
     TMecabTagger tagger(model());
-    TLineSegmenter lines(tagger);
+    TLineSegmenter lines(tagger, encoding);
     std::string out;
     lines.append(text, out);
     return out;
@@ -31,7 +32,8 @@ std::string segmented(std::string_view text) {
 
 }  // namespace
 
-TEST(LineSegmenter, PutsOneSpaceBetweenTouchingWordsAndKeepsTheRest) {
+// Each case in Shift-JIS and in UTF-8: the same words, the same bytes kept.
+TEST(LineSegmenter, SplitsJapaneseRunsOnlyAndKeepsEveryOtherRunByteForByte) {
     struct {
         const char* in;
         const char* out;
@@ -44,9 +46,22 @@ TEST(LineSegmenter, PutsOneSpaceBetweenTouchingWordsAndKeepsTheRest) {
         {"ファイル\r\nを開く\rこの\n", "ファイル\r\nを 開く\rこの\n"},  // each break as it was
         {"\r\n\r\n", "\r\n\r\n"},
         {"", ""},
+        // Runs that are not Japanese stay whole; one space parts them from a Japanese run.
+        {"addr2lineを使う", "addr2line を 使う"},
+        {"m4マクロ", "m4 マクロ"},
+        {"\\fBファイル\\fPを開く", "\\fB ファイル \\fP を 開く"},
+        {"addr2line m4 \\fB foo_bar.c", "addr2line m4 \\fB foo_bar.c"},
+        {"GNU の", "GNU の"},
+        {"(ソースを表示)", "( ソース を 表示 )"},  // ソ and 表 end in 0x5C in Shift-JIS
+        {"ポート|α線", "ポート |α 線"},          // ポ ends in 0x7C; Greek is no Japanese
+        {"ﾌｧｲﾙを開く", "ﾌｧｲﾙ を 開く"},          // half-width katakana
+        {"ＧＮＵの第３章", "ＧＮＵ の 第 ３ 章"},  // full-width letters and digits
+        {"日本　語", "日本　語"},                  // the ideographic space parts runs
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(segmented(sjis(c.in)), sjis(c.out)) << c.in;
+    for (const auto& c : cases) {
+        EXPECT_EQ(segmented(sjis(c.in)), sjis(c.out)) << "Shift-JIS: " << c.in;
+        EXPECT_EQ(segmented(c.in, TTextEncoding::Utf8), c.out) << "UTF-8: " << c.in;
+    }
 }
 
 TEST(LineSegmenter, BytesWithoutAnExactUnicodeFormAreKeptAsTheyAre) {
@@ -63,6 +78,11 @@ TEST(LineSegmenter, BytesWithoutAnExactUnicodeFormAreKeptAsTheyAre) {
     EXPECT_TRUE(test::onlySpacesAdded(odd, out));
     EXPECT_NE(out.find("\xED\x40"), std::string::npos);
     EXPECT_NE(out.find("\x82\r\n\x82"), std::string::npos);
+
+    // UTF-8: stray and cut sequences, a byte-order mark, a character MeCab has no word for.
+    const std::string utf8 = std::string("\xEF\xBB\xBF") + "ファイル" + "\xFF" + "を" +
+                             "\xE3\x81" + "開く" + "\xF0\x9F\x98\x80" + "\x1A" + "\xE3";
+    EXPECT_TRUE(test::onlySpacesAdded(utf8, segmented(utf8, TTextEncoding::Utf8)));
 }
 
 TEST(LineSegmenter, VeryLongLinesArePiecedWithoutLosingOrSplittingWords) {

@@ -54,7 +54,7 @@ TEST(SegmentCommand, ASearchAfterSegmentingFindsTheWordsInsideRunningText) {
         cli(home, {"segment", "--threads", "2", "--mask", "*.txt", "--subfolders", kWakachi, dest});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
-              "3 file(s) segmented, 1 copied unchanged (not Shift-JIS), into " + dest + "\n");
+              "3 file(s) segmented, 1 copied unchanged (not Japanese), into " + dest + "\n");
     EXPECT_EQ(r.err, "");
 
     const int before = searchCount(home, kWakachi);
@@ -82,7 +82,7 @@ TEST(SegmentCommand, BadInputGivesStatusTwoAndTheReason) {
         {{"segment", "--threads", "0", kWakachi, dest}, "--threads takes 1 to 256"},
         {{"segment", "--threads", "many", kWakachi, dest}, "--threads takes 1 to 256"},
         {{"segment", "--threads", "257", kWakachi, dest}, "--threads takes 1 to 256"},
-        {{"segment", "--encoding", "utf-8", kWakachi, dest}, "--encoding takes auto"},
+        {{"segment", "--encoding", "utf-16", kWakachi, dest}, "--encoding takes auto"},
         {{"segment", "--mask"}, "--mask needs a file mask"},
         {{"segment", "--fast", kWakachi, dest}, "unknown option --fast"},
         {{"segment", kWakachi, kWakachi + "/sub"}, "must not be the source folder or lie inside"},

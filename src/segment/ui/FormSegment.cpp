@@ -272,7 +272,7 @@ void TFormSegment::finish(const TSegmentSummary& summary, const QString& error) 
     }
     m_progress->setValue(kProgressSteps);
     QString text = QString(
-                       "Done: %1 file(s) segmented, %2 copied unchanged (not Shift-JIS), "
+                       "Done: %1 file(s) segmented, %2 copied unchanged (not Japanese), "
                        "into %3.")
                        .arg(summary.segmented)
                        .arg(summary.copiedUnchanged)

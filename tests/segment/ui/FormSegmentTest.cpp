@@ -79,7 +79,7 @@ class FormSegmentTest : public QObject {
         QVERIFY(!child<QLineEdit>(f, "EditSource")->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!f.running(), 30000);
 
-        QCOMPARE(status(f), "Done: 3 file(s) segmented, 1 copied unchanged (not Shift-JIS), into " +
+        QCOMPARE(status(f), "Done: 3 file(s) segmented, 1 copied unchanged (not Japanese), into " +
                                 dest + ".");
         QCOMPARE(child<QProgressBar>(f, "ProgressBar")->value(),
                  child<QProgressBar>(f, "ProgressBar")->maximum());
