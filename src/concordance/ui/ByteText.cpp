@@ -47,10 +47,11 @@ std::uint32_t splitByteText(std::string_view bytes, TTextEncoding encoding,
                     base.ch = composed;
                     base.length += static_cast<std::uint32_t>(c.length);
                 } else {
-                    out.push_back({i, static_cast<std::uint32_t>(c.length), ch, base.column});
+                    out.push_back({i, static_cast<std::uint32_t>(c.length), ch, base.column, 0});
                 }
             } else {
-                out.push_back({i, static_cast<std::uint32_t>(c.length), ch, column});
+                out.push_back({i, static_cast<std::uint32_t>(c.length), ch, column,
+                               static_cast<std::uint32_t>(columns)});
             }
             column += static_cast<std::uint32_t>(columns);
             i += static_cast<std::uint32_t>(c.length);
@@ -76,7 +77,7 @@ std::uint32_t splitByteText(std::string_view bytes, TTextEncoding encoding,
             ++codedCount;
         } else if (isLeadByte(b) && i + 1 < n &&
                    isTrailByte(static_cast<std::uint8_t>(bytes[i + 1]))) {
-            out.push_back({i, 2, 0, i});
+            out.push_back({i, 2, 0, i, 2});
             coded.append(bytes.data() + i, 2);
             ++codedCount;
             ++i;

@@ -12,15 +12,16 @@
 namespace corvex {
 
 // One character of byte text: its first byte, its byte count (a Shift-JIS pair is one
-// character of two bytes, so it fills two columns of the grid), the character shown and the
-// grid column it stands at. In Latin-1 and Shift-JIS text a byte is a column; in UTF-8 text a
-// wide character takes two columns and a combining mark none (it stands at the column of the
-// character it follows).
+// character of two bytes, so it fills two columns of the grid), the character shown, the grid
+// column it stands at and the columns it fills. In Latin-1 and Shift-JIS text a byte is a
+// column; in UTF-8 text a wide character takes two columns and a combining mark none (it
+// stands at the column of the character it follows).
 struct TByteChar {
     std::uint32_t start = 0;
     std::uint32_t length = 1;
     char32_t ch = 0;
     std::uint32_t column = 0;
+    std::uint32_t columns = 1;
 };
 
 // Splits byte text into characters under a display encoding (ShiftJIS, Latin1 or Utf8; Auto is

@@ -32,6 +32,25 @@ void TConcordanceLineDelegate::attach(QAbstractItemView* view) {
     view->viewport()->installEventFilter(this);
 }
 
+namespace {
+
+// A character every font that shows Japanese draws at its full width (水).
+constexpr char16_t kFullWidthProbe = 0x6C34;
+
+// The font's advance of the character, 0 when it has no glyph for it.
+qreal advanceOf(const QRawFont& font, char16_t ch) {
+    if (!font.isValid()) return 0;
+    const QChar c(ch);
+    quint32 glyph = 0;
+    int count = 1;
+    if (!font.glyphIndexesForChars(&c, 1, &glyph, &count) || count != 1 || glyph == 0) return 0;
+    QPointF advance;
+    if (!font.advancesForGlyphIndexes(&glyph, &advance, 1)) return 0;
+    return advance.x();
+}
+
+}  // namespace
+
 void TConcordanceLineDelegate::setGridFont(const QFont& font) {
     m_font = font;
     m_font.setStyleHint(QFont::TypeWriter);
@@ -44,9 +63,27 @@ void TConcordanceLineDelegate::setGridFont(const QFont& font) {
     const QFontMetricsF fm(m_font);
     m_cellWidth = fm.horizontalAdvance(QLatin1Char(' '));
     if (m_cellWidth <= 0) m_cellWidth = fm.averageCharWidth();
-    m_ascent = fm.ascent();
-    m_fontHeight = static_cast<int>(std::ceil(fm.height()));
+    // A full-width character fills two cells exactly: the font that shows Japanese is sized so
+    // that its full-width advance is two cells of the grid font. Japanese then reads as running
+    // text, as it would in a font whose half-width letters are half its full width, and every
+    // column stays where the byte arithmetic puts it.
+    for (QRawFont* wide : {&m_regular[1], &m_bold[1]}) {
+        const qreal advance = advanceOf(*wide, kFullWidthProbe);
+        if (advance > 0) wide->setPixelSize(wide->pixelSize() * 2 * m_cellWidth / advance);
+    }
+    qreal ascent = fm.ascent();
+    qreal descent = fm.descent();
+    if (m_regular[1].isValid()) {
+        ascent = std::max(ascent, m_regular[1].ascent());
+        descent = std::max(descent, m_regular[1].descent());
+    }
+    m_ascent = ascent;
+    m_fontHeight = static_cast<int>(std::ceil(ascent + descent));
     clearCache();
+}
+
+qreal TConcordanceLineDelegate::fullWidthAdvance(bool bold) const {
+    return advanceOf(bold ? m_bold[1] : m_regular[1], kFullWidthProbe);
 }
 
 int TConcordanceLineDelegate::rowHeight() const {
@@ -94,22 +131,34 @@ void TConcordanceLineDelegate::layout(std::string_view bytes, bool bold, TGlyphT
         } else {
             units[n++] = QChar(static_cast<char16_t>(c.ch));
         }
-        std::size_t slot = 0;
+        // A character of two columns is looked for in the font that shows Japanese first, so
+        // that a Greek letter or a symbol of Shift-JIS text takes its full-width form; one of
+        // one column in the grid font first.
+        const std::size_t first = c.columns >= 2 ? 1 : 0;
+        std::size_t slot = first;
         quint32 glyph = 0;
-        for (std::size_t f = 0; f < fonts.size(); ++f) {
+        for (std::size_t k = 0; k < fonts.size(); ++k) {
+            const std::size_t f = (first + k) % fonts.size();
             if (!fonts[f].isValid()) continue;
             quint32 g[2] = {0, 0};
             int count = 2;
             if (!fonts[f].glyphIndexesForChars(units, n, g, &count) || count < 1) continue;
-            if (g[0] != 0 || f + 1 == fonts.size()) {
+            if (g[0] != 0) {
                 slot = f;
                 glyph = g[0];
-                if (g[0] != 0) break;
+                break;
             }
         }
-        if (glyph == 0 && fonts[0].isValid()) slot = 0;  // the grid font's box for the unknown
+        if (glyph == 0) slot = fonts[0].isValid() ? 0 : 1;  // the grid font's box for the unknown
+        // A glyph narrower than its columns stands in their middle.
+        qreal x = c.column * m_cellWidth;
+        QPointF advance;
+        if (fonts[slot].advancesForGlyphIndexes(&glyph, &advance, 1)) {
+            const qreal room = std::max<std::uint32_t>(c.columns, 1) * m_cellWidth;
+            if (advance.x() > 0 && advance.x() < room) x += (room - advance.x()) / 2;
+        }
         glyphs[slot].append(glyph);
-        positions[slot].append(QPointF(c.column * m_cellWidth, m_ascent));
+        positions[slot].append(QPointF(x, m_ascent));
     }
     for (std::size_t f = 0; f < fonts.size(); ++f) {
         if (glyphs[f].isEmpty() || !fonts[f].isValid()) continue;

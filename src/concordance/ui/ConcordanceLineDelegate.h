@@ -30,10 +30,12 @@ struct THitRow;
 // Draws the " Concordance Line" cells: the stored line from byte 101 − P on, the primary
 // keyword in bold in its colour at column P, the sort keys' collocates in theirs, the secondary
 // keyword underline and the focus rectangle. Every character stands at the column of its first
-// byte in the fixed-pitch grid font, so a Shift-JIS pair always fills two columns whatever
-// width the fallback font gives its glyph. UTF-8 lines are laid out by characters instead: a
-// wide character takes two columns, a combining mark none, and the line is placed so that its
-// byte 100 (the keyword's first) lands at column P.
+// byte in the fixed-pitch grid font, so a Shift-JIS pair always fills two columns. The font
+// that shows Japanese is sized so that a full-width character is exactly two columns wide:
+// Japanese reads as running text (no gap between its characters) and the keyword, the sort
+// keys and the context stay in their columns on every row. UTF-8 lines are laid out by
+// characters instead: a wide character takes two columns, a combining mark none, and the line
+// is placed so that its byte 100 (the keyword's first) lands at column P.
 //
 // A selected row is drawn on the highlight colour across the whole cell, the bold words too. A
 // character whose first byte lies left of the shown part leaves its columns empty, so no sliver
@@ -70,6 +72,9 @@ class TConcordanceLineDelegate : public QStyledItemDelegate {
     int rowHeight() const;
     // x(k): the width of k spaces of the grid font.
     qreal columnWidth() const { return m_cellWidth; }
+    // The advance of a full-width character (水) in the font that shows Japanese, regular or
+    // bold; 0 without such a font. Two columns.
+    qreal fullWidthAdvance(bool bold) const;
     void setColors(const TColors& colors);
     void setKeywordPosition(int position) { m_position = position; }
     void setSortKeys(const std::array<TSortKey, 3>& keys) { m_keys = keys; }

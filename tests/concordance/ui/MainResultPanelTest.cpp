@@ -15,12 +15,15 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
+#include "common/TextCodec.h"
 #include "concordance/ui/ConcordanceLineDelegate.h"
 #include "concordance/ui/ConcordanceModel.h"
 #include "concordance/ui/ContextView.h"
@@ -154,6 +157,116 @@ class MainResultPanelTest : public QObject {
                 if (plain.pixelColor(x, y) == Qt::white && selected.pixelColor(x, y) == Qt::white)
                     ++background;
         QCOMPARE(background, 0);
+    }
+
+    // Japanese reads as running text and stays in its columns: a full-width character is two
+    // columns of the grid font wide, so neighbouring characters stand as close as in ordinary
+    // Japanese text, and what follows a Japanese run stands in the column its bytes (UTF-8:
+    // its characters) give it. The same words in Latin-1, Shift-JIS (trail bytes 0x5C and
+    // 0x7C, half-width katakana) and UTF-8.
+    void japaneseIsDrawnAsRunningTextInItsColumns_data() {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QByteArray>("words");
+        QTest::addColumn<int>("columns");    // the columns the words take
+        QTest::addColumn<int>("fullWidth");  // leading 一, each two columns
+        const std::string ja = "一一一一ソース表示ﾃｽﾄポート";
+        auto bytes = [](const std::string& b) { return QByteArray(b.data(), qsizetype(b.size())); };
+        QTest::newRow("Latin-1") << "Latin-1" << bytes("caf\xE9 ma\xEEtre") << 11 << 0;
+        QTest::newRow("Shift-JIS") << "Shift_JIS" << bytes(utf8ToBytes(ja, TTextEncoding::ShiftJIS))
+                                   << 27 << 4;
+        QTest::newRow("UTF-8") << "UTF-8" << bytes(ja) << 27 << 4;
+    }
+    void japaneseIsDrawnAsRunningTextInItsColumns() {
+        QFETCH(QString, encoding);
+        QFETCH(QByteArray, words);
+        QFETCH(int, columns);
+        QFETCH(int, fullWidth);
+        testing::buildResult(*m_dm, m_dir->path() / "corpus",
+                             {{"a.txt", "the cat " + words.toStdString() + " x\r\n"}}, "cat");
+        m_dm->settings().values().textEncoding = encoding.toStdString();
+        m_dm->document().cvx().setResultsAvailable(true);
+        m_panel =
+            std::make_unique<TMDIMainResultPanel>(m_dm->settings(), m_dm->document(), *m_prompter);
+        m_panel->prepareAfterSearch();
+        QCOMPARE(QString(textEncodingName(model().encoding())), encoding);
+        TConcordanceLineDelegate& delegate = *m_panel->lineDelegate();
+        if (delegate.fullWidthAdvance(false) <= 0) QSKIP("no font shows Japanese here");
+        QVERIFY(std::abs(delegate.fullWidthAdvance(false) - 2 * delegate.columnWidth()) < 0.05);
+        QVERIFY(std::abs(delegate.fullWidthAdvance(true) - 2 * delegate.columnWidth()) < 0.05);
+
+        const int first = 43;  // "cat" at column 39 (position 40), a space, then the words
+        // A large font, so that a pixel is a small part of a gap.
+        delegate.setGridFont(QFont(QStringLiteral("Courier New"), 24));
+        const qreal cw = delegate.columnWidth();
+        const QSize size(static_cast<int>((first + columns + 10) * cw), delegate.rowHeight());
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        {
+            QPainter painter(&image);
+            QStyleOptionViewItem option;
+            option.rect = QRect(QPoint(0, 0), size);
+            delegate.paint(&painter, option, model().index(0, TCol::ColConcordanceLine));
+        }
+        auto inkIn = [](const QImage& im, int fromX, int toX, int y0, int y1) {
+            int n = 0;
+            for (int x = std::max(fromX, 0); x < std::min(toX, im.width()); ++x)
+                for (int y = y0; y <= y1; ++y)
+                    n += qGray(im.pixel(x, y)) < 128;
+            return n;
+        };
+        auto columnsInk = [&](qreal from, qreal to) {  // columns [from, to)
+            return inkIn(image, static_cast<int>(std::ceil(2 + from * cw)),
+                         static_cast<int>(std::floor(2 + to * cw)), 0, size.height() - 1);
+        };
+        const int xColumn = first + columns + 1;
+        QVERIFY(columnsInk(xColumn, xColumn + 1) > 0);      // the x in its column
+        QCOMPARE(columnsInk(xColumn - 1, xColumn), 0);      // the space before it empty
+        QCOMPARE(columnsInk(xColumn + 1, xColumn + 5), 0);  // nothing after it
+        if (fullWidth == 0) return;
+
+        // The strokes of 一一一一 along the pixel row that holds most of their ink: the white
+        // between two of them, in parts of a stroke, is what Qt's own layout of running
+        // Japanese text leaves (drawn large beside it).
+        auto strokes = [&](const QImage& im, int left, int right, double& gapPerStroke) {
+            int y = 0, most = -1;
+            for (int row = 0; row < im.height(); ++row) {
+                const int n = inkIn(im, left, right, row, row);
+                if (n > most) most = n, y = row;
+            }
+            std::vector<int> runs, gaps;
+            bool inInk = false;
+            for (int x = left; x < right; ++x) {
+                const bool on = qGray(im.pixel(x, y)) < 128;
+                if (on && !inInk) runs.push_back(0);
+                if (!on && inInk) gaps.push_back(0);
+                if (on) ++runs.back();
+                if (!on && !runs.empty()) ++gaps.back();
+                inInk = on;
+            }
+            if (!inInk && !gaps.empty()) gaps.pop_back();  // the white after the last stroke
+            const double ink = std::accumulate(runs.begin(), runs.end(), 0.0);
+            const double white = std::accumulate(gaps.begin(), gaps.end(), 0.0);
+            gapPerStroke = runs.size() > 1 ? white / (runs.size() - 1) / (ink / runs.size()) : 0;
+            return static_cast<int>(runs.size());
+        };
+        double grid = 0, text = 0;
+        const int gridStrokes =
+            strokes(image, static_cast<int>(2 + first * cw),
+                    static_cast<int>(2 + (first + 2 * fullWidth) * cw), grid);
+        QImage reference(800, 200, QImage::Format_RGB32);
+        reference.fill(Qt::white);
+        {
+            QPainter painter(&reference);
+            QFont big = delegate.gridFont();
+            big.setPixelSize(120);
+            painter.setFont(big);
+            painter.setPen(Qt::black);
+            painter.drawText(QPoint(20, 150), QString::fromUtf8("一一一一"));
+        }
+        QCOMPARE(strokes(reference, 0, reference.width(), text), 4);
+        QCOMPARE(gridStrokes, 4);
+        QVERIFY2(std::abs(grid - text) < 0.06,
+                 qPrintable(QString("white per stroke %1, in running text %2").arg(grid).arg(text)));
     }
 
     // The concordance column takes the width the window gives it; with a larger font it keeps
