@@ -44,6 +44,9 @@ std::vector<TRegItem> corvexIniItems() {
         same(S, "MaxHitCount", "1000", T::Int, TIntBounds{1, 99999, 1000}),
         // The workers that scan corpus files side by side; 0: one per core.
         same(S, "SearchThreads", "0", T::Int, TIntBounds{0, 256, 0}),
+        // The text encoding the search panel chooses for its searches: "" (the TextEncoding
+        // setting), "Auto", "Shift_JIS", "Latin-1" or "UTF-8".
+        same(S, "SearchTextEncoding", "", T::Str),
         same(S, "PlayWAVFile", "False", T::Bool),
         same(S, "WAVFile", "", T::Str),
         same(S, "SaveFilePanelSettings", "False", T::Bool),
@@ -195,7 +198,7 @@ std::vector<TRegItem> corvexIniItems() {
         same("Others", "CVXFileFolder", "", T::Str),
         same("Others", "WorkFolder", "", T::Str),
         same("Others", "ShowSaveDialog", "True", T::Bool),
-        // How bytes are shown on screen: "Auto", "Shift_JIS", "Latin-1" or "UTF-8".
+        // How bytes are read and shown: "Auto", "Shift_JIS", "Latin-1" or "UTF-8".
         same("Others", "TextEncoding", "Auto", T::Str),
         // The language of the windows' own texts: "ja" (as designed) or "en"; read before the
         // windows are built, so a change counts from the next start.

@@ -29,6 +29,7 @@ const std::map<std::string, TField>& fields() {
         {"DisplayRefreshInterval", &TSettings::displayRefreshInterval},
         {"MaxHitCount", &TSettings::maxHitCount},
         {"SearchThreads", &TSettings::searchThreads},
+        {"SearchTextEncoding", &TSettings::searchTextEncoding},
         {"PlayWAVFile", &TSettings::playWAVFile},
         {"WAVFile", &TSettings::wavFile},
         {"SaveFilePanelSettings", &TSettings::saveFilePanelSettings},
@@ -303,7 +304,8 @@ std::vector<std::string> TSettings::writeAllItemNames(TWindowState state) const 
     append(n, {"DefaultLanguage", "ExtentionsToExclude", "DefaultRegularExpressionMenuFileName",
                "PrimaryKeywordHistory", "PrimaryKeywordExcludedStringHistory",
                "SecondaryKeywordHistory", "SecondaryKeywordExcludedStringHistory",
-               "FileNameHistory", "DisplayRefreshInterval", "MaxHitCount", "SearchThreads"});
+               "FileNameHistory", "DisplayRefreshInterval", "MaxHitCount", "SearchThreads",
+               "SearchTextEncoding"});
     if (saveFilePanelSettings)
         append(n, {"IfCheckFiletoSearch", "FiletoSearch", "IncludeSubfolders", "IfLimitHitCount",
                    "RandomizeCorpusScanOrder"});

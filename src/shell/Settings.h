@@ -28,6 +28,8 @@ struct TSettings {
     std::vector<std::string> fileNameHistory;
     std::int32_t displayRefreshInterval = 2;
     std::int32_t searchThreads = 0;  // 0: one scanning worker per core
+    // The search panel's encoding for its searches; "" follows textEncoding.
+    std::string searchTextEncoding;
     std::int32_t maxHitCount = 1000;
     bool playWAVFile = false;
     std::string wavFile;
@@ -169,7 +171,7 @@ struct TSettings {
     std::string cvxFileFolder;
     std::string workFolder;
     bool showSaveDialog = true;
-    std::string textEncoding = "Auto";     // "Auto", "Shift_JIS" or "Latin-1"
+    std::string textEncoding = "Auto";     // "Auto", "Shift_JIS", "Latin-1" or "UTF-8"
     std::string interfaceLanguage = "ja";  // "ja" (the designed texts) or "en"
     std::string queryFrequencyInclusionDictionaryName;
     std::string queryFrequencyExclusionDictionaryName;

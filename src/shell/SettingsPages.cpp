@@ -9,6 +9,13 @@
 
 namespace corvex {
 
+std::size_t TSettingsPages::textEncodingIndex(std::string_view stored) {
+    const std::string_view name = textEncodingName(textEncodingFromName(stored));
+    for (std::size_t i = 0; i < kTextEncodings.size(); ++i)
+        if (name == kTextEncodings[i].name) return i;
+    return 0;
+}
+
 namespace fs = std::filesystem;
 
 namespace {

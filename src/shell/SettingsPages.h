@@ -76,6 +76,25 @@ class TSettingsPages {
                                                     7000, 10000, 12000, 15000, 20000};
     static constexpr std::array<const char*, 3> kToolBarPositions = {"Top", "Bottom", "Hide"};
 
+    // "Text Encoding" of the Others page and of the search panel: the names the TextEncoding
+    // setting holds, each with its caption.
+    struct TEncodingChoice {
+        const char* name;
+        const char* caption;
+    };
+    static constexpr std::array<TEncodingChoice, 4> kTextEncodings = {{{"Auto", "Auto"},
+                                                                       {"Shift_JIS", "Shift-JIS"},
+                                                                       {"Latin-1", "Latin-1"},
+                                                                       {"UTF-8", "UTF-8"}}};
+    // The index of a stored name in kTextEncodings; a name the setting does not know is Auto.
+    static std::size_t textEncodingIndex(std::string_view stored);
+    // What Auto does, said in the hints of both.
+    static constexpr const char* kAutoEncodingHint =
+        "Auto reads a corpus as UTF-8 when its files (the first 64 KiB of each of the first 64) "
+        "are UTF-8 and hold characters beyond ASCII. Otherwise it decides between Shift-JIS and "
+        "Latin-1 once for a whole body of text (all the lines of a result, the whole corpus "
+        "settings table, a whole menu), never from one short text.";
+
     // Spin ranges.
     static constexpr int kRefreshIntervalMin = 1, kRefreshIntervalMax = 600;
     static constexpr int kSearchThreadsMax = 256;  // 0 means one per core

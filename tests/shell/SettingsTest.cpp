@@ -221,11 +221,12 @@ TEST(RegManager, UnknownItemIsReportedAndDoesNothing) {
 TEST(RegManager, ItemTableIsConsistent) {
     const TRegManager reg = TRegManager::corvexIni();
     const auto& items = reg.items();
-    // 150 defined items, and CollocationShowMeasures, SearchThreads and InterfaceLanguage of our
-    // own.
-    EXPECT_EQ(items.size(), 153u);
+    // 150 defined items, and CollocationShowMeasures, SearchThreads, SearchTextEncoding and
+    // InterfaceLanguage of our own.
+    EXPECT_EQ(items.size(), 154u);
     EXPECT_TRUE(reg.find("CollocationShowMeasures"));
     EXPECT_TRUE(reg.find("SearchThreads"));
+    EXPECT_TRUE(reg.find("SearchTextEncoding"));
     EXPECT_TRUE(reg.find("InterfaceLanguage"));
     EXPECT_EQ(items.front().name, "DefaultLanguage");
     EXPECT_EQ(items.back().name, "WindowMaximized");
@@ -341,17 +342,28 @@ TEST(Settings, WriteAllOrderAndRoundTrip) {
     EXPECT_EQ(readNames.back(), "CVXFileFolder");
 }
 
-TEST(Settings, TextEncodingIsReadFromOthers) {
+// The setting (written by the dialog) and the search panel's choice for its searches (written
+// at exit) are two keys: one never overwrites the other.
+TEST(Settings, TextEncodingAndTheSearchPanelsChoiceAreKeptApart) {
     TTempDir dir;
     const TRegManager reg = TRegManager::corvexIni(dir / "corvex.ini");
     TSettings s;
     s.readAll(reg);
     EXPECT_EQ(s.textEncoding, "Auto");
-    writeFile(dir / "corvex.ini", "[Others]\r\ntextencoding=Shift_JIS\r\n");
+    EXPECT_EQ(s.searchTextEncoding, "");
+    writeFile(dir / "corvex.ini",
+              "[Others]\r\ntextencoding=Shift_JIS\r\n[Search]\r\nSearchTextEncoding=UTF-8\r\n");
     s.readAll(reg);
     EXPECT_EQ(s.textEncoding, "Shift_JIS");
+    EXPECT_EQ(s.searchTextEncoding, "UTF-8");
+    s.textEncoding = "Latin-1";
+    s.searchTextEncoding = "Auto";
+    s.writeAll(reg, TWindowState::Normal);
+    const TIniFile ini(dir / "corvex.ini");
+    EXPECT_EQ(ini.read("Others", "TextEncoding"), "Shift_JIS");
+    EXPECT_EQ(ini.read("Search", "SearchTextEncoding"), "Auto");
     reg.item("TextEncoding").writeString("Latin-1");
-    EXPECT_EQ(TIniFile(dir / "corvex.ini").read("Others", "TextEncoding"), "Latin-1");
+    EXPECT_EQ(ini.read("Others", "TextEncoding"), "Latin-1");
 }
 
 TEST(Settings, WindowPlacementDefaultsToNotStored) {

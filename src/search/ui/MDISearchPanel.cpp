@@ -45,6 +45,7 @@
 #include "shell/DocumentState.h"
 #include "shell/SearchDescription.h"
 #include "shell/SearchSetup.h"
+#include "shell/SettingsPages.h"
 #include "shell/SettingsStore.h"
 
 // Resources of a static library must be pulled in by name, from the global namespace.
@@ -265,7 +266,33 @@ void TMDISearchPanel::settingsChanged(const TSettingKey& key) {
         rebuildRegexMenu();
     } else if (key.is("DefaultRegularExpressionMenuFileName")) {
         rebuildRegexMenu();
+    } else if (key.is("TextEncoding")) {
+        // Everything the panel shows by the setting is shown again by the new one.
+        showSettingsEncoding();
+        fillHistories();
+        refreshCorpusButtons();
+        rebuildRegexMenu();
+        // The dialogs keep the encoding they were made with: the next opening makes them anew.
+        auto renew = [](auto*& dialog) {
+            if (!dialog || dialog->isVisible()) return;
+            dialog->deleteLater();
+            dialog = nullptr;
+        };
+        renew(m_corpusDialog);
+        renew(m_regexDesigner);
     }
+}
+
+void TMDISearchPanel::showSettingsEncoding() {
+    const std::size_t setting = TSettingsPages::textEncodingIndex(m_settings.settings().textEncoding);
+    m_encoding->setItemText(0, QStringLiteral("As in Settings (%1)")
+                                   .arg(QString::fromLatin1(
+                                       TSettingsPages::kTextEncodings[setting].caption)));
+}
+
+TTextEncoding TMDISearchPanel::chosenEncoding() const {
+    const QString name = m_encoding->currentData().toString();
+    return name.isEmpty() ? m_settings.textEncoding() : textEncodingFromName(name.toStdString());
 }
 
 // --- Building ---
@@ -479,6 +506,29 @@ QWidget* TMDISearchPanel::buildWhereRow() {
     whereLayout->addWidget(m_afterFirstWord);
     whereLayout->addWidget(m_afterLastWord);
     layout->addWidget(where);
+
+    // The encoding of this search's corpus, remembered for the next; the first entry follows
+    // the settings.
+    auto* encodingGroup = new QGroupBox(QStringLiteral(" Text &Encoding "), row);
+    encodingGroup->setObjectName("GroupBoxTextEncoding");
+    auto* encodingLayout = new QHBoxLayout(encodingGroup);
+    m_encoding = new QComboBox(encodingGroup);
+    m_encoding->setObjectName("ComboBoxTextEncoding");
+    m_encoding->addItem(QString(), QString());
+    for (const auto& choice : TSettingsPages::kTextEncodings)
+        m_encoding->addItem(QString::fromLatin1(choice.caption), QString::fromLatin1(choice.name));
+    const QString hint = QStringLiteral(
+                             "The encoding of the corpus files of the search (kept for the next "
+                             "search). \"As in Settings\" takes the Text Encoding of the "
+                             "settings (Tools | Settings, Others). ") +
+                         QString::fromLatin1(TSettingsPages::kAutoEncodingHint);
+    m_encoding->setToolTip(hint);
+    m_encoding->setStatusTip(hint);
+    m_encoding->setWhatsThis(hint);
+    encodingGroup->setToolTip(hint);
+    encodingLayout->addWidget(m_encoding);
+    layout->addWidget(encodingGroup);
+    showSettingsEncoding();
     layout->addStretch(1);
 
     m_limit = check(QStringLiteral("&Limit Hit Count"), "CheckBoxLimitHitCount", row);
@@ -705,6 +755,9 @@ void TMDISearchPanel::applySettings() {
     const TSettings& s = m_settings.values();
     fillHistories();
     m_maxHits->setValue(s.maxHitCount);
+    showSettingsEncoding();
+    const int chosen = m_encoding->findData(QString::fromStdString(s.searchTextEncoding));
+    m_encoding->setCurrentIndex(chosen < 0 ? 0 : chosen);
     if (s.saveFilePanelSettings) {
         m_fileBox->setEditText(shownPath(s.filetoSearch));
         m_fileToSearch->setChecked(s.ifCheckFiletoSearch);
@@ -721,6 +774,7 @@ void TMDISearchPanel::applySettings() {
 void TMDISearchPanel::storeSettings() {
     TSettings& s = m_settings.values();
     s.maxHitCount = m_maxHits->value();
+    s.searchTextEncoding = m_encoding->currentData().toString().toStdString();
     if (s.saveFilePanelSettings) {
         s.ifCheckFiletoSearch = m_fileToSearch->isChecked();
         s.filetoSearch = pathFromQString(m_fileBox->currentText());
@@ -922,7 +976,7 @@ QString TMDISearchPanel::shownPath(const std::string& nativePath) const {
 }
 
 std::string TMDISearchPanel::typed(const QString& text) const {
-    return fromQString(text, m_settings.textEncoding());
+    return fromQString(text, chosenEncoding());
 }
 
 void TMDISearchPanel::showError(const std::string& text) {
@@ -934,8 +988,7 @@ void TMDISearchPanel::showError(const std::string& text) {
 TSearchRequest TMDISearchPanel::request() const {
     TSearchRequest r;
     r.primaryText = typed(m_primary->currentText());
-    r.textEncoding =
-        typedEncoding(m_primary->currentText().toStdString(), m_settings.textEncoding());
+    r.textEncoding = typedEncoding(m_primary->currentText().toStdString(), chosenEncoding());
     r.primaryCaseInsensitive = m_primaryCase->isChecked();
     r.primaryIgnoreAccent = m_primaryAccent->isChecked();
     r.primaryExcludedOn = m_primaryExclude->isChecked();
@@ -1013,8 +1066,7 @@ TTextEncoding TMDISearchPanel::searchEncoding(const TSearchRequest& r) const {
         std::mt19937 random(0);
         sets = corpusSetsOf(drawCorpusScanOrder(rows, pressedCorpusButtons(), false, random));
     }
-    return decideSearchEncoding(m_settings.textEncoding(), sets,
-                                m_settings.settings().extentionsToExclude);
+    return decideSearchEncoding(chosenEncoding(), sets, m_settings.settings().extentionsToExclude);
 }
 
 void TMDISearchPanel::runSearch(bool sampling) {

@@ -74,6 +74,9 @@ class TMDISearchPanel : public QWidget, public TSettingsListener {
 
     // The request as the controls stand: typed texts as bytes, not yet expanded.
     TSearchRequest request() const;
+    // The encoding chosen for the search: the panel's "Text Encoding", or the setting when it
+    // says "As in Settings".
+    TTextEncoding chosenEncoding() const;
 
     // The corpus buttons' states into the corpus table (Selected), and corpus.inf written.
     void storeCorpusSelection();
@@ -159,6 +162,8 @@ class TMDISearchPanel : public QWidget, public TSettingsListener {
     std::optional<std::int64_t> chooseSampleSize(std::int64_t hits);
     void fillHistories();
     void updateGoEnabled();
+    // The first entry of "Text Encoding" names the setting it follows.
+    void showSettingsEncoding();
     void updateDirectionControls();
     void pressCorpusButton(int slot);
     void showError(const std::string& text);
@@ -227,6 +232,7 @@ class TMDISearchPanel : public QWidget, public TSettingsListener {
     QCheckBox* m_randomize = nullptr;
     QCheckBox* m_limit = nullptr;
     QSpinBox* m_maxHits = nullptr;
+    QComboBox* m_encoding = nullptr;
     // Hint pane and menus.
     QTextBrowser* m_hintPane = nullptr;
     QMenu* m_popup = nullptr;

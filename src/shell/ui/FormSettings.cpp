@@ -671,6 +671,47 @@ QWidget* TFormSettings::buildOthersPage() {
             [&] { m_pages.setBoolean(&S::showSaveDialog, "ShowSaveDialog", on, TWriteWhen::Now); });
     });
 
+    // How corpus text and the settings' own texts are read and shown; the search panel may
+    // choose another encoding for its searches. An open result keeps the encoding its search
+    // decided.
+    auto* encodingRow = new QHBoxLayout;
+    m_textEncoding = named(new QComboBox(page), "ComboBoxTextEncoding");
+    for (const auto& choice : TSettingsPages::kTextEncodings)
+        m_textEncoding->addItem(QString::fromLatin1(choice.caption),
+                                QString::fromLatin1(choice.name));
+    const QString encodingHint =
+        QStringLiteral("How corpus files are read and how text is shown: the hits of a search, "
+                       "the corpus settings, the regular expression menus and the concept "
+                       "dictionary. ") +
+        QString::fromLatin1(TSettingsPages::kAutoEncodingHint) +
+        QStringLiteral(" The search panel can choose another encoding for its searches.");
+    m_textEncoding->setToolTip(encodingHint);
+    m_textEncoding->setWhatsThis(encodingHint);
+    auto* encodingLabel = new QLabel(QStringLiteral("Te&xt Encoding"), page);
+    encodingLabel->setBuddy(m_textEncoding);
+    encodingLabel->setToolTip(encodingHint);
+    encodingRow->addWidget(encodingLabel);
+    encodingRow->addWidget(m_textEncoding);
+    encodingRow->addStretch();
+    layout->addLayout(encodingRow);
+    // Shown as well as hinted: the hints may be off.
+    auto* encodingNote =
+        named(new QLabel(QString::fromLatin1(TSettingsPages::kAutoEncodingHint), page),
+              "LabelTextEncodingHint");
+    encodingNote->setWordWrap(true);
+    encodingNote->setIndent(12);
+    QFont small = encodingNote->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    encodingNote->setFont(small);
+    layout->addWidget(encodingNote);
+    connect(m_textEncoding, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_loading || index < 0) return;
+        const std::string name = m_textEncoding->itemData(index).toString().toStdString();
+        change([&] {
+            m_pages.setString(&S::textEncoding, "TextEncoding", name, TWriteWhen::Now);
+        });
+    });
+
     // The windows take their texts when they are built: the language counts from the next
     // start (corvex and semlist), unless --lang chooses another for a run.
     auto* languageRow = new QHBoxLayout;
@@ -895,6 +936,8 @@ void TFormSettings::loadControls() {
     m_workFolder->setText(shownPath(s.workFolder));
     m_showSaveDialog->setChecked(s.showSaveDialog);
     m_interfaceLanguage->setCurrentIndex(s.interfaceLanguage == "en" ? 1 : 0);
+    m_textEncoding->setCurrentIndex(
+        static_cast<int>(TSettingsPages::textEncodingIndex(s.textEncoding)));
     m_saveFilePanel->setChecked(s.saveFilePanelSettings);
     m_mruMaximum->setValue(s.mruListMaximum);
 

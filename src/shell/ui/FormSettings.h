@@ -187,6 +187,7 @@ class TFormSettings : public QDialog {
     QLineEdit* m_workFolder = nullptr;
     QCheckBox* m_showSaveDialog = nullptr;
     QComboBox* m_interfaceLanguage = nullptr;
+    QComboBox* m_textEncoding = nullptr;
 
     // Element lists (concordance, frequency, sheet, picture) and font buttons; stable
     // addresses, as the controls' handlers keep pointers to them.

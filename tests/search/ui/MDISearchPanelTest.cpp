@@ -28,6 +28,7 @@
 #include "analysis/ui/MDIQueryResultPanel.h"
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
+#include "common/TextCodec.h"
 #include "common/ui/RegexPopupMenu.h"
 #include "concordance/ui/ConcordanceModel.h"
 #include "concordance/ui/FrequencyPane.h"
@@ -841,6 +842,64 @@ class MDISearchPanelTest : public QObject {
         QVERIFY(!box("CheckBoxFileToSearch")->isChecked());
         QVERIFY(!box("CheckBoxLimitHitCount")->isChecked());
         QVERIFY(child<QTextBrowser>("PanelKeywordHint")->isVisible());
+    }
+
+    // "Text Encoding" decides how the search reads its corpus and how the typed keyword
+    // becomes bytes, for each search; the choice is kept for the next start, and its first
+    // entry follows the setting.
+    void textEncodingIsChosenPerSearchAndKept() {
+        test::TTempDir corpora;
+        corpora.write("latin1/a.txt", "un caf\xE9 noir\r\n");
+        corpora.write("sjis/a.txt",
+                      utf8ToBytes("ソース を 表示 ファイル\r\n", TTextEncoding::ShiftJIS));
+        corpora.write("utf8/a.txt", "un café noir\r\nソース を 表示 ファイル\r\n");
+        start();
+        QComboBox* encoding = combo("ComboBoxTextEncoding");
+        QCOMPARE(encoding->currentIndex(), 0);
+        QCOMPARE(encoding->itemText(0), QString("As in Settings (Auto)"));
+        QVERIFY(encoding->toolTip().contains("Auto reads a corpus as UTF-8"));
+        const struct {
+            const char* keyword;
+            const char* corpus;
+            const char* choice;
+            std::int64_t hits;
+        } cases[] = {
+            {"café", "latin1", "As in Settings (Auto)", 1},
+            {"café", "latin1", "UTF-8", 0},  // é is a stray byte in UTF-8 text
+            {"café", "utf8", "As in Settings (Auto)", 1},
+            {"café", "utf8", "Latin-1", 0},  // typed as E9; the file holds C3 A9
+            {"ファイル", "sjis", "Shift-JIS", 1},
+            {"ファイル", "sjis", "UTF-8", 0},
+            {"ファイル", "utf8", "UTF-8", 1},
+            {"ファイル", "utf8", "As in Settings (Auto)", 1},
+        };
+        for (const auto& c : cases) {
+            const QString what = QString("%1 in %2 as %3").arg(c.keyword, c.corpus, c.choice);
+            encoding->setCurrentIndex(encoding->findText(c.choice));
+            QVERIFY2(encoding->currentText() == c.choice, qPrintable(what));
+            QCOMPARE(panel()->chosenEncoding(),
+                     encoding->currentIndex() == 0
+                         ? TTextEncoding::Auto
+                         : textEncodingFromName(encoding->currentData().toString().toStdString()));
+            type("ComboBoxPrimaryKeyword", QString::fromUtf8(c.keyword));
+            type("ComboBoxFileName",
+                 QString::fromStdString((corpora.path() / c.corpus / "*.txt").string()));
+            go();
+            QVERIFY2(m_dm->document().hitCount() == c.hits, qPrintable(what));
+            if (c.hits > 0) newSearch();
+        }
+        // Kept: written at exit, shown again at the next start.
+        encoding->setCurrentIndex(encoding->findText("UTF-8"));
+        QVERIFY(m_form->close());
+        QCOMPARE(TIniFile(home() / "corvex.ini").read("Search", "SearchTextEncoding"),
+                 std::optional<std::string>("UTF-8"));
+        QCOMPARE(TIniFile(home() / "corvex.ini").read("Others", "TextEncoding"), std::nullopt);
+        TIniFile(home() / "corvex.ini").write("Others", "TextEncoding", "Shift_JIS");
+        restart();
+        QCOMPARE(combo("ComboBoxTextEncoding")->currentText(), QString("UTF-8"));
+        QCOMPARE(combo("ComboBoxTextEncoding")->itemText(0), QString("As in Settings (Shift-JIS)"));
+        combo("ComboBoxTextEncoding")->setCurrentIndex(0);
+        QCOMPARE(panel()->chosenEncoding(), TTextEncoding::ShiftJIS);
     }
 
     void fileFolderAndHelpCommands() {

@@ -676,6 +676,37 @@ class FormSettingsTest : public QObject {
         QVERIFY(!settings().showSaveDialog);
     }
 
+    // "Text Encoding" on the Others page is written at once; the search panel follows it at
+    // once: its "As in Settings" entry, the encoding of its searches, its histories.
+    void textEncodingIsChosenOnTheOthersPage() {
+        writeIni("[Others]\r\nTextEncoding=Latin-1\r\n");
+        start();
+        m_dm->settings().values().primaryKeywordHistory = {"\x83\x74\x83\x40\x83\x43\x83\x8B"};
+        openDialog();
+        QComboBox* encoding = combo("ComboBoxTextEncoding");
+        QCOMPARE(encoding->currentText(), QString("Latin-1"));
+        QVERIFY(encoding->toolTip().contains("Auto reads a corpus as UTF-8"));
+        choose(encoding, "Shift-JIS");
+        QCOMPARE(ini("Others", "TextEncoding"), some("Shift_JIS"));
+        QCOMPARE(m_dm->settings().textEncoding(), TTextEncoding::ShiftJIS);
+        TMDISearchPanel& search = *m_form->searchPanel();
+        QCOMPARE(search.findChild<QComboBox*>("ComboBoxTextEncoding")->itemText(0),
+                 QString("As in Settings (Shift-JIS)"));
+        QCOMPARE(search.chosenEncoding(), TTextEncoding::ShiftJIS);
+        QCOMPARE(search.findChild<QComboBox*>("ComboBoxPrimaryKeyword")->itemText(0),
+                 QString::fromUtf8("ファイル"));
+        choose(encoding, "UTF-8");
+        QCOMPARE(ini("Others", "TextEncoding"), some("UTF-8"));
+        QCOMPARE(search.chosenEncoding(), TTextEncoding::Utf8);
+
+        // A stored name the setting does not know opens as Auto.
+        m_dialog.reset();
+        TIniFile(home() / "corvex.ini").write("Others", "TextEncoding", "EBCDIC");
+        m_dm->settings().readAll();
+        openDialog();
+        QCOMPARE(combo("ComboBoxTextEncoding")->currentText(), QString("Auto"));
+    }
+
     void runsFromTheToolsMenuAndClosesWithEsc() {
         start(true);
         QAction* menuSettings = m_form->findChild<QAction*>("MenuSettings");
