@@ -82,9 +82,7 @@ class TUtf8Sniffer {
     }
     // A file with more stray bytes than that is not UTF-8, whatever follows.
     bool hopeless() const { return m_invalid > 64 && m_invalid * kValidPerInvalid > m_valid; }
-    bool isUtf8Japanese() const {
-        return m_japanese && m_invalid * kValidPerInvalid <= m_valid;
-    }
+    bool isUtf8Japanese() const { return m_japanese && m_invalid * kValidPerInvalid <= m_valid; }
 
   private:
     std::string m_pending;

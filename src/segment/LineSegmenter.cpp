@@ -20,13 +20,13 @@ bool isSpace(char32_t ch) {
 }  // namespace
 
 bool TLineSegmenter::isJapanese(char32_t ch) {
-    return (ch > 0x3000 && ch <= 0x30FF) ||    // punctuation, brackets, marks, kana
-           (ch >= 0x31F0 && ch <= 0x31FF) ||   // small katakana for Ainu
-           (ch >= 0x3400 && ch <= 0x4DBF) ||   // kanji, extension A
-           (ch >= 0x4E00 && ch <= 0x9FFF) ||   // kanji
-           (ch >= 0xF900 && ch <= 0xFAFF) ||   // compatibility kanji (the IBM extensions)
-           (ch >= 0xFF01 && ch <= 0xFF9F) ||   // full-width forms, half-width katakana
-           (ch >= 0xFFE0 && ch <= 0xFFE6) ||   // full-width ￠ ￡ ￢ ￣ ￤ ￥ ￦
+    return (ch > 0x3000 && ch <= 0x30FF) ||   // punctuation, brackets, marks, kana
+           (ch >= 0x31F0 && ch <= 0x31FF) ||  // small katakana for Ainu
+           (ch >= 0x3400 && ch <= 0x4DBF) ||  // kanji, extension A
+           (ch >= 0x4E00 && ch <= 0x9FFF) ||  // kanji
+           (ch >= 0xF900 && ch <= 0xFAFF) ||  // compatibility kanji (the IBM extensions)
+           (ch >= 0xFF01 && ch <= 0xFF9F) ||  // full-width forms, half-width katakana
+           (ch >= 0xFFE0 && ch <= 0xFFE6) ||  // full-width ￠ ￡ ￢ ￣ ￤ ￥ ￦
            (ch >= 0x20000 && ch <= 0x3FFFF);  // kanji of the supplementary planes
 }
 
@@ -38,8 +38,7 @@ TLineSegmenter::TChar TLineSegmenter::charAt(std::string_view line, std::size_t 
         return {c.cp, static_cast<std::size_t>(c.length)};  // a stray byte: U+FFFD, not Japanese
     }
     const auto* p = reinterpret_cast<const unsigned char*>(line.data()) + pos;
-    const std::size_t n =
-        TShiftJisTable::instance().append(p, p + (line.size() - pos), m_char);
+    const std::size_t n = TShiftJisTable::instance().append(p, p + (line.size() - pos), m_char);
     return {decodeUtf8(m_char, 0).cp, n};
 }
 

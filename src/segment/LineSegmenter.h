@@ -27,8 +27,7 @@ namespace corvex {
 class TLineSegmenter {
   public:
     // `encoding`: ShiftJIS or Utf8 (anything else is taken as ShiftJIS).
-    explicit TLineSegmenter(TMecabTagger& tagger,
-                            TTextEncoding encoding = TTextEncoding::ShiftJIS)
+    explicit TLineSegmenter(TMecabTagger& tagger, TTextEncoding encoding = TTextEncoding::ShiftJIS)
         : m_tagger(tagger), m_encoding(encoding) {}
 
     void setEncoding(TTextEncoding encoding) { m_encoding = encoding; }

@@ -301,11 +301,11 @@ std::vector<std::string> TSettings::writeAllItemNames(TWindowState state) const 
     } else if (state == TWindowState::Normal) {
         append(n, {"WindowMaximized", "WindowTop", "WindowLeft", "WindowWidth", "WindowHeight"});
     }
-    append(n, {"DefaultLanguage", "ExtentionsToExclude", "DefaultRegularExpressionMenuFileName",
-               "PrimaryKeywordHistory", "PrimaryKeywordExcludedStringHistory",
-               "SecondaryKeywordHistory", "SecondaryKeywordExcludedStringHistory",
-               "FileNameHistory", "DisplayRefreshInterval", "MaxHitCount", "SearchThreads",
-               "SearchTextEncoding"});
+    append(n,
+           {"DefaultLanguage", "ExtentionsToExclude", "DefaultRegularExpressionMenuFileName",
+            "PrimaryKeywordHistory", "PrimaryKeywordExcludedStringHistory",
+            "SecondaryKeywordHistory", "SecondaryKeywordExcludedStringHistory", "FileNameHistory",
+            "DisplayRefreshInterval", "MaxHitCount", "SearchThreads", "SearchTextEncoding"});
     if (saveFilePanelSettings)
         append(n, {"IfCheckFiletoSearch", "FiletoSearch", "IncludeSubfolders", "IfLimitHitCount",
                    "RandomizeCorpusScanOrder"});

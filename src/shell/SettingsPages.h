@@ -82,10 +82,8 @@ class TSettingsPages {
         const char* name;
         const char* caption;
     };
-    static constexpr std::array<TEncodingChoice, 4> kTextEncodings = {{{"Auto", "Auto"},
-                                                                       {"Shift_JIS", "Shift-JIS"},
-                                                                       {"Latin-1", "Latin-1"},
-                                                                       {"UTF-8", "UTF-8"}}};
+    static constexpr std::array<TEncodingChoice, 4> kTextEncodings = {
+        {{"Auto", "Auto"}, {"Shift_JIS", "Shift-JIS"}, {"Latin-1", "Latin-1"}, {"UTF-8", "UTF-8"}}};
     // The index of a stored name in kTextEncodings; a name the setting does not know is Auto.
     static std::size_t textEncodingIndex(std::string_view stored);
     // What Auto does, said in the hints of both.

@@ -21,8 +21,7 @@ const TMecabModel& model() {
     return m;
 }
 
-std::string segmented(std::string_view text,
-                      TTextEncoding encoding = TTextEncoding::ShiftJIS) {
+std::string segmented(std::string_view text, TTextEncoding encoding = TTextEncoding::ShiftJIS) {
     TMecabTagger tagger(model());
     TLineSegmenter lines(tagger, encoding);
     std::string out;
@@ -53,8 +52,8 @@ TEST(LineSegmenter, SplitsJapaneseRunsOnlyAndKeepsEveryOtherRunByteForByte) {
         {"addr2line m4 \\fB foo_bar.c", "addr2line m4 \\fB foo_bar.c"},
         {"GNU の", "GNU の"},
         {"(ソースを表示)", "( ソース を 表示 )"},  // ソ and 表 end in 0x5C in Shift-JIS
-        {"ポート|α線", "ポート |α 線"},          // ポ ends in 0x7C; Greek is no Japanese
-        {"ﾌｧｲﾙを開く", "ﾌｧｲﾙ を 開く"},          // half-width katakana
+        {"ポート|α線", "ポート |α 線"},            // ポ ends in 0x7C; Greek is no Japanese
+        {"ﾌｧｲﾙを開く", "ﾌｧｲﾙ を 開く"},            // half-width katakana
         {"ＧＮＵの第３章", "ＧＮＵ の 第 ３ 章"},  // full-width letters and digits
         {"日本　語", "日本　語"},                  // the ideographic space parts runs
     };
@@ -80,8 +79,8 @@ TEST(LineSegmenter, BytesWithoutAnExactUnicodeFormAreKeptAsTheyAre) {
     EXPECT_NE(out.find("\x82\r\n\x82"), std::string::npos);
 
     // UTF-8: stray and cut sequences, a byte-order mark, a character MeCab has no word for.
-    const std::string utf8 = std::string("\xEF\xBB\xBF") + "ファイル" + "\xFF" + "を" +
-                             "\xE3\x81" + "開く" + "\xF0\x9F\x98\x80" + "\x1A" + "\xE3";
+    const std::string utf8 = std::string("\xEF\xBB\xBF") + "ファイル" + "\xFF" + "を" + "\xE3\x81" +
+                             "開く" + "\xF0\x9F\x98\x80" + "\x1A" + "\xE3";
     EXPECT_TRUE(test::onlySpacesAdded(utf8, segmented(utf8, TTextEncoding::Utf8)));
 }
 

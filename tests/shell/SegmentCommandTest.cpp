@@ -53,8 +53,7 @@ TEST(SegmentCommand, ASearchAfterSegmentingFindsTheWordsInsideRunningText) {
     const TRun r =
         cli(home, {"segment", "--threads", "2", "--mask", "*.txt", "--subfolders", kWakachi, dest});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out,
-              "3 file(s) segmented, 1 copied unchanged (not Japanese), into " + dest + "\n");
+    EXPECT_EQ(r.out, "3 file(s) segmented, 1 copied unchanged (not Japanese), into " + dest + "\n");
     EXPECT_EQ(r.err, "");
 
     const int before = searchCount(home, kWakachi);

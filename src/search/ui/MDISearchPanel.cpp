@@ -284,10 +284,11 @@ void TMDISearchPanel::settingsChanged(const TSettingKey& key) {
 }
 
 void TMDISearchPanel::showSettingsEncoding() {
-    const std::size_t setting = TSettingsPages::textEncodingIndex(m_settings.settings().textEncoding);
-    m_encoding->setItemText(0, QStringLiteral("As in Settings (%1)")
-                                   .arg(QString::fromLatin1(
-                                       TSettingsPages::kTextEncodings[setting].caption)));
+    const std::size_t setting =
+        TSettingsPages::textEncodingIndex(m_settings.settings().textEncoding);
+    m_encoding->setItemText(
+        0, QStringLiteral("As in Settings (%1)")
+               .arg(QString::fromLatin1(TSettingsPages::kTextEncodings[setting].caption)));
 }
 
 TTextEncoding TMDISearchPanel::chosenEncoding() const {

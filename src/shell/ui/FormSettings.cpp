@@ -680,9 +680,10 @@ QWidget* TFormSettings::buildOthersPage() {
         m_textEncoding->addItem(QString::fromLatin1(choice.caption),
                                 QString::fromLatin1(choice.name));
     const QString encodingHint =
-        QStringLiteral("How corpus files are read and how text is shown: the hits of a search, "
-                       "the corpus settings, the regular expression menus and the concept "
-                       "dictionary. ") +
+        QStringLiteral(
+            "How corpus files are read and how text is shown: the hits of a search, "
+            "the corpus settings, the regular expression menus and the concept "
+            "dictionary. ") +
         QString::fromLatin1(TSettingsPages::kAutoEncodingHint) +
         QStringLiteral(" The search panel can choose another encoding for its searches.");
     m_textEncoding->setToolTip(encodingHint);
@@ -707,9 +708,7 @@ QWidget* TFormSettings::buildOthersPage() {
     connect(m_textEncoding, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (m_loading || index < 0) return;
         const std::string name = m_textEncoding->itemData(index).toString().toStdString();
-        change([&] {
-            m_pages.setString(&S::textEncoding, "TextEncoding", name, TWriteWhen::Now);
-        });
+        change([&] { m_pages.setString(&S::textEncoding, "TextEncoding", name, TWriteWhen::Now); });
     });
 
     // The windows take their texts when they are built: the language counts from the next

@@ -172,8 +172,8 @@ class MainResultPanelTest : public QObject {
         const std::string ja = "一一一一ソース表示ﾃｽﾄポート";
         auto bytes = [](const std::string& b) { return QByteArray(b.data(), qsizetype(b.size())); };
         QTest::newRow("Latin-1") << "Latin-1" << bytes("caf\xE9 ma\xEEtre") << 11 << 0;
-        QTest::newRow("Shift-JIS") << "Shift_JIS" << bytes(utf8ToBytes(ja, TTextEncoding::ShiftJIS))
-                                   << 27 << 4;
+        QTest::newRow("Shift-JIS")
+            << "Shift_JIS" << bytes(utf8ToBytes(ja, TTextEncoding::ShiftJIS)) << 27 << 4;
         QTest::newRow("UTF-8") << "UTF-8" << bytes(ja) << 27 << 4;
     }
     void japaneseIsDrawnAsRunningTextInItsColumns() {
@@ -250,9 +250,8 @@ class MainResultPanelTest : public QObject {
             return static_cast<int>(runs.size());
         };
         double grid = 0, text = 0;
-        const int gridStrokes =
-            strokes(image, static_cast<int>(2 + first * cw),
-                    static_cast<int>(2 + (first + 2 * fullWidth) * cw), grid);
+        const int gridStrokes = strokes(image, static_cast<int>(2 + first * cw),
+                                        static_cast<int>(2 + (first + 2 * fullWidth) * cw), grid);
         QImage reference(800, 200, QImage::Format_RGB32);
         reference.fill(Qt::white);
         {
@@ -265,8 +264,9 @@ class MainResultPanelTest : public QObject {
         }
         QCOMPARE(strokes(reference, 0, reference.width(), text), 4);
         QCOMPARE(gridStrokes, 4);
-        QVERIFY2(std::abs(grid - text) < 0.06,
-                 qPrintable(QString("white per stroke %1, in running text %2").arg(grid).arg(text)));
+        QVERIFY2(
+            std::abs(grid - text) < 0.06,
+            qPrintable(QString("white per stroke %1, in running text %2").arg(grid).arg(text)));
     }
 
     // The concordance column takes the width the window gives it; with a larger font it keeps
