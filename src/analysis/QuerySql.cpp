@@ -54,11 +54,14 @@ std::string instrBytes(const std::string& haystack, const std::string& needle) {
 std::string positiveTest(Op op, const TQueryField& field, const std::string& f,
                          const std::string& a, const std::string& b) {
     const std::string lowered = "LOWER(" + f + ")";
+    const bool text = field.type == ftString || field.type == ftMemo;
+    // A value typed is folded as the field is, so "Man" finds "man" ("is" compares as typed).
+    const std::string va = text ? "LOWER(" + a + ")" : a;
     switch (op) {
         case Op::EqualTo:
-            return lowered + " = " + a;
+            return lowered + " = " + va;
         case Op::InList:
-            return lowered + " = " + a;
+            return lowered + " = " + va;
         case Op::LessThan:
             return f + " < " + a;
         case Op::LessOrEqual:
@@ -80,11 +83,11 @@ std::string positiveTest(Op op, const TQueryField& field, const std::string& f,
         case Op::IsFalse:
             return f + " = 0";
         case Op::StartingWith:
-            return instrBytes(lowered, a) + " = 1";
+            return instrBytes(lowered, va) + " = 1";
         case Op::Contains:
-            return instrBytes(lowered, a) + " > 0";
+            return instrBytes(lowered, va) + " > 0";
         case Op::EndingWith: {
-            const std::string l = asBlob(lowered), v = asBlob(a);
+            const std::string l = asBlob(lowered), v = asBlob(va);
             // substr of an empty BLOB is null, so an empty value is tested apart.
             return "(length(" + l + ") >= length(" + v + ") AND (length(" + v + ") = 0 OR substr(" +
                    l + ", length(" + l + ") - length(" + v + ") + 1) = " + v + "))";
@@ -100,12 +103,12 @@ std::string positiveTest(Op op, const TQueryField& field, const std::string& f,
             const int length = wide ? 60 : 30;
             const std::string window = "LOWER(substr(" + asBlob(f) + ", " + std::to_string(from) +
                                        ", " + std::to_string(length) + "))";
-            return instrBytes(window, a) + " > 0";
+            return instrBytes(window, va) + " > 0";
         }
         case Op::ContainsRange:
-            return instrBytes(lowered, "'|' || " + a + " || '|'") + " > 0";
+            return instrBytes(lowered, "'|' || " + va + " || '|'") + " > 0";
         case Op::ContainsPattern:
-            return instrBytes(lowered, "' ' || " + a + " || ' '") + " > 0";
+            return instrBytes(lowered, "' ' || " + va + " || ' '") + " > 0";
         default:
             break;
     }
@@ -223,11 +226,15 @@ class TBuilder {
 
         // Equality against several texts is an IN list.
         if (op == Op::EqualTo || op == Op::InList) {
+            const auto value = [&](const std::string& t) {
+                const std::string p = param(field, t);
+                return field.type == ftString || field.type == ftMemo ? "LOWER(" + p + ")" : p;
+            };
             if (first.size() == 1 && c.op != Op::InList)
-                return holds("LOWER(" + f + ") = " + param(field, first[0]));
+                return holds("LOWER(" + f + ") = " + value(first[0]));
             std::string list;
             for (const auto& t : first)
-                list += (list.empty() ? "" : ", ") + param(field, t);
+                list += (list.empty() ? "" : ", ") + value(t);
             return holds("LOWER(" + f + ") IN (" + list + ")");
         }
         if (first.size() == 1 && second.size() == 1) {

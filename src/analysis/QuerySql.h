@@ -28,7 +28,8 @@ struct TSqlValue {
 // values such as it's, %, _, "ID" or ') OR 1=1 -- select the rows that hold them and nothing
 // else.
 //
-// Text tests compare bytes: LOWER is the system's fold table (registerFoldFunction), the
+// Text tests compare bytes: LOWER is the system's fold table (registerFoldFunction) and folds
+// the field and the value typed alike, by the document's encoding; the
 // "contains", "starts with" and "ends with" tests are instr and substr over BLOBs (the hit
 // table's texts are Shift-JIS or Latin-1 bytes, which LIKE would read as UTF-8), and the
 // concordance line's character windows are substr over its bytes. A concept reference makes a

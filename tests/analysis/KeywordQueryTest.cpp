@@ -274,10 +274,10 @@ TEST(KeywordQuery, HostileValuesSelectOnlyTheLinesThatHoldThem) {
         {kNote, Op::EqualTo, "\"id\"", {}},
         {kPrimaryKeyword, Op::EqualTo, "\"ID\"", {}},
         {kNote, Op::EqualTo, "') or 1=1 --", {6}},
-        {kNote, Op::Contains, "') OR 1=1 --", {}},  // the field is folded, the value is not
+        {kNote, Op::Contains, "') OR 1=1 --", {6}},  // folded as the field is
         {kNote, Op::NotContains, "%", {2, 4, 5, 6, 8, 9, 10}},
         {kNote, Op::InList, "\"it's\", \"100%\"", {2, 3}},
-        {kNote, Op::InList, "') OR 1=1 --", {}},
+        {kNote, Op::InList, "') OR 1=1 --", {6}},
         {kPrimaryKeyword, Op::StartingWith, "%", {}},
         {kPrimaryKeyword, Op::EndingWith, "_", {}},
     };
@@ -334,7 +334,8 @@ TEST(KeywordQuery, ConceptReferencesStandForEveryMember) {
     // The value of an equality that is a concept reference becomes an IN list.
     q.select(kPrimaryKeyword, Op::EqualTo, "@animal");
     const std::string sql = test::readFile(q.run.path() / TKeywordQuery::kSqlFile);
-    EXPECT_NE(sql.find("LOWER(Result.PrimaryKeyword) IN (?1, ?2)"), std::string::npos) << sql;
+    EXPECT_NE(sql.find("LOWER(Result.PrimaryKeyword) IN (LOWER(?1), LOWER(?2))"), std::string::npos)
+        << sql;
     EXPECT_NE(sql.find("-- ?1 = 'cat'\r\n-- ?2 = 'dog'"), std::string::npos) << sql;
     EXPECT_TRUE(q.prompter.asked().empty());
 }
