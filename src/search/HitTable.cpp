@@ -375,6 +375,7 @@ void TFileInfoTable::create(const std::filesystem::path& folder) {
     m_db.harden();
     THitTable::useFastWrites(m_db);
     m_db.exec(createSql(kFileLayout, kTableName));
+    m_db.exec(kPathTableSql);
 }
 
 void TFileInfoTable::open(const std::filesystem::path& folder) {
@@ -421,7 +422,25 @@ std::int64_t TFileInfoTable::appendRow(bool ifFile, std::string_view name, std::
     m_insert.bind(1, ifFile).bind(2, cutPathToField(name, kFileNameSize)).bind(3, size);
     m_insert.bind(4, sentence);
     m_insert.run();
-    return m_db.lastInsertRowId();
+    const std::int64_t id = m_db.lastInsertRowId();
+    keepWholePath(m_db, id, name);
+    return id;
+}
+
+void TFileInfoTable::keepWholePath(TSqliteDb& db, std::int64_t id, std::string_view path) {
+    if (path.size() <= kFileNameSize) return;
+    // A table made before the whole paths were kept gets their table with its first one.
+    db.exec(kPathTableSql);
+    auto insert = db.prepare("INSERT OR REPLACE INTO " + std::string(kPathTableName) +
+                             " (ID, Path) VALUES (?, ?)");
+    insert.bind(1, id).bind(2, path);
+    insert.run();
+}
+
+bool TFileInfoTable::hasPathTable() {
+    auto find = m_db.prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?");
+    find.bind(1, kPathTableName);
+    return find.step();
 }
 
 std::string TFileInfoTable::headingName(std::string_view label, std::string_view pathWithMask) {
@@ -443,6 +462,7 @@ void TFileInfoTable::insertRow(std::int64_t id, bool ifFile, std::string_view na
                                std::int64_t size, std::int64_t hitCount, bool sentence) {
     if (!m_insertWithId.handle()) m_insertWithId = m_db.prepare(kInsertRowSql);
     insertRow(m_insertWithId, id, ifFile, name, size, hitCount, sentence);
+    keepWholePath(m_db, id, name);
 }
 
 std::int64_t TFileInfoTable::appendHeading(std::string_view label, std::string_view pathWithMask,
@@ -472,19 +492,37 @@ void TFileInfoTable::deleteRow(std::int64_t id) {
     auto stmt = m_db.prepare("DELETE FROM FileInfo WHERE ID = ?");
     stmt.bind(1, id);
     stmt.run();
+    if (!hasPathTable()) return;
+    auto path = m_db.prepare("DELETE FROM " + std::string(kPathTableName) + " WHERE ID = ?");
+    path.bind(1, id);
+    path.run();
 }
 
 std::vector<TFileRow> TFileInfoTable::rows() {
     std::vector<TFileRow> out;
+    // The whole path where FileName holds only its first bytes: one that goes on from what
+    // FileName holds, and no longer than any path can be (a document from elsewhere may hold
+    // anything there; what does not fit is passed over).
+    const bool paths = hasPathTable();
     auto stmt = m_db.prepare(
-        "SELECT ID, ifFile, FileName, FileSize, HitCount, ScanBlockSentence FROM FileInfo "
-        "ORDER BY ID");
+        paths ? "SELECT f.ID, f.ifFile, f.FileName, f.FileSize, f.HitCount, f.ScanBlockSentence, "
+                "CASE WHEN typeof(p.Path) = 'text' AND length(CAST(p.Path AS BLOB)) <= " +
+                    std::to_string(kMaxPathSize) + " THEN p.Path END FROM FileInfo f LEFT JOIN " +
+                    std::string(kPathTableName) + " p ON p.ID = f.ID ORDER BY f.ID"
+              : std::string("SELECT ID, ifFile, FileName, FileSize, HitCount, ScanBlockSentence "
+                            "FROM FileInfo ORDER BY ID"));
     while (stmt.step()) {
         const auto& f = kFileLayout.fields;
         TFileRow r;
         r.id = f[0].clamp(stmt.columnInt(0));
         r.ifFile = stmt.columnInt(1) != 0;
         r.fileName = fieldText(stmt, 2, kFileNameSize);
+        if (paths && !stmt.isNull(6)) {
+            std::string whole(stmt.columnView(6));
+            if (whole.size() > r.fileName.size() &&
+                whole.compare(0, r.fileName.size(), r.fileName) == 0)
+                r.fileName = std::move(whole);
+        }
         r.fileSize = f[3].clamp(stmt.columnInt(3));
         r.hitCount = f[4].clamp(stmt.columnInt(4));
         r.scanBlockSentence = stmt.columnInt(5) != 0;

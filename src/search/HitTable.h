@@ -111,7 +111,14 @@ class TFileInfoTable {
     static constexpr const char* kTableName = "FileInfo";
     static constexpr std::size_t kFileNameSize = 250;
     // FileName holds at most kFileNameSize bytes of a path (cutPathToField): a search scans the
-    // files by the paths it listed, never by what the table kept of them.
+    // files by the paths it listed, never by what the table kept of them. The whole path of a
+    // longer one is kept beside it, in a table of its own in the same file (FilePath: ID, Path),
+    // which readers that know only FileInfo pass over; rows() gives the whole path.
+    static constexpr const char* kPathTableName = "FilePath";
+    static constexpr const char* kPathTableSql =
+        "CREATE TABLE IF NOT EXISTS FilePath (ID INTEGER PRIMARY KEY, Path TEXT)";
+    // No path the system reads is longer.
+    static constexpr std::size_t kMaxPathSize = 4096;
 
     static const TTableLayout& layout();
 
@@ -134,6 +141,9 @@ class TFileInfoTable {
                           std::int64_t size, std::int64_t hitCount, bool sentence);
     void insertRow(std::int64_t id, bool ifFile, std::string_view name, std::int64_t size,
                    std::int64_t hitCount, bool sentence);
+    // The whole path of the row `id` beside its cut FileName, when it is longer than the field
+    // (the static insertRow leaves that to its caller).
+    static void keepWholePath(TSqliteDb& db, std::int64_t id, std::string_view path);
 
     // Both return the ID the table assigned.
     std::int64_t appendHeading(std::string_view label, std::string_view pathWithMask,
@@ -143,6 +153,7 @@ class TFileInfoTable {
     std::int64_t appendCopy(const TFileRow& row);
     void setHitCount(std::int64_t id, std::int64_t hitCount);
     void deleteRow(std::int64_t id);
+    // Every row in ID order, FileName the whole path where one is kept.
     std::vector<TFileRow> rows();
     std::int64_t recordCount();
 
@@ -152,6 +163,7 @@ class TFileInfoTable {
 
   private:
     std::int64_t appendRow(bool ifFile, std::string_view name, std::int64_t size, bool sentence);
+    bool hasPathTable();
 
     TSqliteDb m_db;
     TSqliteStmt m_insert;

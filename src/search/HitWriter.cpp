@@ -87,9 +87,11 @@ void THitWriter::TStorage::store(const TBatch& batch) {
     if (!batch.files.empty()) {
         if (!m_withFiles) throw std::logic_error("THitWriter: no file table to write");
         TSqliteTransaction tx(m_filesDb);
-        for (const TFileOutcome& f : batch.files)
+        for (const TFileOutcome& f : batch.files) {
             TFileInfoTable::insertRow(m_insertFile, f.file.rowId, true, f.file.path, f.file.size,
                                       f.hitCount, f.file.sentence);
+            TFileInfoTable::keepWholePath(m_filesDb, f.file.rowId, f.file.path);
+        }
         tx.commit();
     }
     // A part at a time, each committed on its own: a file's rows come as one chunk, and what

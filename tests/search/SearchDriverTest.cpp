@@ -263,9 +263,14 @@ TEST(SearchDriver, FilesWithPathsOverTheFieldSizeAreScanned) {
         EXPECT_EQ(out.hits, 2);
         EXPECT_EQ(out.filesUnreadable, 0);
         EXPECT_TRUE(out.problems.empty());
+        // The field holds what it can; the whole path is kept beside it and read back.
         auto rows = f.dm.document().fileInfoTable().rows();
         ASSERT_EQ(rows.size(), 2u);
-        const std::string& stored = rows[1].fileName;
+        EXPECT_EQ(rows[1].fileName, file.string());
+        auto field = f.dm.document().fileInfoTable().db().prepare(
+            "SELECT FileName FROM FileInfo WHERE ID = 2");
+        ASSERT_TRUE(field.step());
+        const std::string stored = field.columnText(0);
         EXPECT_LE(stored.size(), TFileInfoTable::kFileNameSize);
         EXPECT_GT(stored.size(), TFileInfoTable::kFileNameSize - 3);
         EXPECT_EQ(file.string().compare(0, stored.size(), stored), 0) << "a prefix of the path";
