@@ -18,7 +18,7 @@ namespace corvex {
 // This is the definition; TRowSorter gives the same order over a whole table much faster.
 class TRowComparer {
   public:
-    // `encoding` is the table's display encoding (ShiftJIS or Latin1), see sortEncoding().
+    // `encoding` is the document's encoding (ShiftJIS, Latin1 or Utf8).
     TRowComparer(const TSortKeys& keys, TTextEncoding encoding);
 
     // -1: row a first; +1: row b first; 0: equal on every level.

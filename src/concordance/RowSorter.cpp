@@ -158,24 +158,6 @@ std::vector<std::uint32_t> TRowSorter::sort(const TSortSource& source) const {
     return order;
 }
 
-TTextEncoding sortEncoding(TTextEncoding setting, const TSortSource& source) {
-    if (setting != TTextEncoding::Auto) return setting;
-    TEncodingVote vote;
-    for (std::size_t row = 0; row < source.rowCount(); ++row)
-        vote.add(source.text(row, TSortField::PrimaryKeyword));
-    return vote.decide(setting);
-}
-
-TTextEncoding sortEncoding(TTextEncoding setting, THitTable& table) {
-    if (setting != TTextEncoding::Auto) return setting;
-    TEncodingVote vote;
-    auto select = table.db().prepare("SELECT PrimaryKeyword FROM " +
-                                     sqlIdentifier(table.tableName()) + " ORDER BY ID");
-    while (select.step())
-        vote.add(cutToField(select.columnView(0), THitTable::kKeywordSize));
-    return vote.decide(setting);
-}
-
 std::vector<std::uint32_t> groupByKeywordDistance(const TSortSource& source,
                                                   std::vector<std::uint32_t> sorted) {
     std::stable_sort(sorted.begin(), sorted.end(), [&](std::uint32_t a, std::uint32_t b) {

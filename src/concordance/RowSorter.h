@@ -9,8 +9,6 @@
 
 namespace corvex {
 
-class THitTable;
-
 // Orders a whole table by a sort state, in the order TRowComparer defines. Each text level
 // computes one collation key per distinct (folded) text, turns the keys into ranks, and the
 // rows are then sorted on integers: no collation and no allocation inside the sort itself.
@@ -30,14 +28,6 @@ class TRowSorter {
     TSortKeys m_keys;
     TTextEncoding m_encoding;
 };
-
-// The encoding text levels read their bytes in, decided once per table: the setting when it
-// names one; under Auto the table's primary keywords vote, each by the rule of the display
-// codec (valid code page 932 with a double-byte character), and Shift-JIS wins only with a
-// majority of the keywords that hold bytes above 0x7F.
-TTextEncoding sortEncoding(TTextEncoding setting, const TSortSource& source);
-// The same over an open hit table, reading only its primary keywords, and only under Auto.
-TTextEncoding sortEncoding(TTextEncoding setting, THitTable& table);
 
 // Grouping by keyword distance: the sorted rows stably regrouped by ascending
 // WordCountBetweenKeywords (hits inside a group keep their sort order).

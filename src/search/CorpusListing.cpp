@@ -158,27 +158,51 @@ int utf8Reading(std::string_view sample, bool truncated) {
     return invalid * kValidPerInvalid > valid ? -1 : 1;
 }
 
+// Lines of a sample vote Shift-JIS or Latin-1 (TEncodingVote); a last line cut by the end of the
+// sample may end inside a character and does not vote.
+constexpr int kSettledVotes = 512;
+
+void voteByLines(std::string_view sample, bool truncated, TEncodingVote& vote) {
+    std::size_t start = 0;
+    while (start < sample.size()) {
+        std::size_t end = sample.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            if (!truncated) vote.add(sample.substr(start));
+            return;
+        }
+        if (end > start) vote.add(sample.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
 }  // namespace
 
 TTextEncoding decideSearchEncoding(TTextEncoding setting, const std::vector<TCorpusSet>& sets,
-                                   std::string_view excluded) {
+                                   std::string_view excluded, TTextEncoding noEvidence) {
     if (setting != TTextEncoding::Auto) return setting;
     int sampled = 0;
     bool utf8 = true;
     bool multiByte = false;
+    TEncodingVote vote;
     for (const auto& set : sets) {
         forEachCorpusFile(set, excluded, {}, [&](const std::string& path, std::int64_t size) {
             const std::string sample = fileSample(path, size);
             ++sampled;
-            const int reading =
-                utf8Reading(sample, static_cast<std::int64_t>(sample.size()) < size);
+            const bool truncated = static_cast<std::int64_t>(sample.size()) < size;
+            const int reading = utf8Reading(sample, truncated);
             if (reading < 0) utf8 = false;
             if (reading > 0) multiByte = true;
-            return utf8 && sampled < kEncodingSampleFiles;
+            voteByLines(sample, truncated, vote);
+            // Once UTF-8 is out, a few hundred lines settle the rest.
+            const bool settled =
+                !utf8 && vote.shiftJisVotes() + vote.latin1Votes() >= kSettledVotes;
+            return !settled && sampled < kEncodingSampleFiles;
         });
-        if (!utf8 || sampled >= kEncodingSampleFiles) break;
+        if (sampled >= kEncodingSampleFiles) break;
     }
-    return utf8 && multiByte ? TTextEncoding::Utf8 : TTextEncoding::Auto;
+    if (utf8 && multiByte) return TTextEncoding::Utf8;
+    if (vote.shiftJisVotes() + vote.latin1Votes() == 0) return noEvidence;
+    return vote.decide(TTextEncoding::Auto);
 }
 
 TListingTotals listCorpusFiles(const std::vector<TCorpusSet>& sets, std::string_view excluded,

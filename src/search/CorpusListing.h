@@ -75,17 +75,19 @@ void forEachCorpusFile(
     const std::function<bool(const std::string&, std::int64_t)>& onFile,
     const std::function<void(const std::string&, const std::string&)>& onFolderError = {});
 
-// The encoding a search reads its corpus in. A setting other than Auto is taken as it is. Under
-// Auto, Utf8 when the files sampled (the first kEncodingSampleBytes of each of the first
-// kEncodingSampleFiles files, in listing order) are UTF-8, some with multi-byte characters: a
-// stray invalid byte among many good characters is allowed, a file of Latin-1 or code page 932
-// characters (which are no UTF-8) is not. Otherwise Auto, which keeps the byte rule of Latin-1
-// and code page 932 text. In a UTF-8 search every invalid byte is read as a delimiter, and the
-// search counts the files that held any.
+// The encoding a search reads its corpus in, decided once for the whole search and recorded in
+// its document. A setting other than Auto is taken as it is. Under Auto, from the files sampled
+// (the first kEncodingSampleBytes of each of the first kEncodingSampleFiles files, in listing
+// order): Utf8 when they are UTF-8, some with multi-byte characters (a stray invalid byte among
+// many good characters is allowed, a file of Latin-1 or code page 932 characters, which are no
+// UTF-8, is not); else ShiftJIS or Latin1 as their lines vote (TEncodingVote); `noEvidence` when
+// no sampled line holds a byte above 0x7F. In a UTF-8 search every invalid byte is read as a
+// delimiter, and the search counts the files that held any.
 inline constexpr std::int64_t kEncodingSampleBytes = 64 * 1024;
 inline constexpr int kEncodingSampleFiles = 64;
 TTextEncoding decideSearchEncoding(TTextEncoding setting, const std::vector<TCorpusSet>& sets,
-                                   std::string_view excluded);
+                                   std::string_view excluded,
+                                   TTextEncoding noEvidence = TTextEncoding::Latin1);
 
 // Appends a heading row per set and gives each listed file (excluded extensions skipped) the ID
 // of its row after it, and returns the totals with the files and the folders that could not be

@@ -49,8 +49,9 @@ struct TSearchRequest {
     bool includeSubfolders = false;
     bool randomizeCorpusOrder = false;
 
-    // The encoding the typed keyword became (Latin1 or ShiftJIS): how the texts' bytes read
-    // where a character matters (concept names, the case fold of the search description).
+    // The search's one encoding (ShiftJIS, Latin1 or Utf8; decideSearchEncoding), decided
+    // before the scan and recorded in its document: how the corpus and the typed texts' bytes
+    // read where a character matters (concept names, the case fold of the search description).
     // Utf8: a UTF-8 search, whose texts are UTF-8 and whose corpus is read as UTF-8 (see
     // TSearchDriver::configure); the others search the corpus byte by byte.
     TTextEncoding textEncoding = TTextEncoding::Latin1;

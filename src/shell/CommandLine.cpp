@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iomanip>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <system_error>
 
@@ -17,6 +18,7 @@
 #include "search/ConceptExpander.h"
 #include "search/CorpusListing.h"
 #include "search/HitOutput.h"
+#include "search/HitTable.h"
 #include "search/SearchDriver.h"
 #include "search/SearchRequest.h"
 #include "shell/ArchiveReader.h"
@@ -27,8 +29,10 @@
 #include "shell/DocumentInfo.h"
 #include "shell/MergeCommand.h"
 #include "shell/QueryCommand.h"
+#include "shell/RegManager.h"
 #include "shell/SearchDescription.h"
 #include "shell/SegmentCommand.h"
+#include "shell/TextRecord.h"
 #include "shell/WordListCommand.h"
 
 namespace corvex {
@@ -302,13 +306,13 @@ std::string parseSearch(const std::vector<std::string>& args, TCliSearch& s) {
     return "";
 }
 
-// The typed texts become corpus bytes by the TextEncoding setting, as in the window; a UTF-8
-// search takes them as they are.
-void typedTextsToBytes(TSearchRequest& r, TTextEncoding encoding) {
-    r.textEncoding = typedEncoding(r.primaryText, encoding);
+// The typed texts become bytes of the search's encoding where they can, by the rule of the
+// window (a UTF-8 search takes them as they are).
+void typedTextsToBytes(TSearchRequest& r, TTextEncoding setting, TTextEncoding search) {
+    r.textEncoding = search;
     for (std::string* text :
          {&r.primaryText, &r.primaryExcludedText, &r.secondaryText, &r.secondaryExcludedText})
-        *text = utf8ToBytes(*text, encoding);
+        *text = typedToBytes(*text, setting, search);
 }
 
 // The program folder, made when it is missing; "" and the reason when it cannot be.
@@ -319,22 +323,6 @@ std::string programFolderProblem(const std::filesystem::path& folder) {
     if (std::filesystem::is_directory(folder)) return "";
     return "can't make the program folder " + folder.string() + ": " +
            (ec ? ec.message() : std::string("it is not a folder"));
-}
-
-// Output lines are corpus bytes; with --utf8 they are decoded by one encoding for the whole
-// result, chosen from the hits' keywords (a line cut through a double-byte character would
-// otherwise look like Latin-1).
-TTextEncoding outputEncoding(TTextEncoding setting, const std::vector<THitRow>& rows) {
-    if (setting != TTextEncoding::Auto) return setting;
-    int sjis = 0, other = 0;
-    for (const auto& r : rows) {
-        bool high = false;
-        for (char c : r.primaryKeyword)
-            high |= static_cast<unsigned char>(c) >= 0x80;
-        if (!high) continue;
-        (looksLikeShiftJis(r.primaryKeyword) ? sjis : other) += 1;
-    }
-    return sjis > other ? TTextEncoding::ShiftJIS : TTextEncoding::Latin1;
 }
 
 int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -372,12 +360,13 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
     dm.prepareFolders();
     dm.readAllSettings();
     const TTextEncoding setting = s.encodingGiven ? s.encoding : dm.settings().textEncoding();
-    // A UTF-8 corpus is searched as UTF-8 (its typed texts as they are); any other by the
-    // setting's rule for typed text.
+    // The search's one encoding, decided from the corpus under Auto (a corpus whose sample
+    // holds no byte above 0x7F reads as the typed keyword does) and recorded in its document.
     const TTextEncoding corpus = decideSearchEncoding(
         setting, {TCorpusSet{"Direct", s.request.directPath, s.request.includeSubfolders, false}},
-        dm.settings().settings().extentionsToExclude);
-    typedTextsToBytes(s.request, corpus == TTextEncoding::Utf8 ? corpus : setting);
+        dm.settings().settings().extentionsToExclude,
+        typedEncoding(s.request.primaryText, setting));
+    typedTextsToBytes(s.request, setting, corpus);
     // The run folder goes when the command ends; the tables live on only in a saved document.
     struct TCleanup {
         TDataModule1& dm;
@@ -425,6 +414,8 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
         err << "Nothing Found.\n";
         return 1;
     }
+    // The encoding the search recorded: the lines are read in it, as every later command does.
+    const TTextEncoding enc = dm.document().textEncoding(setting);
     if (s.countOnly) {
         out << outcome.hits << "\n";
     } else {
@@ -433,9 +424,6 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
         for (const auto& f : outcome.filesWithHits)
             paths[f.rowId] = f.path;
         auto rows = dm.document().hitTable().rows();
-        const TTextEncoding enc = s.request.textEncoding == TTextEncoding::Utf8
-                                      ? TTextEncoding::Utf8
-                                      : outputEncoding(setting, rows);
         if (s.format == "tsv") out << tsvHeader() << "\n";
         for (const auto& row : rows) {
             if (s.format == "tsv" && s.utf8) {
@@ -456,7 +444,7 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
             auto& info = dm.document().documentInfo();
             info.setEntry("Search Result", "Number of Lines", std::to_string(outcome.hits));
             info.setEntry("Search Result", "CVX File Name",
-                          dm.settings().infoBytes(doc.filename().string()));
+                          infoPathBytes(doc.filename().string(), enc));
             info.save(dm.document().runFolder().infoPath());
             dm.document().hitTable().close();
             dm.document().fileInfoTable().close();
@@ -467,6 +455,12 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
         }
     }
     return 0;
+}
+
+// The TextEncoding setting of the program folder, read without making anything.
+TTextEncoding textEncodingSetting() {
+    return textEncodingFromName(
+        TRegManager::corvexIni(programFolder() / "corvex.ini").item("TextEncoding").readString());
 }
 
 // `info` and `members` read the document where it lies: nothing is extracted and no file is
@@ -494,8 +488,16 @@ int runInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                 out << m.entry.name << "\t" << m.entry.plainSize << "\n";
             return 0;
         }
-        const TDocumentInfo info = checkDocument(reader);
-        out << info.copyText() << "\r\n";
+        // Printed as UTF-8, read in the document's encoding: its record, or for a document made
+        // before the record the decision every command takes from its lines.
+        std::optional<TTextEncoding> fromLines;
+        TDocumentInfo info = checkDocument(reader, [&](TSqliteDb& hits) {
+            fromLines = linesEncoding(hits, THitTable::kTableName);
+        });
+        TDocumentInfo decided = info;  // the information printed is the document's own
+        const TTextEncoding encoding = documentEncoding(
+            decided, [&] { return fromLines; }, textEncodingSetting());
+        out << documentInfoShown(info, encoding).copyText() << "\r\n";
         return 0;
     } catch (const EDamagedDocument& e) {
         err << "corvex-cli: " << e.what() << "\n";

@@ -388,8 +388,8 @@ int runCollocationCommand(const std::vector<std::string>& args, std::ostream& ou
         const auto doc = openDocument(common.document);
         if (measures && doc->rowCount() > 0) {
             try {
-                corpusWords =
-                    documentWordList(doc->folder(), common.document, threads, err, errIsTerminal);
+                corpusWords = documentWordList(doc->folder(), common.document, doc->encoding(),
+                                               threads, err, errIsTerminal);
             } catch (const EBadDocument& e) {
                 throw EBadInput(e.what());
             } catch (const EDamagedDocument& e) {

@@ -9,6 +9,7 @@
 #include "shell/DocumentState.h"
 #include "shell/SettingsStore.h"
 #include "shell/ShellView.h"
+#include "shell/TextRecord.h"
 #include "shell/ViewState.h"
 
 namespace corvex {
@@ -192,7 +193,8 @@ bool TDocumentCommands::saveAs() {
 void TDocumentCommands::writeDocumentInfo(const std::string& name) {
     TDocumentInfo& info = m_doc.documentInfo();
     info.setEntry("Search Result", "Number of Lines", std::to_string(m_doc.hitCount()));
-    info.setEntry("Search Result", "CVX File Name", m_settings.infoBytes(name));
+    info.setEntry("Search Result", "CVX File Name",
+                  infoPathBytes(name, m_doc.textEncoding(m_settings.textEncoding())));
     info.save(m_doc.runFolder().infoPath());
 }
 

@@ -5,6 +5,7 @@
 
 #include "shell/DocumentCheck.h"
 #include "shell/RegManager.h"
+#include "shell/TextRecord.h"
 
 namespace corvex {
 
@@ -14,6 +15,10 @@ TDocumentState::TDocumentState(fs::path programFolder)
     : m_programFolder(std::move(programFolder)) {}
 
 TDocumentState::~TDocumentState() = default;
+
+TTextEncoding TDocumentState::textEncoding(TTextEncoding setting) {
+    return documentEncoding(m_documentInfo, m_hitTable, setting);
+}
 
 void TDocumentState::prepareFolders(const TRegManager& registry) {
     m_runFolder.prepare(registry, m_programFolder);

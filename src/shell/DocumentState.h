@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/TextCodec.h"
 #include "search/ConceptTable.h"
 #include "search/HitTable.h"
 #include "shell/CvxDocument.h"
@@ -62,6 +63,10 @@ class TDocumentState {
     TCvxDocument& cvx() { return m_cvx; }
     const TCvxDocument& cvx() const { return m_cvx; }
     TDocumentInfo& documentInfo() { return m_documentInfo; }
+    // The encoding of the open document's texts, the one every window takes: its record, or
+    // decided once from its hit table's lines (documentEncoding in TextRecord.h; `setting` is
+    // the TextEncoding setting, which decides a document made before the record unless Auto).
+    TTextEncoding textEncoding(TTextEncoding setting);
 
     // --- Archive ---
     // Receives the progress of every pack and unpack (the main window's progress bar).

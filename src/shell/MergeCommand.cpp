@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <charconv>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -19,6 +18,7 @@
 #include "shell/ScratchFolder.h"
 #include "shell/SearchDescription.h"
 #include "shell/SearchDocument.h"
+#include "shell/TextRecord.h"
 
 namespace corvex {
 
@@ -33,11 +33,20 @@ const char* kUsage =
     "  corvex-cli merge [--home DIR] OUT.cvx IN.cvx...\n"
     "Exit status of merge: 0 written, 1 no part holds a line (nothing written), 2 bad input.\n";
 
-// One part as read: its path and its document information.
+// One part as read: its path, its document information and encoding, and whether its lines
+// hold a byte above 0x7F (text of ASCII alone reads the same in every encoding).
 struct TPart {
     std::string path;
     TDocumentInfo info;
+    TTextEncoding encoding = TTextEncoding::Latin1;
+    bool highBytes = false;
 };
+
+bool hasHighByte(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) > 0x7F) return true;
+    return false;
+}
 
 const std::vector<std::string> kFileFields = {"ID",       "ifFile",   "FileName",
                                               "FileSize", "HitCount", "ScanBlockSentence"};
@@ -46,7 +55,7 @@ const std::vector<std::string> kFileFields = {"ID",       "ifFile",   "FileName"
 // its rows): its file rows appended to `files`, its hits to `hits` with IDs from `id` on and
 // their FileIDs numbered as the file rows anew.
 TPart readPart(const std::string& document, TFileInfoTable& files, THitWriter& hits,
-               std::int64_t& id) {
+               std::int64_t& id, TTextEncoding setting) {
     TPart part;
     part.path = document;
     std::map<std::int64_t, std::int64_t> newId;
@@ -75,6 +84,9 @@ TPart readPart(const std::string& document, TFileInfoTable& files, THitWriter& h
             files.commitBatch();
             // A document saved without its information still merges; the template stands in.
             if (fs::is_regular_file(folder / "file.inf", ec)) part.info.load(folder / "file.inf");
+            THitTable table;
+            table.open(folder);
+            part.encoding = documentEncoding(part.info, table, setting);
         },
         [&](THitRow& h) {
             const auto found = newId.find(h.fileId);
@@ -84,6 +96,7 @@ TPart readPart(const std::string& document, TFileInfoTable& files, THitWriter& h
                                    TFileInfoTable::kFileName + " does not hold");
             h.id = ++id;
             h.fileId = found->second;
+            if (!part.highBytes) part.highBytes = hasHighByte(h.concordanceLine);
             hits.add(std::move(h));
         });
     return part;
@@ -108,31 +121,48 @@ std::string searchOf(TDocumentInfo& info) {
     return text;
 }
 
+// The encoding of the merged document: the one of every part whose lines hold more than ASCII
+// (the first part's when none does). Parts of different encodings would make a document that
+// reads wrong in some of its lines: EBadDocument naming two of them.
+TTextEncoding mergedEncoding(const std::vector<TPart>& parts) {
+    const TPart* first = nullptr;
+    for (const TPart& p : parts) {
+        if (!p.highBytes) continue;
+        if (!first) {
+            first = &p;
+        } else if (p.encoding != first->encoding) {
+            throw EBadDocument(p.path + " holds " + textEncodingName(p.encoding) + " text, " +
+                               first->path + " " + textEncodingName(first->encoding) +
+                               " text: the parts of one document are read in one encoding");
+        }
+    }
+    return first ? first->encoding : parts.front().encoding;
+}
+
 // The first part's information, with the lines of all, every part's corpora and every part's
-// note of an incomplete search, and the files not UTF-8 of all.
-TDocumentInfo mergedInfo(std::vector<TPart>& parts, std::int64_t lines,
-                         const std::string& cvxName) {
+// note of an incomplete search, and the record of the merged encoding with the files not UTF-8
+// of all.
+TDocumentInfo mergedInfo(std::vector<TPart>& parts, std::int64_t lines, const std::string& cvxName,
+                         TTextEncoding encoding) {
     TDocumentInfo info = parts.front().info;
     info.setEntry("Search Result", "Number of Lines", std::to_string(lines));
     info.setEntry("Search Result", "CVX File Name", cvxName);
     TTreeNode* result = sectionNode(info.tree(), "Search Result");
     TTreeNode* corpora = sectionNode(info.tree(), "Corpora");
+    // What the parts said of how they ended and how they read is said anew for all of them.
     if (result)
-        std::erase_if(result->children,
-                      [](const TTreeNode& n) { return n.value(0) == kIncompleteEntry; });
+        std::erase_if(result->children, [](const TTreeNode& n) {
+            return n.value(0) == kIncompleteEntry || n.value(0) == TTextRecord::kNotUtf8Entry ||
+                   n.value(0) == "Text Encoding";
+        });
     if (corpora) corpora->children.clear();
     // Each part counted the files of its own corpus that are not UTF-8.
-    std::int64_t notUtf8 = 0;
-    if (result)
-        std::erase_if(result->children,
-                      [](const TTreeNode& n) { return n.value(0) == kNotUtf8Entry; });
-    for (TPart& p : parts) {
-        const std::string count = p.info.entryValue("Search Result", kNotUtf8Entry);
-        std::int64_t n = 0;
-        const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), n);
-        if (error == std::errc() && end == count.data() + count.size() && n > 0) notUtf8 += n;
-    }
-    if (notUtf8 > 0) info.addEntry("Search Result", kNotUtf8Entry, std::to_string(notUtf8));
+    TTextRecord record;
+    record.encoding = encoding;
+    if (encoding == TTextEncoding::Utf8)
+        for (TPart& p : parts)
+            record.filesNotUtf8 += TTextRecord::of(p.info).filesNotUtf8;
+    record.writeTo(info);
     for (TPart& p : parts) {
         if (TTreeNode* s = sectionNode(p.info.tree(), "Search Result"); s && result)
             for (const TTreeNode& c : s->children)
@@ -174,6 +204,10 @@ int runMergeCommand(const std::vector<std::string>& args, std::ostream& out, std
         return 2;
     }
     const fs::path target = positional.front();
+    // Parts made before their encoding was recorded are decided as the other commands decide.
+    const TTextEncoding setting = textEncodingFromName(
+        TRegManager::corvexIni(programFolder() / "corvex.ini").item("TextEncoding").readString());
+    TTextEncoding encoding = TTextEncoding::Latin1;
     std::vector<TPart> parts;
     TScratchFolder scratch("corvex-merge");
     std::int64_t lines = 0;
@@ -185,8 +219,9 @@ int runMergeCommand(const std::vector<std::string>& args, std::ostream& out, std
         hits.close();
         THitWriter writer(scratch.path() / THitTable::kFileName);
         for (std::size_t i = 1; i < positional.size(); ++i)
-            parts.push_back(readPart(positional[i], files, writer, lines));
+            parts.push_back(readPart(positional[i], files, writer, lines, setting));
         writer.flush();
+        encoding = mergedEncoding(parts);
     } catch (const EBadDocument& e) {
         err << "corvex-cli: " << e.what() << "\n";
         return 2;
@@ -201,13 +236,10 @@ int runMergeCommand(const std::vector<std::string>& args, std::ostream& out, std
         return 1;
     }
 
-    // The information's texts are bytes of the display encoding, as a search writes them.
-    const std::string setting =
-        TRegManager::corvexIni(programFolder() / "corvex.ini").item("TextEncoding").readString();
+    // The information's texts are bytes of the document's encoding, as a search writes them.
     const std::string name = target.filename().string();
-    const std::string cvxName =
-        isUtf8(name) ? utf8ToBytes(name, textEncodingFromName(setting)) : name;
-    mergedInfo(parts, lines, cvxName).save(scratch.path() / "file.inf");
+    const std::string cvxName = isUtf8(name) ? utf8ToBytes(name, encoding) : name;
+    mergedInfo(parts, lines, cvxName, encoding).save(scratch.path() / "file.inf");
 
     // Written beside the target and renamed over it: the target is a whole document or the
     // one it was (it may be one of the parts).

@@ -16,7 +16,6 @@
 #include "common/Prompter.h"
 #include "common/TextCodec.h"
 #include "common/TsvField.h"
-#include "concordance/RowSorter.h"
 #include "concordance/SortSource.h"
 #include "search/ConceptExpander.h"
 #include "search/HitOutput.h"
@@ -25,6 +24,7 @@
 #include "shell/DocumentCheck.h"
 #include "shell/QueryDocument.h"
 #include "shell/SearchDescription.h"
+#include "shell/TextRecord.h"
 
 namespace corvex {
 
@@ -238,10 +238,11 @@ int runQueryCommand(const std::vector<std::string>& args, std::ostream& out, std
             for (const auto& f : dm.document().fileInfoTable().rows())
                 if (f.ifFile) paths[f.id] = f.fileName;
         }
-        // The encoding the counts fold and show the document's words in.
-        const TTextEncoding encoding = sortEncoding(
-            describedEncoding(dm.document().runFolder().runFolder(), dm.settings().textEncoding()),
-            dm.document().hitTable());
+        // The document's encoding: its words are folded and shown in it, the words typed become
+        // its bytes, and a saved query result keeps its record.
+        const fs::path infoFile = dm.document().runFolder().infoPath();
+        if (fs::exists(infoFile, ec)) dm.document().documentInfo().load(infoFile);
+        const TTextEncoding encoding = dm.document().textEncoding(dm.settings().textEncoding());
 
         query.setRunFolder(dm.document().runFolder().runFolder());
         query.setEncoding(encoding);
@@ -250,10 +251,10 @@ int runQueryCommand(const std::vector<std::string>& args, std::ostream& out, std
         if (q.hasWords) {
             std::vector<std::string> words;
             for (const auto& w : q.words)
-                words.push_back(utf8ToBytes(w, dm.settings().textEncoding()));
+                words.push_back(utf8ToBytes(w, encoding));
             lines = query.queryFromMarkedItems({TCountKind::Word, positions, {}}, words, "", false);
         } else if (q.hasPattern) {
-            std::string pattern = utf8ToBytes(q.pattern, dm.settings().textEncoding());
+            std::string pattern = utf8ToBytes(q.pattern, encoding);
             foldCountedWord(pattern, encoding);
             const std::size_t words = patternWords(pattern).size();
             if (words != positions.size()) {
@@ -289,10 +290,8 @@ int runQueryCommand(const std::vector<std::string>& args, std::ostream& out, std
         if (!q.saveTo.empty()) {
             query.closeTable();
             const fs::path target = q.saveTo;
-            if (fs::exists(dm.document().runFolder().infoPath(), ec))
-                dm.document().documentInfo().load(dm.document().runFolder().infoPath());
             saveQueryDocument(dm.document().runFolder(), dm.document().documentInfo(), target,
-                              dm.settings().infoBytes(target.filename().string()),
+                              infoPathBytes(target.filename().string(), encoding),
                               dm.document().hitCount());
         }
         return 0;

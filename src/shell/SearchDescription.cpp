@@ -4,6 +4,7 @@
 
 #include "engine/CharTable.h"
 #include "engine/UnicodeTables.h"
+#include "search/CorpusListing.h"
 #include "search/SearchDriver.h"
 #include "search/SearchRequest.h"
 #include "shell/CorpusTable.h"
@@ -11,6 +12,7 @@
 #include "shell/DocumentState.h"
 #include "shell/RunFolder.h"
 #include "shell/SettingsStore.h"
+#include "shell/TextRecord.h"
 
 namespace corvex {
 
@@ -36,24 +38,6 @@ std::string directionText(const TSearchRequest& r) {
 
 }  // namespace
 
-TTextEncoding describedEncoding(const TDocumentInfo& info, TTextEncoding otherwise) {
-    return info.entryValue("Search Result", kTextEncodingEntry) == "UTF-8" ? TTextEncoding::Utf8
-                                                                           : otherwise;
-}
-
-TTextEncoding describedEncoding(const std::filesystem::path& folder, TTextEncoding otherwise) {
-    std::error_code ec;
-    const std::filesystem::path file = folder / TRunFolder::kInfoFile;
-    if (!std::filesystem::is_regular_file(file, ec)) return otherwise;
-    try {
-        TDocumentInfo info;
-        info.load(file);
-        return describedEncoding(info, otherwise);
-    } catch (const std::exception&) {
-        return otherwise;
-    }
-}
-
 std::string describedPrimaryText(const TSearchRequest& r) {
     if (!r.primaryCaseInsensitive) return r.primaryText;
     if (r.textEncoding == TTextEncoding::Utf8) return foldUtf8(r.primaryText);
@@ -69,11 +53,8 @@ void describeSearch(TDocumentInfo& info, const TSearchRequest& r, const std::str
     info.setEntry("Search Result", "Number of Lines", std::to_string(hitRows));
     info.setSectionValue("Language", language);
 
-    // The texts of a UTF-8 search become bytes of the document information as paths do.
-    const auto text = [&](const std::string& t) {
-        return r.textEncoding == TTextEncoding::Utf8 && pathBytes ? pathBytes(t) : t;
-    };
-    info.setEntry("Primary Keyword", "Search String", text(describedPrimaryText(r)));
+    // The keywords are bytes of the search's encoding, as the document's texts are.
+    info.setEntry("Primary Keyword", "Search String", describedPrimaryText(r));
     info.setEntry("Primary Keyword", "As Word", "Yes");
     info.setEntry("Primary Keyword", "Case Insensitive", yesNo(r.primaryCaseInsensitive));
 
@@ -81,7 +62,7 @@ void describeSearch(TDocumentInfo& info, const TSearchRequest& r, const std::str
         info.setSectionValue("Secondary Keyword", "(Not Assigned)");
     } else {
         info.setSectionValue("Secondary Keyword", "");
-        info.setEntry("Secondary Keyword", "Search String", text(r.secondaryText));
+        info.setEntry("Secondary Keyword", "Search String", r.secondaryText);
         info.setEntry("Secondary Keyword", "As Word", "Yes");
         info.setEntry("Secondary Keyword", "Case Insensitive", yesNo(r.secondaryCaseInsensitive));
         info.setEntry("Secondary Keyword", "NOT Search", yesNo(r.notSearch));
@@ -95,7 +76,9 @@ void describeSearch(TDocumentInfo& info, const TSearchRequest& r, const std::str
     }
 
     if (r.directMode) {
-        std::string path = pathBytes ? pathBytes(r.directPath) : r.directPath;
+        // The folder as the search read it, wherever the document is opened later.
+        const std::string absolute = absoluteCorpusPath(r.directPath);
+        std::string path = pathBytes ? pathBytes(absolute) : absolute;
         if (info.hasEntry("Corpora", "File"))
             info.setEntry("Corpora", "File", std::move(path));
         else
@@ -106,6 +89,16 @@ void describeSearch(TDocumentInfo& info, const TSearchRequest& r, const std::str
             info.addEntry("Corpora", "Corpus " + std::to_string(++n),
                           row.buttonCaption + " [" + row.functionKey + "]");
     }
+}
+
+void recordSearchEncoding(TDocumentInfo& info, const TSearchRequest& request,
+                          std::int64_t filesNotUtf8) {
+    TTextRecord record;
+    // A request made without deciding (Auto) reads as Latin-1, as its scan does.
+    record.encoding =
+        request.textEncoding == TTextEncoding::Auto ? TTextEncoding::Latin1 : request.textEncoding;
+    if (record.encoding == TTextEncoding::Utf8) record.filesNotUtf8 = filesNotUtf8;
+    record.writeTo(info);
 }
 
 TSearchContext searchContext(const TDocumentState& doc, const TSettingsStore& settings,
@@ -137,18 +130,15 @@ void takeSearchResult(TDocumentState& doc, const TSettingsStore& settings,
     if (!request.directMode)
         for (const auto& r : corpusRows)
             if (r.selected) selected.push_back(r);
-    const auto infoBytes = [&settings](std::string_view path) { return settings.infoBytes(path); };
+    const auto infoBytes = [&request](std::string_view path) {
+        return infoPathBytes(path, request.textEncoding);
+    };
     describeSearch(doc.documentInfo(), request, settings.settings().defaultLanguage, selected,
                    outcome.hits, infoBytes);
     const std::string incomplete = incompleteSearchText(outcome, infoBytes(outcome.lastFile));
     if (!incomplete.empty())
         doc.documentInfo().addEntry("Search Result", kIncompleteEntry, incomplete);
-    if (request.textEncoding == TTextEncoding::Utf8) {
-        doc.documentInfo().addEntry("Search Result", kTextEncodingEntry, "UTF-8");
-        if (outcome.filesNotUtf8 > 0)
-            doc.documentInfo().addEntry("Search Result", kNotUtf8Entry,
-                                        std::to_string(outcome.filesNotUtf8));
-    }
+    recordSearchEncoding(doc.documentInfo(), request, outcome.filesNotUtf8);
 }
 
 }  // namespace corvex

@@ -4,12 +4,13 @@
 #include <system_error>
 
 #include "common/ProgramFolder.h"
-#include "concordance/RowSorter.h"
 #include "search/HitTable.h"
 #include "shell/DocumentCheck.h"
+#include "shell/DocumentInfo.h"
 #include "shell/RegManager.h"
+#include "shell/RunFolder.h"
 #include "shell/ScratchFolder.h"
-#include "shell/SearchDescription.h"
+#include "shell/TextRecord.h"
 
 namespace corvex {
 
@@ -74,6 +75,7 @@ void readSearchDocumentRows(const std::string& document, const TFirstRead& first
 struct TOpenedSearchDocument::TOpen {
     TScratchFolder scratch;
     THitTable table;
+    TDocumentInfo info;
 };
 
 TOpenedSearchDocument::TOpenedSearchDocument(const std::string& document) : m_document(document) {
@@ -82,18 +84,22 @@ TOpenedSearchDocument::TOpenedSearchDocument(const std::string& document) : m_do
         m_open = std::make_unique<TOpen>();
         openDocumentTable(document, m_open->scratch.path(), m_open->table);
         m_rows = m_open->table.recordCount();
-        m_described = describedEncoding(m_open->scratch.path(), TTextEncoding::Auto);
+        std::error_code ec;
+        const fs::path infoFile = m_open->scratch.path() / TRunFolder::kInfoFile;
+        // A document saved without its information is read as one made before the record.
+        if (fs::is_regular_file(infoFile, ec)) m_open->info.load(infoFile);
         const std::string setting = TRegManager::corvexIni(programFolder() / "corvex.ini")
                                         .item("TextEncoding")
                                         .readString();
-        // The keywords are read from the table for the encoding's vote, not the rows.
-        m_encoding = sortEncoding(
-            m_described == TTextEncoding::Utf8 ? m_described : textEncodingFromName(setting),
-            m_open->table);
+        m_encoding = documentEncoding(m_open->info, m_open->table, textEncodingFromName(setting));
     });
 }
 
 TOpenedSearchDocument::~TOpenedSearchDocument() = default;
+
+TDocumentInfo& TOpenedSearchDocument::info() {
+    return m_open->info;
+}
 
 const std::filesystem::path& TOpenedSearchDocument::folder() const {
     return m_open->scratch.path();
@@ -122,7 +128,6 @@ TSearchDocument readSearchDocument(const std::string& document, const TAlsoRead&
     TOpenedSearchDocument opened(document);
     TSearchDocument d;
     opened.forEachRow([&](THitRow& row) { d.rows.push_back(std::move(row)); });
-    d.described = opened.described();
     d.encoding = opened.encoding();
     if (alsoRead) asBadDocument(document, [&] { alsoRead(opened.folder(), d.rows); });
     return d;

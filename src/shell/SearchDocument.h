@@ -13,16 +13,17 @@
 namespace corvex {
 
 // A saved document that cannot be read as a search result: the reason, naming the document.
+class TDocumentInfo;
+
 class EBadDocument : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
 
-// The hit rows of a saved document and the encoding its texts are shown in.
+// The hit rows of a saved document and the encoding its texts read in (documentEncoding).
 struct TSearchDocument {
     std::vector<THitRow> rows;
     TTextEncoding encoding = TTextEncoding::Latin1;
-    TTextEncoding described = TTextEncoding::Auto;  // Utf8 for the result of a UTF-8 search
 };
 
 // Called with the folder of the unpacked members, while it exists, and the rows.
@@ -61,9 +62,11 @@ class TOpenedSearchDocument {
     // Every hit row in ID order; a failure to read one is EBadDocument, and what `each` throws
     // comes through as it is.
     void forEachRow(const TEachRow& each);
-    // As TSearchDocument's.
+    // The document's encoding (documentEncoding: its record, or decided once from its lines
+    // under the TextEncoding setting of the program folder).
     TTextEncoding encoding() const { return m_encoding; }
-    TTextEncoding described() const { return m_described; }
+    // The document information, holding the record of the encoding.
+    TDocumentInfo& info();
 
   private:
     struct TOpen;
@@ -71,7 +74,6 @@ class TOpenedSearchDocument {
     std::unique_ptr<TOpen> m_open;
     std::int64_t m_rows = 0;
     TTextEncoding m_encoding = TTextEncoding::Latin1;
-    TTextEncoding m_described = TTextEncoding::Auto;
 };
 
 }  // namespace corvex

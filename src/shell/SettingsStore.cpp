@@ -131,11 +131,6 @@ std::string TSettingsStore::displayPath(std::string_view nativePath) const {
     return pathToUtf8(nativePath, textEncoding());
 }
 
-std::string TSettingsStore::infoBytes(std::string_view nativeName) const {
-    if (!isUtf8(nativeName)) return std::string(nativeName);
-    return utf8ToBytes(nativeName, textEncoding());
-}
-
 std::filesystem::path TSettingsStore::cvxFolder() const {
     if (m_settings.cvxFileFolder.empty()) return programFolder();
     return std::filesystem::path(m_settings.cvxFileFolder);

@@ -118,9 +118,6 @@ class TSettingsStore {
     // A path as UTF-8 for the screen: file-system names are UTF-8 here; a name that is not
     // (one carried over from a settings file of code page 932) is shown by the display rule.
     std::string displayPath(std::string_view nativePath) const;
-    // A file-system name as bytes of the document information (code page 932 or Latin-1 by the
-    // display rule), so that the name reads back like every other value of file.inf.
-    std::string infoBytes(std::string_view nativeName) const;
     // The recent-document list (MRUList, at most MRUListMaximum entries).
     TRecentList& recentList() { return m_recentList; }
     const TRecentList& recentList() const { return m_recentList; }

@@ -12,8 +12,6 @@
 #include "common/ProgramFolder.h"
 #include "common/TextCodec.h"
 #include "common/TsvField.h"
-#include "concordance/RowSorter.h"
-#include "concordance/SortSource.h"
 #include "engine/CharTable.h"
 #include "engine/FindFile.h"
 #include "search/CorpusListing.h"
@@ -22,7 +20,7 @@
 #include "shell/DocumentCheck.h"
 #include "shell/RegManager.h"
 #include "shell/ScratchFolder.h"
-#include "shell/SearchDescription.h"
+#include "shell/SearchDocument.h"
 
 namespace corvex {
 
@@ -113,19 +111,6 @@ std::vector<std::string> listFiles(const std::string& corpus, bool subfolders) {
     return files;
 }
 
-// The encoding the document's counted words are folded and shown in, decided as for its counts
-// and collocation sheet (from the hits' keywords under Auto).
-TTextEncoding documentEncoding(const fs::path& folder, const TCorpusWordList& list) {
-    const TTextEncoding chosen =
-        describedEncoding(folder, textEncodingFromName(setting("TextEncoding")));
-    std::error_code ec;
-    if (chosen != TTextEncoding::Auto || !fs::is_regular_file(folder / THitTable::kFileName, ec))
-        return list.encodingFor(chosen);
-    THitTable table;
-    table.open(folder);
-    return sortEncoding(chosen, table);
-}
-
 void printList(const TCorpusWordList& raw, TTextEncoding encoding, bool utf8, std::ostream& out) {
     const TCorpusWordList list = raw.folded(encoding);
     out << "Word\tCount\n";
@@ -153,14 +138,14 @@ int parseThreadCount(const std::string& text) {
     return v;
 }
 
-TCorpusWordList documentWordList(const fs::path& folder, const fs::path& document, int threads,
-                                 std::ostream& err, bool errIsTerminal) {
+TCorpusWordList documentWordList(const fs::path& folder, const fs::path& document,
+                                 TTextEncoding encoding, int threads, std::ostream& err,
+                                 bool errIsTerminal) {
     TDocumentWordList::TResult result;
     {
         TWordListBuilder builder(threads);
-        // Read as its search read the corpus: UTF-8 when the document says so (or the setting).
-        builder.setEncoding(
-            describedEncoding(folder, textEncodingFromName(setting("TextEncoding"))));
+        // Read as its search read the corpus.
+        builder.setEncoding(encoding);
         TConsoleWordListObserver observer(err, errIsTerminal);
         builder.setObserver(&observer);
         result = TDocumentWordList::obtain(folder, builder);
@@ -216,16 +201,16 @@ int runWordListCommand(const std::vector<std::string>& args, std::ostream& out, 
         TTextEncoding encoding = TTextEncoding::Latin1;
         if (isDocumentPath(corpus)) {
             if (subfolders) throw EBadInput("-s goes with a folder, not with a document");
-            TScratchFolder scratch("corvex-words");
             try {
-                // Extracted and checked as the window opens a document.
-                unpackDocument(corpus, scratch.path());
-                list = documentWordList(scratch.path(), corpus, threads, err, errIsTerminal);
-                encoding = documentEncoding(scratch.path(), list);
+                // Extracted and checked as the window opens a document; words in its encoding.
+                TOpenedSearchDocument opened(corpus);
+                encoding = opened.encoding();
+                list = documentWordList(opened.folder(), corpus, encoding, threads, err,
+                                        errIsTerminal);
             } catch (const EWordList&) {
                 throw EBadInput(corpus + " holds no search result (" + TFileInfoTable::kFileName +
                                 " is missing)");
-            } catch (const EDamagedDocument& e) {
+            } catch (const EBadDocument& e) {
                 throw EBadInput(e.what());
             } catch (const std::exception& e) {
                 throw EBadInput(corpus + ": " + e.what());
@@ -237,11 +222,11 @@ int runWordListCommand(const std::vector<std::string>& args, std::ostream& out, 
             TCorpusSet set;
             set.pathWithMask = corpus;
             set.subfolders = subfolders;
+            encoding = decideSearchEncoding(chosen, {set}, setting("ExtentionsToExclude"));
             TWordListOutcome outcome;
             {
                 TWordListBuilder builder(threads);
-                builder.setEncoding(
-                    decideSearchEncoding(chosen, {set}, setting("ExtentionsToExclude")));
+                builder.setEncoding(encoding);
                 TConsoleWordListObserver observer(err, errIsTerminal);
                 builder.setObserver(&observer);
                 outcome = builder.build(files);
@@ -249,7 +234,6 @@ int runWordListCommand(const std::vector<std::string>& args, std::ostream& out, 
             if (outcome.unreadable > 0)
                 err << outcome.unreadable << " file(s) could not be read and were skipped.\n";
             list = std::move(outcome.list->list);
-            encoding = list.encodingFor(chosen);
         }
         if (list.empty()) {
             err << "Nothing Found.\n";

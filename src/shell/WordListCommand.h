@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/CorpusWordList.h"
+#include "common/TextCodec.h"
 
 namespace corvex {
 
@@ -19,13 +20,13 @@ int runWordListCommand(const std::vector<std::string>& args, std::ostream& out, 
 const char* wordListUsage();
 
 // The corpus word list of a document unpacked into `folder` (words as the files spell them):
-// the member it holds when that is current, else a pass over its files on `threads` threads
-// (0: every core), whose list is then added to the document at `document` as a new member.
-// A list that cannot be added is reported on `err` and still used. Throws EWordList for a folder
-// without a scanned-file table.
+// the member it holds when that is current, else a pass over its files in the document's
+// `encoding` on `threads` threads (0: every core), whose list is then added to the document at
+// `document` as a new member. A list that cannot be added is reported on `err` and still used.
+// Throws EWordList for a folder without a scanned-file table.
 TCorpusWordList documentWordList(const std::filesystem::path& folder,
-                                 const std::filesystem::path& document, int threads,
-                                 std::ostream& err, bool errIsTerminal);
+                                 const std::filesystem::path& document, TTextEncoding encoding,
+                                 int threads, std::ostream& err, bool errIsTerminal);
 
 // "--threads N": N from 1 to 1024; std::invalid_argument with the reason otherwise.
 int parseThreadCount(const std::string& text);

@@ -211,32 +211,6 @@ TEST(RowSorter, GivesTheComparersOrder) {
     }
 }
 
-// Decided the same from rows in memory and from a hit table's file (its keywords alone).
-TEST(RowSorter, EncodingIsDecidedPerTable) {
-    std::vector<THitRow> rows(3);
-    rows[0].primaryKeyword = "\x93\xFA\x96\x7B";  // 日本
-    rows[1].primaryKeyword = "\x8C\xEA";          // 語
-    rows[2].primaryKeyword = "caf\xE9";           // a lone lead byte at the end
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        rows[i].id = static_cast<std::int64_t>(i + 1);
-    THitRowSource source(rows);
-    auto fromTable = [&](TTextEncoding setting) {
-        test::TTempDir dir;
-        THitTable table;
-        table.create(dir.path());
-        table.append(rows);
-        return sortEncoding(setting, table);
-    };
-    EXPECT_EQ(sortEncoding(TTextEncoding::Auto, source), TTextEncoding::ShiftJIS);
-    EXPECT_EQ(fromTable(TTextEncoding::Auto), TTextEncoding::ShiftJIS);
-    EXPECT_EQ(sortEncoding(TTextEncoding::Latin1, source), TTextEncoding::Latin1);
-    EXPECT_EQ(fromTable(TTextEncoding::Latin1), TTextEncoding::Latin1);
-    rows[0].primaryKeyword = "d\xE9j\xE0";
-    rows[1].primaryKeyword = "plain";
-    EXPECT_EQ(sortEncoding(TTextEncoding::Auto, source), TTextEncoding::Latin1);
-    EXPECT_EQ(fromTable(TTextEncoding::Auto), TTextEncoding::Latin1);
-}
-
 TEST(RowOrder, GroupsByKeywordDistanceAndNavigatesHitsOnly) {
     std::vector<THitRow> rows(5);
     const std::int64_t distance[] = {2, 0, 2, 1, 0};

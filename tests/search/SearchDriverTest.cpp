@@ -10,10 +10,12 @@
 #include "shell/DataModule1.h"
 #include "shell/DocumentInfo.h"
 #include "shell/SearchDescription.h"
+#include "shell/TextRecord.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 using namespace corvex;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -281,35 +283,51 @@ TEST(SearchDriver, FilesWithPathsOverTheFieldSizeAreScanned) {
     }
 }
 
-// The file box path in the description is bytes of the document information, like the
-// document's name: a Latin-1 or a Japanese folder name reads back as it was typed.
+// The file box path in the description is bytes of the document information in the search's
+// encoding, like the document's name, where the encoding holds the name; a name it cannot hold is
+// kept as the file system spells it. Either way it is shown as the file system spells it, and a
+// path typed relative is stored absolute.
 TEST(SearchDriver, DescriptionHoldsTheCorpusPathAsInformationBytes) {
     const struct {
         std::string folder;  // UTF-8, as the file system names it
         std::string bytes;   // in the document information
-        std::string encoding;
+        TTextEncoding encoding;
     } cases[] = {
-        {"M\xC3\xBCller", "M\xFCller", "Latin-1"},
-        {"M\xC3\xBCller", "M\xFCller", "Auto"},
-        {"\xE6\x97\xA5\xE6\x9C\xAC", "\x93\xFA\x96\x7B", "Shift_JIS"},  // 日本
-        {"\xE6\x97\xA5\xE6\x9C\xAC", "\x93\xFA\x96\x7B", "Auto"},
+        {"M\xC3\xBCller", "M\xFCller", TTextEncoding::Latin1},
+        {"\xE6\x97\xA5\xE6\x9C\xAC", "\x93\xFA\x96\x7B", TTextEncoding::ShiftJIS},  // 日本
+        {"M\xC3\xBCller-\xE6\x97\xA5", "M\xC3\xBCller-\xE6\x97\xA5", TTextEncoding::ShiftJIS},
+        {"M\xC3\xBCller-\xE6\x97\xA5", "M\xC3\xBCller-\xE6\x97\xA5", TTextEncoding::Latin1},
+        {"M\xC3\xBCller-\xE6\x97\xA5", "M\xC3\xBCller-\xE6\x97\xA5", TTextEncoding::Utf8},
     };
     for (const auto& c : cases) {
         test::TTempDir corpus;
         corpus.write(c.folder + "/a.txt", "a cat\n");
         TSearchFixture f;
-        f.dm.settings().values().textEncoding = c.encoding;
         TRecorder rec;
         const std::string typed = (corpus / c.folder).string() + "/*.txt";
-        auto out = f.run(TSearchFixture::request("cat", typed), {}, rec);
+        TSearchRequest r = TSearchFixture::request("cat", typed);
+        r.textEncoding = c.encoding;
+        auto out = f.run(r, {}, rec);
         EXPECT_EQ(out.hits, 1);
-        const std::string stored = f.dm.document().documentInfo().entryValue("Corpora", "File");
-        EXPECT_EQ(stored, corpus.path().string() + "/" + c.bytes + "/*.txt") << c.encoding;
-        // Shown by the setting (how Auto reads a short text is the display's own matter).
-        if (c.encoding != "Auto") {
-            EXPECT_EQ(f.dm.settings().displayText(stored), typed);
-        }
+        TDocumentInfo& info = f.dm.document().documentInfo();
+        const std::string stored = info.entryValue("Corpora", "File");
+        EXPECT_EQ(stored, corpus.path().string() + "/" + c.bytes + "/*.txt") << c.folder;
+        EXPECT_EQ(documentInfoShown(info, f.dm.document().textEncoding(TTextEncoding::Auto))
+                      .entryValue("Corpora", "File"),
+                  typed);
     }
+    // Typed relative to the current folder, stored as the folder the search read.
+    test::TTempDir corpus;
+    corpus.write("c1/a.txt", "a cat\n");
+    const fs::path before = fs::current_path();
+    fs::current_path(corpus.path());
+    TSearchFixture f;
+    TRecorder rec;
+    auto out = f.run(TSearchFixture::request("cat", "c1/*.txt"), {}, rec);
+    fs::current_path(before);
+    EXPECT_EQ(out.hits, 1);
+    EXPECT_EQ(f.dm.document().documentInfo().entryValue("Corpora", "File"),
+              (corpus / "c1").string() + "/*.txt");
 }
 
 // A hit table that cannot be written (a full disk: here the process may not grow a file past

@@ -546,8 +546,6 @@ TEST(DataModule, DisplayTextFollowsTheEncodingSetting) {
     EXPECT_EQ(dm.settings().displayText(sjis), utf8);
     EXPECT_EQ(dm.settings().displayPath(utf8), utf8);  // a file-system name stays as it is
     EXPECT_EQ(dm.settings().displayPath("/d/" + sjis), "/d/" + utf8);
-    EXPECT_EQ(dm.settings().infoBytes(utf8), sjis);
-    EXPECT_EQ(dm.settings().infoBytes("caf\xC3\xA9.cvx"), "caf\xE9.cvx");
     dm.settings().values().textEncoding = "Latin-1";
     EXPECT_EQ(dm.settings().displayText("caf\xE9"), "caf\xC3\xA9");
     EXPECT_EQ(dm.settings().displayText(sjis), "\xC2\x93\xC3\xBA\xC2\x96{.cvx");

@@ -194,8 +194,8 @@ TEST(MergeCommand, Utf8PartsAddTheirFilesNotUtf8) {
     const TReadBack joined = readBack(dir / "merged.cvx");
     ASSERT_EQ(joined.hits.size(), 4u);
     EXPECT_EQ(joined.hits[3].primaryKeyword, "Café");
-    EXPECT_EQ(joined.info.entryValue("Search Result", "Text Encoding"), "UTF-8");
-    EXPECT_EQ(joined.info.entryValue("Search Result", "Files Not Valid UTF-8"), "3");
+    EXPECT_EQ(joined.info.entryValue("Text", "Encoding"), "UTF-8");
+    EXPECT_EQ(joined.info.entryValue("Text", "Files Not Valid UTF-8"), "3");
 }
 
 TEST(MergeCommand, BadInputIsRefusedAndTheTargetLeftAlone) {

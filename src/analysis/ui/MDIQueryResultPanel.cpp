@@ -28,8 +28,8 @@
 #include "search/ConceptExpander.h"
 #include "shell/DocumentState.h"
 #include "shell/QueryDocument.h"
-#include "shell/SearchDescription.h"
 #include "shell/SettingsStore.h"
+#include "shell/TextRecord.h"
 
 namespace corvex {
 
@@ -70,6 +70,7 @@ TMDIQueryResultPanel::TMDIQueryResultPanel(TSettingsStore& settings, TDocumentSt
     m_builderSplitter->setOpaqueResize(false);  // laid out once, when the drag ends
     m_builderPane = new TQueryBuilderPane(m_query, prompter, m_builderSplitter);
     m_builderPane->setObjectName("QueryBuilderPane");
+    m_builderPane->builder()->setEncodingSource([this] { return documentEncoding(); });
     m_builderSplitter->addWidget(m_builderPane);
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     const int at = layout->indexOf(sideSplitter());
@@ -185,9 +186,7 @@ bool TMDIQueryResultPanel::runQuery() {
 void TMDIQueryResultPanel::prepareQuery() {
     m_query.setRunFolder(document().runFolder().runFolder());
     // Values are folded as the document's text is: a UTF-8 result by characters.
-    m_query.setEncoding(model()->isOpen() ? model()->encoding()
-                                          : describedEncoding(document().documentInfo(),
-                                                              settingsStore().textEncoding()));
+    m_query.setEncoding(documentEncoding());
 }
 
 void TMDIQueryResultPanel::releaseTable() {
@@ -260,6 +259,8 @@ void TMDIQueryResultPanel::refreshWordMarks() {
 void TMDIQueryResultPanel::markWords() {
     if (!model()->isOpen()) return;
     std::unique_ptr<TFormMark> dialog = m_markFactory(this);
+    // The word typed becomes bytes of the lines it marks.
+    dialog->setTypedEncoding(documentEncoding());
     dialog->setColumnMapping([](std::string_view field) {
         for (int p = 0; p < kPositionCount; ++p)
             if (field == positionField(p)) return p;
@@ -273,7 +274,7 @@ void TMDIQueryResultPanel::markWords() {
         if (slot.wordColumn >= 0) positions.push_back(slot.wordColumn);
     const std::string pattern = r.asWord ? "^" + r.word + "$" : r.word;
     TBusyCursor busy;
-    m_query.setEncoding(model()->encoding());
+    m_query.setEncoding(documentEncoding());
     try {
         m_query.markWords(positions, pattern, r.caseInsensitive);
     } catch (const std::exception& e) {
@@ -356,7 +357,7 @@ void TMDIQueryResultPanel::saveAsCvxFile() {
         std::int64_t open = 0;
         if (doc.hitTable().isOpen()) open = doc.hitTable().recordCount();
         saveQueryDocument(doc.runFolder(), doc.documentInfo(), target,
-                          settingsStore().infoBytes(target.filename().string()), open);
+                          infoPathBytes(target.filename().string(), documentEncoding()), open);
     } catch (const std::exception& e) {
         prompter().inform(kMessageCaption, e.what(), TMsgKind::Error);
     }

@@ -113,9 +113,13 @@ TQueryBuilder::TQueryBuilder(QWidget* parent) : QWidget(parent) {
     rebuild();
 }
 
-void TQueryBuilder::setEncoding(TTextEncoding encoding) {
-    m_encoding = encoding;
+void TQueryBuilder::setEncodingSource(TEncodingSource source) {
+    m_encodingSource = std::move(source);
     rebuild();
+}
+
+TTextEncoding TQueryBuilder::encoding() const {
+    return m_encodingSource ? m_encodingSource() : TTextEncoding::Auto;
 }
 
 void TQueryBuilder::setDefinition(TQueryDefinition definition) {
@@ -289,11 +293,11 @@ TQueryBuilder::TRowView TQueryBuilder::makeRow(const TRowPath& path, const TQuer
     view.op->setObjectName(QStringLiteral("OperatorBox"));
     view.value1 = new QLineEdit(frame);
     view.value1->setObjectName(QStringLiteral("Value1"));
-    view.value1->setText(toQString(row.value1, m_encoding));
+    view.value1->setText(toQString(row.value1, encoding()));
     view.andLabel = new QLabel(QStringLiteral("and"), frame);
     view.value2 = new QLineEdit(frame);
     view.value2->setObjectName(QStringLiteral("Value2"));
-    view.value2->setText(toQString(row.value2, m_encoding));
+    view.value2->setText(toQString(row.value2, encoding()));
     layout->addWidget(view.field);
     layout->addWidget(view.op);
     layout->addWidget(view.value1, 2);
@@ -323,7 +327,7 @@ TQueryBuilder::TRowView TQueryBuilder::makeRow(const TRowPath& path, const TQuer
         return [this, path, n](const QString& text) {
             TQueryRow* r = rowAt(path);
             if (!r) return;
-            std::string bytes = fromQString(text, m_encoding);
+            std::string bytes = fromQString(text, encoding());
             // A value shown with a caption keeps its caption equal to it.
             std::optional<std::string>& caption = n == 1 ? r->caption1 : r->caption2;
             if (caption) caption = bytes;

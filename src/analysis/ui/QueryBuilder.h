@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,8 +47,11 @@ class TQueryBuilder : public QWidget {
 
     explicit TQueryBuilder(QWidget* parent = nullptr);
 
-    // How values are shown and typed values become bytes (the display encoding rule).
-    void setEncoding(TTextEncoding encoding);
+    // How values are shown and typed values become bytes: the encoding of the document the
+    // query reads, asked for each time (another document may be opened under the builder).
+    // Without a source, Auto (typed text by the rule of utf8ToBytes).
+    using TEncodingSource = std::function<TTextEncoding()>;
+    void setEncodingSource(TEncodingSource source);
 
     const TQueryDefinition& definition() const { return m_definition; }
     void setDefinition(TQueryDefinition definition);
@@ -116,7 +120,8 @@ class TQueryBuilder : public QWidget {
     void edited();
 
     TQueryDefinition m_definition;
-    TTextEncoding m_encoding = TTextEncoding::Auto;
+    TTextEncoding encoding() const;
+    TEncodingSource m_encodingSource;
     TRowPath m_current;
     std::vector<TRowView> m_rows;
     QScrollArea* m_scroll = nullptr;

@@ -64,11 +64,6 @@ QString pathText(const std::string& bytes, TTextEncoding encoding) {
     return toQString(bytes, encoding);
 }
 
-bool hasHighByte(std::string_view s) {
-    return std::any_of(s.begin(), s.end(),
-                       [](char c) { return static_cast<unsigned char>(c) > 0x7F; });
-}
-
 const std::string kEmpty;
 
 // At most `size` bytes, never ending on the lead byte of a code page 932 pair nor inside a UTF-8
@@ -111,7 +106,7 @@ void TConcordanceModel::beginRowsChange() {
 }
 
 void TConcordanceModel::openStreaming(THitTable& hits, TFileInfoTable& files,
-                                      TTextEncoding setting) {
+                                      TTextEncoding encoding) {
     beginRowsChange();
     m_hits = &hits;
     m_files = &files;
@@ -121,7 +116,8 @@ void TConcordanceModel::openStreaming(THitTable& hits, TFileInfoTable& files,
     m_order = TRowOrder();
     m_cache.attach(hits.db(), hits.tableName());
     m_rowCount = static_cast<int>(m_cache.count());
-    decideEncoding(setting);
+    // Auto would guess from each text alone: the document has decided already.
+    m_encoding = encoding == TTextEncoding::Auto ? TTextEncoding::Latin1 : encoding;
     loadFileNames();
     endResetModel();
 }
@@ -206,30 +202,6 @@ void TConcordanceModel::setOrder(TRowOrder order) {
     m_order = std::move(order);
     m_rowCount = static_cast<int>(m_order.size());
     endResetModel();
-}
-
-void TConcordanceModel::decideEncoding(TTextEncoding setting) {
-    if (setting != TTextEncoding::Auto) {
-        m_encoding = setting;
-        return;
-    }
-    // The lines from the keyword on start on a character boundary; the rows whose text holds
-    // bytes above 0x7F vote, and Shift-JIS needs a majority of them.
-    int voters = 0;
-    int shiftJis = 0;
-    const std::int64_t sample = std::min<std::int64_t>(m_cache.count(), TRowCache::kWindowRows);
-    for (std::int64_t i = 0; i < sample; ++i) {
-        const THitRow* r = m_cache.row(i);
-        if (!r) break;
-        std::string_view text = r->concordanceLine;
-        text = text.size() > 99 ? text.substr(99) : std::string_view{};
-        if (!hasHighByte(text)) continue;
-        ++voters;
-        if (looksLikeShiftJis(text) || looksLikeShiftJis(text.substr(0, text.size() - 1)))
-            ++shiftJis;
-    }
-    m_encoding =
-        voters > 0 && shiftJis * 2 > voters ? TTextEncoding::ShiftJIS : TTextEncoding::Latin1;
 }
 
 void TConcordanceModel::loadFileNames() {

@@ -69,9 +69,9 @@ class TConcordanceModel : public QAbstractTableModel {
     explicit TConcordanceModel(QObject* parent = nullptr);
     ~TConcordanceModel() override;
 
-    // Streaming over an open hit table; the file table names the files. `setting` is the
-    // TextEncoding setting; under Auto the table's own lines decide.
-    void openStreaming(THitTable& hits, TFileInfoTable& files, TTextEncoding setting);
+    // Streaming over an open hit table; the file table names the files. `encoding` is the
+    // document's (TDocumentState::textEncoding): the rows are shown, sorted and edited in it.
+    void openStreaming(THitTable& hits, TFileInfoTable& files, TTextEncoding encoding);
     // No table: no rows.
     void close();
     bool isOpen() const { return m_hits != nullptr; }
@@ -164,7 +164,6 @@ class TConcordanceModel : public QAbstractTableModel {
     // rowsAboutToChange, then the model's reset.
     void beginRowsChange();
     void loadFileNames();
-    void decideEncoding(TTextEncoding setting);
     QVariant cellText(const THitRow& hit, int column) const;
     QString groupText(const TRowOrder::TEntry& entry) const;
     bool writeMark(std::int64_t id, std::optional<int> row, bool mark);

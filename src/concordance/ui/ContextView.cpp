@@ -324,14 +324,14 @@ void TContextView::showBlock(TContextBlock block, TTextEncoding encoding) {
     m_encoding = encoding;
     m_decoded.decode(m_block.text, encoding);
     const QString markString = m_markBox->currentText();
-    // The mark string is typed into the text shown: bytes and reading of the same encoding.
+    // The mark string is typed into the text shown: bytes and reading of its encoding (the
+    // document's).
     m_marker->setTextEncoding(encoding == TTextEncoding::Latin1 || encoding == TTextEncoding::Utf8
                                   ? encoding
                                   : TTextEncoding::ShiftJIS);
-    m_marks =
-        markString.isEmpty()
-            ? std::vector<TSpan>{}
-            : m_marker->markSpans(fromQString(markString, m_typedEncoding, encoding), m_block.text);
+    m_marks = markString.isEmpty()
+                  ? std::vector<TSpan>{}
+                  : m_marker->markSpans(fromQString(markString, encoding), m_block.text);
 
     // Rebuilt while frozen: the new text shows only with its highlights and its scroll.
     m_text->setUpdatesEnabled(false);

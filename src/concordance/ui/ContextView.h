@@ -64,8 +64,6 @@ class TContextView : public QWidget {
     int scope() const { return m_scope; }
     void setToolBarPosition(TToolBarPosition position);
     TToolBarPosition toolBarPosition() const { return m_toolBarPosition; }
-    // How the mark box's text becomes bytes (the TextEncoding setting).
-    void setTypedEncoding(TTextEncoding encoding) { m_typedEncoding = encoding; }
 
     // Shows a block: text, highlights, marks, then the caret on the keyword with the keyword's
     // line near the middle, all without an intermediate repaint.
@@ -140,7 +138,6 @@ class TContextView : public QWidget {
     TLook m_look;
     int m_scope = 500;
     TToolBarPosition m_toolBarPosition = TToolBarPosition::Bottom;
-    TTextEncoding m_typedEncoding = TTextEncoding::Auto;
     TTextEncoding m_encoding = TTextEncoding::Latin1;
     TContextBlock m_block;
     TDecodedText m_decoded;

@@ -548,11 +548,12 @@ void TMDIMainResultPanel::openModel() {
     openTable(m_doc.hitTable());
 }
 
+TTextEncoding TMDIMainResultPanel::documentEncoding() const {
+    return m_doc.textEncoding(m_settings.textEncoding());
+}
+
 void TMDIMainResultPanel::openTable(THitTable& table) {
-    // A UTF-8 search's result is UTF-8 whatever TextEncoding says: its document information
-    // tells.
-    m_model->openStreaming(table, m_doc.fileInfoTable(),
-                           describedEncoding(m_doc.documentInfo(), m_settings.textEncoding()));
+    m_model->openStreaming(table, m_doc.fileInfoTable(), documentEncoding());
     m_sortedOrder.clear();
     m_grid->clearSpans();
 }
@@ -828,7 +829,6 @@ void TMDIMainResultPanel::applyLook() {
     look.lineSpace = s.contextViewLineSpace > 0 ? s.contextViewLineSpace : 20;
     m_context->setLook(look);
     m_context->setScope(s.contextViewScope);
-    m_context->setTypedEncoding(m_settings.textEncoding());
     m_appliedShared = {m_lineDelegate->gridFont().pointSize(),
                        m_context->look().font.family().toStdString(),
                        m_context->look().font.pointSize(), m_context->scope()};

@@ -299,6 +299,9 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     TDocumentState& document() const { return m_doc; }
     TPrompter& prompter() const { return m_prompter; }
     TCommandGuard& guard() { return m_guard; }
+    // The open document's encoding (TDocumentState::textEncoding): how its rows are shown and
+    // what typed text becomes.
+    TTextEncoding documentEncoding() const;
 
   private:
     // The fonts, colours, columns and positions of the settings (not the sort language, not the

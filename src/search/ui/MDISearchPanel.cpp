@@ -1067,23 +1067,27 @@ TTextEncoding TMDISearchPanel::searchEncoding(const TSearchRequest& r) const {
         std::mt19937 random(0);
         sets = corpusSetsOf(drawCorpusScanOrder(rows, pressedCorpusButtons(), false, random));
     }
-    return decideSearchEncoding(chosenEncoding(), sets, m_settings.settings().extentionsToExclude);
+    // A corpus whose sample holds no byte above 0x7F reads as the typed keyword does.
+    return decideSearchEncoding(
+        chosenEncoding(), sets, m_settings.settings().extentionsToExclude,
+        typedEncoding(m_primary->currentText().toStdString(), chosenEncoding()));
 }
 
 void TMDISearchPanel::runSearch(bool sampling) {
     // The main window disables "&Go" and the panel while a search runs.
     if (m_primary->currentText().isEmpty()) return;
     TSearchRequest r = request();
-    // The histories keep the texts as the settings store them; a UTF-8 search takes them as
-    // typed.
+    // The histories keep the texts as the settings store them. The search decides its one
+    // encoding and the typed texts become its bytes (a UTF-8 search takes them as typed).
     const TSearchRequest typedRequest = r;
-    if (searchEncoding(r) == TTextEncoding::Utf8) {
-        r.textEncoding = TTextEncoding::Utf8;
-        r.primaryText = m_primary->currentText().toStdString();
-        r.primaryExcludedText = m_primaryExcluded->currentText().toStdString();
-        r.secondaryText = m_secondary->currentText().toStdString();
-        r.secondaryExcludedText = m_secondaryExcluded->currentText().toStdString();
-    }
+    r.textEncoding = searchEncoding(r);
+    const auto asTyped = [&](const QComboBox* box) {
+        return typedToBytes(box->currentText().toStdString(), chosenEncoding(), r.textEncoding);
+    };
+    r.primaryText = asTyped(m_primary);
+    r.primaryExcludedText = asTyped(m_primaryExcluded);
+    r.secondaryText = asTyped(m_secondary);
+    r.secondaryExcludedText = asTyped(m_secondaryExcluded);
     try {
         TConceptExpander expander(m_settings.programFolder(), m_prompter, r.textEncoding);
         prepareTexts(r, [&](const std::string& text) { return expander.expand(text); });
@@ -1113,9 +1117,11 @@ void TMDISearchPanel::runSearch(bool sampling) {
         for (int i = 0; i < 4; ++i)
             result->setStatusText(i, QString::fromLatin1(texts[i]));
     }
-    // The search makes the tables anew through connections of its own.
+    // The search makes the tables anew through connections of its own. Its rows are read by
+    // its encoding from the first refresh on.
     m_doc.hitTable().close();
     m_doc.fileInfoTable().close();
+    recordSearchEncoding(m_doc.documentInfo(), r);
 
     std::vector<TCorpusRow> scanOrder;
     if (!r.directMode) {

@@ -16,6 +16,7 @@
 
 #include "shell/DocumentState.h"
 #include "shell/SettingsStore.h"
+#include "shell/TextRecord.h"
 
 namespace corvex {
 
@@ -102,6 +103,11 @@ TFormCVXFileInfo::TFormCVXFileInfo(TDocumentState& document, const TSettingsStor
     setFixedSize(460, 420);
 }
 
+TDocumentInfo TFormCVXFileInfo::shownInfo() const {
+    // The texts in the document's encoding, file-system names as they are.
+    return documentInfoShown(m_doc.documentInfo(), m_doc.textEncoding(m_settings.textEncoding()));
+}
+
 void TFormCVXFileInfo::refresh() {
     TreeList->clear();
     const QStyle* st = style();
@@ -109,15 +115,16 @@ void TFormCVXFileInfo::refresh() {
     // all the same.
     std::function<void(QTreeWidgetItem*, const TTreeNode&)> add;
     add = [&](QTreeWidgetItem* parent, const TTreeNode& node) {
-        const QStringList texts = {QString::fromStdString(m_settings.displayText(node.value(0))),
-                                   QString::fromStdString(m_settings.displayText(node.value(1)))};
+        const QStringList texts = {QString::fromStdString(node.value(0)),
+                                   QString::fromStdString(node.value(1))};
         auto* item =
             parent ? new QTreeWidgetItem(parent, texts) : new QTreeWidgetItem(TreeList, texts);
         item->setIcon(0, iconFor(st, node.imageIndex));
         for (const TTreeNode& child : node.children)
             add(item, child);
     };
-    for (const TTreeNode& section : m_doc.documentInfo().tree())
+    const TDocumentInfo shown = shownInfo();
+    for (const TTreeNode& section : shown.tree())
         add(nullptr, section);
     expandForShow();
 }
@@ -147,8 +154,7 @@ void TFormCVXFileInfo::changeEvent(QEvent* event) {
 }
 
 void TFormCVXFileInfo::ButtonCopyClick() {
-    QApplication::clipboard()->setText(
-        QString::fromStdString(m_settings.displayText(m_doc.documentInfo().copyText())));
+    QApplication::clipboard()->setText(QString::fromStdString(shownInfo().copyText()));
 }
 
 void TFormCVXFileInfo::ButtonCloseClick() {

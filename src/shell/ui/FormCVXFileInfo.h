@@ -8,6 +8,7 @@ class QTreeWidget;
 
 namespace corvex {
 
+class TDocumentInfo;
 class TDocumentState;
 class TSettingsStore;
 
@@ -39,6 +40,8 @@ class TFormCVXFileInfo : public QDialog {
 
   private:
     void expandForShow();
+    // The document information as UTF-8 for the screen and the clipboard.
+    TDocumentInfo shownInfo() const;
 
     TDocumentState& m_doc;
     const TSettingsStore& m_settings;

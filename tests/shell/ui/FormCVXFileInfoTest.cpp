@@ -8,6 +8,7 @@
 
 #include "common/ProgramFolder.h"
 #include "shell/DataModule1.h"
+#include "shell/TextRecord.h"
 #include "shell/ui/FormCVXFileInfo.h"
 #include "support/TempDir.h"
 
@@ -51,6 +52,8 @@ class FormCVXFileInfoTest : public QObject {
         info.setEntry("Primary Keyword", "Search String", "\x93\xFA\x96\x7B");  // 日本, cp932
         info.setSectionValue("Secondary Keyword", "(Not Assigned)");
         info.addEntry("Corpora", "File", "/corpus/*.txt");
+        // The document's texts read by its record.
+        TTextRecord{TTextEncoding::ShiftJIS, 0}.writeTo(info);
         m_form = std::make_unique<TFormCVXFileInfo>(m_dm->document(), m_dm->settings());
     }
     void cleanup() {
@@ -66,7 +69,7 @@ class FormCVXFileInfoTest : public QObject {
         QCOMPARE(tree()->headerItem()->text(0), QString("Section"));
         QCOMPARE(tree()->headerItem()->text(1), QString("Value"));
         QCOMPARE(m_form->minimumSize(), m_form->maximumSize());  // fixed size
-        QCOMPARE(tree()->topLevelItemCount(), 5);
+        QCOMPARE(tree()->topLevelItemCount(), 6);
         QTreeWidgetItem* result = section("Search Result");
         QVERIFY(result && result->isExpanded());
         QCOMPARE(result->child(0)->text(0), QString("Number of Lines"));
@@ -76,6 +79,7 @@ class FormCVXFileInfoTest : public QObject {
         QVERIFY(section("Primary Keyword")->isExpanded());
         QVERIFY(!section("Secondary Keyword")->isExpanded());
         QVERIFY(section("Corpora")->isExpanded());
+        QCOMPARE(section("Text")->child(0)->text(1), QString("Shift_JIS"));
 
         // Each showing reads the tree afresh; an assigned secondary keyword stays open.
         m_form->hide();
