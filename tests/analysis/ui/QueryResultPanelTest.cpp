@@ -37,12 +37,17 @@
 #include "concordance/ui/ResultFixture.h"
 #include "concordance/ui/SortToolBar.h"
 #include "search/ConceptTable.h"
+#include "search/CorpusListing.h"
 #include "search/HitTable.h"
+#include "search/SearchDriver.h"
+#include "search/SearchRequest.h"
 #include "shell/Archiver.h"
 #include "shell/DataModule1.h"
 #include "shell/DocumentInfo.h"
 #include "shell/RunFolder.h"
+#include "shell/SearchDescription.h"
 #include "shell/SettingsStore.h"
+#include "shell/TextRecord.h"
 #include "support/TempDir.h"
 
 using namespace corvex;
@@ -105,6 +110,38 @@ class QueryResultPanelTest : public QObject {
         m_panel->resize(900, 600);
         m_tester = std::make_unique<QAbstractItemModelTester>(
             m_panel->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    }
+    // "GNU" searched in one file of these bytes as the window searches it (the encoding decided
+    // under Auto and recorded), the record then dropped when asked (a document made before it),
+    // and the result shown in both panels.
+    void showSearch(const std::string& bytes, bool keepRecord) {
+        const fs::path corpus = m_dir->path() / "corpus";
+        fs::create_directories(corpus);
+        test::writeFile(corpus / "c.txt", bytes);
+        TSearchRequest r;
+        r.primaryText = r.primaryExpanded = "GNU";
+        r.directPath = (corpus / "*.txt").string();
+        r.textEncoding = decideSearchEncoding(
+            TTextEncoding::Auto, {TCorpusSet{"Direct", r.directPath, false, false}}, "");
+        TDocumentState& doc = m_dm->document();
+        TSearchObserver quiet;
+        const TSearchOutcome out =
+            TSearchDriver().run(r, {}, searchContext(doc, m_dm->settings(), false), quiet);
+        takeSearchResult(doc, m_dm->settings(), r, {}, out);
+        if (!keepRecord)
+            std::erase_if(doc.documentInfo().tree(),
+                          [](const TTreeNode& n) { return n.value(0) == TTextRecord::kSection; });
+        doc.cvx().setResultsAvailable(true);
+        m_main =
+            std::make_unique<TMDIMainResultPanel>(m_dm->settings(), m_dm->document(), *m_prompter);
+        m_main->applySettings();
+        m_main->prepareAfterSearch();
+        m_panel =
+            std::make_unique<TMDIQueryResultPanel>(m_dm->settings(), m_dm->document(), *m_prompter);
+        m_panel->setMainResultPanel(m_main.get());
+        m_panel->setLines(std::make_unique<TConcordanceGridLines>(*m_main->model()));
+        m_panel->applySettings();
+        m_panel->resize(900, 600);
     }
     // Counts 1R words and ticks these items.
     void countAndTick1R(const QStringList& ticked) {
@@ -524,6 +561,76 @@ class QueryResultPanelTest : public QObject {
     // Both panels show the grid font and the context view of the same settings: what one panel
     // changed goes back to the store when the listeners store, and the other panel does not
     // put its older values over it; told of a change, both show the new values.
+    // The panels take the document's encoding: the counted items and the builder's values read
+    // in it, the first query of the document (a double click on a count) folds by it, and what
+    // is typed into the builder and the Mark Words box becomes its bytes and is folded as its
+    // fields are. The Shift-JIS document has no record (its lines decide; trail bytes 0x41,
+    // 0x5C, 0x61, 0x7C), the others have their search's.
+    void queriesReadTheDocumentsEncoding() {
+        const struct {
+            const char* name;
+            std::string bytes;
+            bool keepRecord;
+            QString right, typed, line;
+        } cases[] = {
+            {"Latin-1",
+             "\xDC"
+             "ber das GNU \xC9lan hinaus caf\xE9\r\n\xC4rger: GNU \xE9lan caf\xE9\r\n",
+             true, "élan", "ÉLAN", "GNU Élan hinaus café"},
+            // 漓 (E0 41) and 濛 (E0 61) are one word to a Latin-1 fold.
+            {"Shift-JIS",
+             "\x95\x5C\x8E\xA6\x83\x5C GNU \xE0\x41 \x83\x7C\x81\x5B\x83\x67\r\n"
+             "\xC3\xC4 GNU \xE0\x41 \x95\x5C\r\n\xC3\xC4 GNU \xE0\x61\r\n",
+             false, "漓", "漓", "GNU 漓 ポート"},
+            {"UTF-8",
+             "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 GNU \xC3\xBC"
+             "ber\r\n"
+             "\xCE\xA3\xCE\xAF\xCF\x83\xCF\x85\xCF\x86\xCE\xBF\xCF\x82 GNU \xC3\x9C"
+             "ber\r\n",
+             true, "über", "ÜBER", "GNU über"},
+        };
+        for (const auto& c : cases) {
+            cleanup();
+            init();
+            showSearch(c.bytes, c.keepRecord);
+            showActive();
+            QVERIFY2(m_main->model()
+                         ->index(0, TCol::ColConcordanceLine)
+                         .data()
+                         .toString()
+                         .contains(c.line),
+                     c.name);
+            countAndTick1R({c.right});
+            m_panel->pane()->action("MenuNewQueryWithMarkedItems")->trigger();
+            QVERIFY2(queryIds() == (Ids{1, 2}), c.name);
+            // The builder shows the query's value as the document reads.
+            QString values;
+            for (int row = 0; row < m_panel->builder()->rowCount(); ++row)
+                if (QLineEdit* e = m_panel->builder()->valueEdit(row, 1)) values += e->text();
+            QVERIFY2(values.contains(c.right), qPrintable(values));
+
+            // Typed into a new condition: 1R is the word in capitals.
+            m_panel->builder()->setDefinition(oneCondition(9, TQueryOperator::EqualTo, ""));
+            QLineEdit* value = m_panel->builder()->valueEdit(1, 1);
+            value->setFocus();
+            // As a keyboard or an input method delivers it.
+            QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, c.typed);
+            QApplication::sendEvent(value, &typed);
+            QCOMPARE(value->text(), c.typed);
+            m_panel->builderPane()->runButton()->click();
+            QVERIFY2(queryIds() == (Ids{1, 2}), c.name);
+
+            // Mark Words takes a pattern, which it does not fold: the word as the lines fold it.
+            m_panel->setMarkDialogRunner([&](TFormMark& d) {
+                d.wordBox()->setText(c.right);
+                d.positionToggle(k1R)->click();
+                d.markButton()->click();
+            });
+            QTest::keyClick(m_panel->grid(), Qt::Key_M, Qt::ControlModifier);
+            QVERIFY2(m_panel->wordMarkMap().size() == 2, c.name);
+        }
+    }
+
     void aChangeOfOnePanelSurvivesTheOther() {
         showAt();
         TSettingsStore& store = m_dm->settings();
