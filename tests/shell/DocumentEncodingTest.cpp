@@ -201,6 +201,21 @@ TEST(DocumentEncoding, GivenEncodingIsRecordedAndQueryDocumentsInheritIt) {
     EXPECT_TRUE(contains(r.out, "[Text]\r\nEncoding=Shift_JIS")) << r.out;
 }
 
+// Under Auto a corpus whose sampled files hold ASCII alone reads as the keyword typed: the
+// Japanese text past the sample is found and read as Shift-JIS.
+TEST(DocumentEncoding, AsciiSampleReadsAsTheKeyword) {
+    test::TTempDir home, dir;
+    for (int i = 0; i < 70; ++i)
+        dir.write("corpus/a" + std::to_string(100 + i) + ".txt", "plain text\r\n");
+    dir.write("corpus/z.txt", "\x8C\xA2 \x94\x4C \x83\x5C\r\n");  // 犬 猫 ソ
+    const std::string doc = (dir / "doc.cvx").string();
+    TRun r = cli(home, {"search", "--utf8", "--save", doc, "猫", (dir / "corpus").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "犬 猫 ソ")) << r.out;
+    r = cli(home, {"info", doc});
+    EXPECT_TRUE(contains(r.out, "[Text]\r\nEncoding=Shift_JIS")) << r.out;
+}
+
 // Parts of one encoding merge into a document of it; parts of two are refused with nothing
 // written, unless one of them holds ASCII text alone, which reads the same in every encoding.
 TEST(DocumentEncoding, MergeKeepsOneEncoding) {

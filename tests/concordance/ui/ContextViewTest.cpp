@@ -23,6 +23,7 @@
 #include "concordance/ui/MDIMainResultPanel.h"
 #include "concordance/ui/ResultFixture.h"
 #include "search/ConceptTable.h"
+#include "search/HitTable.h"
 #include "shell/DataModule1.h"
 #include "support/TempDir.h"
 
@@ -131,6 +132,25 @@ class ContextViewTest : public QObject {
         m_panel->grid()->selectAll();
         focus(1);
         QCOMPARE(viewText(), first);
+    }
+
+    // A file whose path is longer than the file table's FileName: its context is read by the
+    // whole path kept beside it, and the status names that path.
+    void fileOfALongPathShowsItsContext() {
+        const fs::path deep = corpus() / std::string(240, 'p') / "deep";
+        testing::buildResult(*m_dm, deep, {{"cafe.txt", englishCorpus()}}, "love");
+        const std::string path = (deep / "cafe.txt").string();
+        QVERIFY(path.size() > TFileInfoTable::kFileNameSize);
+        m_dm->document().cvx().setResultsAvailable(true);
+        m_panel =
+            std::make_unique<TMDIMainResultPanel>(m_dm->settings(), m_dm->document(), *m_prompter);
+        m_panel->resize(900, 600);
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
+        m_panel->prepareAfterOpen(m_panel->model()->rowCount());
+        focus(0);
+        QVERIFY(viewText().contains(QString::fromUtf8("There was a café by the harbour.")));
+        QCOMPARE(m_panel->statusText(3), " " + QString::fromStdString(path) + " (2) ");
     }
 
     void shiftJisHitIsHighlighted() {
