@@ -9,7 +9,6 @@
 
 #include "common/ProgramFolder.h"
 #include "common/TextCodec.h"
-#include "common/Utf8.h"
 #include "search/HitTable.h"
 #include "search/HitWriter.h"
 #include "shell/Archiver.h"
@@ -238,7 +237,7 @@ int runMergeCommand(const std::vector<std::string>& args, std::ostream& out, std
 
     // The information's texts are bytes of the document's encoding, as a search writes them.
     const std::string name = target.filename().string();
-    const std::string cvxName = isUtf8(name) ? utf8ToBytes(name, encoding) : name;
+    const std::string cvxName = infoPathBytes(name, encoding);
     mergedInfo(parts, lines, cvxName, encoding).save(scratch.path() / "file.inf");
 
     // Written beside the target and renamed over it: the target is a whole document or the
