@@ -518,8 +518,9 @@ std::vector<TFileRow> TFileInfoTable::rows() {
         r.ifFile = stmt.columnInt(1) != 0;
         r.fileName = fieldText(stmt, 2, kFileNameSize);
         if (paths && !stmt.isNull(6)) {
+            // Only a name the field cut (at most three bytes short of it, before a character).
             std::string whole(stmt.columnView(6));
-            if (whole.size() > r.fileName.size() &&
+            if (r.fileName.size() + 3 >= kFileNameSize && whole.size() > r.fileName.size() &&
                 whole.compare(0, r.fileName.size(), r.fileName) == 0)
                 r.fileName = std::move(whole);
         }

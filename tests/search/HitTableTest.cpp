@@ -103,6 +103,51 @@ TEST(FileInfoTable, HeadingAndFileRows) {
     EXPECT_FALSE(rows[2].scanBlockSentence);
 }
 
+// A path longer than FileName is kept whole beside the cut one and read back, copied and
+// deleted with its row; a whole path that does not go on from a cut name (a document made
+// elsewhere) is passed over, as is a table made before the whole paths were kept.
+TEST(FileInfoTable, WholePathsBesideTheCutOnes) {
+    test::TTempDir dir;
+    const std::string deep = "/data/" + std::string(300, 'd') + "/a.txt";
+    TFileInfoTable t;
+    t.create(dir.path());
+    const auto id = t.appendFile(deep, 1, false);
+    t.insertRow(9, true, deep + "x", 1, 2, false);
+    auto rows = t.rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].fileName, deep);
+    EXPECT_EQ(rows[1].fileName, deep + "x");
+    EXPECT_EQ(t.db().queryInt("SELECT length(FileName) FROM FileInfo WHERE ID = 1"), 250);
+
+    test::TTempDir other;
+    TFileInfoTable copy;
+    copy.create(other.path());
+    copy.appendCopy(rows[1]);
+    EXPECT_EQ(copy.rows().at(0).fileName, deep + "x");
+
+    t.deleteRow(id);
+    EXPECT_EQ(t.db().queryInt("SELECT COUNT(*) FROM FilePath"), 1);
+    const std::string cut = "(SELECT FileName FROM FileInfo WHERE ID = 9)";
+    struct {
+        const char* name;
+        std::string sql;
+    } hostile[] = {
+        {"another path", "UPDATE FilePath SET Path = '/etc/passwd'"},
+        {"no text", "UPDATE FilePath SET Path = CAST(" + cut + " || 'z' AS BLOB)"},
+        {"too long", "UPDATE FilePath SET Path = " + cut + " || printf('%.5000c', 'x')"},
+        {"a name the field did not cut",
+         "UPDATE FileInfo SET FileName = '/data/a.txt'; "
+         "UPDATE FilePath SET Path = '/data/a.txt/more'"},
+        {"no table", "DROP TABLE FilePath"},
+    };
+    for (const auto& h : hostile) {
+        t.db().exec(h.sql);
+        auto field = t.db().prepare("SELECT FileName FROM FileInfo WHERE ID = 9");
+        ASSERT_TRUE(field.step());
+        EXPECT_EQ(t.rows().at(0).fileName, field.columnText(0)) << h.name;
+    }
+}
+
 TEST(HitWriter, WritesEveryRowInOrderAcrossBatches) {
     test::TTempDir dir;
     THitTable table;
