@@ -558,36 +558,38 @@ class QueryResultPanelTest : public QObject {
         QVERIFY(m_prompter->asked().empty());
     }
 
-    // Both panels show the grid font and the context view of the same settings: what one panel
-    // changed goes back to the store when the listeners store, and the other panel does not
-    // put its older values over it; told of a change, both show the new values.
     // The panels take the document's encoding: the counted items and the builder's values read
     // in it, the first query of the document (a double click on a count) folds by it, and what
     // is typed into the builder and the Mark Words box becomes its bytes and is folded as its
-    // fields are. The Shift-JIS document has no record (its lines decide; trail bytes 0x41,
-    // 0x5C, 0x61, 0x7C), the others have their search's.
+    // fields are. One Shift-JIS document has no record (its lines decide; trail bytes 0x41,
+    // 0x5C, 0x61, 0x7C), the others have their search's; in one the typed query is the
+    // document's first, before any count.
     void queriesReadTheDocumentsEncoding() {
         const struct {
             const char* name;
             std::string bytes;
-            bool keepRecord;
+            bool keepRecord, typedFirst;
             QString right, typed, line;
         } cases[] = {
             {"Latin-1",
              "\xDC"
              "ber das GNU \xC9lan hinaus caf\xE9\r\n\xC4rger: GNU \xE9lan caf\xE9\r\n",
-             true, "élan", "ÉLAN", "GNU Élan hinaus café"},
+             true, false, "élan", "ÉLAN", "GNU Élan hinaus café"},
             // 漓 (E0 41) and 濛 (E0 61) are one word to a Latin-1 fold.
             {"Shift-JIS",
              "\x95\x5C\x8E\xA6\x83\x5C GNU \xE0\x41 \x83\x7C\x81\x5B\x83\x67\r\n"
              "\xC3\xC4 GNU \xE0\x41 \x95\x5C\r\n\xC3\xC4 GNU \xE0\x61\r\n",
-             false, "漓", "漓", "GNU 漓 ポート"},
+             false, false, "漓", "漓", "GNU 漓 ポート"},
+            {"Shift-JIS, typed first",
+             "\x95\x5C\x8E\xA6\x83\x5C GNU \xE0\x41 \x83\x7C\x81\x5B\x83\x67\r\n"
+             "\xC3\xC4 GNU \xE0\x41 \x95\x5C\r\n\xC3\xC4 GNU \xE0\x61\r\n",
+             true, true, "漓", "漓", "GNU 漓 ポート"},
             {"UTF-8",
              "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 GNU \xC3\xBC"
              "ber\r\n"
              "\xCE\xA3\xCE\xAF\xCF\x83\xCF\x85\xCF\x86\xCE\xBF\xCF\x82 GNU \xC3\x9C"
              "ber\r\n",
-             true, "über", "ÜBER", "GNU über"},
+             true, false, "über", "ÜBER", "GNU über"},
         };
         for (const auto& c : cases) {
             cleanup();
@@ -600,6 +602,19 @@ class QueryResultPanelTest : public QObject {
                          .toString()
                          .contains(c.line),
                      c.name);
+            // Typed into a new condition: 1R is the word in capitals.
+            const auto typeAndRun = [&] {
+                m_panel->builder()->setDefinition(oneCondition(9, TQueryOperator::EqualTo, ""));
+                QLineEdit* value = m_panel->builder()->valueEdit(1, 1);
+                value->setFocus();
+                // As a keyboard or an input method delivers it.
+                QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, c.typed);
+                QApplication::sendEvent(value, &typed);
+                const bool shown = value->text() == c.typed;
+                m_panel->builderPane()->runButton()->click();
+                return shown && queryIds() == (Ids{1, 2});
+            };
+            if (c.typedFirst) QVERIFY2(typeAndRun(), c.name);
             countAndTick1R({c.right});
             m_panel->pane()->action("MenuNewQueryWithMarkedItems")->trigger();
             QVERIFY2(queryIds() == (Ids{1, 2}), c.name);
@@ -609,16 +624,7 @@ class QueryResultPanelTest : public QObject {
                 if (QLineEdit* e = m_panel->builder()->valueEdit(row, 1)) values += e->text();
             QVERIFY2(values.contains(c.right), qPrintable(values));
 
-            // Typed into a new condition: 1R is the word in capitals.
-            m_panel->builder()->setDefinition(oneCondition(9, TQueryOperator::EqualTo, ""));
-            QLineEdit* value = m_panel->builder()->valueEdit(1, 1);
-            value->setFocus();
-            // As a keyboard or an input method delivers it.
-            QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, c.typed);
-            QApplication::sendEvent(value, &typed);
-            QCOMPARE(value->text(), c.typed);
-            m_panel->builderPane()->runButton()->click();
-            QVERIFY2(queryIds() == (Ids{1, 2}), c.name);
+            if (!c.typedFirst) QVERIFY2(typeAndRun(), c.name);
 
             // Mark Words takes a pattern, which it does not fold: the word as the lines fold it.
             m_panel->setMarkDialogRunner([&](TFormMark& d) {
@@ -631,6 +637,9 @@ class QueryResultPanelTest : public QObject {
         }
     }
 
+    // Both panels show the grid font and the context view of the same settings: what one panel
+    // changed goes back to the store when the listeners store, and the other panel does not
+    // put its older values over it; told of a change, both show the new values.
     void aChangeOfOnePanelSurvivesTheOther() {
         showAt();
         TSettingsStore& store = m_dm->settings();
