@@ -845,14 +845,17 @@ class MDISearchPanelTest : public QObject {
     }
 
     // "Text Encoding" decides how the search reads its corpus and how the typed keyword
-    // becomes bytes, for each search; the choice is kept for the next start, and its first
-    // entry follows the setting.
+    // becomes bytes, for each search, and the document records it; the choice is kept for the
+    // next start, and its first entry follows the setting.
     void textEncodingIsChosenPerSearchAndKept() {
         test::TTempDir corpora;
         corpora.write("latin1/a.txt", "un caf\xE9 noir\r\n");
         corpora.write("sjis/a.txt",
                       utf8ToBytes("ソース を 表示 ファイル\r\n", TTextEncoding::ShiftJIS));
         corpora.write("utf8/a.txt", "un café noir\r\nソース を 表示 ファイル\r\n");
+        // Bytes that read as Shift-JIS (ファイル) beside an English word.
+        corpora.write("mixed/a.txt",
+                      "the cat " + utf8ToBytes("ファイル", TTextEncoding::ShiftJIS) + "\r\n");
         start();
         QComboBox* encoding = combo("ComboBoxTextEncoding");
         QCOMPARE(encoding->currentIndex(), 0);
@@ -863,15 +866,19 @@ class MDISearchPanelTest : public QObject {
             const char* corpus;
             const char* choice;
             std::int64_t hits;
+            TTextEncoding recorded;
         } cases[] = {
-            {"café", "latin1", "As in Settings (Auto)", 1},
-            {"café", "latin1", "UTF-8", 0},  // é is a stray byte in UTF-8 text
-            {"café", "utf8", "As in Settings (Auto)", 1},
-            {"café", "utf8", "Latin-1", 0},  // typed as E9; the file holds C3 A9
-            {"ファイル", "sjis", "Shift-JIS", 1},
-            {"ファイル", "sjis", "UTF-8", 0},
-            {"ファイル", "utf8", "UTF-8", 1},
-            {"ファイル", "utf8", "As in Settings (Auto)", 1},
+            {"café", "latin1", "As in Settings (Auto)", 1, TTextEncoding::Latin1},
+            {"café", "latin1", "UTF-8", 0, {}},  // é is a stray byte in UTF-8 text
+            {"café", "utf8", "As in Settings (Auto)", 1, TTextEncoding::Utf8},
+            {"café", "utf8", "Latin-1", 0, {}},  // typed as E9; the file holds C3 A9
+            {"ファイル", "sjis", "Shift-JIS", 1, TTextEncoding::ShiftJIS},
+            {"ファイル", "sjis", "As in Settings (Auto)", 1, TTextEncoding::ShiftJIS},
+            {"ファイル", "sjis", "UTF-8", 0, {}},
+            {"ファイル", "utf8", "UTF-8", 1, TTextEncoding::Utf8},
+            {"ファイル", "utf8", "As in Settings (Auto)", 1, TTextEncoding::Utf8},
+            {"cat", "mixed", "As in Settings (Auto)", 1, TTextEncoding::ShiftJIS},
+            {"cat", "mixed", "Latin-1", 1, TTextEncoding::Latin1},  // the choice, not the lines
         };
         for (const auto& c : cases) {
             const QString what = QString("%1 in %2 as %3").arg(c.keyword, c.corpus, c.choice);
@@ -886,7 +893,11 @@ class MDISearchPanelTest : public QObject {
                  QString::fromStdString((corpora.path() / c.corpus / "*.txt").string()));
             go();
             QVERIFY2(m_dm->document().hitCount() == c.hits, qPrintable(what));
-            if (c.hits > 0) newSearch();
+            if (c.hits == 0) continue;
+            QVERIFY2(m_dm->document().textEncoding(TTextEncoding::Auto) == c.recorded,
+                     qPrintable(what));
+            QVERIFY2(result()->model()->encoding() == c.recorded, qPrintable(what));
+            newSearch();
         }
         // Kept: written at exit, shown again at the next start.
         encoding->setCurrentIndex(encoding->findText("UTF-8"));
