@@ -562,34 +562,36 @@ class QueryResultPanelTest : public QObject {
     // in it, the first query of the document (a double click on a count) folds by it, and what
     // is typed into the builder and the Mark Words box becomes its bytes and is folded as its
     // fields are. One Shift-JIS document has no record (its lines decide; trail bytes 0x41,
-    // 0x5C, 0x61, 0x7C), the others have their search's; in one the typed query is the
-    // document's first, before any count.
+    // 0x5C, 0x61, 0x7C), the others have their search's. The document's first query is made
+    // from the marked items, by a double click on a counted item, or typed before any count.
     void queriesReadTheDocumentsEncoding() {
+        enum class TFirst { Marked, DoubleClick, Typed };
         const struct {
             const char* name;
             std::string bytes;
-            bool keepRecord, typedFirst;
+            bool keepRecord;
+            TFirst first;
             QString right, typed, line;
         } cases[] = {
             {"Latin-1",
              "\xDC"
              "ber das GNU \xC9lan hinaus caf\xE9\r\n\xC4rger: GNU \xE9lan caf\xE9\r\n",
-             true, false, "élan", "ÉLAN", "GNU Élan hinaus café"},
+             true, TFirst::Marked, "élan", "ÉLAN", "GNU Élan hinaus café"},
             // 漓 (E0 41) and 濛 (E0 61) are one word to a Latin-1 fold.
             {"Shift-JIS",
              "\x95\x5C\x8E\xA6\x83\x5C GNU \xE0\x41 \x83\x7C\x81\x5B\x83\x67\r\n"
              "\xC3\xC4 GNU \xE0\x41 \x95\x5C\r\n\xC3\xC4 GNU \xE0\x61\r\n",
-             false, false, "漓", "漓", "GNU 漓 ポート"},
+             false, TFirst::DoubleClick, "漓", "漓", "GNU 漓 ポート"},
             {"Shift-JIS, typed first",
              "\x95\x5C\x8E\xA6\x83\x5C GNU \xE0\x41 \x83\x7C\x81\x5B\x83\x67\r\n"
              "\xC3\xC4 GNU \xE0\x41 \x95\x5C\r\n\xC3\xC4 GNU \xE0\x61\r\n",
-             true, true, "漓", "漓", "GNU 漓 ポート"},
+             true, TFirst::Typed, "漓", "漓", "GNU 漓 ポート"},
             {"UTF-8",
              "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 GNU \xC3\xBC"
              "ber\r\n"
              "\xCE\xA3\xCE\xAF\xCF\x83\xCF\x85\xCF\x86\xCE\xBF\xCF\x82 GNU \xC3\x9C"
              "ber\r\n",
-             true, false, "über", "ÜBER", "GNU über"},
+             true, TFirst::Marked, "über", "ÜBER", "GNU über"},
         };
         for (const auto& c : cases) {
             cleanup();
@@ -614,8 +616,21 @@ class QueryResultPanelTest : public QObject {
                 m_panel->builderPane()->runButton()->click();
                 return shown && queryIds() == (Ids{1, 2});
             };
-            if (c.typedFirst) QVERIFY2(typeAndRun(), c.name);
+            if (c.first == TFirst::Typed) QVERIFY2(typeAndRun(), c.name);
             countAndTick1R({c.right});
+            if (c.first == TFirst::DoubleClick) {
+                QTableView* items = m_panel->pane()->grid();
+                int row = 0;
+                while (row < items->model()->rowCount() &&
+                       items->model()->index(row, TAggregateModel::ColPattern).data() != c.right)
+                    ++row;
+                const QPoint at =
+                    items->visualRect(items->model()->index(row, TAggregateModel::ColPattern))
+                        .center();
+                QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(items->viewport(), Qt::LeftButton, {}, at);
+                QVERIFY2(queryIds() == (Ids{1, 2}), c.name);
+            }
             m_panel->pane()->action("MenuNewQueryWithMarkedItems")->trigger();
             QVERIFY2(queryIds() == (Ids{1, 2}), c.name);
             // The builder shows the query's value as the document reads.
@@ -624,7 +639,7 @@ class QueryResultPanelTest : public QObject {
                 if (QLineEdit* e = m_panel->builder()->valueEdit(row, 1)) values += e->text();
             QVERIFY2(values.contains(c.right), qPrintable(values));
 
-            if (!c.typedFirst) QVERIFY2(typeAndRun(), c.name);
+            if (c.first != TFirst::Typed) QVERIFY2(typeAndRun(), c.name);
 
             // Mark Words takes a pattern, which it does not fold: the word as the lines fold it.
             m_panel->setMarkDialogRunner([&](TFormMark& d) {
