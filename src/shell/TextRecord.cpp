@@ -55,6 +55,16 @@ bool readsAsUtf8(std::string_view text) {
     return multiByte;
 }
 
+// The text of a concordance line that starts at a character: before the keyword from the
+// byte after the first one below 0x40 (the left edge may cut a character, and such a byte is
+// neither a Shift-JIS trail byte nor a part of a UTF-8 character), else from the keyword on.
+std::string_view textFromACharacter(std::string_view line) {
+    if (line.size() <= kKeywordByte) return {};
+    for (std::size_t i = 0; i < kKeywordByte; ++i)
+        if (static_cast<std::uint8_t>(line[i]) < 0x40) return line.substr(i + 1);
+    return line.substr(kKeywordByte);
+}
+
 }  // namespace
 
 TTextRecord TTextRecord::of(const TDocumentInfo& info) {
@@ -105,7 +115,7 @@ std::optional<TTextEncoding> linesEncoding(TSqliteDb& db, std::string_view table
     TEncodingVote vote;
     while (select.step()) {
         std::string_view line = select.columnView(0);
-        line = line.size() > kKeywordByte ? line.substr(kKeywordByte) : std::string_view();
+        line = textFromACharacter(line);
         if (!hasHighByte(line)) continue;
         if (readsAsUtf8(line)) {
             ++utf8;

@@ -48,7 +48,8 @@ struct TTextRecord {
 };
 
 // The encoding the concordance lines of a hit table read in: the text of each of the first
-// kLinesSampled lines from the keyword on (byte 100, where a character starts) votes UTF-8
+// kLinesSampled lines from a character on (the keyword at byte 100 starts one, and so does the
+// byte after one below 0x40 before it, whatever character the line's left edge cut) votes UTF-8
 // when it reads as UTF-8 with a multi-byte character (a character cut by the line's end
 // allowed), else as TEncodingVote reads it (a lead byte cut from its trail byte at the end
 // allowed). UTF-8 wins with a majority of the voters; nullopt when no line holds a byte above

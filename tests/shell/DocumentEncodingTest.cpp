@@ -267,11 +267,19 @@ TEST(TextRecord, ReadWrittenAndDecidedFromLines) {
     EXPECT_EQ(TTextRecord::of(old).filesNotUtf8, 2);
     EXPECT_FALSE(TTextRecord::of(TDocumentInfo()).recorded());
 
-    // The lines decide from the keyword on; a line may end inside a character.
+    // The lines decide from a character on; a line may end inside a character, and start
+    // inside one when the text before its keyword is longer than the line holds.
+    const auto repeat = [](std::string_view s, int n) {
+        std::string out;
+        while (n-- > 0)
+            out += s;
+        return out;
+    };
     struct {
         const char* name;
         std::vector<std::string> texts;  // from the keyword on
         std::optional<TTextEncoding> decided;
+        std::string left{};  // before the keyword in every line, which holds its last 99 bytes
     } cases[] = {
         {"ASCII only", {"plain text", "more"}, std::nullopt},
         {"Shift-JIS, the last lead byte cut off",
@@ -283,6 +291,15 @@ TEST(TextRecord, ReadWrittenAndDecidedFromLines) {
           "ber \xCF\x89\xCE",
           "\xCE\xA3"},
          TTextEncoding::Utf8},
+        // ムム ムム ... and ωω ...: the line starts at a trail byte (0x80) or inside ω.
+        {"Shift-JIS before the keyword alone",
+         {"GNU General", "GNU manual"},
+         TTextEncoding::ShiftJIS,
+         repeat("\x83\x80\x83\x80 ", 20)},
+        {"UTF-8 before the keyword alone",
+         {"GNU General", "GNU manual"},
+         TTextEncoding::Utf8,
+         repeat("\xCF\x89 ", 33) + "x"},
     };
     for (const auto& c : cases) {
         test::TTempDir dir;
@@ -293,7 +310,8 @@ TEST(TextRecord, ReadWrittenAndDecidedFromLines) {
             THitRow row;
             row.id = ++id;
             row.fileId = 1;
-            row.concordanceLine = std::string(99, ' ') + text;
+            const std::string before = std::string(99, ' ') + c.left;
+            row.concordanceLine = before.substr(before.size() - 99) + text;
             row.primaryKeyword = "GNU";  // says nothing
             table.append(row);
         }
