@@ -2,6 +2,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -48,10 +49,21 @@ int main(int argc, char** argv) {
         if (started) return;
         started = true;
         try {
-            dataModule = std::make_unique<corvex::TDataModule1>(corvex::programFolder());
+            // A program folder that is a file (or cannot be made) would fail every command:
+            // the user is told what and where, and the program ends.
+            const std::filesystem::path home = corvex::programFolder();
+            if (const std::string problem = corvex::programFolderProblem(home); !problem.empty()) {
+                splash.reset();
+                prompter.inform("corvex", problem + "\ncorvex ends.", corvex::TMsgKind::Error);
+                QCoreApplication::exit(2);
+                return;
+            }
+            dataModule = std::make_unique<corvex::TDataModule1>(home);
             dataModule->setPrompter(&prompter);
             form = std::make_unique<corvex::TMainForm>(*dataModule, prompter);
             form->setInterfaceLanguage(language);
+            QObject::connect(form.get(), &corvex::TMainForm::startAbandoned, &app,
+                             [] { QCoreApplication::exit(2); });
             boxes.setParent(form.get());
             form->createPanels();
             form->setSettingsDialog(

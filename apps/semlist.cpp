@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -29,8 +30,13 @@ int main(int argc, char** argv) {
     corvex::TQtPrompter boxes;
     corvex::TLocalizedPrompter prompter(boxes, language);
     try {
+        const std::filesystem::path home = corvex::programFolder();
+        if (const std::string problem = corvex::programFolderProblem(home); !problem.empty()) {
+            prompter.inform("semlist", problem + "\nsemlist ends.", corvex::TMsgKind::Error);
+            return 2;
+        }
         // One editor per dictionary: a second start brings the first to the front and ends.
-        corvex::TSingleInstance instance(corvex::programFolder());
+        corvex::TSingleInstance instance(home);
         if (!instance.claim()) return 0;
         corvex::TSemlistWindow window(prompter);
         boxes.setParent(&window);

@@ -25,8 +25,10 @@ void TCollocationMeasures::compute(const TCollocationTable& sheet, std::int64_t 
         m.id = row.id;
         m.observed = static_cast<std::int64_t>(row.totalLeft) + row.totalRight;
         m.corpusFrequency = frequencyOf(foldedList, row.word);
-        m.scores =
-            associationScores({m.observed, lineCount, span, m.corpusFrequency, m_corpusSize});
+        // The keyword is no collocate of itself: its own row (a count at PK) gets no measures.
+        if (row.counts[kPKIndex] == 0)
+            m.scores =
+                associationScores({m.observed, lineCount, span, m.corpusFrequency, m_corpusSize});
         m_rows.push_back(m);
     }
     std::sort(m_rows.begin(), m_rows.end(),

@@ -16,7 +16,8 @@ class TCorpusWordList;
 // the sheet by row ID (the sheet's own fields are not touched). O is the word's count at the left
 // and right positions inside the sheet range (TotalLeft + TotalRight: a word at PK is the
 // keyword, not a collocate); the windows are the lines times the 2k positions of the range; the
-// word's frequency and the corpus size come from the folded corpus word list.
+// word's frequency and the corpus size come from the folded corpus word list. The keyword's own
+// rows (the words counted at PK) have no measures: a word is no collocate of itself.
 //
 // Computed again after every count and every change of the range (the totals change with it).
 class TCollocationMeasures {

@@ -142,7 +142,14 @@ void TCollocationTable::setFilter(TSheetFilter filter) {
     applyView();
 }
 
-bool TCollocationTable::passes(const TCollocationRow& row) const {
+void TCollocationTable::setMinimumFrequency(std::int64_t minimum) {
+    m_minimumFrequency = std::max<std::int64_t>(minimum, 0);
+    applyView();
+}
+
+bool TCollocationTable::shows(const TCollocationRow& row) const {
+    if (static_cast<std::int64_t>(row.totalLeft) + row.totalRight < m_minimumFrequency)
+        return false;
     switch (m_filter) {
         case TSheetFilter::All:
             return true;
@@ -161,7 +168,7 @@ bool TCollocationTable::passes(const TCollocationRow& row) const {
 void TCollocationTable::applyView() {
     m_display.clear();
     for (std::size_t i = 0; i < m_rows.size(); ++i)
-        if (passes(m_rows[i])) m_display.push_back(i);
+        if (shows(m_rows[i])) m_display.push_back(i);
     // Rows stand in word order before the sort, which keeps equal rows in that order.
     if (m_score) {
         std::vector<std::optional<double>> scores(m_rows.size());

@@ -94,6 +94,13 @@ class TCollocationTable {
     void resetSort();
     void setFilter(TSheetFilter filter);
     TSheetFilter filter() const { return m_filter; }
+    // Shows only the rows whose word stands at least this often in the keyword's windows
+    // (TotalLeft + TotalRight over the range, the O of the association measures); 0 shows
+    // every row, as the sheet does by itself. Rare words make the measures unreliable.
+    void setMinimumFrequency(std::int64_t minimum);
+    std::int64_t minimumFrequency() const { return m_minimumFrequency; }
+    // The row passes the filter and the minimum frequency.
+    bool shows(const TCollocationRow& row) const;
     // Table rows in grid order, filter applied.
     const std::vector<std::size_t>& display() const { return m_display; }
     // The grid's delete command: the rows at these grid positions leave the table.
@@ -107,7 +114,6 @@ class TCollocationTable {
 
   private:
     void applyView();
-    bool passes(const TCollocationRow& row) const;
 
     bool m_open = false;
     std::vector<TCollocationRow> m_rows;
@@ -116,6 +122,7 @@ class TCollocationTable {
     TSortLanguage m_language = TSortLanguage::English;
     TTextEncoding m_encoding = TTextEncoding::Latin1;
     TSheetFilter m_filter = TSheetFilter::All;
+    std::int64_t m_minimumFrequency = 0;
     TRowScore m_score;  // the sort of sortByScore
     std::vector<std::size_t> m_display;
 };

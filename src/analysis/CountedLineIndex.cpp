@@ -100,4 +100,12 @@ std::vector<int> TCountedLineIndex::sheetPositions(int column, TPositionRange ra
     return positions;
 }
 
+std::string countLinesText(std::int64_t lines, std::int64_t occurrences) {
+    std::string text = std::to_string(lines) + (lines == 1 ? " line" : " lines");
+    if (occurrences > lines)
+        text += " (" + std::to_string(occurrences) +
+                (occurrences == 1 ? " occurrence)" : " occurrences)");
+    return text;
+}
+
 }  // namespace corvex

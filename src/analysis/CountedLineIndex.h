@@ -84,4 +84,8 @@ class TCountedLineIndex {
     std::unordered_map<std::string, std::int32_t> m_words;
 };
 
+// What the lines behind a count are, said to the user: "805 lines (806 occurrences)" when some
+// line holds the word at more than one of the count's positions, else "805 lines" ("1 line").
+std::string countLinesText(std::int64_t lines, std::int64_t occurrences);
+
 }  // namespace corvex

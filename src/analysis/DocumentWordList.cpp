@@ -5,6 +5,7 @@
 #include "analysis/WordListBuilder.h"
 #include "analysis/WordListFile.h"
 #include "search/HitTable.h"
+#include "search/ScannedFiles.h"
 
 namespace corvex {
 
@@ -13,6 +14,8 @@ std::vector<std::string> TDocumentWordList::corpusFiles(const std::filesystem::p
     if (!std::filesystem::is_regular_file(folder / TFileInfoTable::kFileName, ec))
         throw EWordList(std::string("no scanned-file table (") + TFileInfoTable::kFileName +
                         ") in " + folder.string());
+    if (auto scanned = TScannedFiles::read(folder / TScannedFiles::kFileName))
+        return std::move(*scanned);
     TFileInfoTable table;
     table.open(folder);
     std::vector<std::string> files;
@@ -20,6 +23,10 @@ std::vector<std::string> TDocumentWordList::corpusFiles(const std::filesystem::p
         if (row.ifFile) files.push_back(row.fileName);
     table.close();
     return files;
+}
+
+bool TDocumentWordList::scannedFilesKept(const std::filesystem::path& folder) {
+    return TScannedFiles::read(folder / TScannedFiles::kFileName).has_value();
 }
 
 TDocumentWordList::TResult TDocumentWordList::obtain(const std::filesystem::path& folder,

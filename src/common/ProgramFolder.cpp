@@ -14,15 +14,37 @@ std::filesystem::path& overrideFolder() {
     return folder;
 }
 
+// The folder made absolute against the current folder, and created. Everything kept in the
+// settings under it (the work folder) must name the same place from wherever a later run
+// starts.
 std::filesystem::path ensure(const std::filesystem::path& folder) {
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    return folder;
+    std::filesystem::path full = std::filesystem::absolute(folder, ec);
+    full = ec ? folder : full.lexically_normal();
+    if (!full.has_filename() && full.has_relative_path()) full = full.parent_path();  // "h/"
+    std::filesystem::create_directories(full, ec);
+    return full;
 }
 
 }  // namespace
 
-void setProgramFolderOverride(const std::filesystem::path& folder) { overrideFolder() = folder; }
+void setProgramFolderOverride(const std::filesystem::path& folder) {
+    // Taken against the folder the program started in, as it is given.
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(folder, ec);
+    overrideFolder() = ec ? folder : full;
+}
+
+std::string programFolderProblem(const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) return "";
+    if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec))
+        return "the program folder " + folder.string() + " is a file, not a folder";
+    std::filesystem::create_directories(folder, ec);
+    if (std::filesystem::is_directory(folder, ec)) return "";
+    return "can't make the program folder " + folder.string() + ": " +
+           (ec ? ec.message() : std::string("it is not a folder"));
+}
 
 std::filesystem::path executableFolder() {
     std::error_code ec;

@@ -346,6 +346,38 @@ std::vector<THitRow> THitTable::rows() {
     return out;
 }
 
+void THitTable::forEachRowDescending(const std::vector<std::int64_t>& ids,
+                                     const std::function<void(THitRow&)>& each) {
+    if (ids.empty()) return;
+    m_db.exec("CREATE TEMP TABLE IF NOT EXISTS CorvexReadIds (ID INTEGER PRIMARY KEY)");
+    struct TDrop {
+        TSqliteDb& db;
+        ~TDrop() {
+            try {
+                db.exec("DROP TABLE IF EXISTS temp.CorvexReadIds");
+            } catch (...) {
+            }
+        }
+    } drop{m_db};
+    {
+        TSqliteTransaction tx(m_db);
+        m_db.exec("DELETE FROM temp.CorvexReadIds");
+        auto insert = m_db.prepare("INSERT OR IGNORE INTO temp.CorvexReadIds VALUES (?)");
+        for (std::int64_t id : ids)
+            insert.bind(1, id).run();
+        tx.commit();
+    }
+    std::string fields;
+    for (const auto& f : fieldNames())
+        fields += (fields.empty() ? "r." : ", r.") + f;
+    auto stmt = m_db.prepare("SELECT " + fields + " FROM temp.CorvexReadIds t CROSS JOIN " +
+                             sqlIdentifier(m_table) + " r ON r.ID = t.ID ORDER BY t.ID DESC");
+    while (stmt.step()) {
+        THitRow row = readRow(stmt);
+        each(row);
+    }
+}
+
 void THitTable::setMark(std::int64_t id, bool mark) {
     auto stmt = m_db.prepare("UPDATE " + m_table + " SET Mark = ? WHERE ID = ?");
     stmt.bind(1, mark).bind(2, id).run();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,9 @@ class THitTable {
     void append(const THitRow& row) { append(std::vector<THitRow>{row}); }
     // All rows in ID order (tests and small tables; the grid pages through the table itself).
     std::vector<THitRow> rows();
+    // The rows of these IDs (ascending, each once), highest ID first, one at a time.
+    void forEachRowDescending(const std::vector<std::int64_t>& ids,
+                              const std::function<void(THitRow&)>& each);
 
     // Edits of the result grid: a hit's mark, its note (cut to the field size), and the
     // deletion of hits by ID in one transaction.

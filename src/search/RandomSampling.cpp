@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "common/Sqlite.h"
+#include "search/DeletionLog.h"
 #include "search/HitTable.h"
 
 namespace corvex {
@@ -34,13 +35,20 @@ std::vector<std::int64_t> drawSample(std::int64_t n, std::int64_t k, std::mt1993
     return out;
 }
 
-std::int64_t reduceToRandomSample(THitTable& table, std::int64_t k) {
+std::int64_t reduceToRandomSample(THitTable& table, std::int64_t k, TDeletionLog* log) {
     const std::int64_t n = table.recordCount();
     if (k >= n) return n;
     if (k < 1) k = 1;
     std::mt19937_64 random(
         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     auto keep = drawSample(n, k, random);
+    if (log) {
+        // The rest is kept as a step that can be undone.
+        for (auto& i : keep)
+            i += 1;
+        log->keepOnly(table, keep);
+        return k;
+    }
     auto& db = table.db();
     TSqliteTransaction tx(db);
     db.exec("CREATE TEMP TABLE IF NOT EXISTS SampleKeep (ID INTEGER PRIMARY KEY)");

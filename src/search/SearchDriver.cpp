@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <thread>
+#include <unordered_set>
 
 #include "engine/CharTable.h"
 #include "engine/EngineErrors.h"
@@ -13,6 +14,7 @@
 #include "engine/Utf8Pattern.h"
 #include "search/CorpusListing.h"
 #include "search/CorpusRow.h"
+#include "search/DeletionLog.h"
 #include "search/HitTable.h"
 #include "search/HitWriter.h"
 #include "search/RandomSampling.h"
@@ -373,6 +375,8 @@ TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
         out.filesListed = totals.fileCount;
         out.problems = totals.problems;
         hits.create(folder);
+        // Deletions of the result before are no steps of this one.
+        TDeletionLog(folder).clear();
         out.tablesCreated = true;
     } catch (const std::exception& e) {
         m_scanner = nullptr;
@@ -445,6 +449,16 @@ TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
         }
         m_writer = nullptr;
     }
+    {
+        std::unordered_set<std::string> unreadable;
+        for (const TCorpusProblem& p : out.problems)
+            if (!p.folder) unreadable.insert(p.path);
+        const auto begun = static_cast<std::size_t>(std::max<std::int64_t>(out.lastFileNo, 0));
+        out.filesScanned.reserve(std::min(begun, totals.files.size()));
+        for (std::size_t i = 0; i < begun && i < totals.files.size(); ++i)
+            if (!unreadable.count(totals.files[i].path))
+                out.filesScanned.push_back(totals.files[i].path);
+    }
     m_scanner = nullptr;
     observer.scanEnded();
 
@@ -460,8 +474,10 @@ TSearchOutcome TSearchDriver::run(const TSearchRequest& request,
         // kept); counting the rows of a large table would read all of it again.
         out.hits = out.end == TSearchOutcome::TEnd::Failed ? hits.recordCount() : m_hits;
         if (out.hits > 0 && context.randomSampling && out.end != TSearchOutcome::TEnd::Failed) {
-            if (auto k = observer.randomSampleSize(out.hits))
-                out.hits = reduceToRandomSample(hits, *k);
+            if (auto k = observer.randomSampleSize(out.hits)) {
+                TDeletionLog log(folder);
+                out.hits = reduceToRandomSample(hits, *k, &log);
+            }
         }
     } catch (const std::exception& e) {
         out.end = TSearchOutcome::TEnd::Failed;

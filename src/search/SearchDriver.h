@@ -100,6 +100,10 @@ struct TSearchOutcome {
     std::vector<TListedFile> filesWithHits;
     // A UTF-8 search: the files that held bytes of no UTF-8 character (read as delimiters).
     std::int64_t filesNotUtf8 = 0;
+    // Every file the scan read, with or without hits, whole paths in listing order: the corpus
+    // the result was drawn from (a file that could not be read is not in it; the one a search
+    // ended in is).
+    std::vector<std::string> filesScanned;
 };
 
 // "2 files are not valid UTF-8: their invalid bytes were read as delimiters" ("1 file is not

@@ -677,6 +677,96 @@ bool TArchiver::addOnce(const std::vector<fs::path>& files) {
     return true;
 }
 
+void TArchiver::replaceNewest(const fs::path& file, const TMovable& movable) {
+    if (!isOpen()) throw EArchiver::canNotOpen(m_path.string());
+    TImpl& im = *m_impl;
+    if (im.pending || !im.writable || (m_header.flags & kReadOnly)) return addFiles({file});
+    takeExclusive(im);
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return;  // as addFile: nothing to add
+
+    // The members in order, with where each begins and ends.
+    struct TPlace {
+        TArchiveMember member;
+        std::int64_t start = 0, next = 0;
+    };
+    std::vector<TPlace> places;
+    {
+        TArchiveReader& r = reader();
+        if (r.truncated()) throw EArchiver::truncatedMember(m_path.string());
+        for (std::int64_t pos = r.dataStart(); pos < r.end();) {
+            const TArchiveReader::TEntryAt at = r.entryAt(pos);
+            places.push_back({at.member, pos, at.next});
+            pos = at.next;
+        }
+    }
+    const std::string name = file.filename().string();
+    std::size_t old = places.size();
+    for (std::size_t i = places.size(); i-- > 0;)
+        if (places[i].member.entry.name == name) {
+            old = i;
+            break;
+        }
+    bool tailMovable = old < places.size();
+    for (std::size_t i = old + 1; tailMovable && i < places.size(); ++i)
+        tailMovable = movable && movable(places[i].member.entry.name);
+    if (!tailMovable) return addFiles({file});
+    im.reader.reset();
+
+    const int fd = im.fd.get();
+    const std::int64_t start = places[old].start;
+    // Without the old member and everything after it: an archive that is whole at every step.
+    THeader without = m_header;
+    THeader moved;  // `without` and the members moved up
+    without.endOffset = static_cast<std::int32_t>(start);
+    for (std::size_t i = old; i < places.size(); ++i) {
+        const TEntry& e = places[i].member.entry;
+        for (TTotals* t : {&without.archiveTotals, &without.segmentTotals}) {
+            t->fileCount = std::max(0, t->fileCount - 1);
+            t->plainBytes = std::max(0.0, t->plainBytes - e.plainSize);
+            t->storedBytes = std::max(0.0, t->storedBytes - e.storedSize);
+        }
+    }
+    moved = without;
+    std::uint8_t head[kHeaderSize];
+    encodeHeader(without, head);
+    writeAt(fd, head, kHeaderSize, 0, m_path);
+    if (m_durable && ::fdatasync(fd) != 0)
+        throw EArchiver("Can not write " + m_path.string() + ": " + errnoText());
+    m_header = without;
+
+    // The members after the old one move up by its length, each entry naming its new offset.
+    std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
+    std::int64_t to = start;
+    for (std::size_t i = old + 1; i < places.size(); ++i) {
+        TEntry e = places[i].member.entry;
+        e.entryOffset = static_cast<std::int32_t>(to);
+        const std::string entry = encodeEntry(e);
+        writeAt(fd, entry.data(), entry.size(), to, m_path);
+        std::int64_t from = places[i].member.dataOffset;
+        std::int64_t at = to + static_cast<std::int64_t>(entry.size());
+        while (from < places[i].next) {
+            const auto n = static_cast<std::size_t>(std::min<std::int64_t>(
+                places[i].next - from, static_cast<std::int64_t>(buffer.size())));
+            const ssize_t got = ::pread(fd, buffer.data(), n, from);
+            if (got <= 0) throw EArchiver("Can not read " + m_path.string() + ": " + errnoText());
+            writeAt(fd, buffer.data(), static_cast<std::size_t>(got), at, m_path);
+            from += got;
+            at += got;
+        }
+        to = at;
+        for (TTotals* t : {&moved.archiveTotals, &moved.segmentTotals}) {
+            if (t->fileCount < INT32_MAX) t->fileCount += 1;
+            t->plainBytes += e.plainSize;
+            t->storedBytes += e.storedSize;
+        }
+    }
+    moved.endOffset = static_cast<std::int32_t>(to);
+    // The file is added behind them as any member is; its header takes the moved ones in too.
+    m_header = moved;
+    addFiles({file});
+}
+
 std::vector<TArchiveMember> TArchiver::members() {
     return reader().members();
 }

@@ -160,6 +160,17 @@ class TArchiver {
     // Appends the members in order as one change of the archive: all of them or none.
     void addFiles(const std::vector<std::filesystem::path>& files);
 
+    // Puts the file in place of the newest member of its name instead of adding a second copy:
+    // the members after that one move up over it and the file is added behind them, so the
+    // archive does not grow by a copy at each replacement. The header is first rewritten to end
+    // before the old member, then to take the moved members and the new one in: a failure or a
+    // kill part-way leaves an archive whose older members are whole, only the moved ones and
+    // the replaced one may be missing. So only members that `movable` allows (those a document
+    // can do without) are moved; when another follows the old member, or the archive has no
+    // member of the name, the file is added as addFile adds it.
+    using TMovable = std::function<bool(const std::string& name)>;
+    void replaceNewest(const std::filesystem::path& file, const TMovable& movable);
+
     // Writes every member into the folder under the file-name part of its name; a later member
     // of the same name replaces an earlier one. Returns false when the user answered No to the
     // question after a failing member (the extraction stops silently).

@@ -43,10 +43,15 @@ const char* kUsage =
     "usage: corvex-cli search [options] KEYWORD CORPUS\n"
     "       corvex-cli info FILE.cvx\n"
     "       corvex-cli members FILE.cvx\n"
+    "       corvex-cli count (--words POSITIONS | --pattern FROM..TO | --field CODE)\n"
+    "                        [options] FILE.cvx\n"
+    "       corvex-cli collocation [--range K] [--picture N] [--measures [--min-freq F]]\n"
+    "                              [options] FILE.cvx\n"
     "       corvex-cli query (--words W1,W2,... --positions P1,P2,... |\n"
     "                         --pattern \"W1 W2 ...\" --positions FROM..TO |\n"
     "                         --definition FILE) [--format kwic|tsv] [--utf8]\n"
     "                        [--save OUT.cvx] FILE.cvx\n"
+    "       corvex-cli wordlist [--threads N] [-s] [--utf8] CORPUS\n"
     "       corvex-cli segment [--threads N] [--mask M] [--subfolders] SOURCE DEST\n"
     "       corvex-cli merge OUT.cvx IN.cvx...\n"
     "       corvex-cli --help\n"
@@ -315,16 +320,6 @@ void typedTextsToBytes(TSearchRequest& r, TTextEncoding setting, TTextEncoding s
         *text = typedToBytes(*text, setting, search);
 }
 
-// The program folder, made when it is missing; "" and the reason when it cannot be.
-std::string programFolderProblem(const std::filesystem::path& folder) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(folder, ec)) return "";
-    std::filesystem::create_directories(folder, ec);
-    if (std::filesystem::is_directory(folder)) return "";
-    return "can't make the program folder " + folder.string() + ": " +
-           (ec ? ec.message() : std::string("it is not a folder"));
-}
-
 int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
               bool errIsTerminal) {
     TCliSearch s;
@@ -477,23 +472,19 @@ int runInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         TArchiver archive;
         archive.open(document, TArchiver::TOpenMode::OpenExisting);
         TArchiveReader& reader = archive.reader();
-        if (members) {
-            std::vector<TArchiveMember> list;
-            try {
-                list = reader.members();
-            } catch (const EArchiver& e) {
-                throw EDamagedDocument(document, archiveProblem(e));
-            }
-            for (const auto& m : list)
-                out << m.entry.name << "\t" << m.entry.plainSize << "\n";
-            return 0;
-        }
-        // Printed as UTF-8, read in the document's encoding: its record, or for a document made
-        // before the record the decision every command takes from its lines.
+        // Both check the whole document first: a list of members says nothing of a document
+        // that is cut short or damaged. Printed as UTF-8, read in the document's encoding: its
+        // record, or for a document made before the record the decision every command takes
+        // from its lines.
         std::optional<TTextEncoding> fromLines;
         TDocumentInfo info = checkDocument(reader, [&](TSqliteDb& hits) {
             fromLines = linesEncoding(hits, THitTable::kTableName);
         });
+        if (members) {
+            for (const auto& m : reader.members())
+                out << m.entry.name << "\t" << m.entry.plainSize << "\n";
+            return 0;
+        }
         TDocumentInfo decided = info;  // the information printed is the document's own
         const TTextEncoding encoding = documentEncoding(
             decided, [&] { return fromLines; }, textEncodingSetting());

@@ -55,13 +55,25 @@ const char* kUsage =
     "collocation: the collocation sheet of a saved document (TSV, in the byte order of the\n"
     "printed words), or its picture table.\n"
     "  corvex-cli collocation [--home DIR] [--range K] [--include NAME.cvd]\n"
-    "                         [--exclude NAME.cvd] [--picture N] [--measures [--threads N]]\n"
-    "                         [--utf8] FILE.cvx\n"
+    "                         [--exclude NAME.cvd] [--picture N]\n"
+    "                         [--measures [--min-freq F] [--threads N]] [--utf8] FILE.cvx\n"
     "      --range K              sheet range K: 1..5 (default 5, \"Collocate 5L - 5R\")\n"
     "      --picture N            the picture table of N rows (10..1000) instead of the sheet\n"
-    "      --measures             the sheet with each word's corpus frequency and its MI, MI3,\n"
-    "                             T-score, log-likelihood and logDice with the keyword over the\n"
-    "                             range (from the corpus word list: see wordlist)\n"
+    "      --measures             the sheet with each word's corpus frequency (CorpusFrequency)\n"
+    "                             and its MI, MI3, T-score, log-likelihood and logDice with the\n"
+    "                             keyword. The window of a line is the K words left and the K\n"
+    "                             words right of its keyword (the range; the keyword itself is\n"
+    "                             not in it). O: how often the word stands in the windows\n"
+    "                             (TotalLeft + TotalRight); R: the number of lines; W = R x 2K,\n"
+    "                             the size of all windows (at most N); f: the word's frequency\n"
+    "                             and N: the number of words, both in the corpus word list of\n"
+    "                             every file the search scanned (see wordlist). E = W x f / N;\n"
+    "                             MI = log2(O/E), MI3 = log2(O^3/E), T-score = (O-E)/sqrt(O),\n"
+    "                             log-likelihood over the 2x2 table (negative when O < E),\n"
+    "                             logDice = 14 + log2(2O/(R+f)). The keyword's own rows (a\n"
+    "                             count at PK) and rows with O = 0 have no MI, MI3, T-score or\n"
+    "                             logDice\n"
+    "      --min-freq F           with --measures: only the rows with O of at least F\n"
     "      --threads N            threads reading the corpus files (default: one per core)\n"
     "\n"
     "Exit status of count and collocation: 0 rows printed, 1 nothing counted, 2 bad input.\n";
@@ -346,11 +358,15 @@ int runCollocationCommand(const std::vector<std::string>& args, std::ostream& ou
         bool rangeGiven = false;
         int picture = 0;
         bool measures = false;
+        int minFrequency = 0;
         int threads = 0;
         for (std::size_t i = 0; i < args.size(); ++i) {
             const std::string& a = args[i];
             if (a == "--measures") {
                 measures = true;
+            } else if (a == "--min-freq") {
+                if (i + 1 >= args.size()) throw EBadInput(a + " needs a number");
+                minFrequency = boundedNumber(a, args[++i], 1, 999999);
             } else if (a == "--threads") {
                 if (i + 1 >= args.size()) throw EBadInput(a + " needs a number");
                 try {
@@ -381,6 +397,7 @@ int runCollocationCommand(const std::vector<std::string>& args, std::ostream& ou
             throw EBadInput("--measures goes with the sheet, not with the picture");
         if (threads > 0 && !measures)
             throw EBadInput("--threads goes with --measures (it reads the corpus files)");
+        if (minFrequency > 0 && !measures) throw EBadInput("--min-freq goes with --measures");
         if (common.document.empty()) throw EBadInput("collocation needs a FILE.cvx");
         checkDictionaries(common.dictionaries);
         // The measures need the corpus word list, which the document keeps or the corpus gives.
@@ -440,6 +457,11 @@ int runCollocationCommand(const std::vector<std::string>& args, std::ostream& ou
         TCollocationMeasures association;
         if (corpusWords)
             association.compute(sheet, lines.lineCount(), corpusWords->folded(doc->encoding()));
+        sheet.setMinimumFrequency(minFrequency);
+        if (sheet.display().empty()) {
+            err << "Nothing Found.\n";
+            return 1;
+        }
         tsv.text("Word");
         for (int i = 0; i < kPositionCount; ++i)
             tsv.text(positionCaption(i));
@@ -452,10 +474,11 @@ int runCollocationCommand(const std::vector<std::string>& args, std::ostream& ou
                 tsv.text(measureFieldName(static_cast<TMeasure>(m)));
         }
         tsv.end();
-        // In the byte order of the printed words.
+        // In the byte order of the printed words; the rows the minimum frequency leaves out
+        // are not printed.
         std::vector<const TCollocationRow*> sheetRows;
         for (const TCollocationRow& row : sheet.rows())
-            sheetRows.push_back(&row);
+            if (sheet.shows(row)) sheetRows.push_back(&row);
         std::stable_sort(
             sheetRows.begin(), sheetRows.end(),
             [encoding = doc->encoding()](const TCollocationRow* a, const TCollocationRow* b) {

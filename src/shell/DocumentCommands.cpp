@@ -161,6 +161,7 @@ bool TDocumentCommands::load(const fs::path& path) {
     m_view.setMainButtonDown();
     m_view.setResultLoadAll(true);
     m_view.applyViewState(TViewState::read(m_doc.runFolder().statePath()));
+    m_storedViewState = m_view.viewState();
     m_view.setResultStatus(3, "");
     m_view.setBusy(false);
     doc.setTablesChanged(false);
@@ -253,6 +254,8 @@ bool TDocumentCommands::saveDocument(bool saveAs) {
     m_view.setResultStatus(3, "");
     m_view.repaintNow();
     reopenDocumentTables();
+    // A save stores the view state of the run folder (from the last open), not the panel's.
+    m_storedViewState = TViewState::read(m_doc.runFolder().statePath());
     m_view.showDocumentName(doc.name());
     doc.setTablesChanged(false);
     leaveArchiving(TShellState::ResultShown);
@@ -292,10 +295,15 @@ bool TDocumentCommands::closeDocument() {
 bool TDocumentCommands::saveOnClose(TCloseAction action) {
     TCvxDocument& doc = m_doc.cvx();
     const TShellState before = m_state;
+    const TViewState state = m_view.viewState();
+    // Only looked at: the document's file stays as it is, byte for byte (a read-only one too).
+    if (action == TCloseAction::SaveState && m_storedViewState && state == *m_storedViewState &&
+        fileExists(doc.path()))
+        return true;
     bool tablesClosed = false;
     enterArchiving();
     try {
-        m_view.viewState().write(m_doc.runFolder().statePath());
+        state.write(m_doc.runFolder().statePath());
         writeDocumentInfo(doc.path().filename().string());
         m_settings.recentList().add(doc.path().string());
         m_view.refreshRecentMenu();
@@ -305,7 +313,8 @@ bool TDocumentCommands::saveOnClose(TCloseAction action) {
         tablesClosed = true;
         // A document file that has gone meanwhile gets the whole result, not a lone state.ini.
         if (action == TCloseAction::SaveFull || !fileExists(doc.path())) {
-            m_doc.packFull(doc.path(), doc.replaceOnSave() ? TSaveMode::Replace : TSaveMode::Append);
+            m_doc.packFull(doc.path(),
+                           doc.replaceOnSave() ? TSaveMode::Replace : TSaveMode::Append);
         } else {
             m_doc.packState(doc.path());
         }
@@ -332,6 +341,7 @@ bool TDocumentCommands::saveOnClose(TCloseAction action) {
 
 void TDocumentCommands::resetAfterClose() {
     TCvxDocument& doc = m_doc.cvx();
+    m_storedViewState.reset();
     const TShellState was = m_state;
     if (!doc.path().empty()) {
         m_settings.recentList().add(doc.path().string());
@@ -399,6 +409,7 @@ void TDocumentCommands::searchStarted() {
 
 void TDocumentCommands::searchFinished() {
     TCvxDocument& doc = m_doc.cvx();
+    m_storedViewState.reset();
     m_view.setSearchToolBarShown(false);
     setState(TShellState::ResultShown);
     doc.setUnnamed();

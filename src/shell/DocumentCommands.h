@@ -1,11 +1,13 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "common/MessageCatalog.h"
 #include "shell/CvxDocument.h"
 #include "shell/ShellState.h"
+#include "shell/ViewState.h"
 
 namespace corvex {
 
@@ -114,6 +116,10 @@ class TDocumentCommands {
     bool m_openOnStart = false;
     bool m_startTaken = false;
     bool m_openFromList = false;
+    // The view state the document's file holds (as the panel took it when it was opened, or as
+    // the last save stored it); nothing for a result never saved. Closing stores the view state
+    // only when it differs: a document that is only looked at is never written.
+    std::optional<TViewState> m_storedViewState;
 };
 
 }  // namespace corvex

@@ -22,10 +22,12 @@ TTextEncoding TDocumentState::textEncoding(TTextEncoding setting) {
 
 void TDocumentState::prepareFolders(const TRegManager& registry) {
     m_runFolder.prepare(registry, m_programFolder);
+    m_deletions.setFolder(m_runFolder.runFolder());
 }
 
 void TDocumentState::clearRunFolder() {
     m_runFolder.clear();
+    m_deletions.clear();
 }
 
 void TDocumentState::removeRunFolderAtExit() {

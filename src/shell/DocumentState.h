@@ -8,6 +8,7 @@
 
 #include "common/TextCodec.h"
 #include "search/ConceptTable.h"
+#include "search/DeletionLog.h"
 #include "search/HitTable.h"
 #include "shell/CvxDocument.h"
 #include "shell/DocumentInfo.h"
@@ -58,6 +59,9 @@ class TDocumentState {
     void closeTables();
     // Other subsystems' tables (query tables, in-memory tables) close with these.
     void addTableCloser(std::function<void()> closer);
+    // The deletions of the result's lines that can be taken back; they last until the document
+    // is closed (its file lies in the run folder and is no member of a document).
+    TDeletionLog& deletionLog() { return m_deletions; }
 
     // --- Document ---
     TCvxDocument& cvx() { return m_cvx; }
@@ -93,6 +97,7 @@ class TDocumentState {
     THitTable m_hitTable;
     TFileInfoTable m_fileInfoTable;
     TConceptTable m_conceptTable;
+    TDeletionLog m_deletions;
     TCvxDocument m_cvx;
     TDocumentInfo m_documentInfo;
     std::vector<std::function<void()>> m_closers;

@@ -2,8 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <system_error>
 
@@ -11,6 +14,7 @@
 #include "common/TextCodec.h"
 #include "search/HitTable.h"
 #include "search/HitWriter.h"
+#include "search/ScannedFiles.h"
 #include "shell/Archiver.h"
 #include "shell/DocumentInfo.h"
 #include "shell/RegManager.h"
@@ -39,6 +43,8 @@ struct TPart {
     TDocumentInfo info;
     TTextEncoding encoding = TTextEncoding::Latin1;
     bool highBytes = false;
+    // The files the part's search scanned; nothing for a part that does not record them.
+    std::optional<std::vector<std::string>> scanned;
 };
 
 bool hasHighByte(std::string_view s) {
@@ -86,6 +92,7 @@ TPart readPart(const std::string& document, TFileInfoTable& files, THitWriter& h
             THitTable table;
             table.open(folder);
             part.encoding = documentEncoding(part.info, table, setting);
+            part.scanned = TScannedFiles::read(folder / TScannedFiles::kFileName);
         },
         [&](THitRow& h) {
             const auto found = newId.find(h.fileId);
@@ -239,6 +246,24 @@ int runMergeCommand(const std::vector<std::string>& args, std::ostream& out, std
     const std::string name = target.filename().string();
     const std::string cvxName = infoPathBytes(name, encoding);
     mergedInfo(parts, lines, cvxName, encoding).save(scratch.path() / "file.inf");
+    // The merged corpus is every part's: its files in the order of the parts. When a part does
+    // not say which files its search scanned, neither can the merged document.
+    std::vector<fs::path> members = {scratch.path() / THitTable::kFileName,
+                                     scratch.path() / TFileInfoTable::kFileName,
+                                     scratch.path() / "file.inf"};
+    if (std::all_of(parts.begin(), parts.end(), [](const TPart& p) { return p.scanned; })) {
+        std::vector<std::string> scanned;
+        for (TPart& p : parts)
+            scanned.insert(scanned.end(), std::make_move_iterator(p.scanned->begin()),
+                           std::make_move_iterator(p.scanned->end()));
+        try {
+            TScannedFiles::write(scratch.path() / TScannedFiles::kFileName, scanned);
+            members.push_back(scratch.path() / TScannedFiles::kFileName);
+        } catch (const std::exception& e) {
+            err << "corvex-cli: can't write " << target.string() << ": " << e.what() << "\n";
+            return 2;
+        }
+    }
 
     // Written beside the target and renamed over it: the target is a whole document or the
     // one it was (it may be one of the parts).
@@ -250,8 +275,7 @@ int runMergeCommand(const std::vector<std::string>& args, std::ostream& out, std
         fs::remove(temporary, ec);
         TArchiver archive;
         archive.open(temporary);
-        archive.addFiles({scratch.path() / THitTable::kFileName,
-                          scratch.path() / TFileInfoTable::kFileName, scratch.path() / "file.inf"});
+        archive.addFiles(members);
         archive.close();
         fs::rename(temporary, target);
         cleanup.path.clear();

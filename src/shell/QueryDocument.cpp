@@ -6,6 +6,7 @@
 
 #include "analysis/QueryTable.h"
 #include "search/HitTable.h"
+#include "search/ScannedFiles.h"
 #include "shell/Archiver.h"
 #include "shell/DocumentInfo.h"
 #include "shell/RunFolder.h"
@@ -21,8 +22,8 @@ struct TTempFolder {
     fs::path path;
     ~TTempFolder() {
         std::error_code ec;
-        for (const char* m :
-             {"Result.dat", "Result.idx", "FileInfo.dat", "FileInfo.idx", "file.inf"})
+        for (const char* m : {"Result.dat", "Result.idx", "FileInfo.dat", "FileInfo.idx",
+                              "file.inf", TScannedFiles::kFileName})
             fs::remove(path / m, ec);
         fs::remove(path, ec);
     }
@@ -63,6 +64,10 @@ std::int64_t saveQueryDocument(const TRunFolder& runFolder, TDocumentInfo& info,
     if (fs::exists(run / TFileInfoTable::kFileName, ec))
         fs::copy_file(run / TFileInfoTable::kFileName, temp.path / TFileInfoTable::kFileName,
                       fs::copy_options::overwrite_existing);
+    // The lines were drawn from the same corpus as the open result's.
+    if (fs::exists(run / TScannedFiles::kFileName, ec))
+        fs::copy_file(run / TScannedFiles::kFileName, temp.path / TScannedFiles::kFileName,
+                      fs::copy_options::overwrite_existing);
 
     info.setEntry("Search Result", "Number of Lines", std::to_string(lines));
     info.setEntry("Search Result", "CVX File Name", cvxFileName);
@@ -81,8 +86,8 @@ std::int64_t saveQueryDocument(const TRunFolder& runFolder, TDocumentInfo& info,
         TArchiver archive;
         archive.open(partial);
         std::vector<fs::path> members;
-        for (const char* m :
-             {"Result.dat", "Result.idx", "FileInfo.dat", "FileInfo.idx", "file.inf"})
+        for (const char* m : {"Result.dat", "Result.idx", "FileInfo.dat", "FileInfo.idx",
+                              "file.inf", TScannedFiles::kFileName})
             members.push_back(temp.path / m);
         try {
             archive.addFiles(members);

@@ -13,6 +13,8 @@
 #include <system_error>
 #include <vector>
 
+#include "analysis/WordListFile.h"
+#include "search/ScannedFiles.h"
 #include "shell/Archiver.h"
 #include "shell/DocumentCheck.h"
 #include "shell/FileContent.h"
@@ -123,7 +125,10 @@ bool makeFolder(const fs::path& p) {
 
 void TRunFolder::prepare(const TRegManager& settings, const fs::path& programFolder) {
     const std::string setting = settings.item("WorkFolder").readString();
+    // A relative setting (written by hand, or by an older version) names a folder under the
+    // program folder, never one under wherever this run was started.
     fs::path work = setting;
+    if (!setting.empty() && work.is_relative()) work = (programFolder / work).lexically_normal();
     if (setting.empty() || (!isFolder(work) && !makeFolder(work))) {
         work = programFolder / "work";
         if (!isFolder(work)) fs::create_directories(work);  // throws the system's error
@@ -245,7 +250,12 @@ void TRunFolder::packState(const fs::path& document, TArchiveProgress* progress)
     TArchiver a;
     a.setProgress(progress);
     a.open(document);
-    a.addFile(statePath());
+    // The view state replaces the one the document holds; what may follow it and be moved is
+    // what a document can do without (it is made again when missing).
+    a.replaceNewest(statePath(), [](const std::string& name) {
+        return name == kStateFile || name == TScannedFiles::kFileName ||
+               name == TWordListFile::kFileName;
+    });
 }
 
 bool TRunFolder::unpack(const fs::path& document, TPrompter* prompter,

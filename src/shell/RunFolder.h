@@ -38,11 +38,12 @@ struct TRunOwner {
 // current document, and the document commands' packing and unpacking of that folder.
 class TRunFolder {
   public:
-    // The members of a full save, in order. The corpus word list (WordList.bin) comes last,
-    // when one was made; a document without it opens as any other.
-    static constexpr std::array<const char*, 7> kMembers = {
-        "Result.dat", "Result.idx", "FileInfo.dat", "FileInfo.idx",
-        "file.inf",   "state.ini",  "WordList.bin"};
+    // The members of a full save, in order. The files the search scanned (ScannedFiles.bin)
+    // and the corpus word list (WordList.bin) come last, when they were made; a document
+    // without them opens as any other.
+    static constexpr std::array<const char*, 8> kMembers = {
+        "Result.dat", "Result.idx", "FileInfo.dat",     "FileInfo.idx",
+        "file.inf",   "state.ini",  "ScannedFiles.bin", "WordList.bin"};
     static constexpr const char* kInfoFile = "file.inf";
     static constexpr const char* kStateFile = "state.ini";
     // The owner record of run folder <n> is the file <n> + this beside it in the work folder,
@@ -52,9 +53,10 @@ class TRunFolder {
     // that has not written it yet) is left alone until it is this old.
     static constexpr int kOwnerlessHours = 24;
 
-    // Takes the work folder from the WorkFolder setting (created when missing); when that is
-    // empty or cannot be created, uses "work" in the program folder. The folder in use is
-    // written back to WorkFolder. Removes the run folders of runs that have ended (see
+    // Takes the work folder from the WorkFolder setting (created when missing; a relative one
+    // lies under the program folder); when that is empty or cannot be created, uses "work" in
+    // the program folder. The folder in use is written back to WorkFolder as an absolute path
+    // (the program folder is one). Removes the run folders of runs that have ended (see
     // removeAbandoned), then creates a run folder named by a random number 0..9999 that does
     // not exist yet, with this process's owner record. Throws
     // std::filesystem::filesystem_error when no folder can be made.
@@ -84,7 +86,8 @@ class TRunFolder {
     // are added or, on failure, none (EArchiver).
     void packFull(const std::filesystem::path& document, TArchiveProgress* progress = nullptr,
                   TSaveMode mode = TSaveMode::Append) const;
-    // Adds state.ini alone.
+    // Puts state.ini in place of the one the document holds (an archive grows by no copy at
+    // each close), or adds it when the document has none.
     void packState(const std::filesystem::path& document,
                    TArchiveProgress* progress = nullptr) const;
     // Extracts the document's members into the run folder (a member of another name is passed

@@ -5,6 +5,7 @@
 #include "engine/CharTable.h"
 #include "engine/UnicodeTables.h"
 #include "search/CorpusListing.h"
+#include "search/ScannedFiles.h"
 #include "search/SearchDriver.h"
 #include "search/SearchRequest.h"
 #include "shell/CorpusTable.h"
@@ -126,6 +127,13 @@ void takeSearchResult(TDocumentState& doc, const TSettingsStore& settings,
             doc.openHitTable();
         } catch (const std::exception&) {
         }
+    // The corpus behind the result travels with it; a document without the record (one that
+    // cannot be written here, or one made before) takes its files with hits instead.
+    try {
+        TScannedFiles::write(doc.runFolder().runFolder() / TScannedFiles::kFileName,
+                             outcome.filesScanned);
+    } catch (const std::exception&) {
+    }
     std::vector<TCorpusRow> selected;
     if (!request.directMode)
         for (const auto& r : corpusRows)

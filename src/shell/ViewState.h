@@ -27,6 +27,8 @@ struct TViewState {
     void write(const std::filesystem::path& stateIni) const;
 
     static bool isSortKeyName(std::string_view name);
+
+    friend bool operator==(const TViewState&, const TViewState&) = default;
 };
 
 // The three sort keys from the state's tokens: a token that names no key of the set (and None

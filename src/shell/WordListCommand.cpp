@@ -30,14 +30,17 @@ namespace {
 
 const char* kUsage =
     "wordlist: the corpus word list, every word with its frequency (TSV \"Word\" and \"Count\",\n"
-    "by count descending, then by the word's bytes). Words are runs of letters and digits as\n"
-    "the collocates are cut, folded to lower case as counted words are; a UTF-8 corpus (the\n"
-    "TextEncoding setting, a document searched as UTF-8, or under Auto files that read as\n"
-    "UTF-8, as search decides) has the letters, marks and digits of every script.\n"
+    "by count descending, then by the word's bytes). A word is a maximal run of word\n"
+    "characters, as the collocates are cut, folded to lower case as counted words are. In\n"
+    "Latin-1 and Shift-JIS text the word characters are the bytes 0-9, A-Z, a-z, the grave\n"
+    "accent ` (so `` is a word) and 0xC0-0xFF but 0xD7 and 0xF7; every other byte (space,\n"
+    "apostrophe, hyphen, underscore, 0x80-0xBF) ends a word. A UTF-8 corpus (the TextEncoding\n"
+    "setting, a document searched as UTF-8, or under Auto files that read as UTF-8, as search\n"
+    "decides) has the letters, marks and digits of every script.\n"
     "  corvex-cli wordlist [--home DIR] [--threads N] [-s] [--utf8] CORPUS\n"
     "      CORPUS                 folder plus file mask, as search takes it, or a FILE.cvx:\n"
-    "                             the files of its scanned-file table (the document keeps the\n"
-    "                             list, which is made again when a file changed)\n"
+    "                             every file its search scanned (the document keeps the list,\n"
+    "                             which is made again when a file changed)\n"
     "      --threads N            threads reading the files (default: one per core)\n"
     "  -s, --subfolders           include subfolders (folder and mask)\n"
     "      --utf8                 words as UTF-8 (default: the corpus bytes)\n"
@@ -142,6 +145,10 @@ TCorpusWordList documentWordList(const fs::path& folder, const fs::path& documen
                                  TTextEncoding encoding, int threads, std::ostream& err,
                                  bool errIsTerminal) {
     TDocumentWordList::TResult result;
+    if (!TDocumentWordList::scannedFilesKept(folder))
+        err << "corvex-cli: " << document.string()
+            << " does not say which files its search scanned: its corpus is taken to be the "
+               "files with hits\n";
     {
         TWordListBuilder builder(threads);
         // Read as its search read the corpus.

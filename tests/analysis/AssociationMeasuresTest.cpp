@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -194,6 +195,55 @@ TEST(CollocationMeasures, TakeTheSheetRangeLinesAndCorpusFrequencies) {
     EXPECT_NEAR(grand->scores.expected, 4 * 2 * 3 / 1000.0, 1e-12);
     EXPECT_NEAR(*grand->scores[TMeasure::LogDice], 14 + std::log2(4.0 / (4 + 3)), 1e-12);
     EXPECT_EQ(measures.find(rowOf(sheet, "court").id)->observed, 0);
+}
+
+// The keyword counted at PK is no collocate of itself, even where it also stands in another
+// line's window: its row has no measure at all. The sheet with measures can leave out the rows
+// seen fewer times in the windows; without a minimum it shows every row.
+TEST(CollocationMeasures, TheKeywordsOwnRowsHaveNoMeasuresAndRareRowsCanBeLeftOut) {
+    const std::vector<THitRow> rows = {line("the grand", "jury", "was"),
+                                       line("the", "jury", "jury the"), line("a", "JURY", "the")};
+    TCollocationTable sheet;
+    ASSERT_TRUE(sheet.fullCount(TRowLines(rows), TPositionRange::of(5), nullptr, nullptr));
+    TCollocationMeasures measures;
+    measures.compute(sheet, 3, juryCorpus());
+    const auto* jury = measures.find(rowOf(sheet, "jury").id);
+    ASSERT_NE(jury, nullptr);
+    EXPECT_EQ(jury->observed, 1);  // at 1R of the second line
+    for (int m = 0; m < kMeasureCount; ++m)
+        EXPECT_FALSE(jury->scores[static_cast<TMeasure>(m)].has_value()) << m;
+    EXPECT_EQ(jury->corpusFrequency, 4);
+    const auto* the = measures.find(rowOf(sheet, "the").id);
+    ASSERT_NE(the, nullptr);
+    EXPECT_TRUE(the->scores[TMeasure::MI].has_value());
+    EXPECT_TRUE(the->scores[TMeasure::LogLikelihood].has_value());
+
+    auto shown = [&] {
+        std::vector<std::string> words;
+        for (std::size_t i : sheet.display())
+            words.push_back(sheet.rows()[i].word);
+        std::sort(words.begin(), words.end());
+        return words;
+    };
+    // O: the 4, a 1, grand 1, jury 1, was 1.
+    const struct {
+        std::int64_t minimum;
+        std::vector<std::string> words;
+    } cases[] = {
+        {0, {"a", "grand", "jury", "the", "was"}},
+        {2, {"the"}},
+        {5, {}},
+        {1, {"a", "grand", "jury", "the", "was"}},
+    };
+    for (const auto& c : cases) {
+        sheet.setMinimumFrequency(c.minimum);
+        EXPECT_EQ(shown(), c.words) << c.minimum;
+    }
+    // The minimum follows the totals of a new range: in 1L-1R "the" stands there twice.
+    sheet.setMinimumFrequency(3);
+    EXPECT_EQ(shown(), std::vector<std::string>{"the"});
+    sheet.recount(TPositionRange::of(1));
+    EXPECT_EQ(shown(), std::vector<std::string>{});
 }
 
 TEST(CollocationMeasures, OrderByAMeasurePutsRowsWithoutValueLast) {

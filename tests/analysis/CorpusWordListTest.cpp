@@ -22,6 +22,7 @@
 #include "engine/CharTable.h"
 #include "engine/UnicodeTables.h"
 #include "search/HitTable.h"
+#include "search/ScannedFiles.h"
 #include "support/TempDir.h"
 
 using namespace corvex;
@@ -578,6 +579,61 @@ TEST(DocumentWordList, AListOfTheOtherWordRuleIsCountedAgain) {
     EXPECT_EQ(countsOf(*second.list), (TCounts{{"Caf\xc3\xa9", 1}, {"caf\xc3\xa9", 1}}));
     EXPECT_FALSE(TDocumentWordList::obtain(run.path(), utf8).rebuilt);
     EXPECT_TRUE(TDocumentWordList::obtain(run.path(), bytes).rebuilt);
+}
+
+// The corpus of a result is every file its search read, not only those with hits; a document
+// made before that was recorded (or with a damaged record) falls back to the files with hits.
+TEST(DocumentWordList, TheCorpusIsEveryFileTheSearchScanned) {
+    TTempDir corpus, run;
+    const auto hits = corpus.write("hits.txt", "the jury sat").string();
+    const auto none = corpus.write("none.txt", "the town slept").string();
+    writeFileTable(run.path(), {hits});
+    EXPECT_FALSE(TDocumentWordList::scannedFilesKept(run.path()));
+    EXPECT_EQ(TDocumentWordList::corpusFiles(run.path()), (std::vector<std::string>{hits}));
+
+    TScannedFiles::write(run / TScannedFiles::kFileName, {hits, none});
+    EXPECT_TRUE(TDocumentWordList::scannedFilesKept(run.path()));
+    EXPECT_EQ(TDocumentWordList::corpusFiles(run.path()), (std::vector<std::string>{hits, none}));
+    TWordListBuilder builder(1);
+    const auto list = TDocumentWordList::obtain(run.path(), builder);
+    ASSERT_TRUE(list.list);
+    EXPECT_EQ(list.list->total(), 6);
+    EXPECT_EQ(list.list->frequency("the"), 2);
+
+    writeFile(run / TScannedFiles::kFileName, "CVXFILES but cut short");
+    EXPECT_EQ(TDocumentWordList::corpusFiles(run.path()), (std::vector<std::string>{hits}));
+}
+
+// The record is read from documents of anyone: whatever it holds is a list or nothing, never a
+// huge reservation or a path with a NUL.
+TEST(ScannedFiles, RoundTripsAndRefusesWhatIsNoList) {
+    const std::vector<std::string> paths = {"/corpus/a.txt", "/corpus/\xe6\x97\xa5.txt"};
+    const std::string good = TScannedFiles::serialize(paths);
+    EXPECT_EQ(TScannedFiles::parse(good), paths);
+    EXPECT_EQ(TScannedFiles::parse(TScannedFiles::serialize({})), std::vector<std::string>{});
+    auto withCount = [](std::string bytes, std::uint64_t count) {
+        for (int i = 0; i < 8; ++i)
+            bytes[12 + i] = static_cast<char>((count >> (8 * i)) & 0xFF);
+        return bytes;
+    };
+    std::string nul = good;
+    nul[24] = '\0';
+    const struct {
+        const char* what;
+        std::string bytes;
+    } bad[] = {
+        {"empty", ""},
+        {"another signature", "CVXWORDS" + good.substr(8)},
+        {"another version", good.substr(0, 8) + std::string("\x02\0\0\0", 4) + good.substr(12)},
+        {"cut short", good.substr(0, good.size() - 1)},
+        {"bytes after the last path", good + "x"},
+        {"a count far beyond the bytes", withCount(good, std::uint64_t{1} << 60)},
+        {"a negative count", withCount(good, ~std::uint64_t{0})},
+        {"a count of one more", withCount(good, 3)},
+        {"a NUL in a path", nul},
+    };
+    for (const auto& c : bad)
+        EXPECT_FALSE(TScannedFiles::parse(c.bytes)) << c.what;
 }
 
 TEST(DocumentWordList, AFolderWithoutAScannedFileTableIsNoResult) {

@@ -97,6 +97,19 @@ TEST(CountsToLines, TheLinesOfACellAreTheRightOnes) {
     EXPECT_TRUE(index.linesOf("grand", narrow).empty());
 }
 
+TEST(CountsToLines, LinesAndOccurrencesAreSaidApartOnlyWhenTheyDiffer) {
+    const struct {
+        std::int64_t lines, occurrences;
+        const char* text;
+    } cases[] = {
+        {805, 806, "805 lines (806 occurrences)"}, {805, 805, "805 lines"}, {1, 1, "1 line"},
+        {1, 2, "1 line (2 occurrences)"},          {3, 0, "3 lines"},  // occurrences unknown (lines
+                                                                       // gone since the count)
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(countLinesText(c.lines, c.occurrences), c.text);
+}
+
 TEST(CountsToLines, EveryPictureCellIsTheNumberOfItsLines) {
     TCountingLines lines(juryLines());
     TPictureTable picture;

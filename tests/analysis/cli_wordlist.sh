@@ -47,16 +47,21 @@ expect_list "$fixtures/jury/"*.txt
 "$cli" --home "$home" wordlist --threads 1 "$fixtures/jury" >"$work/actual"
 check "wordlist jury" "$work/expected" "$work/actual"
 
-# A document: the files of its scanned-file table, which a search keeps for files with hits.
-"$cli" --home "$home" search --save "$work/jury.cvx" jury "$fixtures/jury" >/dev/null 2>&1
-"$cli" --home "$home" search --format tsv jury "$fixtures/jury" >"$work/hits.tsv" 2>/dev/null
+# A document: every file its search scanned, those without hits too (the search records them;
+# its scanned-file table keeps only the files with hits).
+corpus=$work/corpus
+mkdir -p "$corpus"
+cp "$fixtures/jury/"*.txt "$corpus/"
+printf 'The market opened at dawn and the town slept on.\r\n' >"$corpus/quiet.txt"
+"$cli" --home "$home" search --save "$work/jury.cvx" jury "$corpus" >/dev/null 2>&1
+"$cli" --home "$home" search --format tsv jury "$corpus" >"$work/hits.tsv" 2>/dev/null
 awk -F'\t' 'NR == 1 { for (c = 1; c <= NF; c++) if ($c == "FilePath") col = c; next }
     { print $col }' "$work/hits.tsv" | sort -u >"$work/hitfiles"
 [ -s "$work/hitfiles" ] || { echo "FAIL: no file path column in the search TSV"; exit 1; }
-mapfile -t hitfiles <"$work/hitfiles"
-expect_list "${hitfiles[@]}"
+grep -q quiet.txt "$work/hitfiles" && { echo "FAIL: quiet.txt has hits"; exit 1; }
+expect_list "$corpus/"*.txt
 "$cli" --home "$home" wordlist "$work/jury.cvx" >"$work/actual"
-check "wordlist FILE.cvx" "$work/expected" "$work/actual"
+check "wordlist FILE.cvx (every file scanned)" "$work/expected" "$work/actual"
 cp "$work/actual" "$work/doclist"
 
 # UTF-8 corpora: words are runs of letters, marks and digits of any script (curly quotes, dashes,
@@ -94,15 +99,20 @@ check "wordlist -s UTF-8 FOLDER (setting UTF-8)" "$work/expected" "$work/actual"
 check "wordlist UTF-8 FILE.cvx" "$work/expected" "$work/actual"
 
 # The measures, from the sheet's totals over 5L..5R (span 10), the number of lines, the word's
-# frequency in the document's list and the list's total.
+# frequency in the document's list and the list's total; the keyword's own rows (a count at PK)
+# have none. --min-freq F keeps the rows with TotalLeft + TotalRight of at least F.
 lines=$(("$(wc -l <"$work/hits.tsv")" - 1))
 "$cli" --home "$home" collocation --measures "$work/jury.cvx" >"$work/sheet"
+"$cli" --home "$home" collocation --measures --min-freq 2 "$work/jury.cvx" >"$work/frequent"
+awk -F'\t' 'NR == 1 || $13 + $14 >= 2' "$work/sheet" >"$work/expected"
+check "collocation --measures --min-freq 2" "$work/expected" "$work/frequent"
 awk -F'\t' -v lines="$lines" -v span=10 '
     function l2(x) { return log(x) / log(2) }
     function cell(o, e) { return o > 0 ? o * log(o / e) : 0 }
     function num(x) { s = sprintf("%.3f", x); return (s == "-0.000") ? "0.000" : s }
     FNR == 1 { next }
     NR == FNR { f[$1] = $2; n += $2; next }
+    $7 > 0 { print $1 "\t" f[$1] + 0 "\t\t\t\t\t"; next }
     { o = $13 + $14; fw = f[$1] + 0
       w = lines * span; if (w > n) w = n
       o12 = w - o; if (o12 < 0) o12 = 0

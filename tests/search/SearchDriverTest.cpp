@@ -4,7 +4,9 @@
 
 #include "engine/CharTable.h"
 #include "engine/LingScan.h"
+#include "search/DeletionLog.h"
 #include "search/HitTable.h"
+#include "search/ScannedFiles.h"
 #include "search/SearchDriver.h"
 #include "shell/CorpusTable.h"
 #include "shell/DataModule1.h"
@@ -103,6 +105,16 @@ TEST(SearchDriver, NumbersHitsAcrossFilesAndKeepsOnlyFilesWithHits) {
     EXPECT_EQ(hits[6].lineNo, 2);
     EXPECT_EQ(hits[0].concordanceLine.substr(99, 7), "cat sat");
 
+    // Every file read is the corpus, the one without hits too; the document keeps the list.
+    std::vector<std::string> scanned;
+    for (const auto& p : out.filesScanned)
+        scanned.push_back(std::filesystem::path(p).filename().string());
+    EXPECT_EQ(scanned,
+              (std::vector<std::string>{"alpha.txt", "beta.txt", "empty-hits.txt", "gamma.txt"}));
+    EXPECT_EQ(
+        TScannedFiles::read(f.dm.document().runFolder().runFolder() / TScannedFiles::kFileName),
+        out.filesScanned);
+
     EXPECT_EQ(rec.percents, (std::vector<int>{0, 0, 0, 0})) << "files under 1 KiB: the gauge stays";
     const auto& info = f.dm.document().documentInfo();
     EXPECT_EQ(info.entryValue("Search Result", "Number of Lines"), "8");
@@ -126,6 +138,9 @@ TEST(SearchDriver, LimitStopsAtExactlyTheMaximum) {
     EXPECT_EQ(files[2].hitCount, 0) << "the file it stopped in keeps 0";
     EXPECT_EQ(std::filesystem::path(files[3].fileName).filename(), "empty-hits.txt");
     EXPECT_EQ(rec.paths.size(), 2u);
+    // The corpus of the result: the files read, the one it stopped in with them.
+    ASSERT_EQ(out.filesScanned.size(), 2u);
+    EXPECT_EQ(std::filesystem::path(out.filesScanned[1]).filename(), "beta.txt");
 }
 
 TEST(SearchDriver, StopKeepsTheHitsSoFarAndSaysWhereItStopped) {
@@ -227,6 +242,8 @@ TEST(SearchDriver, UnreadableFoldersAndFilesAreNamed) {
         EXPECT_EQ(corpusProblemText(out.problems[0], out.problems[0].path),
                   "Can't read the file " + base + "/b.txt: No such file or directory");
         EXPECT_EQ(f.dm.document().fileInfoTable().rows().size(), 3u);
+        // A file that could not be read is no part of the corpus.
+        EXPECT_EQ(out.filesScanned, (std::vector<std::string>{base + "/a.txt", base + "/c.txt"}));
     }
     const struct {
         std::string path;
@@ -421,12 +438,18 @@ TEST(SearchDriver, RandomSamplingReducesTheResult) {
     EXPECT_EQ(out.hits, 2);
     EXPECT_EQ(f.dm.document().hitTable().recordCount(), 2);
     EXPECT_EQ(f.dm.document().documentInfo().entryValue("Search Result", "Number of Lines"), "2");
+    // The rest is one step that can be undone.
+    TDeletionLog& log = f.dm.document().deletionLog();
+    EXPECT_EQ(log.stepCount(), 1);
+    EXPECT_EQ(log.newestStepRows(), 5);
 
-    // A search not asked for a sample neither asks nor samples.
+    // A search not asked for a sample neither asks nor samples; the steps of the result before
+    // are gone with it.
     rec.sampleAskedWith = -1;
     out = f.run(r, {}, rec);
     EXPECT_EQ(rec.sampleAskedWith, -1);
     EXPECT_EQ(out.hits, 7);
+    EXPECT_EQ(log.stepCount(), 0);
 }
 
 TEST(SearchDriver, SecondaryKeywordOptionsReachTheScanner) {

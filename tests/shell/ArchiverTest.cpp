@@ -285,6 +285,70 @@ TEST(Archiver, SecondSaveAppendsAndExtractionYieldsTheNewestCopies) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 6);
 }
 
+// A replacement takes the place of the newest member of its name: the members after it move up
+// (their bytes and offsets intact), the new one goes last, and the header's totals count what
+// is there; an archive without the name, or with a member after it that may not move, gets
+// the file added.
+TEST(Archiver, ReplacingTheNewestMemberOfANameAddsNoCopy) {
+    TTempDir dir;
+    const fs::path doc = pack(dir, {{"Result.dat", textBytes(70000, 1)},
+                                    {"state.ini", "[ConcordanceView]\r\nFocusedLine=1\r\n"},
+                                    {"Words.bin", textBytes(140000, 2)},
+                                    {"Files.bin", "a list"}});
+    const auto movable = [](const std::string& name) { return name != "Result.dat"; };
+    const std::string newState = "[ConcordanceView]\r\nFocusedLine=25\r\n";
+    writeFile(dir / "state.ini", newState);
+    for (int round = 0; round < 3; ++round) {
+        TArchiver a;
+        a.setDurable(false);
+        a.open(doc);
+        a.replaceNewest(dir / "state.ini", movable);
+    }
+    TArchiver a;
+    a.open(doc, TArchiver::TOpenMode::OpenExisting);
+    std::vector<std::string> names;
+    double plain = 0, stored = 0;
+    for (const auto& m : a.members()) {
+        names.push_back(m.entry.name);
+        plain += m.entry.plainSize;
+        stored += m.entry.storedSize;
+    }
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Result.dat", "Words.bin", "Files.bin", "state.ini"}));
+    EXPECT_EQ(a.header().archiveTotals.fileCount, 4);
+    EXPECT_EQ(a.header().archiveTotals.plainBytes, plain);
+    EXPECT_EQ(a.header().segmentTotals.storedBytes, stored);
+    EXPECT_EQ(a.header().endOffset, static_cast<std::int32_t>(fs::file_size(doc)));
+    fs::create_directory(dir / "out");
+    ASSERT_TRUE(a.extractAll(dir / "out"));
+    EXPECT_EQ(readFile(dir / "out" / "Result.dat"), textBytes(70000, 1));
+    EXPECT_EQ(readFile(dir / "out" / "Words.bin"), textBytes(140000, 2));
+    EXPECT_EQ(readFile(dir / "out" / "Files.bin"), "a list");
+    EXPECT_EQ(readFile(dir / "out" / "state.ini"), newState);
+    a.close();
+
+    // A member that may not move stands after it: the file is added, nothing moves.
+    const fs::path fixed = pack(dir, {{"state.ini", "old"}, {"Result.dat", "table"}}, "b.cvx");
+    // No member of the name: added.
+    const fs::path none = pack(dir, {{"Result.dat", "table"}}, "c.cvx");
+    for (const fs::path& d : {fixed, none}) {
+        TArchiver b;
+        b.setDurable(false);
+        b.open(d);
+        b.replaceNewest(dir / "state.ini", movable);
+    }
+    auto namesOf = [](const fs::path& d) {
+        TArchiver r;
+        r.open(d, TArchiver::TOpenMode::OpenExisting);
+        std::vector<std::string> n;
+        for (const auto& m : r.members())
+            n.push_back(m.entry.name);
+        return n;
+    };
+    EXPECT_EQ(namesOf(fixed), (std::vector<std::string>{"state.ini", "Result.dat", "state.ini"}));
+    EXPECT_EQ(namesOf(none), (std::vector<std::string>{"Result.dat", "state.ini"}));
+}
+
 TEST(Archiver, RejectsWhatIsNoArchive) {
     TTempDir dir;
     writeFile(dir / "notes.cvx", "This is a text file, not an archive, and it is long enough.");

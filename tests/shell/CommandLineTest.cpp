@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "common/Utf8.h"
@@ -194,10 +195,11 @@ TEST(CommandLine, SavedDocumentHasItsInformationAndMembers) {
     r = cli(home, {"members", doc});
     ASSERT_EQ(r.status, 0);
     auto m = lines(r.out);
-    ASSERT_EQ(m.size(), 3u);
+    ASSERT_EQ(m.size(), 4u);
     EXPECT_EQ(m[0].substr(0, 11), "Result.dat\t");
     EXPECT_EQ(m[1].substr(0, 13), "FileInfo.dat\t");
     EXPECT_EQ(m[2].substr(0, 9), "file.inf\t");
+    EXPECT_EQ(m[3].substr(0, 17), "ScannedFiles.bin\t");  // every file the search read
     // The saved tables hold the rows the search printed.
     r = cli(home, {"search", "--format", "tsv", "--save", doc, "--secondary", "dog", "cat",
                    kCorpus + "/en"});
@@ -245,6 +247,9 @@ TEST(CommandLine, RefusedInputAndFoldersThatCannotBeMade) {
         {{"search", "cat", en, "--home", (other / "plain" / "home").string()},
          "corvex-cli: can't make the program folder " + (other / "plain" / "home").string() +
              ": Not a directory\n"},
+        {{"search", "cat", en, "--home", (other / "plain").string()},
+         "corvex-cli: the program folder " + (other / "plain").string() +
+             " is a file, not a folder\n"},
         {{"search", "cat", en, "--home", other.path().string()}, (other / "work").string()},
     };
     for (const auto& c : cases) {
@@ -303,4 +308,54 @@ TEST(CommandLine, UnreadableFilesAndFoldersAreNamed) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "2\n");
     EXPECT_EQ(r.err, expected);
+}
+
+// The first block of --help names every command the program runs, and the help states the word
+// rule as it is (the grave accent is a word character of Latin-1 and Shift-JIS text).
+TEST(CommandLine, HelpListsEveryCommandAndTheExactWordRule) {
+    test::TTempDir home;
+    const auto r = cli(home, {"--help"});
+    ASSERT_EQ(r.status, 0);
+    const std::string usage = r.out.substr(0, r.out.find("\n\n"));
+    for (const char* command : {"search", "info", "members", "count", "collocation", "query",
+                                "wordlist", "segment", "merge"}) {
+        EXPECT_NE(usage.find(std::string("corvex-cli ") + command + " "), std::string::npos)
+            << command;
+        // ... and every one of them runs (no "unknown command").
+        const auto run = cli(home, {command});
+        EXPECT_EQ(run.err.find("unknown command"), std::string::npos) << command;
+    }
+    EXPECT_NE(r.out.find("the grave\naccent ` (so `` is a word)"), std::string::npos);
+    EXPECT_EQ(r.out.find("runs of letters and digits"), std::string::npos);
+    // The measures say what they are computed from.
+    for (const char* term : {"The window of a line", "O: how often", "R: the number of lines",
+                             "W = R x 2K", "every file the search scanned", "--min-freq F"})
+        EXPECT_NE(r.out.find(term), std::string::npos) << term;
+}
+
+// A relative --home is the folder under the current one, and what the settings keep of it is
+// absolute: a later run started elsewhere uses the same work folder, never one of its own.
+TEST(CommandLine, ARelativeHomeIsKeptAbsolute) {
+    test::TTempDir start, elsewhere;
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(start.path());
+    std::ostringstream out, err;
+    const int status = corvexCli({"search", "--count", "cat", kCorpus + "/en", "--home", "h"}, out,
+                                 err, false);
+    std::filesystem::current_path(elsewhere.path());
+    const auto back = [&] { std::filesystem::current_path(before); };
+    EXPECT_EQ(status, 0) << err.str();
+    std::ifstream ini(start.path() / "h" / "corvex.ini", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("WorkFolder=" + (start.path() / "h" / "work").string() + "\r\n"),
+              std::string::npos)
+        << text;
+    // Run again from elsewhere with the same (absolute) program folder: no h/work appears here.
+    std::ostringstream out2, err2;
+    EXPECT_EQ(corvexCli({"search", "--count", "cat", kCorpus + "/en", "--home",
+                         (start.path() / "h").string()},
+                        out2, err2, false),
+              0);
+    EXPECT_FALSE(std::filesystem::exists(elsewhere.path() / "h"));
+    back();
 }

@@ -83,7 +83,8 @@ struct TFakeView : TShellView {
     }
     void prepareResult(std::int64_t lines) override { preparedLines = lines; }
     void setResultLoadAll(bool b) override { loadAll = b; }
-    void applyViewState(const TViewState& s) override { appliedState = s; }
+    // As the panel: the state applied is the state shown until the user changes it.
+    void applyViewState(const TViewState& s) override { appliedState = current = s; }
     TViewState viewState() override { return current; }
     void resetMainResult() override {
         ++resets;
@@ -171,6 +172,29 @@ TEST_F(DocumentCommands, SaveRightAfterSearchAsksForNameAndTheNextSaveDoesNot) {
     prompter.pushFileName(std::nullopt);
     EXPECT_FALSE(commands->saveAs());
     EXPECT_EQ(dm->document().cvx().path(), saved);
+}
+
+// The deletions of a result can be taken back until it is closed: a save keeps them (they are
+// no member of the document), a close ends them.
+TEST_F(DocumentCommands, DeletionStepsLastUntilTheDocumentIsClosed) {
+    search(4);
+    TDeletionLog& log = dm->document().deletionLog();
+    ASSERT_EQ(log.deleteRows(dm->document().hitTable(), {2, 3}), 2);
+    commands->markTablesChanged();
+    prompter.pushFileName((home / "kept.cvx").string());
+    ASSERT_TRUE(commands->save());
+    const auto names = memberNames(home / "kept.cvx");
+    EXPECT_EQ(std::count(names.begin(), names.end(), TDeletionLog::kFileName), 0);
+    EXPECT_EQ(log.stepCount(), 1);
+    EXPECT_EQ(log.undo(dm->document().hitTable()), (std::vector<std::int64_t>{2, 3}));
+    EXPECT_EQ(dm->document().hitTable().recordCount(), 4);
+
+    ASSERT_EQ(log.deleteRows(dm->document().hitTable(), {1}), 1);
+    commands->markTablesChanged();
+    prompter.pushAnswer(TAnswer::No);
+    ASSERT_TRUE(commands->closeDocument());
+    EXPECT_EQ(log.stepCount(), 0);
+    EXPECT_TRUE(runFolderEmpty());
 }
 
 TEST_F(DocumentCommands, CloseWithTheSaveQuestion) {
@@ -274,9 +298,8 @@ TEST_F(DocumentCommands, OpenShowsTheDocumentAndClosingItUnchangedStoresOnlyTheV
     view.current.primarySortKey = "ssMark";
     ASSERT_TRUE(commands->closeDocument());
     EXPECT_TRUE(prompter.asked().size() == 1);  // only the open dialog
-    auto after = memberNames(doc);
-    ASSERT_EQ(after.size(), before.size() + 1);
-    EXPECT_EQ(after.back(), "state.ini");
+    // The view state took the place of the one the document held.
+    EXPECT_EQ(memberNames(doc), before);
     // The reset ran in its order, after the save.
     const auto& log = view.log;
     auto at = [&](const char* s) { return std::find(log.begin(), log.end(), s) - log.begin(); };
@@ -385,7 +408,8 @@ TEST_F(DocumentCommands, SaveAsOntoAnotherFileReplacesItAndOntoItsOwnAppends) {
     ASSERT_TRUE(commands->saveAs());
     EXPECT_EQ(memberNames(other),
               (std::vector<std::string>{"Result.dat", "FileInfo.dat", "file.inf"}));
-    EXPECT_EQ(dm->document().documentInfo().entryValue("Search Result", "CVX File Name"), "other.cvx");
+    EXPECT_EQ(dm->document().documentInfo().entryValue("Search Result", "CVX File Name"),
+              "other.cvx");
 
     // Save As onto its own file, and Save, append as always.
     prompter.pushFileName(other.string());
@@ -401,8 +425,8 @@ TEST_F(DocumentCommands, SaveAsOntoAnotherFileReplacesItAndOntoItsOwnAppends) {
     prompter.pushFileName((home / "plain.cvx").string());
     ASSERT_TRUE(commands->saveAs());
     EXPECT_EQ(memberNames(home / "plain.cvx").size(), 3u);
-    commands->newSearch();  // unchanged: only the view state goes into plain.cvx
-    EXPECT_EQ(memberNames(home / "plain.cvx").size(), 4u);
+    commands->newSearch();  // unchanged, and the view state as stored: nothing is written
+    EXPECT_EQ(memberNames(home / "plain.cvx").size(), 3u);
 
     search(2);
     prompter.pushAnswer(TAnswer::Yes);
@@ -612,6 +636,36 @@ TEST_F(DocumentCommands, NoDocumentCommandRunsInsideASaveOrAnOpen) {
     dm->document().setArchiveProgress(nullptr);
 }
 
+// A document that is only looked at is never written: closing it leaves its file as it was,
+// byte for byte, and a read-only one closes without a word. A changed view state replaces the
+// one stored; the document does not grow with every close.
+TEST_F(DocumentCommands, ADocumentOnlyLookedAtIsNeverWritten) {
+    const fs::path doc = document("looked.cvx", 5, 3);
+    const std::string bytes = readFile(doc);
+    for (int round = 0; round < 2; ++round) {
+        prompter.clearAsked();
+        commands->openRecent(doc.string());
+        ASSERT_EQ(commands->state(), TShellState::ResultShown);
+        EXPECT_TRUE(commands->closeDocument());
+        EXPECT_TRUE(prompter.asked().empty());
+        EXPECT_EQ(readFile(doc), bytes) << round;
+        fs::permissions(doc, fs::perms::owner_read | fs::perms::group_read);
+    }
+    fs::permissions(doc, fs::perms::owner_read | fs::perms::owner_write);
+
+    const auto before = memberNames(doc);
+    for (std::int32_t line = 2; line <= 4; ++line) {
+        commands->openRecent(doc.string());
+        view.current.focusedLine = line;
+        ASSERT_TRUE(commands->closeDocument());
+        EXPECT_EQ(memberNames(doc), before);
+    }
+    EXPECT_LE(fs::file_size(doc), bytes.size() + 8);  // the same state.ini, another number
+    commands->openRecent(doc.string());
+    EXPECT_EQ(view.appliedState.focusedLine, 4);
+    ASSERT_TRUE(commands->closeDocument());
+}
+
 TEST_F(DocumentCommands, ADocumentWhoseViewStateCannotBeStoredClosesAnyway) {
     struct TCase {
         const char* what;
@@ -628,6 +682,7 @@ TEST_F(DocumentCommands, ADocumentWhoseViewStateCannotBeStoredClosesAnyway) {
         prompter.clearAsked();
         commands->openRecent(doc.string());
         ASSERT_EQ(commands->state(), TShellState::ResultShown) << c.what;
+        view.current.focusedLine = 2;  // a view state to store
         c.spoil(doc);
         EXPECT_TRUE(commands->closeDocument()) << c.what;
         ASSERT_EQ(prompter.asked().size(), 1u) << c.what;  // said once

@@ -90,15 +90,20 @@ TChild inChild(F work) {
 
 }  // namespace
 
-TEST(HostileDocument, CommandLineInfoNamesTheDocumentAndTheFault) {
+// members checks the document as info does: a list of a truncated document's members is no
+// answer.
+TEST(HostileDocument, CommandLineInfoAndMembersNameTheDocumentAndTheFault) {
     TTempDir home;
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.file);
-        const std::string doc = (kHostile / c.file).string();
-        std::ostringstream out, err;
-        EXPECT_EQ(corvexCli({"info", doc, "--home", home.path().string()}, out, err, false), 2);
-        EXPECT_EQ(err.str(), "corvex-cli: " + doc + ": " + c.cli + "\n");
-        EXPECT_EQ(out.str(), "");
+    for (const char* command : {"info", "members"}) {
+        for (const auto& c : kCases) {
+            SCOPED_TRACE(std::string(command) + " " + c.file);
+            const std::string doc = (kHostile / c.file).string();
+            std::ostringstream out, err;
+            EXPECT_EQ(corvexCli({command, doc, "--home", home.path().string()}, out, err, false),
+                      2);
+            EXPECT_EQ(err.str(), "corvex-cli: " + doc + ": " + c.cli + "\n");
+            EXPECT_EQ(out.str(), "");
+        }
     }
 }
 

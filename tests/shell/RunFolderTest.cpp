@@ -28,6 +28,8 @@ TEST(RunFolder, WorkFolderChoiceAndRandomRunFolders) {
         {"", home / "work"},
         {(home / "mine" / "deep").string(), home / "mine" / "deep"},
         {(home / "afile" / "sub").string(), home / "work"},  // cannot be created
+        // A relative setting lies under the program folder and is written back absolute.
+        {"rel/work", home / "rel" / "work"},
     };
     for (const auto& c : cases) {
         const TRegManager reg = TRegManager::corvexIni(home / "corvex.ini");
@@ -167,7 +169,7 @@ TEST(RunFolder, PackAndUnpackDocuments) {
         EXPECT_EQ(names, (std::vector<std::string>{"Result.dat", "FileInfo.dat", "file.inf",
                                                    "state.ini"}));
     }
-    // Closing without changes stores the view state alone: one more member.
+    // Closing without changes stores the view state alone, in place of the one stored.
     view.focusedLine = 18;
     view.write(run.statePath());
     run.packState(doc);
@@ -185,7 +187,7 @@ TEST(RunFolder, PackAndUnpackDocuments) {
     EXPECT_TRUE(p.asked().empty());
     TArchiver a;
     a.open(doc);
-    EXPECT_EQ(a.header().archiveTotals.fileCount, 5);
+    EXPECT_EQ(a.header().archiveTotals.fileCount, 4);
 }
 
 TEST(RunFolder, DocumentsThatCannotBeWrittenLoseNothing) {

@@ -21,6 +21,7 @@ class QActionGroup;
 class QLabel;
 class QListWidget;
 class QMenu;
+class QSpinBox;
 class QSplitter;
 class QStackedWidget;
 class QTableView;
@@ -120,14 +121,24 @@ class TFormCollocation : public QWidget, public TSettingsListener {
     void setHelp(std::function<void(int context)> help) { m_help = std::move(help); }
     void ButtonHelpClick();
 
+    // The least O (how often a word stands in the keyword's windows) of the rows the sheet
+    // shows while the measures are shown; 0 shows every row. The tool strip's "Min. Freq.".
+    void setMinimumFrequency(int minimum);
+    QSpinBox* minimumFrequencyBox() const { return m_minFrequency; }
+
     // --- From a count to its lines ---
     // Selects the hits in the main result and shows the first; returns how many it selected.
-    using TLineSelector = std::function<int(const std::vector<std::int64_t>& hitIds)>;
+    // `occurrences` is the count the lines make up (a line with the word at two of the cell's
+    // positions counts twice).
+    using TLineSelector =
+        std::function<int(const std::vector<std::int64_t>& hitIds, std::int64_t occurrences)>;
     void setLineSelector(TLineSelector select) { m_selectLines = std::move(select); }
     // The hits behind a count cell of the sheet or a cell of the picture (grid row and column),
     // in the order the count read them; empty for any other cell.
     std::vector<std::int64_t> sheetCellLines(int row, int column) const;
     std::vector<std::int64_t> pictureCellLines(int row, int column) const;
+    // How often the cell's word stands at the cell's positions in those lines: the cell's count.
+    std::int64_t cellOccurrences(QTableView* grid, int row, int column) const;
     // A double click on a cell of either grid.
     void drillDown(QTableView* grid, const QModelIndex& index);
 
@@ -187,6 +198,8 @@ class TFormCollocation : public QWidget, public TSettingsListener {
     void applyMeasures(const TCorpusWordList* list, int generation);
     void sortSheetByMeasure(int column);
     void buildMeasures();
+    // The minimum frequency on the sheet while the measures are shown, none otherwise.
+    void applyMinimumFrequency();
     std::string sheetCellText(const TCollocationRow& row, int column) const;
 
     TSettingsStore& m_settings;
@@ -233,6 +246,8 @@ class TFormCollocation : public QWidget, public TSettingsListener {
     QAction* m_measuresAction = nullptr;
     QToolButton* m_measuresButton = nullptr;
     QToolButton* m_helpButton = nullptr;
+    QLabel* m_minFrequencyLabel = nullptr;
+    QSpinBox* m_minFrequency = nullptr;
     std::function<void(int)> m_help;
     TLineSelector m_selectLines;
     TCountedLineIndex m_sheetLines{TCountedLineIndex::TRule::Sheet};

@@ -4,7 +4,9 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTableView>
 #include <QToolBar>
@@ -51,6 +53,25 @@ void TFormCollocation::buildMeasures() {
     m_measuresShown = m_settings.settings().collocationShowMeasures;
     m_measuresAction->setChecked(m_measuresShown);
 
+    // Rare words make every measure unreliable (MI ranks a word seen once at the top): the
+    // sheet with measures can leave out the rows seen fewer times in the windows.
+    m_minFrequencyLabel = new QLabel(QStringLiteral(" Min. Freq. "), m_toolBar);
+    m_minFrequency = new QSpinBox(m_toolBar);
+    m_minFrequency->setObjectName("SpinMinFrequency");
+    m_minFrequency->setRange(0, 999999);
+    m_minFrequency->setSpecialValueText(QStringLiteral("All"));
+    m_minFrequency->setToolTip(
+        QStringLiteral("With the measures: only the words that stand at least this often in the "
+                       "keyword's windows (Total L + Total R)"));
+    m_minFrequencyLabel->setToolTip(m_minFrequency->toolTip());
+    m_minFrequencyLabel->setBuddy(m_minFrequency);
+    connect(m_minFrequency, &QSpinBox::valueChanged, this,
+            [this] { m_guard.run([this] { applyMinimumFrequency(); }); });
+    m_toolBar->addWidget(m_minFrequencyLabel);
+    m_toolBar->addWidget(m_minFrequency);
+    m_minFrequency->setEnabled(m_measuresShown);
+    m_minFrequencyLabel->setEnabled(m_measuresShown);
+
     m_helpButton = new QToolButton(m_toolBar);
     m_helpButton->setObjectName("ButtonMeasuresHelp");
     m_helpButton->setText(QStringLiteral("Help"));
@@ -92,7 +113,28 @@ void TFormCollocation::showMeasures(bool on) {
                               TWriteWhen::Now);
 }
 
+void TFormCollocation::setMinimumFrequency(int minimum) {
+    m_minFrequency->setValue(minimum);  // applied through its signal
+}
+
+void TFormCollocation::applyMinimumFrequency() {
+    m_minFrequency->setEnabled(m_measuresShown);
+    m_minFrequencyLabel->setEnabled(m_measuresShown);
+    TCollocationTable& table = m_collocation.sheet();
+    const std::int64_t minimum = m_measuresShown ? m_minFrequency->value() : 0;
+    if (table.minimumFrequency() == minimum) return;
+    m_sheetModel->beginChange();
+    table.setMinimumFrequency(minimum);
+    m_sheetModel->endChange();
+    if (m_sheetModel->rowCount() > 0) {
+        m_sheetGrid->setCurrentIndex(m_sheetModel->index(0, TCol::ColWord));
+        m_sheetGrid->selectRow(0);
+    }
+    m_sheetGrid->viewport()->update();
+}
+
 void TFormCollocation::refreshMeasures() {
+    applyMinimumFrequency();
     const int generation = ++m_measureGeneration;
     if (!m_measuresShown || !m_collocation.sheet().isOpen()) {
         m_measureValues.clear();
@@ -112,6 +154,7 @@ void TFormCollocation::applyMeasures(const TCorpusWordList* list, int generation
         // Stopped or failed: the columns go, as nothing can fill them. The stored choice stays.
         m_measuresShown = false;
         m_measuresAction->setChecked(false);
+        applyMinimumFrequency();
         if (m_collocation.sheet().sortColumn() >= TCol::kColumnCount) sortSheetBy(TCol::ColTotal);
         m_measureValues.clear();
         applySheetColumns();
@@ -187,12 +230,29 @@ std::vector<std::int64_t> TFormCollocation::pictureCellLines(int row, int column
     return m_pictureLines.linesOf(cell.word, {position});
 }
 
+std::int64_t TFormCollocation::cellOccurrences(QTableView* grid, int row, int column) const {
+    if (grid == m_sheetGrid) {
+        const TCollocationRow* r = m_sheetModel->rowAt(row);
+        if (!r) return 0;
+        return m_sheetLines.occurrences(
+            r->word, TCountedLineIndex::sheetPositions(column, m_collocation.sheet().range()));
+    }
+    const std::vector<TPictureRow>& rows = m_collocation.picture().rows();
+    if (row < 0 || static_cast<std::size_t>(row) >= rows.size() || column <= TPictureTable::ColNo ||
+        column >= TPictureTable::kColumnCount)
+        return 0;
+    const int position = TPictureTable::positionOf(column);
+    const TPictureCell& cell =
+        rows[static_cast<std::size_t>(row)].cells[static_cast<std::size_t>(position)];
+    return cell.filled ? m_pictureLines.occurrences(cell.word, {position}) : 0;
+}
+
 void TFormCollocation::drillDown(QTableView* grid, const QModelIndex& index) {
     if (!index.isValid() || !m_selectLines) return;
     const std::vector<std::int64_t> ids = grid == m_sheetGrid
                                               ? sheetCellLines(index.row(), index.column())
                                               : pictureCellLines(index.row(), index.column());
-    if (!ids.empty()) m_selectLines(ids);
+    if (!ids.empty()) m_selectLines(ids, cellOccurrences(grid, index.row(), index.column()));
 }
 
 }  // namespace corvex

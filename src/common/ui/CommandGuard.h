@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <utility>
 
@@ -19,8 +20,16 @@ class TPrompter;
 //
 //     connect(item, &QAction::triggered, this, m_guard.slot(this, &TForm::MenuSaveClick));
 //     connect(box, &QSpinBox::valueChanged, this, [this](int v) { m_guard.run([&] { ... }); });
+//
+// Input made while a command runs is dropped, not run afterwards: the window thread is busy,
+// and a click on a command greyed for the while (Close during a save) would otherwise reach it
+// once the command is done and enabled again. When the outermost command took longer than a
+// moment (kDropInputAfter; a quick one leaves typing ahead alone), the input events queued
+// meanwhile are delivered to nobody before the window takes input again.
 class TCommandGuard {
   public:
+    static constexpr std::chrono::milliseconds kDropInputAfter{300};
+
     explicit TCommandGuard(TPrompter& prompter) : m_prompter(&prompter) {}
 
     // Runs after a command failed, once the user has been told (the window restores its cursor
@@ -29,6 +38,9 @@ class TCommandGuard {
 
     // Runs the command; false when it threw.
     bool run(const std::function<void()>& command) const noexcept;
+
+    // How long a command may run before the input queued meanwhile is dropped (tests make it 0).
+    void setDropInputAfter(std::chrono::milliseconds after) { m_dropInputAfter = after; }
 
     // A member function of `receiver` as a guarded slot, taking the signal's arguments.
     template <class R, class... A>
@@ -45,6 +57,10 @@ class TCommandGuard {
   private:
     TPrompter* m_prompter;
     std::function<void()> m_afterFailure;
+    std::chrono::milliseconds m_dropInputAfter = kDropInputAfter;
 };
+
+// Delivers the events queued now, input (keys, mouse buttons, the wheel, shortcuts) to nobody.
+void dropQueuedInput();
 
 }  // namespace corvex

@@ -39,9 +39,15 @@ QString filterText(const std::vector<TFileFilter>& filters) {
     QStringList parts;
     for (const auto& f : filters) {
         // Qt reads the patterns from the parentheses at the end; a description that already
-        // ends with them ("CVX File (*.cvx)") is shown as it is.
+        // ends with them ("CVX File (*.cvx)") is shown as it is. The designed text opens them
+        // with a full-width parenthesis ("CVX File （*.cvx)"), which Qt does not read: it
+        // becomes the ASCII one rather than getting the patterns a second time.
         QString description = QString::fromStdString(f.description);
-        QString patterns = "(" + QString::fromStdString(f.pattern) + ")";
+        const QString pattern = QString::fromStdString(f.pattern) + ")";
+        const QString fullWidth = QChar(0xFF08) + pattern;
+        if (description.endsWith(fullWidth))
+            description = description.left(description.size() - fullWidth.size()) + "(" + pattern;
+        const QString patterns = "(" + pattern;
         parts << (description.endsWith(patterns) ? description : description + " " + patterns);
     }
     return parts.join(";;");
@@ -244,6 +250,10 @@ std::optional<std::int32_t> TQtPrompter::askColor(const std::string& caption,
         toQColor(initial), m_parent, caption.empty() ? QStringLiteral("Color") : captionOf(caption));
     if (!c.isValid()) return std::nullopt;
     return fromQColor(c);
+}
+
+QString fileDialogFilter(const std::vector<TFileFilter>& filters) {
+    return filterText(filters);
 }
 
 }  // namespace corvex

@@ -41,4 +41,8 @@ private:
     QPointer<QWidget> m_parent;
 };
 
+// The filter string of a Qt file dialog ("CVX File (*.cvx);;All (*.*)"): each description with
+// its patterns in parentheses at its end, once.
+QString fileDialogFilter(const std::vector<TFileFilter>& filters);
+
 }  // namespace corvex

@@ -1,6 +1,7 @@
 #include "concordance/ui/ConcordanceGrid.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace corvex {
@@ -14,6 +15,22 @@ void TConcordanceGrid::commitOpenEditor() {
     if (!editor) return;
     commitData(editor);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+QItemSelectionModel::SelectionFlags TConcordanceGrid::selectionCommand(const QModelIndex& index,
+                                                                       const QEvent* event) const {
+    if (event && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const Qt::KeyboardModifiers m = key->modifiers();
+        const bool moves = key->key() == Qt::Key_Home || key->key() == Qt::Key_End ||
+                           key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
+                           key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown;
+        if (moves && (m & Qt::ControlModifier))
+            return (m & Qt::ShiftModifier ? QItemSelectionModel::SelectCurrent
+                                          : QItemSelectionModel::ClearAndSelect) |
+                   QItemSelectionModel::Rows;
+    }
+    return QTableView::selectionCommand(index, event);
 }
 
 void TConcordanceGrid::mousePressEvent(QMouseEvent* event) {

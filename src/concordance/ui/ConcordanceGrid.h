@@ -28,6 +28,12 @@ class TConcordanceGrid : public QTableView {
     void commitOpenEditor();
 
   protected:
+    // Moving with the keyboard selects the line moved to alone, Ctrl held or not (a Ctrl move
+    // would otherwise leave the selection as it was, and the focused line joins it); Shift
+    // extends the selection from the anchor, Ctrl held or not (Ctrl+Shift+Home selects up to the
+    // first line).
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -9,6 +9,7 @@
 
 #include "common/Utf8.h"
 #include "common/ui/QtText.h"
+#include "search/DeletionLog.h"
 #include "search/HitTable.h"
 
 namespace corvex {
@@ -464,7 +465,11 @@ bool TConcordanceModel::removeHits(const std::vector<std::int64_t>& ids,
     // A note still being typed is stored before its row may go.
     emit rowsAboutToChange();
     try {
-        m_hits->deleteRows(ids);
+        if (m_deletions) {
+            m_deletions->deleteRows(*m_hits, ids);
+        } else {
+            m_hits->deleteRows(ids);
+        }
     } catch (const std::exception& e) {
         emit editFailed(QString::fromStdString(e.what()));
         return false;
@@ -497,6 +502,75 @@ bool TConcordanceModel::removeHits(const std::vector<std::int64_t>& ids,
     }
     endResetModel();
     return true;
+}
+
+std::vector<std::int64_t> TConcordanceModel::restoreHits(std::vector<std::int64_t>* remap) {
+    if (remap) remap->clear();
+    if (!m_hits || !m_deletions) return {};
+    emit rowsAboutToChange();
+    std::vector<std::int64_t> ids;
+    try {
+        ids = m_deletions->undo(*m_hits);
+    } catch (const std::exception& e) {
+        emit editFailed(QString::fromStdString(e.what()));
+        return {};
+    }
+    if (ids.empty()) return {};
+    beginResetModel();
+    if (m_inMemory) {
+        // The rows come back into their places of ID order, merged in from the end: the rows
+        // shown move at most once and no second copy of them is made (the vector kept its room
+        // since the deletion).
+        const std::size_t old = m_rows.size();
+        std::vector<std::int64_t> map(old, -1);
+        m_rows.resize(old + ids.size());
+        std::size_t read = old;
+        std::size_t write = m_rows.size();
+        auto keepDownTo = [&](std::int64_t id) {
+            while (read > 0 && m_rows[read - 1].id > id) {
+                --read;
+                --write;
+                if (write != read) m_rows[write] = std::move(m_rows[read]);
+                map[read] = static_cast<std::int64_t>(write);
+            }
+        };
+        try {
+            m_hits->forEachRowDescending(ids, [&](THitRow& row) {
+                keepDownTo(row.id);
+                m_rows[--write] = std::move(row);
+            });
+        } catch (const std::exception& e) {
+            // The table has them; the rows shown are read again from it.
+            m_rows.clear();
+            m_inMemory = false;
+            endResetModel();
+            emit editFailed(QString::fromStdString(e.what()));
+            loadAll();
+            return ids;
+        }
+        // Rows below every restored one stay where they are.
+        for (std::size_t i = 0; i < read; ++i)
+            map[i] = static_cast<std::int64_t>(i);
+        // A row the table did not give back leaves no gap: the rows above it move down.
+        if (write > read) {
+            const auto gap = static_cast<std::int64_t>(write - read);
+            m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(read),
+                         m_rows.begin() + static_cast<std::ptrdiff_t>(write));
+            for (std::int64_t& m : map)
+                if (m >= static_cast<std::int64_t>(write)) m -= gap;
+        }
+        m_source = std::make_unique<THitRowSource>(m_rows);
+        std::vector<std::uint32_t> identity(m_rows.size());
+        std::iota(identity.begin(), identity.end(), 0u);
+        m_order = TRowOrder::flat(std::move(identity));
+        m_rowCount = static_cast<int>(m_order.size());
+        if (remap) *remap = std::move(map);
+    } else {
+        m_cache.invalidate();
+        m_rowCount = static_cast<int>(m_cache.count());
+    }
+    endResetModel();
+    return ids;
 }
 
 std::vector<int> TConcordanceModel::markedRows() const {

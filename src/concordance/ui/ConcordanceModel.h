@@ -20,6 +20,7 @@
 
 namespace corvex {
 
+class TDeletionLog;
 class THitTable;
 class TFileInfoTable;
 
@@ -133,6 +134,16 @@ class TConcordanceModel : public QAbstractTableModel {
     // table refused (editFailed carries its message).
     bool removeHits(const std::vector<std::int64_t>& ids,
                     std::vector<std::int64_t>* remap = nullptr);
+    // Deletions go through the log (each a step that restoreHits takes back); without one the
+    // rows simply go.
+    void setDeletionLog(TDeletionLog* log) { m_deletions = log; }
+    TDeletionLog* deletionLog() const { return m_deletions; }
+    // Brings the hits of the log's newest step back into the table and into the rows shown, in
+    // record (ID) order; the caller lays the rows out again. In memory, `remap` receives for
+    // every old source row its new index. Returns the IDs brought back (ascending); none, with
+    // the rows untouched, when there is no step or the table refused (editFailed carries its
+    // message).
+    std::vector<std::int64_t> restoreHits(std::vector<std::int64_t>* remap = nullptr);
     // Display rows of the marked hits, in display order.
     std::vector<int> markedRows() const;
     std::int64_t markedCount() const;
@@ -171,6 +182,7 @@ class TConcordanceModel : public QAbstractTableModel {
 
     THitTable* m_hits = nullptr;
     TFileInfoTable* m_files = nullptr;
+    TDeletionLog* m_deletions = nullptr;
     mutable TRowCache m_cache;
     bool m_inMemory = false;
     std::vector<THitRow> m_rows;

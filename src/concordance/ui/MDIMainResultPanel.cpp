@@ -124,6 +124,9 @@ TMDIMainResultPanel::TMDIMainResultPanel(TSettingsStore& settings, TDocumentStat
     m_splitter->setOpaqueResize(false);  // snapped when the drag ends
     m_splitter->setChildrenCollapsible(true);
     buildGrid();
+    // The main result's deletions are steps that "Undo Delete" takes back; the query result's
+    // own rows go for good.
+    if (main) m_model->setDeletionLog(&m_doc.deletionLog());
     m_context = new TContextView(settings.programFolder(), prompter, m_splitter);
     m_splitter->addWidget(m_grid);
     m_splitter->addWidget(m_context);
@@ -304,6 +307,16 @@ void TMDIMainResultPanel::buildMenus() {
     m_confirmDeletion->setObjectName("MenuConfirmBeforeDeletion");
     m_confirmDeletion->setCheckable(true);
     m_confirmDeletion->setChecked(true);
+    if (m_role == TConcordanceRole::MainResult) {
+        // After the items of the menu as it was: open while a deletion of the document can be
+        // taken back.
+        m_editMenu->addSeparator();
+        m_undoDelete = item("&Undo Delete                 Ctrl-Z", "MenuUndoDelete",
+                            &TMDIMainResultPanel::undoDelete);
+        m_undoDelete->setEnabled(false);
+        connect(m_editMenu, &QMenu::aboutToShow, this,
+                [this] { m_guard.run([this] { refreshUndoItem(); }); });
+    }
     m_toolBar->setEditMenu(m_editMenu);
 
     m_viewMenu = new QMenu(this);
@@ -418,7 +431,18 @@ void TMDIMainResultPanel::connectParts() {
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             m_guard.slot(this, &TMDIMainResultPanel::onCurrentChanged));
     connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        setStatusText(2, QString::fromStdString(selectedPanelText(selectedCount())));
+        const std::int64_t selected = selectedCount();
+        setStatusText(2, QString::fromStdString(selectedPanelText(selected)));
+        // Many lines replaced by one (a click, a line shown from another window): the focus
+        // moved while the many were still selected, so the line panel and the context, which
+        // wait while several lines are selected, follow the focused line now.
+        const bool resumed = selected <= 1 && m_selectedBefore >= 2;
+        m_selectedBefore = selected;
+        if (resumed)
+            m_guard.run([this] {
+                refreshStatus();
+                refreshContext();
+            });
     });
     connect(m_grid, &QTableView::clicked, this,
             [this] { m_guard.run([this] { refreshContext(); }); });
@@ -1361,6 +1385,9 @@ bool TMDIMainResultPanel::handleKey(QObject* watched, int key, Qt::KeyboardModif
             case Qt::Key_M:
                 if (m_role == TConcordanceRole::MainResult) break;
                 return act([&] { markWords(); });
+            case Qt::Key_Z:
+                if (m_role != TConcordanceRole::MainResult) break;
+                return act([&] { undoDelete(); });
             default:
                 break;
         }

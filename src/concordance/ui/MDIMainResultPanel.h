@@ -150,6 +150,14 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     void deleteDuplicateLines();
     // "Delete &Marked Lines": the marked rows selected, then deleted as selected lines.
     void deleteMarkedLines();
+    // "Undo Delete" (Ctrl+Z, main result only): the lines of the newest deletion of the open
+    // document (selected, marked, duplicate lines, a random sample's rest, lines deleted from
+    // the query result panel) come back with their IDs, marks and notes, in the order of the
+    // sort keys as they stand; the first of them is focused, and the counts and panes are
+    // refreshed as after a deletion. Every deletion can be taken back, newest first, until the
+    // document is closed.
+    void undoDelete();
+    bool canUndoDelete() const;
     // Lines of this result changed by another panel (the query result): posted to the table
     // and the grid as the grid's own edits are, with the same refreshes.
     void deleteHits(const std::vector<std::int64_t>& ids);
@@ -264,7 +272,8 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
   signals:
     // A text for the main window's status panel 0 ("Now Sorting ...", ...).
     void mainStatusText(const QString& text);
-    // Lines of the result were deleted from the hit table (by this panel or another).
+    // Lines of the result were deleted from the hit table (by this panel or another), or an
+    // undo brought deleted ones back: whatever was counted from the lines is out of date.
     void linesDeleted();
 
   protected:
@@ -334,6 +343,8 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     void moveFocusTo(int row);
     void refreshKeyButtons();
     void applyOrder();
+    // "Undo Delete" open while a deletion can be taken back.
+    void refreshUndoItem();
     void applySpans();
     void applyRowHeight();
     // The heights, tool bar, header and buttons of a layout mode.
@@ -382,7 +393,8 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     TPrinterSetup m_printerSetup;
     bool m_serialNumbers = false;
     bool m_selectingAll = false;
-    bool m_keySuspend = false;  // Ctrl+Shift+Home/End held
+    bool m_keySuspend = false;          // Ctrl+Shift+Home/End held
+    std::int64_t m_selectedBefore = 0;  // lines selected before the last selection change
     bool m_commandsEnabled = true;
 
     TSortToolBar* m_toolBar = nullptr;
@@ -413,6 +425,7 @@ class TMDIMainResultPanel : public QWidget, public TOutputTarget, public TSettin
     QAction* m_viewGrouping = nullptr;
     QAction* m_viewNoteView = nullptr;
     QAction* m_confirmDeletion = nullptr;
+    QAction* m_undoDelete = nullptr;  // main result only
     std::array<QAction*, 3> m_fileNameFormats{};
     std::array<QAction*, 2> m_positionSteps{};
 };

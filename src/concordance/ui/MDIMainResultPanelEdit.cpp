@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <unordered_set>
 
 #include "common/Prompter.h"
 #include "common/ui/BusyCursor.h"
@@ -29,6 +30,7 @@
 #include "concordance/ui/MDIMainResultPanel.h"
 #include "concordance/ui/PreviewDelegate.h"
 #include "concordance/ui/StringsPrinter.h"
+#include "search/DeletionLog.h"
 #include "shell/DocumentState.h"
 #include "shell/SettingsStore.h"
 
@@ -251,6 +253,53 @@ void TMDIMainResultPanel::deleteDuplicateLines() {
     sortByPrimaryKey();
 }
 
+bool TMDIMainResultPanel::canUndoDelete() const {
+    const TDeletionLog* log = m_model->deletionLog();
+    return m_role == TConcordanceRole::MainResult && log && m_commandsEnabled &&
+           m_model->isOpen() && log->stepCount() > 0;
+}
+
+void TMDIMainResultPanel::refreshUndoItem() {
+    if (m_undoDelete) m_undoDelete->setEnabled(canUndoDelete());
+}
+
+void TMDIMainResultPanel::undoDelete() {
+    m_grid->commitOpenEditor();
+    if (!canUndoDelete()) return;
+    TBusyCursor busy;
+    std::vector<std::int64_t> remap;
+    const std::vector<std::int64_t> ids = m_model->restoreHits(&remap);
+    if (ids.empty()) return;
+    if (m_model->inMemory()) {
+        // The lines back stand where the sort keys as they stand put them; with no sort key
+        // that is their place in record order, where they were.
+        showMainStatus(QString::fromLatin1(kSorting));
+        m_sortedOrder = TRowSorter(m_keys, m_model->encoding()).sort(m_model->source());
+        applyOrder();
+        showMainStatus(QString());
+    }
+    if (m_frequency) m_frequency->refreshFrequency(true);
+    // The first line back (in grid order) is focused and selected, and shown.
+    const std::unordered_set<std::int64_t> back(ids.begin(), ids.end());
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const THitRow* h = m_model->hit(r);
+        if (!h || !back.count(h->id)) continue;
+        const QModelIndex index = m_model->index(r, TCol::ColConcordanceLine);
+        m_grid->selectionModel()->setCurrentIndex(
+            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_grid->scrollTo(index);
+        break;
+    }
+    m_doc.documentInfo().setEntry("Search Result", "Number of Lines",
+                                  std::to_string(m_model->hitCount()));
+    refreshMarkedCount();
+    refreshStatus();
+    refreshContext();
+    tablesChanged();
+    refreshUndoItem();
+    emit linesDeleted();
+}
+
 void TMDIMainResultPanel::deleteHits(const std::vector<std::int64_t>& ids) {
     if (!m_model->isOpen() || ids.empty()) return;
     TBusyCursor busy;
@@ -304,6 +353,7 @@ bool TMDIMainResultPanel::removeLines(const std::vector<std::int64_t>& ids,
         m_context->clear();
         setStatusText(3, QString());
     }
+    refreshUndoItem();
     emit linesDeleted();
     return true;
 }

@@ -23,6 +23,10 @@ TAboutBox::TAboutBox(QWidget* parent)
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
+QString TAboutBox::versionText() {
+    return QStringLiteral("corvex %1\nsemlist %1").arg(versionLabel());
+}
+
 void TAboutBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
@@ -31,8 +35,7 @@ void TAboutBox::paintEvent(QPaintEvent*) {
     QFont f(QStringLiteral("Verdana"));
     f.setPixelSize(11);
     p.setFont(f);
-    p.drawText(QRect(298, 12, 120, 40), Qt::AlignLeft | Qt::TextWordWrap,
-               QStringLiteral("corvex 0.1\nsemlist 2.50"));
+    p.drawText(QRect(298, 12, 120, 40), Qt::AlignLeft | Qt::TextWordWrap, versionText());
 }
 
 }  // namespace corvex

@@ -13,6 +13,8 @@ class TAboutBox : public QDialog {
 public:
     explicit TAboutBox(QWidget* parent = nullptr);
     QPushButton* okButton() const { return m_ok; }
+    // "corvex 0.1" and "semlist 0.1" on two lines: the version of the build they share.
+    static QString versionText();
 
 protected:
     void paintEvent(QPaintEvent*) override;

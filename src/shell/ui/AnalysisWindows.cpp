@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include "analysis/CountedLineIndex.h"
 #include "analysis/ui/CorpusWordListSource.h"
 #include "analysis/ui/FormCollocation.h"
 #include "analysis/ui/FormDispersion.h"
@@ -26,9 +27,19 @@ TAnalysisWindows::TAnalysisWindows(TMainForm& form, TDataModule1& dm, TPrompter&
     if (TFormCollocation* collocation = form.collocationPanel()) {
         collocation->setWordListSource(m_source);
         collocation->setHelp([this](int context) { m_form.showHelp(context); });
-        collocation->setLineSelector([this](const std::vector<std::int64_t>& ids) {
+        collocation->setLineSelector([this](const std::vector<std::int64_t>& ids,
+                                            std::int64_t occurrences) {
             m_form.MenuMainResultClick();
-            return selectHitLines(*m_form.mainResultPanel(), ids);
+            TMDIMainResultPanel& panel = *m_form.mainResultPanel();
+            const int selected = selectHitLines(panel, ids);
+            // Every line still in the result: how many they are, and how often the word
+            // stands in them when that is more (a line can hold it twice).
+            if (selected > 0)
+                panel.setStatusText(
+                    3, QString::fromStdString(countLinesText(
+                           selected,
+                           static_cast<std::size_t>(selected) == ids.size() ? occurrences : 0)));
+            return selected;
         });
     }
 }

@@ -64,4 +64,8 @@ QPixmap corvexPicture() {
     return pm;
 }
 
+QString versionLabel() {
+    return QStringLiteral(CORVEX_VERSION);
+}
+
 }  // namespace corvex

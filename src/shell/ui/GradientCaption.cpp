@@ -3,6 +3,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "shell/ui/Artwork.h"
+
 namespace corvex {
 
 namespace {
@@ -19,7 +21,7 @@ QFont captionFont(int pixels, bool bold, bool italic) {
 
 TGradientCaption::TGradientCaption(QWidget* parent) : QWidget(parent) {
     m_items[ItemTitle] = {QStringLiteral("corvex "), captionFont(13, true, true), true};
-    m_items[ItemVersion] = {QStringLiteral("0.1"), captionFont(13, false, false), true};
+    m_items[ItemVersion] = {versionLabel(), captionFont(13, false, false), true};
     m_items[ItemDash] = {QStringLiteral(" - "), captionFont(12, false, false), false};
     m_items[ItemDocument] = {QString(), captionFont(13, true, false), false};
     m_items[ItemUpdated] = {QStringLiteral("    updated"), captionFont(12, false, false), false};

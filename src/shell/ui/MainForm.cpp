@@ -64,6 +64,8 @@ namespace {
 constexpr const char* kCaption = "corvex";
 constexpr const char* kCantExecuteSemlist = "Can't Execute Concept Dictionary Editor";
 constexpr const char* kCantExecuteCalc = "Can't Execute calc.exe";
+constexpr const char* kNoWorkFolder = "The work folder cannot be made in the program folder ";
+constexpr const char* kProgramEnds = "corvex ends.";
 constexpr const char* kRegisterEditor = QT_TRANSLATE_NOOP(
     "corvex::TMainForm", "メニュー[Tools|Settings]でエディタを登録してください。");
 constexpr const char* kCantExecuteEditor =
@@ -756,11 +758,14 @@ void TMainForm::refreshRecentMenu() {
     }
     m_recentItems.clear();
     const QFontMetrics fm(MenuFile->font());
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int width =
+        std::max(kRecentWidth, screen ? screen->availableGeometry().width() / 2 : kRecentWidth);
     const auto& items = m_dm.settings().recentList().items();
     for (std::size_t i = 0; i < items.size(); ++i) {
         const std::string path = items[i];
         QString shown = fm.elidedText(QString::fromStdString(m_dm.settings().displayPath(path)),
-                                      Qt::ElideMiddle, kRecentWidth);
+                                      Qt::ElideMiddle, width);
         shown.replace('&', QStringLiteral("&&"));
         auto* a = new QAction(QString::fromStdString(TRecentList::accelerator(i)) + ' ' + shown,
                               MenuFile);
@@ -812,7 +817,15 @@ void TMainForm::firstShow() {
     try {
         m_dm.prepareFolders();
     } catch (const std::exception& e) {
-        m_prompter.inform(kCaption, e.what(), TMsgKind::Error);
+        // Without a run folder no search, no document and no concept dictionary can work: say
+        // what is wrong and where, and end instead of failing at every command.
+        m_startFailed = true;
+        m_prompter.inform(kCaption,
+                          std::string(kNoWorkFolder) + m_dm.programFolder().string() + ":\n" +
+                              e.what() + "\n" + kProgramEnds,
+                          TMsgKind::Error);
+        emit startAbandoned();
+        return;
     }
     m_dm.readAllSettings();
     const TSettings& s = m_dm.settings().values();

@@ -58,7 +58,10 @@ class TMainForm : public QMainWindow,
     static constexpr int kDesignWidth = 830;
     static constexpr int kDesignHeight = 561;
     static constexpr int kHintPanelWidth = 500;
-    static constexpr int kRecentWidth = 200;  // pixels a recent entry's path is shortened to
+    // A recent entry's path is shortened (in its middle) only when it is wider than half the
+    // screen, and never below this many pixels: a menu has room for a whole path, and two
+    // documents of one folder must not read alike.
+    static constexpr int kRecentWidth = 200;
     static constexpr int kCompactScreenWidth = 800;
 
     // Reads its position from corvex.ini; the settings are read when it is first shown.
@@ -149,6 +152,16 @@ class TMainForm : public QMainWindow,
     // --- TSettingsListener ---
     // A new maximum of the recent list shortens the File menu's list.
     void settingsChanged(const TSettingKey& key) override;
+
+    // The work folder or the run folder could not be made when the window was first shown:
+    // the user has been told what and where, and the program must end (it could keep no
+    // result anywhere).
+    bool startFailed() const { return m_startFailed; }
+    // How long a command of the window may run before the input queued meanwhile is dropped.
+    void setDropInputAfter(std::chrono::milliseconds after) { m_guard.setDropInputAfter(after); }
+
+  signals:
+    void startAbandoned();
 
   public slots:
     void MenuNewSearchClick();
@@ -277,6 +290,7 @@ class TMainForm : public QMainWindow,
     TDialogRunner m_regexDesigner;
 
     bool m_shown = false;
+    bool m_startFailed = false;
     bool m_busy = false;
     bool m_switching = false;
     bool m_showHints = true;

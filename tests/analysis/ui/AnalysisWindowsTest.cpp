@@ -99,6 +99,7 @@ class AnalysisWindowsTest : public QObject {
     std::unique_ptr<TFormCollocation> m_view;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
     std::vector<std::string> m_files;
+    std::int64_t m_occurrences = 0;  // of the last count a double click led back from
 
     fs::path home() const { return m_dir->path() / "home"; }
     fs::path corpus() const { return m_dir->path() / "corpus"; }
@@ -132,8 +133,10 @@ class AnalysisWindowsTest : public QObject {
                 QTest::mouseClick(d.pictureButton(), Qt::LeftButton);
             }
         });
-        m_view->setLineSelector(
-            [this](const std::vector<std::int64_t>& ids) { return selectHitLines(*m_panel, ids); });
+        m_view->setLineSelector([this](const std::vector<std::int64_t>& ids, std::int64_t n) {
+            m_occurrences = n;
+            return selectHitLines(*m_panel, ids);
+        });
         m_tester = std::make_unique<QAbstractItemModelTester>(
             m_view->sheetModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         m_view->resize(1400, 600);
@@ -363,6 +366,9 @@ class AnalysisWindowsTest : public QObject {
                                                 " selected " + QString::number(ids.size()) +
                                                 " holding " + QString::number(holding.size())));
             QCOMPARE(occurrences, count);
+            // The lines are said with how often the word stands in them (a total can count a
+            // line twice).
+            QCOMPARE(qint64(m_occurrences), count);
             if (cell.column >= TCol::ColPosition) QCOMPARE(qint64(ids.size()), count);
             QVERIFY(ids.count(focusedHit()) == 1);
             QCOMPARE(m_panel->selectedRows().front(), m_panel->grid()->currentIndex().row());

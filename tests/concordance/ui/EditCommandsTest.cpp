@@ -19,6 +19,7 @@
 #include "concordance/ui/ConcordanceGrid.h"
 #include "concordance/ui/ConcordanceLineDelegate.h"
 #include "concordance/ui/ConcordanceModel.h"
+#include "concordance/ui/HitLineSelection.h"
 #include "concordance/ui/MDIMainResultPanel.h"
 #include "concordance/ui/NoteDelegate.h"
 #include "concordance/ui/ResultFixture.h"
@@ -414,6 +415,145 @@ class EditCommandsTest : public QObject {
         QCOMPARE(m_dm->document().documentInfo().entryValue("Search Result", "Number of Lines"),
                  std::string("4"));
         QCOMPARE(m_changes, 3);
+    }
+
+    // Moving with the keyboard selects only the line moved to, Ctrl held or not; Shift
+    // extends. Delete then removes that one line.
+    void keyboardMovesSelectOnlyTheLineMovedTo() {
+        show();
+        m_panel->setConfirmBeforeDeletion(false);
+        focus(2);
+        select({1, 2, 3});
+        const struct {
+            int key;
+            Qt::KeyboardModifiers modifiers;
+            Ids selected;
+            std::int64_t focused;
+        } moves[] = {
+            {Qt::Key_Home, Qt::ControlModifier, {1}, 1},
+            {Qt::Key_End, Qt::ControlModifier, {6}, 6},
+            {Qt::Key_Up, Qt::ShiftModifier, {5, 6}, 5},
+            {Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier, {1, 2, 3, 4, 5, 6}, 1},
+            {Qt::Key_Down, Qt::NoModifier, {2}, 2},
+            {Qt::Key_Home, Qt::ControlModifier, {1}, 1},
+        };
+        for (const auto& m : moves) {
+            QTest::keyClick(grid(), static_cast<Qt::Key>(m.key), m.modifiers);
+            QCOMPARE(selectedIds(), m.selected);
+            QCOMPARE(focusedId(), m.focused);
+        }
+        QTest::keyClick(grid(), Qt::Key_Delete);
+        QCOMPARE(tableIds(), (Ids{2, 3, 4, 5, 6}));
+    }
+
+    // Several lines replaced by one (a click, a line shown from another window): the line
+    // panel and the file and line panel follow the line focused then.
+    void theLinePanelsFollowTheLineThatEndsAMultiSelection() {
+        show();
+        m_panel->sortToolBar()->keyAction(0, TSortKey::Collocate1R)->trigger();
+        focus(0);
+        select({0, 1, 2});
+        const int row = 4;
+        const THitRow* hit = model().hit(row);
+        QVERIFY(hit);
+        const QString file =
+            QString::fromStdString(fs::path(model().filePath(hit->fileId)).filename().string());
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
+                          cellCenter(row, TCol::ColConcordanceLine));
+        QCOMPARE(selectedIds(), (Ids{hit->id}));
+        QCOMPARE(m_panel->statusText(0), QString(" Line: 5/6"));
+        QVERIFY(m_panel->statusText(3).contains(file));
+        QVERIFY(m_panel->statusText(3).contains(QString("(%1)").arg(hit->lineNo)));
+
+        // A line shown from another window (the dispersion plot shows one by its ID).
+        select({0, 1, 2, 3});
+        const THitRow* other = model().hit(1);
+        const std::int64_t otherId = other->id;
+        const std::int64_t otherLine = other->lineNo;
+        QVERIFY(showHitLine(*m_panel, otherId));
+        QCOMPARE(selectedIds(), (Ids{otherId}));
+        QCOMPARE(m_panel->statusText(0), QString(" Line: 2/6"));
+        QVERIFY(m_panel->statusText(3).contains(QString("(%1)").arg(otherLine)));
+    }
+
+    // Every deletion of the open result (selected lines, duplicates, lines deleted from the
+    // query result panel) is undone newest first: the lines come back with their IDs, marks and
+    // notes where the sort keys put them, and the counts follow; with nothing left to undo the
+    // item is closed.
+    void undoDeleteTakesBackEveryDeletionNewestFirst() {
+        // Line 3 is line 1 again (the same text in two files).
+        show({{"a.txt", "the cat sat\r\n"},
+              {"b.txt", "a cat ate\r\n"},
+              {"c.txt", "the cat sat\r\n"},
+              {"d.txt", "my cat ran\r\n"},
+              {"e.txt", "one cat sat\r\n"},
+              {"f.txt", "no cat\r\n"}});
+        m_dm->document().documentInfo().setEntry("Search Result", "Number of Lines", "6");
+        m_panel->setConfirmBeforeDeletion(false);
+        QVERIFY(model().setMark(*model().rowOfId(2), true));
+        QVERIFY(model().setNote(*model().rowOfId(4), QStringLiteral("keep me")));
+        m_panel->sortToolBar()->keyAction(0, TSortKey::Collocate1R)->trigger();
+        const Ids sorted = order();
+        QAction* undo = action("MenuUndoDelete");
+        QVERIFY(undo);
+        emit m_panel->editMenu()->aboutToShow();
+        QVERIFY(!undo->isEnabled());
+
+        focus(*model().rowOfId(2));
+        select({*model().rowOfId(2), *model().rowOfId(4)});
+        QTest::keyClick(grid(), Qt::Key_Delete);
+        action("MenuDeleteDuplicateLines")->trigger();  // line 3
+        m_panel->deleteHits({5});
+        QCOMPARE(tableIds(), (Ids{1, 6}));
+        QCOMPARE(m_panel->statusText(1), QString(" Marked: 0"));
+        const int changes = m_changes;
+        emit m_panel->editMenu()->aboutToShow();
+        QVERIFY(undo->isEnabled());
+
+        const struct {
+            Ids table;
+            std::int64_t focused;
+        } steps[] = {{{1, 5, 6}, 5}, {{1, 3, 5, 6}, 3}, {{1, 2, 3, 4, 5, 6}, 0}};
+        for (const auto& step : steps) {
+            QTest::keyClick(grid(), Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(tableIds(), step.table);
+            Ids expected;
+            for (std::int64_t id : sorted)
+                if (std::find(step.table.begin(), step.table.end(), id) != step.table.end())
+                    expected.push_back(id);
+            QCOMPARE(order(), expected);
+            if (step.focused != 0) QCOMPARE(focusedId(), step.focused);
+            QCOMPARE(m_dm->document().documentInfo().entryValue("Search Result", "Number of Lines"),
+                     std::to_string(step.table.size()));
+        }
+        // The first line of the oldest step (2 or 4, whichever the sort puts first) is focused.
+        QVERIFY(focusedId() == 2 || focusedId() == 4);
+        QCOMPARE(m_panel->statusText(1), QString(" Marked: 1"));
+        QCOMPARE(model().index(*model().rowOfId(2), TCol::ColMark).data(Qt::CheckStateRole).toInt(),
+                 int(Qt::Checked));
+        QCOMPARE(model().index(*model().rowOfId(4), TCol::ColNote).data().toString(),
+                 QString("keep me"));
+        QCOMPARE(m_panel->statusText(0).endsWith("/6"), true);
+        QCOMPARE(m_changes, changes + 3);
+        emit m_panel->editMenu()->aboutToShow();
+        QVERIFY(!undo->isEnabled());
+        QTest::keyClick(grid(), Qt::Key_Z, Qt::ControlModifier);  // nothing left: nothing moves
+        QCOMPARE(order(), sorted);
+    }
+
+    // Before the first sort the grid reads the table as it goes: an undo shows the lines back
+    // in record order.
+    void undoDeleteBeforeTheFirstSort() {
+        show();
+        m_panel->setConfirmBeforeDeletion(false);
+        QVERIFY(!model().inMemory());
+        focus(1);
+        select({1, 2});
+        QTest::keyClick(grid(), Qt::Key_Delete);
+        QCOMPARE(order(), (Ids{1, 4, 5, 6}));
+        m_panel->undoDelete();
+        QCOMPARE(order(), (Ids{1, 2, 3, 4, 5, 6}));
+        QCOMPARE(m_panel->statusText(0), QString(" Line: 6"));
     }
 
     void deleteDuplicatesKeepsTheLowestIdAndTheKeys() {

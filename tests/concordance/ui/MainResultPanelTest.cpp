@@ -612,11 +612,12 @@ class MainResultPanelTest : public QObject {
         QCOMPARE(m_panel->lineDelegate()->gridFont().pointSize(), 8);
         QCOMPARE(m_panel->grid()->verticalHeader()->defaultSectionSize(),
                  m_panel->lineDelegate()->rowHeight());
-        // The edit menu in its order, every command enabled; the confirm item from the settings.
+        // The edit menu in its order, every command enabled but "Undo Delete" (no deletion to
+        // take back yet), which follows the others; the confirm item from the settings.
         QStringList items;
         for (QAction* a : m_panel->editMenu()->actions()) {
             items << (a->isSeparator() ? QString("-") : a->text());
-            QVERIFY(a->isEnabled());
+            QCOMPARE(a->isEnabled(), a->objectName() != "MenuUndoDelete");
         }
         QCOMPARE(
             items,
@@ -625,7 +626,8 @@ class MainResultPanelTest : public QObject {
                 "&Print (Default)            Ctrl-P", "-", "&Output Dialog ...          Ctrl-U",
                 "-", "Context &Report ...         Ctrl-R", "-", "Select &Marked Lines",
                 "Select &All                   Ctrl-A", "-", "&Delete Selected Lines   Del",
-                "Delete Duplicate Lines", "-", "Con&firm Before Deletion"}));
+                "Delete Duplicate Lines", "-", "Con&firm Before Deletion", "-",
+                "&Undo Delete                 Ctrl-Z"}));
         QVERIFY(!m_panel->confirmBeforeDeletion());
         m_panel->editAction("MenuConfirmBeforeDeletion")->trigger();
 

@@ -36,6 +36,7 @@
 #include "analysis/ui/QueryBuilderPane.h"
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
+#include "common/ui/QtPrompter.h"
 #include "common/ui/RegexPopupMenu.h"
 #include "concordance/ui/ConcordanceModel.h"
 #include "concordance/ui/FormMark.h"
@@ -48,6 +49,8 @@
 #include "shell/DataModule1.h"
 #include "shell/DocumentFixture.h"
 #include "shell/IniFile.h"
+#include "shell/ui/AboutBox.h"
+#include "shell/ui/Artwork.h"
 #include "shell/ui/FormCVXFileInfo.h"
 #include "shell/ui/GradientCaption.h"
 #include "shell/ui/MainForm.h"
@@ -516,8 +519,17 @@ class MainFormTest : public QObject {
         QVERIFY(captions[0].contains(QChar(0x2026)));  // shortened in the middle
         QVERIFY(captions[0].endsWith("&& more.cvx"));  // a "&" in a path is no accelerator
         const QFontMetrics fm(child<QMenu>("MenuFile")->font());
-        QVERIFY(fm.horizontalAdvance(captions[0].mid(3).replace("&&", "&")) <= 200);
+        const int room =
+            std::max(TMainForm::kRecentWidth, m_form->screen()->availableGeometry().width() / 2);
+        QVERIFY(fm.horizontalAdvance(captions[0].mid(3).replace("&&", "&")) <= room);
         QCOMPARE(captions[1], QString("&2 /docs/r1.cvx"));
+        // A path wider than 200 pixels that the menu has room for is shown whole.
+        const std::string wide = "/home/linguist/corpora/brown/stories.cvx";
+        QVERIFY(fm.horizontalAdvance(QString::fromStdString(wide)) > TMainForm::kRecentWidth);
+        QVERIFY(fm.horizontalAdvance(QString::fromStdString(wide)) <= room);
+        m_dm->settings().recentList().add(wide);
+        m_form->refreshRecentMenu();
+        QVERIFY(inRecentMenu("&1 " + QString::fromStdString(wide)));
         QCOMPARE(captions[9], QString("&0 /docs/r9.cvx"));
         // The entries sit between the info command and "E&xit".
         const int info = items.indexOf(action("MenuCVXFileInfo"));
@@ -618,6 +630,77 @@ class MainFormTest : public QObject {
         action("MenuCVXFileInfo")->trigger();
         QCOMPARE(seen, QString("CVX File Info"));
         QVERIFY(collapsed);
+    }
+
+    // The Open dialog's filter names its pattern once (the designed text opens it with a
+    // full-width parenthesis, which Qt does not read); the caption and the About box show the
+    // one version of the build.
+    void theOpenFilterAndTheVersionShown() {
+        start();
+        QCOMPARE(fileDialogFilter({{TDocumentCommands::kOpenFilter, "*.cvx"}}),
+                 QString("CVX File (*.cvx)"));
+        QCOMPARE(fileDialogFilter({{"CVX File (*.cvx)", "*.cvx"}, {"All", "*.*"}}),
+                 QString("CVX File (*.cvx);;All (*.*)"));
+        QCOMPARE(fileDialogFilter({{"Plain Text", "*.txt"}}), QString("Plain Text (*.txt)"));
+        QVERIFY(!versionLabel().isEmpty());
+        QCOMPARE(captionText(), "corvex " + versionLabel());
+        QCOMPARE(TAboutBox::versionText(), QString("corvex %1\nsemlist %1").arg(versionLabel()));
+    }
+
+    // A program folder the work folder cannot be made in (here a file) ends the program at
+    // its start, saying what and where, instead of failing every command.
+    void aProgramFolderWithoutRoomForAWorkFolderEndsTheProgram() {
+        m_dir->write("not-a-folder", "a file");
+        const fs::path file = home() / "not-a-folder";
+        m_dm = std::make_unique<TDataModule1>(file);
+        m_dm->setPrompter(m_prompter.get());
+        m_form = std::make_unique<TMainForm>(*m_dm, *m_prompter);
+        m_form->createPanels();
+        QSignalSpy abandoned(m_form.get(), &TMainForm::startAbandoned);
+        m_form->show();
+        QCOMPARE(abandoned.count(), 1);
+        QVERIFY(m_form->startFailed());
+        QCOMPARE(asked().size(), 1);
+        QVERIFY(asked().front().contains(QString::fromStdString(file.string())));
+        QVERIFY(asked().front().contains("corvex ends."));
+    }
+
+    // A click made while a command runs (here on "Close" while Save As asks for the name and
+    // saves) is dropped, not run once the command is over and "Close" is enabled again.
+    void clicksDuringACommandAreDropped() {
+        struct TClickingPrompter : TScriptedPrompter {
+            QWidget* target = nullptr;
+            std::optional<std::string> saveFileName(const std::string& caption,
+                                                    const std::string& path,
+                                                    const std::vector<TFileFilter>& f) override {
+                if (target) {
+                    const QPoint at = target->rect().center();
+                    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                        QCoreApplication::postEvent(
+                            target, new QMouseEvent(t, at, target->mapToGlobal(at), Qt::LeftButton,
+                                                    t == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                  : Qt::NoButton,
+                                                    Qt::NoModifier));
+                }
+                return TScriptedPrompter::saveFileName(caption, path, f);
+            }
+        };
+        auto clicking = std::make_unique<TClickingPrompter>();
+        TClickingPrompter* prompter = clicking.get();
+        m_prompter = std::move(clicking);
+        start();
+        m_form->setDropInputAfter(std::chrono::milliseconds(0));
+        search(3);
+        prompter->target = button("ButtonClose");
+        prompter->pushFileName((home() / "saved.cvx").string());
+        action("MenuSaveAs")->trigger();
+        QCoreApplication::processEvents();
+        QVERIFY(fs::exists(home() / "saved.cvx"));
+        QCOMPARE(commands().state(), TShellState::ResultShown);
+
+        // The same click made while nothing runs closes the document.
+        prompter->saveFileName("", "", {});
+        QTRY_COMPARE(commands().state(), TShellState::Idle);
     }
 
     void otherProgramsAndTheirMessages() {
