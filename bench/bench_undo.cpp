@@ -8,9 +8,10 @@
 // time of the open, and the process's peak memory stays within 15 % of what the open left (no
 // second copy of the rows, shown or deleted, is held).
 //
-//   bench_undo [FOLDER]    FOLDER holds Result.dat (and FileInfo.dat) of a result, such as an
-//                          unpacked document; it is copied first and left as it was. Without
-//                          it, 2,000,000 generated lines are used.
+//   bench_undo [FILE.cvx | FOLDER]
+//                          a document (unpacked first), or a folder holding Result.dat (and
+//                          FileInfo.dat) of a result, copied first and left as it was. Without
+//                          either, 2,000,000 generated lines are used.
 #include <QGuiApplication>
 
 #include <unistd.h>
@@ -28,6 +29,7 @@
 #include "search/DeletionLog.h"
 #include "search/HitTable.h"
 #include "search/HitWriter.h"
+#include "shell/DocumentCheck.h"
 #include "support/BenchLines.h"
 
 namespace fs = std::filesystem;
@@ -102,7 +104,9 @@ int main(int argc, char** argv) {
     const fs::path work =
         fs::temp_directory_path() / ("corvex-bench-undo-" + std::to_string(::getpid()));
     fs::create_directories(work);
-    if (argc > 1) {
+    if (argc > 1 && fs::path(argv[1]).extension() == ".cvx") {
+        unpackDocument(argv[1], work);
+    } else if (argc > 1) {
         for (const char* f : {THitTable::kFileName, TFileInfoTable::kFileName})
             if (fs::exists(fs::path(argv[1]) / f)) fs::copy_file(fs::path(argv[1]) / f, work / f);
     } else {
