@@ -443,7 +443,9 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
             info.save(dm.document().runFolder().infoPath());
             dm.document().hitTable().close();
             dm.document().fileInfoTable().close();
-            dm.document().packFull(doc);
+            // A new document in the file's place: the members of one saved there before are
+            // no part of this search.
+            dm.document().packFull(doc, TSaveMode::Replace);
         } catch (const std::exception& e) {
             err << e.what() << "\n";
             return 2;

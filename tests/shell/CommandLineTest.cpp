@@ -220,6 +220,10 @@ TEST(CommandLine, SavedDocumentHasItsInformationAndMembers) {
         fromDocument += tsvLine(row, paths[row.fileId], TTextEncoding::Latin1) + "\n";
     EXPECT_EQ(fromDocument, r.out);
     EXPECT_EQ(lines(r.out).size(), 3u);
+    // Saved over the earlier document, the file holds this search's members alone.
+    r = cli(home, {"members", doc});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(lines(r.out).size(), 4u) << r.out;
     // The command's run folder is gone.
     EXPECT_TRUE(std::filesystem::is_empty(home / "work"));
 }
