@@ -227,15 +227,30 @@ void checkTableRows(TSqliteDb& db, const TTableLayout& layout, std::chrono::mill
         TSqliteDeadline deadline(db, budget);
         auto check = db.prepare("PRAGMA quick_check(2)");
         std::string text;
+        bool failed = false;
         while (check.step()) {
-            const std::string line = check.columnText(0);
-            if (line == "ok") break;
-            if (line.rfind("***", 0) == 0) continue;  // "*** in database main ***"
-            text += (text.empty() ? "" : "; ") + line.substr(0, 200);
+            const std::string row = check.columnText(0);
+            if (row == "ok") break;
+            // Anything but "ok" is a problem. SQLite may put its banner ("*** in database main
+            // ***") and the problems after it into one row, one per line: the banner goes, the
+            // problems stay.
+            failed = true;
+            std::size_t start = 0;
+            while (start <= row.size()) {
+                std::size_t end = row.find('\n', start);
+                if (end == std::string::npos) end = row.size();
+                std::string line = row.substr(start, end - start);
+                start = end + 1;
+                while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+                    line.pop_back();
+                if (line.empty() || line.rfind("***", 0) == 0) continue;
+                if (text.size() < 400) text += (text.empty() ? "" : "; ") + line.substr(0, 200);
+            }
         }
-        if (!text.empty()) {
+        if (failed) {
+            if (text.empty()) text = "the table fails SQLite's integrity check";
             for (char& c : text)
-                if (c == '\n' || c == '\r') c = ' ';
+                if (static_cast<unsigned char>(c) < 0x20) c = ' ';
             throw EDamagedTable(layout.fileName, text);
         }
     } catch (const ESqlite& e) {

@@ -104,7 +104,14 @@ void guardExtraction(TArchiver& archive, const fs::path& document, const fs::pat
 void unpackDocument(const fs::path& document, const fs::path& folder) {
     const std::string shown = document.string();
     TArchiver archive;
-    archive.open(document, TArchiver::TOpenMode::OpenExisting);
+    try {
+        archive.open(document, TArchiver::TOpenMode::OpenExisting);
+    } catch (const EArchiver& e) {
+        // A file that cannot be opened, or is held by a save, says so naming it; a header that
+        // cannot be right is a damaged document.
+        if (e.kind() == EArchiver::TKind::CanNotOpen || e.kind() == EArchiver::TKind::InUse) throw;
+        throw EDamagedDocument(shown, archiveProblem(e));
+    }
     try {
         guardExtraction(archive, document, folder);
         archive.extractAll(folder);

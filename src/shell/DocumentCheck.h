@@ -54,8 +54,9 @@ void guardExtraction(TArchiver& archive, const std::filesystem::path& document,
 
 // The command line's open of a document whose tables it reads: the members extracted into the
 // folder as the window extracts them, without a question (the first damaged member ends it),
-// then the tables checked. EDamagedDocument naming the document and what is wrong; EArchiver
-// when it is no archive at all or cannot be opened (its text names the document).
+// then the tables checked. EDamagedDocument naming the document and what is wrong (a header
+// that is no archive's included); EArchiver when the file cannot be opened or another save holds
+// it (its text names the document).
 void unpackDocument(const std::filesystem::path& document, const std::filesystem::path& folder);
 
 // The window's open: the tables a document left in the folder after extraction, Result.dat

@@ -208,7 +208,7 @@ int runQueryCommand(const std::vector<std::string>& args, std::ostream& out, std
     try {
         dm.prepareFolders();
     } catch (const std::exception& e) {
-        err << e.what() << "\n";
+        err << "corvex-cli: " << e.what() << "\n";
         return 2;
     }
     dm.readAllSettings();
@@ -298,7 +298,8 @@ int runQueryCommand(const std::vector<std::string>& args, std::ostream& out, std
     } catch (const ECptDicTranslator&) {
         return 2;  // its message is out already
     } catch (const std::exception& e) {
-        err << e.what() << "\n";
+        // A damaged document's text names it and what is wrong.
+        err << "corvex-cli: " << e.what() << "\n";
         return 2;
     }
 }

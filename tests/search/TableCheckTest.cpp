@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <functional>
 
 #include "common/Sqlite.h"
 #include "search/HitTable.h"
@@ -133,20 +134,71 @@ TEST(TableCheck, HostileSchemasAndValuesAreRefusedNamingTheProblem) {
     }
 }
 
+namespace {
+
+std::uint32_t be16(const std::string& b, std::size_t at) {
+    return (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 8) |
+           static_cast<unsigned char>(b[at + 1]);
+}
+
+// The first table leaf page of the file: where it starts.
+std::size_t firstLeaf(const std::string& bytes) {
+    constexpr std::size_t page = THitTable::kPageSize;
+    for (std::size_t at = page; at + page <= bytes.size(); at += page)
+        if (bytes[at] == 0x0D) return at;
+    ADD_FAILURE() << "no leaf page";
+    return 0;
+}
+
+// Where the row key of cell k of the leaf page lies: after the record's size, a varint.
+std::size_t keyOfCell(const std::string& bytes, std::size_t leaf, int k) {
+    std::size_t at = leaf + be16(bytes, leaf + 8 + 2 * static_cast<std::size_t>(k));
+    while (static_cast<unsigned char>(bytes[at]) & 0x80)
+        ++at;
+    return at + 1;
+}
+
+}  // namespace
+
 TEST(TableCheck, DamagedPagesAreFound) {
+    constexpr std::size_t page = THitTable::kPageSize;
+    auto overwrite = [](std::string& bytes, std::size_t from, std::size_t to) {
+        ASSERT_GT(bytes.size(), to);
+        for (std::size_t i = from; i < to; ++i)
+            bytes[i] = static_cast<char>(i * 37 + 1) | '\x80';
+    };
     struct TCase {
         const char* what;
-        const char* after;     // the damage starts after these bytes of a record (or at `from`)
-        std::size_t from, to;  // bytes of the file overwritten
+        std::function<void(std::string&)> damage;
         const char* problem;
     };
-    constexpr std::size_t page = THitTable::kPageSize;
     const TCase cases[] = {
         // The b-tree page header of page 2: the page can no longer be read as a table page.
-        {"page header", nullptr, page, page + 8, "age"},
+        {"page header", [&](std::string& b) { overwrite(b, page, page + 8); }, "age"},
         // Record bytes in the middle of the table (the FileID after row 200's concordance
         // line): the values no longer fit their fields.
-        {"record bytes", "cat 200", 0, 1, "FileID of the row with ID 200"},
+        {"record bytes",
+         [&](std::string& b) {
+             const std::size_t at = b.find("cat 200");
+             ASSERT_NE(at, std::string::npos);
+             overwrite(b, at + 7, at + 8);
+         },
+         "FileID of the row with ID 200"},
+        // Damage every row still reads through, which only SQLite's own check sees: a free
+        // block past the page's end, and two rows with one key (a search by key finds one).
+        {"free space",
+         [&](std::string& b) {
+             const std::size_t leaf = firstLeaf(b);
+             b[leaf + 1] = static_cast<char>((page - 2) >> 8);
+             b[leaf + 2] = static_cast<char>((page - 2) & 0xFF);
+         },
+         "free space corruption"},
+        {"row keys out of order",
+         [&](std::string& b) {
+             const std::size_t leaf = firstLeaf(b);
+             b[keyOfCell(b, leaf, 1)] = b[keyOfCell(b, leaf, 0)];
+         },
+         "Rowid 1 out of order"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -161,19 +213,12 @@ TEST(TableCheck, DamagedPagesAreFound) {
         }
         const auto file = dir / THitTable::kFileName;
         std::string bytes = test::readFile(file);
-        std::size_t from = c.from, to = c.to;
-        if (c.after) {
-            const auto at = bytes.find(c.after);
-            ASSERT_NE(at, std::string::npos);
-            from += at + std::strlen(c.after);
-            to += at + std::strlen(c.after);
-        }
-        ASSERT_GT(bytes.size(), to);
-        for (std::size_t i = from; i < to; ++i)
-            bytes[i] = static_cast<char>(i * 37 + 1) | '\x80';
+        c.damage(bytes);
         test::writeFile(file, bytes);
         const std::string problem = problemOf(dir);
         EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        // SQLite's words, without its banner.
+        EXPECT_EQ(problem.find("***"), std::string::npos) << problem;
     }
 }
 

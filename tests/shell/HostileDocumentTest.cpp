@@ -51,6 +51,19 @@ const THostile kCases[] = {
      true},
     {"bad-crc.cvx", "bad CRC in Result.dat", "Bad CRC: data stored in the archive is corrupted",
      false},
+    // Damage every row still reads through: only SQLite's own check sees it, in its words.
+    {"free-space.cvx", "damaged document: Result.dat: Page 2: free space corruption",
+     "Result.dat: Page 2: free space corruption", true},
+    {"duplicate-key.cvx",
+     "damaged document: Result.dat: On tree page 2 cell 0: Rowid 1 out of order",
+     "Result.dat: On tree page 2 cell 0: Rowid 1 out of order", true},
+    {"fileinfo-key.cvx",
+     "damaged document: FileInfo.dat: On tree page 2 cell 0: Rowid 1 out of order",
+     "FileInfo.dat: On tree page 2 cell 0: Rowid 1 out of order", true},
+    // A header that is no archive's: the window shows the archive's own words.
+    {"short-header.cvx", "truncated", "Stream read error", false},
+    {"unknown-version.cvx", "unknown archive version", "Unknown version", false},
+    {"bad-block-size.cvx", "the archive is damaged", "Archive is damaged", false},
 };
 
 // Resident memory of this process now, in KiB.
