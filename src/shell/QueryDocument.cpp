@@ -79,25 +79,16 @@ std::int64_t saveQueryDocument(const TRunFolder& runFolder, TDocumentInfo& info,
     }
     info.setEntry("Search Result", "Number of Lines", std::to_string(openHitCount));
 
-    // Written beside the target and moved over it, so a failed save leaves the old file.
-    const fs::path partial = document.string() + ".part";
-    fs::remove(partial, ec);
-    {
-        TArchiver archive;
-        archive.open(partial);
-        std::vector<fs::path> members;
-        for (const char* m : {"Result.dat", "Result.idx", "FileInfo.dat", "FileInfo.idx",
-                              "file.inf", TScannedFiles::kFileName})
-            members.push_back(temp.path / m);
-        try {
-            archive.addFiles(members);
-        } catch (...) {
-            archive.close();
-            fs::remove(partial, ec);
-            throw;
-        }
-    }
-    fs::rename(partial, document);
+    // Written unseen beside the target and put in its place whole, as every save of a
+    // document is; a second save of the same file waits for this one.
+    TArchiver archive;
+    archive.open(document, TArchiver::TOpenMode::Replace);
+    std::vector<fs::path> members;
+    for (const char* m : {"Result.dat", "Result.idx", "FileInfo.dat", "FileInfo.idx", "file.inf",
+                          TScannedFiles::kFileName})
+        members.push_back(temp.path / m);
+    archive.addFiles(members);
+    archive.close();
     return lines;
 }
 

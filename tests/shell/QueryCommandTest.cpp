@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <sstream>
 
@@ -126,7 +130,9 @@ TEST(QueryCommand, NothingSelectedAndBadInput) {
     d.doc = d.folder / "broken.cvx";
     r = d.cli({"--words", "cat", "--positions", "PK"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("Bad signature"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("corvex-cli: " + d.doc.string() + ": not a CVX document"),
+              std::string::npos)
+        << r.err;
 }
 
 TEST(QueryCommand, ConceptReferencesInWords) {
@@ -174,4 +180,36 @@ TEST(QueryCommand, SavedLinesAreADocumentOfTheirOwn) {
     r = d.cli({"--words", "a", "--positions", "1L", "--format", "tsv"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(tsvIds(r.out), Ids{2});
+}
+
+// Two saves of one file at once, over and over: every save succeeds, the file is always one
+// whole document (of the one save or of the other), and nothing is left beside it.
+TEST(QueryCommand, TwoSavesOfOneFileAtOnceEachLeaveAWholeDocument) {
+    TQueryDocument d;
+    const auto out = d.folder / "both.cvx";
+    auto saves = [&](const char* word) {
+        const pid_t child = ::fork();
+        if (child != 0) return child;
+        int failed = 0;
+        for (int i = 0; i < 25; ++i)
+            failed +=
+                d.cli({"--words", word, "--positions", "PK", "--save", out.string()}).status != 0;
+        ::_exit(failed);
+    };
+    const pid_t cats = saves("cat"), dogs = saves("dog");
+    for (const pid_t child : {cats, dogs}) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    const TRun info = test::cli(d.home, {"info", out.string()});
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_TRUE(info.out.find("Number of Lines=3") != std::string::npos ||
+                info.out.find("Number of Lines=1") != std::string::npos)
+        << info.out;
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(d.folder.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"both.cvx", "lines.cvx"}));
 }
