@@ -30,6 +30,7 @@
 #include "shell/MergeCommand.h"
 #include "shell/QueryCommand.h"
 #include "shell/RegManager.h"
+#include "shell/ScratchFolder.h"
 #include "shell/SearchDescription.h"
 #include "shell/SegmentCommand.h"
 #include "shell/TextRecord.h"
@@ -528,6 +529,8 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     const std::string& command = plain[0];
     const std::vector<std::string> rest(plain.begin() + 1, plain.end());
+    // What commands killed earlier left in the temporary folder goes first.
+    TScratchFolder::removeAbandoned();
     if (command == "--help" || command == "-h" || command == "help") {
         out << kUsage << "\n"
             << countCommandsUsage() << "\n"

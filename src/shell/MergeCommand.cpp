@@ -1,7 +1,5 @@
 #include "shell/MergeCommand.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
@@ -180,15 +178,6 @@ TDocumentInfo mergedInfo(std::vector<TPart>& parts, std::int64_t lines, const st
     return info;
 }
 
-// Removes a file when it goes out of scope unless released.
-struct TRemoveOnExit {
-    fs::path path;
-    ~TRemoveOnExit() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove(path, ec);
-    }
-};
-
 }  // namespace
 
 const char* mergeCommandUsage() {
@@ -265,20 +254,13 @@ int runMergeCommand(const std::vector<std::string>& args, std::ostream& out, std
         }
     }
 
-    // Written beside the target and renamed over it: the target is a whole document or the
-    // one it was (it may be one of the parts).
-    const fs::path temporary = target.parent_path() / (target.filename().string() + ".merging-" +
-                                                       std::to_string(::getpid()));
-    TRemoveOnExit cleanup{temporary};
+    // Written unseen beside the target and put in its place whole (the target may be one of
+    // the parts): it is a whole document or the one it was, and nothing is left beside it.
     try {
-        std::error_code ec;
-        fs::remove(temporary, ec);
         TArchiver archive;
-        archive.open(temporary);
+        archive.open(target, TArchiver::TOpenMode::Replace);
         archive.addFiles(members);
         archive.close();
-        fs::rename(temporary, target);
-        cleanup.path.clear();
     } catch (const std::exception& e) {
         err << "corvex-cli: can't write " << target.string() << ": " << e.what() << "\n";
         return 2;

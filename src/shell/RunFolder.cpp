@@ -17,6 +17,7 @@
 #include "search/ScannedFiles.h"
 #include "shell/Archiver.h"
 #include "shell/DocumentCheck.h"
+#include "shell/ExitCleanup.h"
 #include "shell/FileContent.h"
 #include "shell/IniFile.h"
 #include "shell/RegFiler.h"
@@ -152,6 +153,8 @@ void TRunFolder::prepare(const TRegManager& settings, const fs::path& programFol
         if (fs::create_directory(candidate, ec)) {
             m_work = work;
             m_run = candidate;
+            TExitCleanup::add(candidate);
+            TExitCleanup::add(ownerPath(candidate));
             try {
                 replaceFileContent(ownerPath(candidate), owner);
             } catch (const std::system_error&) {
@@ -231,7 +234,11 @@ void TRunFolder::removeAtExit() const {
     if (m_run.empty()) return;
     std::error_code ec;
     fs::remove(statePath(), ec);
-    if (fs::remove(m_run, ec)) fs::remove(ownerPath(m_run), ec);  // only an empty folder goes
+    if (fs::remove(m_run, ec)) {  // only an empty folder goes
+        fs::remove(ownerPath(m_run), ec);
+        TExitCleanup::forget(m_run);
+        TExitCleanup::forget(ownerPath(m_run));
+    }
 }
 
 void TRunFolder::packFull(const fs::path& document, TArchiveProgress* progress,
