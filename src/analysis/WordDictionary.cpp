@@ -1,10 +1,14 @@
 #include "analysis/WordDictionary.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <functional>
 
 namespace corvex {
 
@@ -77,18 +81,142 @@ std::string TWordDictionary::joinLines(const std::vector<std::string>& words) {
     return out;
 }
 
+namespace {
+
+// A file descriptor closed when it goes.
+struct TFd {
+    int fd = -1;
+    ~TFd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// The whole regular file, at most `limit` bytes; EDictionaryFile for anything else. A FIFO
+// opens without waiting for a writer and is refused, as is a device.
+std::string readRegularFile(const fs::path& path, std::int64_t limit) {
+    TFd f{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    if (f.fd < 0) throw EDictionaryFile(openError(path, errno));
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0) throw EDictionaryFile(openError(path, errno));
+    if (S_ISDIR(st.st_mode)) throw EDictionaryFile(openError(path, EISDIR));
+    if (!S_ISREG(st.st_mode))
+        throw EDictionaryFile("Cannot open file \"" + path.string() +
+                              "\". It is not a regular file (a device, a pipe or a socket).");
+    auto tooLarge = [&](std::int64_t size) {
+        return EDictionaryFile("The word list \"" + path.string() + "\" is too large (" +
+                               std::to_string(size) + " bytes; at most " + std::to_string(limit) +
+                               ").");
+    };
+    if (st.st_size > limit) throw tooLarge(st.st_size);
+    std::string text(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t done = 0;
+    auto readSome = [&](char* into, std::size_t n) -> std::size_t {
+        for (;;) {
+            const ssize_t got = ::read(f.fd, into, n);
+            if (got >= 0) return static_cast<std::size_t>(got);
+            if (errno != EINTR) throw EDictionaryFile(openError(path, errno));
+        }
+    };
+    while (done < text.size()) {
+        const std::size_t got = readSome(text.data() + done, text.size() - done);
+        if (got == 0) break;
+        done += got;
+    }
+    text.resize(done);
+    // A file that grew since it was looked at is read on to its end, within the limit.
+    if (done == static_cast<std::size_t>(st.st_size)) {
+        char more[65536];
+        for (std::size_t got; (got = readSome(more, sizeof more)) > 0;) {
+            text.append(more, got);
+            if (static_cast<std::int64_t>(text.size()) > limit)
+                throw tooLarge(static_cast<std::int64_t>(text.size()));
+        }
+    }
+    return text;
+}
+
+std::size_t hashOf(std::string_view word) {
+    return std::hash<std::string_view>{}(word);
+}
+
+}  // namespace
+
+std::string_view TWordDictionary::lineAt(std::uint32_t offset) const {
+    std::size_t end = offset;
+    while (end < m_text.size() && m_text[end] != '\r' && m_text[end] != '\n')
+        ++end;
+    return std::string_view(m_text).substr(offset, end - offset);
+}
+
+std::size_t TWordDictionary::slotOf(std::string_view word) const {
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = hashOf(word) & mask;; i = (i + 1) & mask) {
+        const std::uint32_t s = m_slots[i];
+        if (s == 0) return i;
+        // A line ends at CR, LF or the end of the text: equal bytes and an end right after.
+        const std::size_t at = s - 1;
+        if (at + word.size() <= m_text.size() &&
+            std::memcmp(m_text.data() + at, word.data(), word.size()) == 0 &&
+            (at + word.size() == m_text.size() || m_text[at + word.size()] == '\r' ||
+             m_text[at + word.size()] == '\n'))
+            return i;
+    }
+}
+
+void TWordDictionary::grow() {
+    std::vector<std::uint32_t> old = std::move(m_slots);
+    m_slots.assign(old.empty() ? 1024 : old.size() * 2, 0);
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::uint32_t s : old) {
+        if (s == 0) continue;
+        std::size_t i = hashOf(lineAt(s - 1)) & mask;
+        while (m_slots[i] != 0)
+            i = (i + 1) & mask;
+        m_slots[i] = s;
+    }
+}
+
+void TWordDictionary::insert(std::uint32_t offset, std::size_t length) {
+    if (length == 0) {
+        m_hasEmpty = true;
+        return;
+    }
+    if ((m_size + 1) * 2 > m_slots.size()) grow();
+    const std::size_t i = slotOf(std::string_view(m_text).substr(offset, length));
+    if (m_slots[i] != 0) return;  // a line seen before
+    m_slots[i] = offset + 1;
+    ++m_size;
+}
+
+bool TWordDictionary::contains(std::string_view word) const {
+    if (word.empty()) return m_hasEmpty;
+    // A line never holds a line end.
+    if (m_slots.empty() || word.find_first_of("\r\n") != std::string_view::npos) return false;
+    return m_slots[slotOf(word)] != 0;
+}
+
+void TWordDictionary::clear() {
+    m_text.clear();
+    m_text.shrink_to_fit();
+    m_slots = {};
+    m_size = 0;
+    m_hasEmpty = false;
+}
+
 void TWordDictionary::loadFile(const fs::path& path) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) throw EDictionaryFile(openError(path, EISDIR));
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw EDictionaryFile(openError(path, errno != 0 ? errno : ENOENT));
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw EDictionaryFile(openError(path, EIO));
-    TWordNode words;
-    for (const std::string& line : splitLines(text))
-        words.add(line);
-    m_words = std::move(words);
+    TWordDictionary set;
+    set.m_text = readRegularFile(path, kMaxFileBytes);
+    // Lines as splitLines cuts them, found where they lie.
+    const std::string_view text = set.m_text;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') continue;
+        set.insert(static_cast<std::uint32_t>(start), i - start);
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) set.insert(static_cast<std::uint32_t>(start), text.size() - start);
+    *this = std::move(set);
 }
 
 void TWordDictionary::load(const fs::path& programFolder, std::string_view name) {

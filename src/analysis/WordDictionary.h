@@ -1,12 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "analysis/WordNode.h"
 
 namespace corvex {
 
@@ -41,20 +40,37 @@ class TWordDictionary {
     // Each word followed by CR LF.
     static std::string joinLines(const std::vector<std::string>& words);
 
+    // The largest file a dictionary is read from: a word list of ten million words and more.
+    static constexpr std::int64_t kMaxFileBytes = std::int64_t{128} << 20;
+
     // Replaces the set with the lines of the file; EDictionaryFile when it cannot be read
-    // (the set is then left as it was). An empty file gives an empty set.
+    // (the set is then left as it was). An empty file gives an empty set. Only a regular file
+    // of at most kMaxFileBytes is read (a link to a device, a pipe or a larger file is an
+    // error saying so), and the set takes the file's bytes and four bytes per word beside
+    // them, twice over at most while it is made.
     void loadFile(const std::filesystem::path& path);
     // The named dictionary of the program folder.
     void load(const std::filesystem::path& programFolder, std::string_view name);
     // Writes the words as a dictionary file; EDictionaryFile on failure.
     static void save(const std::filesystem::path& path, const std::vector<std::string>& words);
 
-    bool contains(std::string_view word) const { return m_words.contains(word); }
-    std::size_t size() const { return m_words.size(); }
-    void clear() { m_words.clear(); }
+    bool contains(std::string_view word) const;
+    // The number of distinct lines.
+    std::size_t size() const { return m_size + (m_hasEmpty ? 1 : 0); }
+    void clear();
 
   private:
-    TWordNode m_words;
+    // The file's bytes, each line found by where it starts: an open-addressed table of line
+    // offsets + 1 (0: an empty slot), at most half full, hashed by the line's bytes.
+    std::string_view lineAt(std::uint32_t offset) const;
+    std::size_t slotOf(std::string_view word) const;
+    void insert(std::uint32_t offset, std::size_t length);
+    void grow();
+
+    std::string m_text;
+    std::vector<std::uint32_t> m_slots;
+    std::size_t m_size = 0;
+    bool m_hasEmpty = false;
 };
 
 // Which word-list dictionaries a count uses: each has a use box and a file name of the

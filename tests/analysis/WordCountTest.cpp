@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <string>
@@ -132,6 +133,60 @@ TEST(WordDictionary, LoadsTheFileAsASetOfExactLines) {
     home.write("Dictionaries/empty.cvd", "");
     d.load(home.path(), "empty.cvd");
     EXPECT_EQ(d.size(), 0u);
+    // A line counts once; an empty line is a line; no word holds a line end.
+    home.write("Dictionaries/dup.cvd", "a\r\na\n\r\nb\rb");
+    d.load(home.path(), "dup.cvd");
+    EXPECT_EQ(d.size(), 3u);
+    EXPECT_TRUE(d.contains(""));
+    EXPECT_TRUE(d.contains("b"));
+    EXPECT_FALSE(d.contains("a\r"));
+    EXPECT_FALSE(d.contains("a\r\na"));
+    // Enough words for the set to grow several times.
+    std::string many;
+    for (int i = 0; i < 5000; ++i)
+        many += "w" + std::to_string(i) + "\r\n";
+    home.write("Dictionaries/many.cvd", many);
+    d.load(home.path(), "many.cvd");
+    EXPECT_EQ(d.size(), 5000u);
+    for (int i = 0; i < 5000; i += 7)
+        EXPECT_TRUE(d.contains("w" + std::to_string(i))) << i;
+    EXPECT_FALSE(d.contains("w5000"));
+    EXPECT_FALSE(d.contains("w"));
+}
+
+// A word list is read only from a regular file of a bounded size: a link to a device, a pipe
+// or a huge file is an error saying so, at once, and the set stays as it was.
+TEST(WordDictionary, OnlyARegularFileOfBoundedSizeIsRead) {
+    test::TTempDir home;
+    const fs::path folder = home.path() / "Dictionaries";
+    fs::create_directories(folder);
+    home.write("Dictionaries/a.cvd", "x\r\n");
+    fs::create_symlink("/dev/zero", folder / "zero.cvd");
+    ASSERT_EQ(::mkfifo((folder / "fifo.cvd").c_str(), 0600), 0);
+    // A sparse file one byte larger than the limit.
+    home.write("Dictionaries/huge.cvd", "");
+    fs::resize_file(folder / "huge.cvd", TWordDictionary::kMaxFileBytes + 1);
+    const struct {
+        const char* name;
+        const char* problem;
+    } cases[] = {
+        {"zero.cvd", "is not a regular file"},
+        {"fifo.cvd", "is not a regular file"},
+        {"huge.cvd", "is too large (134217729 bytes; at most 134217728)"},
+    };
+    TWordDictionary d;
+    d.load(home.path(), "a.cvd");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            d.load(home.path(), c.name);
+            ADD_FAILURE() << "no error";
+        } catch (const EDictionaryFile& e) {
+            EXPECT_NE(std::string(e.what()).find(c.name), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.problem), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(d.contains("x"));
+    }
 }
 
 TEST(WordDictionary, AFileThatCannotBeReadIsAnErrorAndKeepsTheSet) {
