@@ -17,6 +17,8 @@ using Op = TQueryOperator;
 
 // SQLite takes at most 32766 parameters in one statement.
 constexpr std::size_t kMaxParameters = 30000;
+// The most conditions of a bracket joined in one chain.
+constexpr std::size_t kFlatChain = 32;
 
 // The positive operator of a negation: the negation holds where the positive test does not.
 std::optional<Op> positiveOf(Op op) {
@@ -172,13 +174,28 @@ class TBuilder {
         }
         if (parts.empty()) return "";
         const bool any = g.link == TLinkType::Any || g.link == TLinkType::None;
-        std::string joined;
-        for (const auto& p : parts) {
-            if (!joined.empty()) joined += any ? "\r\n OR " : "\r\n AND ";
-            joined += p;
-        }
+        const std::string joined = join(parts, 0, parts.size(), any ? "\r\n OR " : "\r\n AND ");
         const bool negated = g.link == TLinkType::None || g.link == TLinkType::NotAll;
         return (negated ? "NOT (" : "(") + joined + ")";
+    }
+
+    // SQLite parses "a OR b OR c ..." into a tree as deep as the chain is long, and refuses a
+    // tree deeper than 1000. A long chain is cut in halves, each in parentheses, so the depth
+    // grows with the logarithm of the number of conditions (2,000 conditions: six halvings over
+    // chains of at most 32).
+    static std::string join(const std::vector<std::string>& parts, std::size_t from, std::size_t to,
+                            const char* link) {
+        if (to - from <= kFlatChain) {
+            std::string joined;
+            for (std::size_t i = from; i < to; ++i) {
+                if (i > from) joined += link;
+                joined += parts[i];
+            }
+            return joined;
+        }
+        const std::size_t middle = from + (to - from) / 2;
+        return "(" + join(parts, from, middle, link) + ")" + link + "(" +
+               join(parts, middle, to, link) + ")";
     }
 
     std::vector<std::string> texts(const std::string& value) {

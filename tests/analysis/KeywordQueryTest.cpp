@@ -308,6 +308,36 @@ TEST(KeywordQuery, BracketsCombineByTheirLinkWords) {
     EXPECT_EQ(q.select(TQueryDefinition()).size(), queryRows().size());
 }
 
+// A bracket of thousands of conditions: SQLite parses a chain of them into a tree as deep as the
+// chain is long, and refuses one deeper than 1000.
+TEST(KeywordQuery, ABracketOfThousandsOfConditionsSelectsWhatItSays) {
+    TQueryRun q;
+    const std::set<std::string> words = {"the", "in", "then"};
+    auto bracket = [&](TLinkType link, Op op) {
+        TQueryDefinition d;
+        TQueryRow g = TQueryRow::group(link);
+        for (int i = 0; i < 2000; ++i) {
+            std::string value = "w" + std::to_string(i);
+            if (i == 7) value = "the";
+            if (i == 1000) value = "in";
+            if (i == 1999) value = "then";
+            g.rows.push_back(TQueryRow::condition(k1L, op, value));
+        }
+        d.root().rows.push_back(std::move(g));
+        return d;
+    };
+    const Ids among =
+        idsWhere([&](const THitRow& r) { return words.count(lower(r.collocateL[0])); });
+    const Ids others =
+        idsWhere([&](const THitRow& r) { return !words.count(lower(r.collocateL[0])); });
+    ASSERT_FALSE(among.empty());
+    ASSERT_FALSE(others.empty());
+    EXPECT_EQ(q.select(bracket(TLinkType::Any, Op::EqualTo)), among);
+    EXPECT_EQ(q.select(bracket(TLinkType::None, Op::EqualTo)), others);
+    EXPECT_EQ(q.select(bracket(TLinkType::All, Op::NotEqual)), others);
+    EXPECT_EQ(q.select(bracket(TLinkType::NotAll, Op::NotEqual)), among);
+}
+
 TEST(KeywordQuery, ConceptReferencesStandForEveryMember) {
     TQueryRun q;
     q.addConcept("animal", "cat\r\ndog");
