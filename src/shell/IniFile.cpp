@@ -100,6 +100,29 @@ std::optional<std::string_view> findValue(std::string_view content, std::string_
     return std::nullopt;
 }
 
+// A section or key name as TIniFile::sameName compares it: ASCII letters folded, a double-byte
+// character kept as it is.
+void appendFolded(std::string& out, std::string_view name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (isLeadByte(c) && i + 1 < name.size()) {
+            out += c;
+            out += name[++i];
+            continue;
+        }
+        out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    }
+}
+
+std::string indexKey(std::string_view section, std::string_view key) {
+    std::string out;
+    out.reserve(section.size() + key.size() + 1);
+    appendFolded(out, section);
+    out += '\0';
+    appendFolded(out, key);
+    return out;
+}
+
 // The last non-blank line of the first section named `section`, or nullopt.
 std::optional<std::size_t> lastLineOfSection(const std::vector<TLine>& lines,
                                              std::string_view section) {
@@ -135,6 +158,48 @@ std::string cleanValue(std::string_view value) {
 
 }  // namespace
 
+void TIniFile::TIndex::reset(std::string content) {
+    m_content = std::move(content);
+    m_values.clear();
+    const std::string_view text = m_content;
+    // The lines as findValue walks them; the first key of a name in a section of a name wins.
+    std::string section;
+    bool inSection = false;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t nl = text.find('\n', pos);
+        const std::size_t next = nl == std::string_view::npos ? text.size() : nl + 1;
+        std::size_t stop = nl == std::string_view::npos ? text.size() : nl;
+        if (stop > pos && text[stop - 1] == '\r') --stop;
+        const std::string_view line = text.substr(pos, stop - pos);
+        pos = next;
+        if (auto name = sectionName(line)) {
+            section.assign(*name);
+            inSection = true;
+            continue;
+        }
+        if (!inSection) continue;
+        const std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos) continue;
+        const std::string_view value = trim(line.substr(eq + 1));
+        m_values.emplace(
+            indexKey(section, trim(line.substr(0, eq))),
+            std::make_pair(static_cast<std::size_t>(value.data() - text.data()), value.size()));
+    }
+}
+
+std::optional<std::string_view> TIniFile::TIndex::find(std::string_view section,
+                                                       std::string_view key) const {
+    const auto it = m_values.find(indexKey(section, key));
+    if (it == m_values.end()) return std::nullopt;
+    return std::string_view(m_content).substr(it->second.first, it->second.second);
+}
+
+TIniFile TIniFile::indexed() const {
+    TIniFile copy = *this;
+    copy.m_index = std::make_shared<TIndex>(load().value_or(std::string()));
+    return copy;
+}
+
 std::optional<std::string> TIniFile::load() const {
     if (m_memory) return *m_memory;
     return readFileContent(m_path);
@@ -145,6 +210,7 @@ void TIniFile::replace(const std::string& content) {
         *m_memory = content;
     else
         replaceFile(m_path, content);
+    if (m_index) m_index->reset(content);
 }
 
 bool TIniFile::sameName(std::string_view a, std::string_view b) {
@@ -167,7 +233,9 @@ bool TIniFile::sameName(std::string_view a, std::string_view b) {
 std::optional<std::string> TIniFile::read(std::string_view section, std::string_view key) const {
     std::optional<std::string_view> value;
     std::optional<std::string> content;
-    if (m_memory) {
+    if (m_index) {
+        value = m_index->find(section, key);
+    } else if (m_memory) {
         value = findValue(*m_memory, section, key);
     } else {
         content = load();

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 namespace corvex {
 
@@ -29,6 +31,16 @@ class TIniFile {
     const std::filesystem::path& path() const { return m_path; }
     const std::shared_ptr<std::string>& memory() const { return m_memory; }
 
+    // The file read once and every key's value indexed by section and key: many reads then cost
+    // a lookup each instead of a pass over the text. Objects sharing an index read from it, and
+    // their writes keep it up to date; a write by anyone else is not seen while it is used.
+    class TIndex;
+    // A copy of this object reading from a fresh index of the file's present content.
+    TIniFile indexed() const;
+    // Reads from (and keeps up to date) this index; nullptr reads the file again on each call.
+    void useIndex(std::shared_ptr<TIndex> index) { m_index = std::move(index); }
+    const std::shared_ptr<TIndex>& index() const { return m_index; }
+
     // The value of the first matching key (spaces and tabs around it removed), or nullopt.
     std::optional<std::string> read(std::string_view section, std::string_view key) const;
     std::string readString(std::string_view section, std::string_view key,
@@ -51,6 +63,21 @@ class TIniFile {
 
     std::filesystem::path m_path;
     std::shared_ptr<std::string> m_memory;
+    std::shared_ptr<TIndex> m_index;
+};
+
+class TIniFile::TIndex {
+  public:
+    explicit TIndex(std::string content) { reset(std::move(content)); }
+    // Indexes this content instead.
+    void reset(std::string content);
+    // The value of the first matching key, as TIniFile::read finds it.
+    std::optional<std::string_view> find(std::string_view section, std::string_view key) const;
+
+  private:
+    std::string m_content;
+    // Folded section, a NUL, folded key -> where the value lies in m_content.
+    std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> m_values;
 };
 
 }  // namespace corvex

@@ -157,12 +157,14 @@ std::int32_t storedCount(const TIniFile& ini, const TRegItem& item) {
 
 std::vector<std::string> TRegFiler::readList() const {
     if (!m_item) return {};
-    const std::int32_t n = storedCount(m_ini, *m_item);
+    // Up to a thousand keys: read from one reading of the file.
+    const TIniFile ini = m_ini.index() ? m_ini : m_ini.indexed();
+    const std::int32_t n = storedCount(ini, *m_item);
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(n));
     for (std::int32_t i = 0; i < n; ++i)
         lines.push_back(
-            m_ini.readString(m_item->section, m_item->key + "_Item" + std::to_string(i), ""));
+            ini.readString(m_item->section, m_item->key + "_Item" + std::to_string(i), ""));
     return lines;
 }
 

@@ -285,12 +285,22 @@ const TRegItem* TRegManager::find(std::string_view name) const {
 
 TRegFiler TRegManager::item(std::string_view name) const {
     const TRegItem* found = find(name);
-    if (!found) {
-        if (m_report) m_report(invalidItemText(name));
-        return m_memory ? TRegFiler(TIniFile(m_memory), std::nullopt)
-                        : TRegFiler(m_path, std::nullopt);
-    }
-    return m_memory ? TRegFiler(TIniFile(m_memory), *found) : TRegFiler(m_path, *found);
+    if (!found && m_report) m_report(invalidItemText(name));
+    TIniFile ini = m_memory ? TIniFile(m_memory) : TIniFile(m_path);
+    ini.useIndex(m_reading);
+    return found ? TRegFiler(std::move(ini), *found) : TRegFiler(std::move(ini), std::nullopt);
+}
+
+TRegManager::TReadSession::TReadSession(const TRegManager& manager) : m_manager(manager) {
+    if (m_manager.m_reading) return;
+    const TIniFile ini =
+        m_manager.m_memory ? TIniFile(m_manager.m_memory) : TIniFile(m_manager.m_path);
+    m_manager.m_reading = ini.indexed().index();
+    m_started = true;
+}
+
+TRegManager::TReadSession::~TReadSession() {
+    if (m_started) m_manager.m_reading.reset();
 }
 
 }  // namespace corvex

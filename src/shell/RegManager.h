@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "shell/IniFile.h"
+
 namespace corvex {
 
 class TPrompter;
@@ -65,6 +67,21 @@ class TRegManager {
     // Shows the text as an error box ("corvex") through the prompter.
     void setPrompter(TPrompter* prompter);
 
+    // While it lives, the items the manager hands out read from one reading of the file and
+    // their writes keep that reading up to date: reading all settings, a hundred and more items,
+    // costs one pass over the file instead of one per item. Sessions may nest.
+    class TReadSession {
+      public:
+        explicit TReadSession(const TRegManager& manager);
+        ~TReadSession();
+        TReadSession(const TReadSession&) = delete;
+        TReadSession& operator=(const TReadSession&) = delete;
+
+      private:
+        const TRegManager& m_manager;
+        bool m_started = false;
+    };
+
     const TRegItem* find(std::string_view name) const;
     // The codec bound to the item; an unknown name is reported and gives a codec bound to no
     // item, whose reads yield "", 0 or false and whose writes do nothing.
@@ -82,6 +99,8 @@ class TRegManager {
     std::filesystem::path m_path;
     std::shared_ptr<std::string> m_memory;
     TErrorReporter m_report;
+    // The reading of the open session, if any.
+    mutable std::shared_ptr<TIniFile::TIndex> m_reading;
 };
 
 }  // namespace corvex

@@ -324,6 +324,7 @@ std::vector<std::string> TSettings::writeAllItemNames(TWindowState state) const 
 }
 
 void TSettings::readAll(const TRegManager& reg) {
+    const TRegManager::TReadSession session(reg);
     TSettings full;
     full.saveFilePanelSettings = true;
     std::set<std::string> done;

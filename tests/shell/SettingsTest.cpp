@@ -11,21 +11,58 @@ using namespace corvex;
 using namespace corvex::testing;
 namespace fs = std::filesystem;
 
+// Read key by key from the file, and from one indexed reading of it: the same values.
 TEST(IniFile, ReadsCaseInsensitivelyAndKeepsBytes) {
     TTempDir dir;
-    // A Shift-JIS value (表示) and a section whose trail byte 0x41 looks like "A".
-    writeFile(dir / "a.ini",
-              "; comment\r\n[Search]\r\n  MaxHitCount = 250 \r\nName=\x95\x5C\x8E\xA6\r\n"
-              "[\x83\x41]\r\nk=sjis\r\n[other]\nk=lf only\n");
-    const TIniFile ini(dir / "a.ini");
-    EXPECT_EQ(ini.read("search", "maxhitcount"), "250");
-    EXPECT_EQ(ini.read("SEARCH", "name"), "\x95\x5C\x8E\xA6");
-    EXPECT_EQ(ini.read("\x83\x41", "K"), "sjis");
-    EXPECT_EQ(ini.read("\x83\x61", "k"), std::nullopt);  // not the same double-byte character
-    EXPECT_EQ(ini.read("Other", "k"), "lf only");
-    EXPECT_EQ(ini.read("Search", "missing"), std::nullopt);
-    EXPECT_EQ(ini.readString("Search", "missing", "dflt"), "dflt");
+    // A Shift-JIS value (表示) and a section whose trail byte 0x41 looks like "A"; a section
+    // that comes twice, a key that comes twice, a key before any section.
+    writeFile(
+        dir / "a.ini",
+        "early=0\r\n; comment\r\n[Search]\r\n  MaxHitCount = 250 \r\nName=\x95\x5C\x8E\xA6\r\n"
+        "[\x83\x41]\r\nk=sjis\r\n[other]\nk=lf only\nK=second\n[ SEARCH ]\r\nlater=1\r\n"
+        "maxhitcount=999\r\nno equals sign\r\n =empty key\r\nlast=no line end");
+    const TIniFile plain(dir / "a.ini");
+    for (const TIniFile& ini : {plain, plain.indexed()}) {
+        SCOPED_TRACE(ini.index() ? "indexed" : "plain");
+        EXPECT_EQ(ini.read("search", "maxhitcount"), "250");
+        EXPECT_EQ(ini.read("SEARCH", "name"), "\x95\x5C\x8E\xA6");
+        EXPECT_EQ(ini.read("search", "LATER"), "1");
+        EXPECT_EQ(ini.read("\x83\x41", "K"), "sjis");
+        EXPECT_EQ(ini.read("\x83\x61", "k"), std::nullopt);  // not the same double-byte character
+        EXPECT_EQ(ini.read("Other", "k"), "lf only");
+        EXPECT_EQ(ini.read("Search", ""), "empty key");
+        EXPECT_EQ(ini.read("Search", "last"), "no line end");
+        EXPECT_EQ(ini.read("", "early"), std::nullopt);
+        EXPECT_EQ(ini.read("Search", "missing"), std::nullopt);
+        EXPECT_EQ(ini.readString("Search", "missing", "dflt"), "dflt");
+    }
     EXPECT_EQ(TIniFile(dir / "none.ini").readString("a", "b", "dflt"), "dflt");
+    EXPECT_EQ(TIniFile(dir / "none.ini").indexed().readString("a", "b", "dflt"), "dflt");
+}
+
+// An indexed reading sees its own writes; settings read in a session see each other's.
+TEST(IniFile, AnIndexedReadingFollowsItsWrites) {
+    TTempDir dir;
+    writeFile(dir / "a.ini", "[S]\r\na=1\r\nb=2\r\n");
+    TIniFile ini = TIniFile(dir / "a.ini").indexed();
+    ini.write("s", "A", "10");
+    ini.deleteKey("S", "b");
+    ini.write("T", "c", "3");
+    EXPECT_EQ(ini.read("S", "a"), "10");
+    EXPECT_EQ(ini.read("S", "b"), std::nullopt);
+    EXPECT_EQ(ini.read("t", "C"), "3");
+    EXPECT_EQ(readFile(dir / "a.ini"), "[S]\r\nA=10\r\n[T]\r\nc=3\r\n");
+
+    TRegManager reg = TRegManager::corvexIni(dir / "corvex.ini");
+    {
+        const TRegManager::TReadSession session(reg);
+        EXPECT_EQ(reg.item("MaxHitCount").readInteger(), 1000);
+        reg.item("MaxHitCount").writeInteger(77);
+        EXPECT_EQ(reg.item("maxhitcount").readInteger(), 77);
+        reg.item("FileNameHistory").writeList({"a", "b"});
+        EXPECT_EQ(reg.item("FileNameHistory").readList(), (std::vector<std::string>{"a", "b"}));
+    }
+    EXPECT_EQ(TIniFile(dir / "corvex.ini").read("Search", "MaxHitCount"), "77");
 }
 
 TEST(IniFile, WritesOneLineAndKeepsTheOthers) {
