@@ -5,16 +5,21 @@
 #
 #   scripts/fuzz-campaign.sh [SECONDS] [TARGET ...]     e.g. scripts/fuzz-campaign.sh 3600
 #
-# FUZZ_JOBS=N runs N targets at once (default 1; the machine may be shared). Crashes are kept as
-# build-fuzz/crash-* files and make the script fail. Besides executions per second of the clock,
-# the table gives executions per second of processor time the target had, the rate it reaches
-# on a machine of its own.
+# FUZZ_JOBS=N runs N targets at once (default 1; the machine may be shared). FUZZ_RUNS=N runs each
+# target for N executions instead of SECONDS (a long campaign: run it under `nice -n 19`).
+# FUZZ_OUT=DIR keeps the logs, corpora, crashes and the table in DIR instead of build-fuzz/.
+# Crashes are kept as crash-* files and make the script fail. Besides executions per second of
+# the clock, the table gives executions per second of processor time the target had, the rate
+# it reaches on a machine of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 build=build-fuzz
+out=${FUZZ_OUT:-$build}
+runs=${FUZZ_RUNS:-}
 jobs=${FUZZ_JOBS:-1}
+mkdir -p "$out"
 CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$build" -j2 >/dev/null
 
@@ -25,19 +30,21 @@ fi
 
 run_one() {
   local name=$1
-  local exe="$build/${name}_fuzz" corpus="$build/corpus/$name" dict="fuzz/dict/$name.dict"
+  local exe="$build/${name}_fuzz" corpus="$out/corpus/$name" dict="fuzz/dict/$name.dict"
   local options="fuzz/options/$name.args" extra=()
   mkdir -p "$corpus"
   [ -d "fuzz/seeds/$name" ] && cp -rn "fuzz/seeds/$name"/. "$corpus"/
-  local args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
-              -artifact_prefix="$build/crash-$name-")
+  local args=(-timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+              -artifact_prefix="$out/crash-$name-")
+  if [ -n "$runs" ]; then args+=(-runs="$runs"); else args+=(-max_total_time="$seconds"); fi
   [ -f "$dict" ] && args+=(-dict="$dict")
   [ -f "$options" ] && read -ra extra <"$options" && args+=("${extra[@]}")
-  if /usr/bin/time -f "%U %S" -o "$build/$name.campaign.cpu" \
-       "$exe" "${args[@]}" "$corpus" >"$build/$name.campaign.log" 2>&1; then
-    echo "ok" >"$build/$name.campaign.status"
+  date -u +"%F %T started" >"$out/$name.campaign.status"
+  if /usr/bin/time -f "%U %S" -o "$out/$name.campaign.cpu" \
+       "$exe" "${args[@]}" "$corpus" >"$out/$name.campaign.log" 2>&1; then
+    echo "ok" >"$out/$name.campaign.status"
   else
-    echo "FAILED" >"$build/$name.campaign.status"
+    echo "FAILED" >"$out/$name.campaign.status"
   fi
 }
 
@@ -50,17 +57,21 @@ done
 wait
 
 status=0
+table() {
 printf '%-12s %8s %14s %10s %8s %12s %8s\n' target seconds executions exec/s cpu-s exec/cpu-s result
 for t in "${targets[@]}"; do
-  log="$build/$t.campaign.log"
+  log="$out/$t.campaign.log"
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   took=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -n 1)
   [ -n "$took" ] && [ "$took" -gt 0 ] || took=$seconds
-  result=$(cat "$build/$t.campaign.status")
+  result=$(cat "$out/$t.campaign.status")
   [ "$result" = ok ] || status=1
-  cpu=$(awk '/^[0-9.]+ [0-9.]+$/ {printf "%.0f", $1 + $2}' "$build/$t.campaign.cpu")
+  cpu=$(awk '/^[0-9.]+ [0-9.]+$/ {printf "%.0f", $1 + $2}' "$out/$t.campaign.cpu")
   [ -n "$cpu" ] && [ "$cpu" -gt 0 ] || cpu=1
   printf '%-12s %8s %14s %10s %8s %12s %8s\n' "$t" "$took" "${execs:-?}" \
     "$(( ${execs:-0} / took ))" "$cpu" "$(( ${execs:-0} / cpu ))" "$result"
 done
+}
+table >"$out/campaign.table"
+cat "$out/campaign.table"
 exit $status
