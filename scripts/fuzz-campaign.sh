@@ -66,10 +66,11 @@ for t in "${targets[@]}"; do
   [ -n "$took" ] && [ "$took" -gt 0 ] || took=$seconds
   result=$(cat "$out/$t.campaign.status")
   [ "$result" = ok ] || status=1
-  cpu=$(awk '/^[0-9.]+ [0-9.]+$/ {printf "%.0f", $1 + $2}' "$out/$t.campaign.cpu")
-  [ -n "$cpu" ] && [ "$cpu" -gt 0 ] || cpu=1
+  cpu=$(awk '/^[0-9.]+ [0-9.]+$/ {printf "%.2f", $1 + $2}' "$out/$t.campaign.cpu")
+  [ -n "$cpu" ] || cpu=0
   printf '%-12s %8s %14s %10s %8s %12s %8s\n' "$t" "$took" "${execs:-?}" \
-    "$(( ${execs:-0} / took ))" "$cpu" "$(( ${execs:-0} / cpu ))" "$result"
+    "$(( ${execs:-0} / took ))" "$cpu" \
+    "$(awk -v e="${execs:-0}" -v c="$cpu" 'BEGIN { printf "%.0f", (c > 0 ? e / c : 0) }')" "$result"
 done
 }
 table >"$out/campaign.table"
