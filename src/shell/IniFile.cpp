@@ -161,6 +161,11 @@ std::string cleanValue(std::string_view value) {
 void TIniFile::TIndex::reset(std::string content) {
     m_content = std::move(content);
     m_values.clear();
+    m_built = false;
+}
+
+void TIniFile::TIndex::build() const {
+    m_built = true;
     const std::string_view text = m_content;
     // The lines as findValue walks them; the first key of a name in a section of a name wins.
     std::string section;
@@ -189,6 +194,7 @@ void TIniFile::TIndex::reset(std::string content) {
 
 std::optional<std::string_view> TIniFile::TIndex::find(std::string_view section,
                                                        std::string_view key) const {
+    if (!m_built) build();
     const auto it = m_values.find(indexKey(section, key));
     if (it == m_values.end()) return std::nullopt;
     return std::string_view(m_content).substr(it->second.first, it->second.second);
@@ -274,6 +280,8 @@ void TIniFile::write(std::string_view section, std::string_view key, std::string
 }
 
 void TIniFile::deleteKey(std::string_view section, std::string_view key) {
+    // A key the reading does not hold needs no pass over the file.
+    if (m_index && !m_index->find(section, key)) return;
     const auto content = load();
     if (!content) return;
     const TFound f = find(*content, section, key);

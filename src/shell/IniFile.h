@@ -69,15 +69,18 @@ class TIniFile {
 class TIniFile::TIndex {
   public:
     explicit TIndex(std::string content) { reset(std::move(content)); }
-    // Indexes this content instead.
+    // Indexes this content instead (when it is next looked in: writes in a row cost no pass).
     void reset(std::string content);
     // The value of the first matching key, as TIniFile::read finds it.
     std::optional<std::string_view> find(std::string_view section, std::string_view key) const;
 
   private:
+    void build() const;
+
     std::string m_content;
+    mutable bool m_built = false;
     // Folded section, a NUL, folded key -> where the value lies in m_content.
-    std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> m_values;
+    mutable std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> m_values;
 };
 
 }  // namespace corvex

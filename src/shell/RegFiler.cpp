@@ -147,6 +147,10 @@ void TRegFiler::writeColorInteger(std::int32_t color) {
 
 namespace {
 
+// Up to this many keys of a list are looked for each by a pass over the file; more through one
+// indexed reading of it.
+constexpr std::int32_t kListKeysReadAlone = 8;
+
 std::int32_t storedCount(const TIniFile& ini, const TRegItem& item) {
     const auto n =
         strToInt32(ini.readString(item.section, item.key + "_ItemCount", "0")).value_or(0);
@@ -157,9 +161,10 @@ std::int32_t storedCount(const TIniFile& ini, const TRegItem& item) {
 
 std::vector<std::string> TRegFiler::readList() const {
     if (!m_item) return {};
-    // Up to a thousand keys: read from one reading of the file.
-    const TIniFile ini = m_ini.index() ? m_ini : m_ini.indexed();
-    const std::int32_t n = storedCount(ini, *m_item);
+    // Up to a thousand keys: a long list is read from one reading of the file.
+    std::int32_t n = storedCount(m_ini, *m_item);
+    const TIniFile ini = m_ini.index() || n <= kListKeysReadAlone ? m_ini : m_ini.indexed();
+    n = storedCount(ini, *m_item);
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(n));
     for (std::int32_t i = 0; i < n; ++i)
@@ -172,17 +177,22 @@ void TRegFiler::writeList(const std::vector<std::string>& lines) {
     if (!m_item) return;
     const auto newCount = static_cast<std::int32_t>(
         std::min<std::size_t>(lines.size(), static_cast<std::size_t>(kMaxListCount)));
-    const std::int32_t oldCount = storedCount(m_ini, *m_item);
+    // A stored count of a thousand asks to delete a thousand keys: through one reading of the
+    // file, those that are not there cost a lookup each.
+    std::int32_t oldCount = storedCount(m_ini, *m_item);
+    TIniFile ini =
+        m_ini.index() || oldCount - newCount <= kListKeysReadAlone ? m_ini : m_ini.indexed();
+    oldCount = storedCount(ini, *m_item);
     for (std::int32_t k = oldCount - 1; k >= newCount; --k)
-        m_ini.deleteKey(m_item->section, m_item->key + "_Item" + std::to_string(k));
+        ini.deleteKey(m_item->section, m_item->key + "_Item" + std::to_string(k));
     if (newCount == 0) {
-        m_ini.deleteKey(m_item->section, m_item->key + "_ItemCount");
+        ini.deleteKey(m_item->section, m_item->key + "_ItemCount");
         return;
     }
-    m_ini.write(m_item->section, m_item->key + "_ItemCount", std::to_string(newCount));
+    ini.write(m_item->section, m_item->key + "_ItemCount", std::to_string(newCount));
     for (std::int32_t i = 0; i < newCount; ++i)
-        m_ini.write(m_item->section, m_item->key + "_Item" + std::to_string(i),
-                    lines[static_cast<std::size_t>(i)]);
+        ini.write(m_item->section, m_item->key + "_Item" + std::to_string(i),
+                  lines[static_cast<std::size_t>(i)]);
 }
 
 }  // namespace corvex
