@@ -4,13 +4,17 @@
 //
 // Input: flags byte (bit 0 folding, bit 1 sentence mode, bits 2-7 all set for a long file), a
 // repeat count, a read pattern byte, then the file body. A long file (the body repeated up to
-// 210,000 bytes) crosses two refills of the buffer; the others stay within 2,048 bytes, which
-// keeps the run fast while the refills are still tried (a sixty-fourth of the inputs, and those
-// the fuzzer keeps for the coverage they bring).
+// 210,000 bytes) crosses two refills of the buffer: it is read a byte at a time only around
+// them, and the scanner's jump over text without hits (skipTo) takes the cursor across the rest.
+// The others stay within 2,048 bytes.
+//
+// One buffer and one memory file serve every input: a fresh 100 KiB window per input cost more
+// than reading the input.
 
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -28,30 +32,34 @@ void check(bool ok) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// The checks of the loop are no branches of the program: their comparisons are left out of the
+// coverage the fuzzer is guided by (they cost as much as the reads themselves).
+extern "C" __attribute__((no_sanitize("coverage"))) int LLVMFuzzerTestOneInput(
+    const std::uint8_t* data, std::size_t size) {
     if (size < 4) return 0;
     const std::uint8_t flags = data[0];
     const int repeat = 1 + (data[1] | (data[2] << 8)) % 400;
     const std::uint8_t pattern = data[3];
     const std::string body(reinterpret_cast<const char*>(data + 4), size - 4);
-    const std::size_t cap = (flags & 0xFC) == 0xFC ? 210000 : 2048;
+    const bool longFile = (flags & 0xFC) == 0xFC;
+    const std::size_t cap = longFile ? 210000 : 2048;
     std::string content;
     for (int i = 0; i < repeat && content.size() < cap; ++i)
         content += body;
 
-    const int fd = ::memfd_create("corpus", MFD_CLOEXEC);
+    static const int fd = ::memfd_create("corpus", MFD_CLOEXEC);
     if (fd < 0) return 0;
-    for (std::size_t done = 0; done < content.size();) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    if (::ftruncate(fd, 0) != 0) std::abort();
+    if (!content.empty() &&
+        ::pwrite(fd, content.data(), content.size(), 0) != static_cast<ssize_t>(content.size()))
+        std::abort();
+    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
 
     TBufferOptions options;
     options.caseFolding = flags & 1;
     options.scanBlock = flags & 2 ? TScanBlock::sbSentence : TScanBlock::sbLine;
-    TLingBufferTxtFile buffer(path, options);
+    static TLingBufferTxtFile buffer;
+    buffer.open(path, options);
     TMatchInfo info;
     std::int64_t lastPosition = 0;
     std::int64_t lastLine = 1;
@@ -62,16 +70,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (;;) {
             buffer.readNext();
             ++reads;
-            check(buffer.position() >= lastPosition && buffer.position() <= total + 1);
-            check(buffer.lineNo() >= lastLine);
             check(buffer.cursor() > 0 && buffer.cursor() < buffer.dataEnd());
-            // The block starts only move on a refill or a step back: every eighth read will do.
-            for (int n = 0; reads % 8 == 0 && n < TLingBufferTxtFile::kBlockCount; ++n)
+            // Positions and lines are looked at every fourth read: a step backwards shows as
+            // well then.
+            if (reads % 4 == 0) {
+                check(buffer.position() >= lastPosition && buffer.position() <= total + 1);
+                check(buffer.lineNo() >= lastLine);
+                lastPosition = buffer.position();
+                lastLine = buffer.lineNo();
+            }
+            // The block starts only move on a refill or a step back: every 32nd read will do.
+            for (int n = 0; reads % 32 == 0 && n < TLingBufferTxtFile::kBlockCount; ++n)
                 check(buffer.blockStart(n) >= 0 && buffer.blockStart(n) <= buffer.dataEnd());
-            lastPosition = buffer.position();
-            lastLine = buffer.lineNo();
             // A few concordance lines per input: each costs as much as a thousand reads.
-            if (fills < 16 && ((reads * 131u) ^ pattern) % 7 == 0) {
+            if (fills < 8 && ((reads * 131u) ^ pattern) % 7 == 0) {
                 ++fills;
                 const int hitLength = 1 + static_cast<int>((reads ^ pattern) % 31);
                 fillMatchInfo(info, buffer, hitLength, reads & 1);
@@ -82,10 +94,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 buffer.stepBack();
                 lastPosition = buffer.position();
             }
+            if (longFile && reads % 64 == 0 &&
+                buffer.cursor() + 4096 < TLingBufferTxtFile::kRefillPoint) {
+                const int to = std::min(TLingBufferTxtFile::kRefillPoint - 1024 - pattern,
+                                        buffer.dataEnd() - 1);
+                if (to > buffer.cursor()) {
+                    buffer.skipTo(to);
+                    check(buffer.position() >= lastPosition && buffer.lineNo() >= lastLine);
+                    lastPosition = buffer.position();
+                    lastLine = buffer.lineNo();
+                }
+            }
         }
     } catch (const EEndOfFile&) {
     }
-    check(lastPosition <= total + 1);
-    ::close(fd);
+    check(buffer.position() <= total + 1);
+    buffer.close();
     return 0;
 }

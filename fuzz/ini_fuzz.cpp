@@ -1,7 +1,8 @@
 // Any bytes as corvex.ini, held in memory: keys read, and a written key reads back while the
 // other lines stay. One input in 32 is also read as the whole settings (defaults where the
-// text is damaged, values within their bounds): reading a hundred and more items, each by a
-// pass over the text, costs several times the rest.
+// text is damaged, values within their bounds), which costs several times the rest: the inputs
+// are chosen by a hash of all their bytes, so that the inputs the fuzzer keeps for that
+// coverage do not make most of their mutations read the whole settings again.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,19 @@
 
 using namespace corvex;
 
+namespace {
+
+// FNV-1a of the bytes: any change of an input draws its lot anew.
+__attribute__((no_sanitize("coverage"))) std::uint32_t hashOf(const std::uint8_t* data,
+                                                               std::size_t size) {
+    std::uint32_t h = 2166136261u;
+    for (std::size_t i = 0; i < size; ++i)
+        h = (h ^ data[i]) * 16777619u;
+    return h;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto text = std::make_shared<std::string>(reinterpret_cast<const char*>(data), size);
     TIniFile ini(text);
@@ -20,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     static TRegManager reg = TRegManager::corvexIni();
     reg.setMemory(text);
-    if (size > 0 && data[size / 2] % 32 == 0) {
+    if (hashOf(data, size) % 32 == 0) {
         TSettings s;
         s.readAll(reg);
         if (s.maxHitCount < 1 || s.maxHitCount > 99999) __builtin_trap();
