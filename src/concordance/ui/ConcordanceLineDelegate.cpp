@@ -170,6 +170,34 @@ void TConcordanceLineDelegate::layout(std::string_view bytes, bool bold, TGlyphT
     }
 }
 
+void TConcordanceLineDelegate::layoutCollocate(const THitRow& hit, std::string_view text,
+                                               std::int64_t startPos, TGlyphText& out) const {
+    // By the byte rule a trail byte may be a word byte, so in Shift-JIS text a collocate can
+    // begin or end inside a character (the ` of 形, the A of ア). Its highlight then takes the
+    // whole characters of the line it touches: a character is never drawn in halves.
+    const std::string_view line = hit.concordanceLine;
+    const std::int64_t first = kKeywordColumn - 1 + startPos;  // its byte in the line
+    if (m_model.encoding() == TTextEncoding::ShiftJIS && !text.empty() && first >= 0 &&
+        first < static_cast<std::int64_t>(line.size()) &&
+        line.substr(static_cast<std::size_t>(first), text.size()) == text) {
+        const auto begin = static_cast<std::uint32_t>(first);
+        const auto end = static_cast<std::uint32_t>(first + static_cast<std::int64_t>(text.size()));
+        splitByteText(line, TTextEncoding::ShiftJIS, m_chars);
+        std::uint32_t from = begin, to = end;
+        for (const TByteChar& c : m_chars) {
+            if (c.start < begin && c.start + c.length > begin) from = c.start;
+            if (c.start < end && c.start + c.length > end) to = c.start + c.length;
+        }
+        if (from != begin || to != end) {
+            layout(line.substr(from, to - from), true, out);
+            out.lead = static_cast<int>(begin - from);
+            return;
+        }
+    }
+    layout(text, true, out);
+    out.lead = 0;
+}
+
 const TConcordanceLineDelegate::TRowGlyphs& TConcordanceLineDelegate::glyphs(
     const THitRow& hit) const {
     auto it = m_cache.find(hit.id);
@@ -179,8 +207,8 @@ const TConcordanceLineDelegate::TRowGlyphs& TConcordanceLineDelegate::glyphs(
     layout(hit.concordanceLine, false, g->line);
     layout(hit.primaryKeyword, true, g->keyword);
     for (std::size_t i = 0; i < 5; ++i) {
-        layout(hit.collocateL[i], true, g->collocates[i]);
-        layout(hit.collocateR[i], true, g->collocates[5 + i]);
+        layoutCollocate(hit, hit.collocateL[i], hit.collocateLStartPos[i], g->collocates[i]);
+        layoutCollocate(hit, hit.collocateR[i], hit.collocateRStartPos[i], g->collocates[5 + i]);
     }
     return *m_cache.emplace(hit.id, std::move(g)).first->second;
 }
@@ -261,7 +289,8 @@ void TConcordanceLineDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
         const int offset = collocateOffset(m_keys[static_cast<std::size_t>(c.level)]);
         const std::size_t slot = offset < 0 ? static_cast<std::size_t>(-offset - 1)
                                             : static_cast<std::size_t>(5 + offset - 1);
-        drawBold(p, left + c.cell * m_cellWidth, top, g.collocates[slot], wordBackground,
+        const TGlyphText& text = g.collocates[slot];
+        drawBold(p, left + (c.cell - text.lead) * m_cellWidth, top, text, wordBackground,
                  m_sortKeyPens[static_cast<std::size_t>(c.level)]);
     };
     int next = 0;

@@ -100,6 +100,9 @@ class TConcordanceLineDelegate : public QStyledItemDelegate {
         // Per column: 1 where a character begins (the second column of a pair or of a wide
         // character holds 0).
         std::vector<std::uint8_t> starts;
+        // A collocate: the columns its drawing begins left of its cell (a Shift-JIS collocate
+        // that begins on a trail byte is drawn from its character's lead byte).
+        int lead = 0;
     };
     struct TRowGlyphs {
         TGlyphText line;
@@ -109,6 +112,8 @@ class TConcordanceLineDelegate : public QStyledItemDelegate {
 
     const TRowGlyphs& glyphs(const THitRow& hit) const;
     void layout(std::string_view bytes, bool bold, TGlyphText& out) const;
+    void layoutCollocate(const THitRow& hit, std::string_view text, std::int64_t startPos,
+                         TGlyphText& out) const;
     void drawBold(QPainter* painter, qreal x, qreal top, const TGlyphText& text,
                   const QBrush& background, const QPen& pen) const;
 

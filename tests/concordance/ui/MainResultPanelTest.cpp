@@ -269,6 +269,74 @@ class MainResultPanelTest : public QObject {
             qPrintable(QString("white per stroke %1, in running text %2").arg(grid).arg(text)));
     }
 
+    // A collocate highlighted by a sort key is drawn as whole characters in the key's colour.
+    // By the byte rule a trail byte can be a word byte, so a Shift-JIS 1R can begin on the
+    // second byte of 形 (8C 60, the 1R is `) or of ア (83 41, the 1R is A), or end on the lead
+    // byte of 燹 (E0 9F, the 1R is a and E0): the highlight then takes those characters whole,
+    // never half a character in the text colour beside half in the key's.
+    void aCollocateIsHighlightedAsWholeCharacters_data() {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QByteArray>("words");
+        QTest::addColumn<int>("columns");  // the highlighted columns after "cat "
+        auto sjis = [](const char* utf8) {
+            const std::string b = utf8ToBytes(utf8, TTextEncoding::ShiftJIS);
+            return QByteArray(b.data(), qsizetype(b.size()));
+        };
+        QTest::newRow("Latin-1") << "Latin-1" << QByteArray("caf\xE9") << 4;
+        QTest::newRow("Shift-JIS, starts on a trail byte") << "Shift_JIS" << sjis("形") << 2;
+        QTest::newRow("Shift-JIS, a letter trail byte") << "Shift_JIS" << sjis("ア") << 2;
+        QTest::newRow("Shift-JIS, ends on a lead byte") << "Shift_JIS" << sjis("a燹") << 3;
+        QTest::newRow("Shift-JIS, whole") << "Shift_JIS" << sjis("漓") << 2;  // E0 41
+        QTest::newRow("UTF-8") << "UTF-8" << QByteArray("café") << 4;
+    }
+    void aCollocateIsHighlightedAsWholeCharacters() {
+        QFETCH(QString, encoding);
+        QFETCH(QByteArray, words);
+        QFETCH(int, columns);
+        testing::buildResult(*m_dm, m_dir->path() / "corpus",
+                             {{"a.txt", "the cat " + words.toStdString() + " x\r\n"}}, "cat");
+        m_dm->settings().values().textEncoding = encoding.toStdString();
+        m_dm->document().cvx().setResultsAvailable(true);
+        m_panel =
+            std::make_unique<TMDIMainResultPanel>(m_dm->settings(), m_dm->document(), *m_prompter);
+        m_panel->prepareAfterSearch();
+        QCOMPARE(QString(textEncodingName(model().encoding())), encoding);
+        TConcordanceLineDelegate& delegate = *m_panel->lineDelegate();
+        if (encoding == "Shift_JIS" && delegate.fullWidthAdvance(false) <= 0)
+            QSKIP("no font shows Japanese here");
+        delegate.setGridFont(QFont(QStringLiteral("Courier New"), 24));
+        delegate.setSortKeys({TSortKey::Collocate1R, TSortKey::None, TSortKey::None});
+        const qreal cw = delegate.columnWidth();
+        const QSize size(static_cast<int>(60 * cw), delegate.rowHeight());
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            QStyleOptionViewItem option;
+            option.rect = QRect(QPoint(0, 0), size);
+            delegate.paint(&painter, option, model().index(0, TCol::ColConcordanceLine));
+        }
+        // Ink of the key's colour (blue) and of the text's (black) in columns [from, to).
+        auto ink = [&](int from, int to, bool blue) {
+            int n = 0;
+            for (int x = static_cast<int>(std::ceil(2 + from * cw));
+                 x < static_cast<int>(std::floor(2 + to * cw)); ++x)
+                for (int y = 0; y < size.height(); ++y) {
+                    const QColor c = image.pixel(x, y);
+                    const bool isBlue = c.blue() > c.red() + 80 && c.blue() > c.green() + 80;
+                    n += blue ? isBlue : (!isBlue && qGray(c.rgb()) < 160);
+                }
+            return n;
+        };
+        const int first = 43;  // "cat" at column 39 (position 40), a space, then the words
+        const QString columnsText = QString("columns %1..%2").arg(first).arg(first + columns);
+        QVERIFY2(ink(first, first + columns, false) == 0,
+                 qPrintable("text ink among the highlighted " + columnsText));
+        QVERIFY2(ink(first, first + columns, true) > 0, qPrintable(columnsText));
+        QCOMPARE(ink(first + columns, first + columns + 1, true), 0);       // the space after them
+        QVERIFY(ink(first + columns + 1, first + columns + 2, false) > 0);  // x in the text's
+    }
+
     // The concordance column takes the width the window gives it; with a larger font it keeps
     // room for the keyword and the context after it, and the grid scrolls sideways instead.
     void theConcordanceColumnTakesTheWindowsWidth() {
