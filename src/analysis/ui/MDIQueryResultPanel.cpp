@@ -101,8 +101,13 @@ TMDIQueryResultPanel::TMDIQueryResultPanel(TSettingsStore& settings, TDocumentSt
             [this](qint64 lines) { guard().run([&] { showQueryResult(lines); }); });
     connect(m_aggregate, &TAggregatePane::queryDefined, this,
             [this] { guard().run([this] { runDefinedQuery(); }); });
-    connect(m_aggregate, &TAggregatePane::counted, this,
-            [this] { guard().run([this] { setPaneMaximized(true); }); });
+    connect(m_aggregate, &TAggregatePane::counted, this, [this] {
+        guard().run([this] {
+            // Marked items join the conditions: these first become the counted document's bytes.
+            builder()->followEncoding();
+            setPaneMaximized(true);
+        });
+    });
     connect(sortToolBar(), &TSortToolBar::markWordsRequested, this,
             [this] { guard().run([this] { markWords(); }); });
     connect(model(), &TConcordanceModel::hitEdited, this,

@@ -115,7 +115,40 @@ TQueryBuilder::TQueryBuilder(QWidget* parent) : QWidget(parent) {
 
 void TQueryBuilder::setEncodingSource(TEncodingSource source) {
     m_encodingSource = std::move(source);
+    m_valuesEncoding = encoding();
     rebuild();
+}
+
+namespace {
+
+void recode(TQueryRow& row, TTextEncoding from, TTextEncoding to, bool& changed) {
+    const auto one = [&](std::string& bytes) {
+        std::string now = fromQString(toQString(bytes, from), to);
+        if (now == bytes) return;
+        bytes = std::move(now);
+        changed = true;
+    };
+    if (row.isGroup) {
+        for (TQueryRow& r : row.rows)
+            recode(r, from, to, changed);
+        return;
+    }
+    one(row.value1);
+    one(row.value2);
+    if (row.caption1) one(*row.caption1);
+    if (row.caption2) one(*row.caption2);
+}
+
+}  // namespace
+
+void TQueryBuilder::followEncoding() {
+    const TTextEncoding now = encoding();
+    if (now == m_valuesEncoding) return;
+    bool changed = false;
+    recode(m_definition.root(), m_valuesEncoding, now, changed);
+    m_valuesEncoding = now;
+    // The rows show the same text: they stay as they are, an edit in progress too.
+    if (changed) emit definitionChanged();
 }
 
 TTextEncoding TQueryBuilder::encoding() const {
@@ -124,6 +157,7 @@ TTextEncoding TQueryBuilder::encoding() const {
 
 void TQueryBuilder::setDefinition(TQueryDefinition definition) {
     m_definition = std::move(definition);
+    m_valuesEncoding = encoding();
     m_current = {};
     rebuild();
 }
@@ -325,6 +359,7 @@ TQueryBuilder::TRowView TQueryBuilder::makeRow(const TRowPath& path, const TQuer
     });
     auto onValue = [this, path](int n) {
         return [this, path, n](const QString& text) {
+            followEncoding();
             TQueryRow* r = rowAt(path);
             if (!r) return;
             std::string bytes = fromQString(text, encoding());

@@ -52,6 +52,11 @@ class TQueryBuilder : public QWidget {
     // Without a source, Auto (typed text by the rule of utf8ToBytes).
     using TEncodingSource = std::function<TTextEncoding()>;
     void setEncodingSource(TEncodingSource source);
+    // The values are the text shown: when the document's encoding is no longer the one they
+    // were made in (a new search or another document under the same conditions), they become
+    // its bytes. Called before the definition is used; tells definitionChanged when a value
+    // changed.
+    void followEncoding();
 
     const TQueryDefinition& definition() const { return m_definition; }
     void setDefinition(TQueryDefinition definition);
@@ -122,6 +127,7 @@ class TQueryBuilder : public QWidget {
     TQueryDefinition m_definition;
     TTextEncoding encoding() const;
     TEncodingSource m_encodingSource;
+    TTextEncoding m_valuesEncoding = TTextEncoding::Auto;  // the values' bytes are of this
     TRowPath m_current;
     std::vector<TRowView> m_rows;
     QScrollArea* m_scroll = nullptr;

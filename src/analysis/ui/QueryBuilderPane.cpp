@@ -64,6 +64,7 @@ int TQueryBuilderPane::wantedHeight() const {
 
 bool TQueryBuilderPane::runQuery() {
     TBusyCursor busy;
+    m_builder->followEncoding();
     m_query.setDefinition(m_builder->definition());
     emit preparing();
     bool started = false;

@@ -115,6 +115,19 @@ class QueryResultPanelTest : public QObject {
     // under Auto and recorded), the record then dropped when asked (a document made before it),
     // and the result shown in both panels.
     void showSearch(const std::string& bytes, bool keepRecord) {
+        search(bytes, keepRecord);
+        m_main =
+            std::make_unique<TMDIMainResultPanel>(m_dm->settings(), m_dm->document(), *m_prompter);
+        m_main->applySettings();
+        m_main->prepareAfterSearch();
+        m_panel =
+            std::make_unique<TMDIQueryResultPanel>(m_dm->settings(), m_dm->document(), *m_prompter);
+        m_panel->setMainResultPanel(m_main.get());
+        m_panel->setLines(std::make_unique<TConcordanceGridLines>(*m_main->model()));
+        m_panel->applySettings();
+        m_panel->resize(900, 600);
+    }
+    void search(const std::string& bytes, bool keepRecord) {
         const fs::path corpus = m_dir->path() / "corpus";
         fs::create_directories(corpus);
         test::writeFile(corpus / "c.txt", bytes);
@@ -132,16 +145,6 @@ class QueryResultPanelTest : public QObject {
             std::erase_if(doc.documentInfo().tree(),
                           [](const TTreeNode& n) { return n.value(0) == TTextRecord::kSection; });
         doc.cvx().setResultsAvailable(true);
-        m_main =
-            std::make_unique<TMDIMainResultPanel>(m_dm->settings(), m_dm->document(), *m_prompter);
-        m_main->applySettings();
-        m_main->prepareAfterSearch();
-        m_panel =
-            std::make_unique<TMDIQueryResultPanel>(m_dm->settings(), m_dm->document(), *m_prompter);
-        m_panel->setMainResultPanel(m_main.get());
-        m_panel->setLines(std::make_unique<TConcordanceGridLines>(*m_main->model()));
-        m_panel->applySettings();
-        m_panel->resize(900, 600);
     }
     // Counts 1R words and ticks these items.
     void countAndTick1R(const QStringList& ticked) {
@@ -649,6 +652,64 @@ class QueryResultPanelTest : public QObject {
             });
             QTest::keyClick(m_panel->grid(), Qt::Key_M, Qt::ControlModifier);
             QVERIFY2(m_panel->wordMarkMap().size() == 2, c.name);
+        }
+    }
+
+    // The builder's conditions stay through a new search, and their values are the text they
+    // show: typed in one document, they query the next one by its bytes, whatever its encoding,
+    // whether the builder runs them or marked items join them.
+    void theBuildersValuesFollowTheNextDocumentsEncoding() {
+        const std::string ja = "ソフトウェア";
+        const std::string sjis = utf8ToBytes(ja, TTextEncoding::ShiftJIS);
+        // Lines far enough apart that no concordance line holds both hits' words.
+        std::string apart;
+        for (int i = 0; i < 30; ++i)
+            apart += "and so on\r\n";
+        const struct {
+            const char* name;
+            std::string first, second, typed, secondBytes;
+            bool addItems;
+        } cases[] = {
+            {"Shift-JIS, then UTF-8", "GNU " + sjis + " x\r\n" + apart + "GNU y\r\n",
+             "GNU y\r\n" + apart + "GNU " + ja + " x\r\n", ja, ja, false},
+            {"UTF-8, then Shift-JIS", "GNU " + ja + " x\r\n" + apart + "GNU y\r\n",
+             "GNU y\r\n" + apart + "GNU " + sjis + " x\r\n", ja, sjis, false},
+            {"Shift-JIS, then UTF-8, items added", "GNU " + sjis + " x\r\n" + apart + "GNU y\r\n",
+             "GNU y\r\n" + apart + "GNU " + ja + " x\r\n", ja, ja, true},
+            {"Latin-1, then UTF-8", "GNU caf\xE9 x\r\n" + apart + "GNU y\r\n",
+             "GNU y\r\n" + apart + "GNU café x\r\n", "café", "café", false},
+        };
+        for (const auto& c : cases) {
+            cleanup();
+            init();
+            showSearch(c.first, true);
+            showActive();
+            m_panel->builder()->setDefinition(oneCondition(1, TQueryOperator::Contains, ""));
+            QLineEdit* value = m_panel->builder()->valueEdit(1, 1);
+            value->setFocus();
+            QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                            QString::fromStdString(c.typed));
+            QApplication::sendEvent(value, &typed);
+            m_panel->builderPane()->runButton()->click();
+            QVERIFY2(queryIds() == (Ids{1}), c.name);
+
+            // A new search, the panels staying, as New Search and Go leave them.
+            m_panel->resetOnClose();
+            m_main->resetOnClose();
+            m_dm->document().closeTables();
+            search(c.second, true);
+            m_main->prepareAfterSearch();
+            if (c.addItems) {
+                countAndTick1R({"y"});
+                m_panel->pane()->action("MenuAddMarkedItemsToQuery")->trigger();
+            } else {
+                m_panel->builderPane()->runButton()->click();
+                QVERIFY2(queryIds() == (Ids{2}), c.name);
+            }
+            const TQueryRow& condition = m_panel->builder()->definition().root().rows.at(0);
+            QVERIFY2(condition.value1 == c.secondBytes, c.name);
+            QVERIFY2(m_panel->builder()->valueEdit(1, 1)->text() == QString::fromStdString(c.typed),
+                     c.name);
         }
     }
 
