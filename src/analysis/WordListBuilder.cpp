@@ -371,6 +371,25 @@ class TUtf8WordScan : TWordBatch {
     int m_splitLength = 0;
 };
 
+// The words of a file by the linguistic rule (TWordCutter), block by block.
+class TRuleWordScan {
+  public:
+    TRuleWordScan(TWordTally& tally, const TWordCutter& cutter)
+        : m_tally(tally), m_stream(cutter) {}
+
+    void block(const std::uint8_t* p, const std::uint8_t* end) {
+        m_stream.block({reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)},
+                       [this](std::string_view w) { m_tally.add(w); });
+    }
+    void finish() {
+        m_stream.finish([this](std::string_view w) { m_tally.add(w); });
+    }
+
+  private:
+    TWordTally& m_tally;
+    TWordStream m_stream;
+};
+
 bool hasHighByte(const char* p, std::size_t n) {
     std::size_t i = 0;
 #if defined(__SSE2__)
@@ -452,6 +471,7 @@ TWordListOutcome TWordListBuilder::build(const std::vector<std::string>& paths) 
     std::exception_ptr failure;
     const std::size_t blockSize = m_blockSize;
     const bool utf8 = m_encoding == TTextEncoding::Utf8;
+    const TWordCutter cutter(m_rule, m_encoding);
 
     auto countFile = [&](std::size_t index, std::vector<char>& block, TWordTally& tally,
                          TWorkerCounts& mine) {
@@ -501,7 +521,10 @@ TWordListOutcome TWordListBuilder::build(const std::vector<std::string>& paths) 
             }
             scan.finish();
         };
-        if (utf8) {
+        if (m_rule == TWordRule::Linguistic) {
+            TRuleWordScan scan(tally, cutter);
+            readBlocks(scan);
+        } else if (utf8) {
             TUtf8WordScan scan(tally);
             readBlocks(scan);
         } else {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/WordListFile.h"
+#include "analysis/WordRule.h"
 #include "common/TextCodec.h"
 
 namespace corvex {
@@ -70,6 +71,10 @@ class TWordListBuilder {
     void setEncoding(TTextEncoding encoding) { m_encoding = encoding; }
     TTextEncoding encoding() const { return m_encoding; }
     bool countsUtf8() const { return m_encoding == TTextEncoding::Utf8; }
+    // The designed rule (the default) or the linguistic one (WordRule.h). A list counted by the
+    // linguistic rule is no list a document keeps: its member holds the designed one.
+    void setWordRule(TWordRule rule) { m_rule = rule; }
+    TWordRule wordRule() const { return m_rule; }
 
     // Counts the files in order. An error other than an unreadable file (memory) is thrown.
     TWordListOutcome build(const std::vector<std::string>& paths);
@@ -84,6 +89,7 @@ class TWordListBuilder {
     const std::atomic<bool>* m_cancel = nullptr;
     std::size_t m_blockSize = 1 << 20;
     TTextEncoding m_encoding = TTextEncoding::Latin1;
+    TWordRule m_rule = TWordRule::Designed;
 };
 
 }  // namespace corvex

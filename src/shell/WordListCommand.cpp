@@ -1,11 +1,15 @@
 #include "shell/WordListCommand.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iomanip>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <system_error>
 
+#include "analysis/CorpusWordPass.h"
+#include "analysis/Dispersion.h"
 #include "analysis/DocumentWordList.h"
 #include "analysis/WordListBuilder.h"
 #include "analysis/WordListFile.h"
@@ -37,10 +41,18 @@ const char* kUsage =
     "apostrophe, hyphen, underscore, 0x80-0xBF) ends a word. A UTF-8 corpus (the TextEncoding\n"
     "setting, a document searched as UTF-8, or under Auto files that read as UTF-8, as search\n"
     "decides) has the letters, marks and digits of every script.\n"
-    "  corvex-cli wordlist [--home DIR] [--threads N] [-s] [--utf8] CORPUS\n"
+    "  corvex-cli wordlist [--home DIR] [--word-rule designed|linguistic] [--dispersion]\n"
+    "                      [--threads N] [-s] [--utf8] CORPUS\n"
     "      CORPUS                 folder plus file mask, as search takes it, or a FILE.cvx:\n"
     "                             every file its search scanned (the document keeps the list,\n"
     "                             which is made again when a file changed)\n"
+    "      --word-rule RULE       designed (the default: the words of the collocates, above) or\n"
+    "                             linguistic: letters and digits, a single apostrophe or hyphen\n"
+    "                             between two of them inside the word (don't, well-known);\n"
+    "                             quotes and the grave accent are never words\n"
+    "      --dispersion           add Range (files that hold the word), DP and DPnorm (how\n"
+    "                             evenly it spreads over the files: 0 evenly, near 1 crowded\n"
+    "                             into a few), three decimals\n"
     "      --threads N            threads reading the files (default: one per core)\n"
     "  -s, --subfolders           include subfolders (folder and mask)\n"
     "      --utf8                 words as UTF-8 (default: the corpus bytes)\n"
@@ -124,10 +136,64 @@ void printList(const TCorpusWordList& raw, TTextEncoding encoding, bool utf8, st
     }
 }
 
+void printDispersion(const TDispersionTable& table, TTextEncoding encoding, bool utf8,
+                     std::ostream& out) {
+    std::vector<TDispersionTable::TRow> rows = table.rows();
+    // Byte order already; a stable sort by count keeps it among equals.
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto& a, const auto& b) { return a.count > b.count; });
+    out << "Word\tCount\tRange\tDP\tDPnorm\n";
+    char figures[64];
+    for (const TDispersionTable::TRow& r : rows) {
+        const std::string word = tsvField(r.word, encoding);
+        std::snprintf(figures, sizeof figures, "%.3f\t%.3f", r.dp, r.dpNorm);
+        out << (utf8 ? bytesToUtf8(word, encoding) : word) << '\t' << r.count << '\t' << r.range
+            << '\t' << figures << '\n';
+    }
+}
+
 }  // namespace
 
 const char* wordListUsage() {
     return kUsage;
+}
+
+std::unique_ptr<TWordListObserver> consoleProgress(std::ostream& err, bool terminal) {
+    return std::make_unique<TConsoleWordListObserver>(err, terminal);
+}
+
+TCommandCorpus commandCorpus(const std::string& corpus, bool subfolders, TTextEncoding given) {
+    TCommandCorpus c;
+    try {
+        if (isDocumentPath(corpus)) {
+            if (subfolders) throw EBadInput("-s goes with a folder, not with a document");
+            try {
+                TOpenedSearchDocument opened(corpus);
+                c.encoding = opened.encoding();
+                c.files = TDocumentWordList::corpusFiles(opened.folder());
+            } catch (const EWordList&) {
+                throw EBadInput(corpus + " holds no search result (" + TFileInfoTable::kFileName +
+                                " is missing)");
+            } catch (const EBadDocument& e) {
+                throw EBadInput(e.what());
+            } catch (const EBadInput&) {
+                throw;
+            } catch (const std::exception& e) {
+                throw EBadInput(corpus + ": " + e.what());
+            }
+            return c;
+        }
+        c.files = listFiles(corpus, subfolders);
+        const TTextEncoding chosen =
+            given != TTextEncoding::Auto ? given : textEncodingFromName(setting("TextEncoding"));
+        TCorpusSet set;
+        set.pathWithMask = corpus;
+        set.subfolders = subfolders;
+        c.encoding = decideSearchEncoding(chosen, {set}, setting("ExtentionsToExclude"));
+    } catch (const EBadInput& e) {
+        throw std::invalid_argument(e.what());
+    }
+    return c;
 }
 
 int parseThreadCount(const std::string& text) {
@@ -180,6 +246,8 @@ int runWordListCommand(const std::vector<std::string>& args, std::ostream& out, 
         int threads = 0;
         bool utf8 = false;
         bool subfolders = false;
+        bool dispersion = false;
+        TWordRule rule = TWordRule::Designed;
         std::string corpus;
         for (std::size_t i = 0; i < args.size(); ++i) {
             const std::string& a = args[i];
@@ -190,6 +258,16 @@ int runWordListCommand(const std::vector<std::string>& args, std::ostream& out, 
                 } catch (const std::invalid_argument& e) {
                     throw EBadInput(e.what());
                 }
+            } else if (a == "--word-rule") {
+                if (i + 1 >= args.size())
+                    throw EBadInput("--word-rule needs designed or linguistic");
+                try {
+                    rule = wordRuleFromName(args[++i]);
+                } catch (const std::invalid_argument& e) {
+                    throw EBadInput(e.what());
+                }
+            } else if (a == "--dispersion") {
+                dispersion = true;
             } else if (a == "--utf8") {
                 utf8 = true;
             } else if (a == "-s" || a == "--subfolders") {
@@ -206,14 +284,19 @@ int runWordListCommand(const std::vector<std::string>& args, std::ostream& out, 
 
         TCorpusWordList list;
         TTextEncoding encoding = TTextEncoding::Latin1;
+        std::vector<std::string> files;
+        std::optional<TOpenedSearchDocument> opened;
         if (isDocumentPath(corpus)) {
             if (subfolders) throw EBadInput("-s goes with a folder, not with a document");
             try {
                 // Extracted and checked as the window opens a document; words in its encoding.
-                TOpenedSearchDocument opened(corpus);
-                encoding = opened.encoding();
-                list = documentWordList(opened.folder(), corpus, encoding, threads, err,
-                                        errIsTerminal);
+                opened.emplace(corpus);
+                encoding = opened->encoding();
+                if (rule == TWordRule::Designed && !dispersion)
+                    list = documentWordList(opened->folder(), corpus, encoding, threads, err,
+                                            errIsTerminal);
+                else
+                    files = TDocumentWordList::corpusFiles(opened->folder());
             } catch (const EWordList&) {
                 throw EBadInput(corpus + " holds no search result (" + TFileInfoTable::kFileName +
                                 " is missing)");
@@ -223,17 +306,38 @@ int runWordListCommand(const std::vector<std::string>& args, std::ostream& out, 
                 throw EBadInput(corpus + ": " + e.what());
             }
         } else {
-            const std::vector<std::string> files = listFiles(corpus, subfolders);
+            files = listFiles(corpus, subfolders);
             // The encoding a search of this corpus would read it in.
             const TTextEncoding chosen = textEncodingFromName(setting("TextEncoding"));
             TCorpusSet set;
             set.pathWithMask = corpus;
             set.subfolders = subfolders;
             encoding = decideSearchEncoding(chosen, {set}, setting("ExtentionsToExclude"));
+        }
+        if (dispersion) {
+            TDispersionTable table;
+            TCorpusPassOutcome outcome;
+            {
+                TCorpusWordPass pass(rule, encoding, threads);
+                TConsoleWordListObserver observer(err, errIsTerminal);
+                pass.setObserver(&observer);
+                outcome = countDispersion(pass, files, table);
+            }
+            if (outcome.unreadable > 0)
+                err << outcome.unreadable << " file(s) could not be read and were skipped.\n";
+            if (table.totalWords() == 0) {
+                err << "Nothing Found.\n";
+                return 1;
+            }
+            printDispersion(table, encoding, utf8, out);
+            return 0;
+        }
+        if (!opened || rule != TWordRule::Designed) {
             TWordListOutcome outcome;
             {
                 TWordListBuilder builder(threads);
                 builder.setEncoding(encoding);
+                builder.setWordRule(rule);
                 TConsoleWordListObserver observer(err, errIsTerminal);
                 builder.setObserver(&observer);
                 outcome = builder.build(files);

@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "analysis/CorpusWordList.h"
+#include "analysis/WordListBuilder.h"
 #include "common/TextCodec.h"
 
 namespace corvex {
@@ -27,6 +29,21 @@ const char* wordListUsage();
 TCorpusWordList documentWordList(const std::filesystem::path& folder,
                                  const std::filesystem::path& document, TTextEncoding encoding,
                                  int threads, std::ostream& err, bool errIsTerminal);
+
+// The files a CORPUS argument names (a folder and file mask as search lists it, or the files of
+// a saved document's scanned-file table) and the encoding they are read in: the document's, or
+// what a search of the folder would decide under `setting` (Auto: the TextEncoding setting).
+// std::invalid_argument with the reason for bad input.
+struct TCommandCorpus {
+    std::vector<std::string> files;
+    TTextEncoding encoding = TTextEncoding::Latin1;
+};
+TCommandCorpus commandCorpus(const std::string& corpus, bool subfolders,
+                             TTextEncoding setting = TTextEncoding::Auto);
+
+// A progress bar of a corpus pass on `err` while it is a terminal (nothing otherwise), wiped
+// when the observer goes.
+std::unique_ptr<TWordListObserver> consoleProgress(std::ostream& err, bool terminal);
 
 // "--threads N": N from 1 to 1024; std::invalid_argument with the reason otherwise.
 int parseThreadCount(const std::string& text);
