@@ -28,6 +28,7 @@
 #include "shell/DocumentCheck.h"
 #include "shell/DocumentInfo.h"
 #include "shell/MergeCommand.h"
+#include "shell/NgramCommand.h"
 #include "shell/QueryCommand.h"
 #include "shell/RegManager.h"
 #include "shell/ScratchFolder.h"
@@ -55,6 +56,8 @@ const char* kUsage =
     "       corvex-cli wordlist [--threads N] [-s] [--utf8] CORPUS\n"
     "       corvex-cli segment [--threads N] [--mask M] [--subfolders] SOURCE DEST\n"
     "       corvex-cli merge OUT.cvx IN.cvx...\n"
+    "       corvex-cli wordlist [options] CORPUS\n"
+    "       corvex-cli ngrams [options] CORPUS\n"
     "       corvex-cli --help\n"
     "\n"
     "Every command takes --home DIR (the program folder) and --lang en|ja: the language of\n"
@@ -101,7 +104,8 @@ const char* kUsage =
     "pattern's words; --definition: a query definition text (Query.ttt). --save writes the\n"
     "lines as a CVX document of their own.\n"
     "\n"
-    "TSV output (search and query --format tsv, count, collocation, wordlist): a header line\n"
+    "TSV output (search and query --format tsv, count, collocation, wordlist, ngrams): a header "
+    "line\n"
     "of field names, then one line per row, its fields separated by TAB. Inside a value a\n"
     "backslash, TAB, CR and LF are written \\\\, \\t, \\r and \\n (every other byte as it is),\n"
     "so that each row is one line and distinct values print differently; undo these four\n"
@@ -535,6 +539,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         out << kUsage << "\n"
             << countCommandsUsage() << "\n"
             << wordListUsage() << "\n"
+            << ngramUsage() << "\n"
             << segmentCommandUsage() << "\n"
             << mergeCommandUsage();
         return 0;
@@ -546,6 +551,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (command == "collocation") return runCollocationCommand(rest, out, err, errIsTerminal);
     if (command == "query") return runQueryCommand(rest, out, err);
     if (command == "wordlist") return runWordListCommand(rest, out, err, errIsTerminal);
+    if (command == "ngrams") return runNgramCommand(rest, out, err, errIsTerminal);
     if (command == "segment") return runSegmentCommand(rest, out, err, errIsTerminal);
     if (command == "merge") return runMergeCommand(rest, out, err);
     err << "corvex-cli: unknown command " << command << "\n" << kUsage;
