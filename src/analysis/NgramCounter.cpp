@@ -56,7 +56,7 @@ class TRunWriter {
 class TRunReader {
   public:
     explicit TRunReader(const fs::path& path)
-        : m_path(path), m_file(std::fopen(path.c_str(), "rb")), m_buffer(1 << 18) {
+        : m_path(path), m_file(std::fopen(path.c_str(), "rb")), m_buffer(1 << 16) {
         if (!m_file) fail();
         std::setvbuf(m_file.get(), m_buffer.data(), _IOFBF, m_buffer.size());
     }
@@ -124,6 +124,27 @@ class TMerge {
 
 bool byKey(const TNgramCounter::TRecord& a, const TNgramCounter::TRecord& b) {
     return a.key < b.key;
+}
+
+bool byKeyThenTag(const TNgramCounter::TRecord& a, const TNgramCounter::TRecord& b) {
+    if (a.key != b.key) return a.key < b.key;
+    return a.tag < b.tag;
+}
+
+std::vector<std::unique_ptr<TRunReader>> readersOf(std::vector<fs::path>::const_iterator from,
+                                                   std::vector<fs::path>::const_iterator to) {
+    std::vector<std::unique_ptr<TRunReader>> readers;
+    for (auto it = from; it != to; ++it)
+        readers.push_back(std::make_unique<TRunReader>(*it));
+    return readers;
+}
+
+void removeRuns(std::vector<fs::path>::const_iterator from,
+                std::vector<fs::path>::const_iterator to) {
+    for (auto it = from; it != to; ++it) {
+        std::error_code ec;
+        fs::remove(*it, ec);
+    }
 }
 
 }  // namespace
@@ -238,8 +259,7 @@ void TNgramCounter::spillFileTable(std::unordered_map<std::string, std::int64_t>
     m_runs.push_back(writeRun(records, false));
 }
 
-fs::path TNgramCounter::writeRun(std::vector<TRecord>& records, bool byCount) {
-    std::sort(records.begin(), records.end(), byCount ? byCountThenKey : byKey);
+fs::path TNgramCounter::newRunPath() {
     if (m_folder.empty()) {
         if (m_options.spillFolder.empty())
             throw std::runtime_error(
@@ -251,7 +271,12 @@ fs::path TNgramCounter::writeRun(std::vector<TRecord>& records, bool byCount) {
                                      m_options.spillFolder.string());
         m_folder = pattern;
     }
-    const fs::path path = m_folder / ("run" + std::to_string(m_runsWritten++));
+    return m_folder / ("run" + std::to_string(m_runsWritten++));
+}
+
+fs::path TNgramCounter::writeRun(std::vector<TRecord>& records, bool byCount) {
+    std::sort(records.begin(), records.end(), byCount ? byCountThenKey : byKey);
+    const fs::path path = newRunPath();
     TRunWriter writer(path);
     for (const TRecord& r : records)
         writer.put(r);
@@ -259,6 +284,36 @@ fs::path TNgramCounter::writeRun(std::vector<TRecord>& records, bool byCount) {
     records.clear();
     records.shrink_to_fit();
     return path;
+}
+
+void TNgramCounter::narrowRuns(std::vector<fs::path>& runs, bool byCount) {
+    while (runs.size() > kMaxFanIn) {
+        const auto from = runs.begin();
+        const auto to = runs.begin() + static_cast<std::ptrdiff_t>(kMaxFanIn);
+        TMerge merge(readersOf(from, to), byCount ? byCountThenKey : byKeyThenTag);
+        const fs::path path = newRunPath();
+        TRunWriter writer(path);
+        TRecord r, current;
+        bool have = false;
+        while (!merge.empty()) {
+            merge.pop(r);
+            // Records of one n-gram and one file's runs (or of none) become one.
+            if (!byCount && have && r.key == current.key && r.tag == current.tag) {
+                current.count += r.count;
+                current.range += r.range;
+                continue;
+            }
+            if (have) writer.put(current);
+            current = std::move(r);
+            r = TRecord();
+            have = true;
+        }
+        if (have) writer.put(current);
+        writer.close();
+        removeRuns(from, to);
+        runs.erase(from, to);
+        runs.push_back(path);
+    }
 }
 
 std::int64_t TNgramCounter::rows(const std::function<void(const TNgramRow&)>& onRow) {
@@ -284,10 +339,8 @@ std::int64_t TNgramCounter::rows(const std::function<void(const TNgramRow&)>& on
         }
     } else {
         if (!m_table.empty()) spillSharedTable();
-        std::vector<std::unique_ptr<TRunReader>> readers;
-        for (const fs::path& run : m_runs)
-            readers.push_back(std::make_unique<TRunReader>(run));
-        TMerge merge(std::move(readers), byKey);
+        narrowRuns(m_runs, false);
+        TMerge merge(readersOf(m_runs.begin(), m_runs.end()), byKey);
         TRecord r, next;
         std::vector<std::uint32_t> tags;
         while (!merge.empty()) {
@@ -307,10 +360,7 @@ std::int64_t TNgramCounter::rows(const std::function<void(const TNgramRow&)>& on
             keep(std::move(r));
             r = TRecord();
         }
-        for (const fs::path& run : m_runs) {
-            std::error_code ec;
-            fs::remove(run, ec);
-        }
+        removeRuns(m_runs.begin(), m_runs.end());
         m_runs.clear();
     }
     m_table = TTable();
@@ -329,10 +379,8 @@ std::int64_t TNgramCounter::rows(const std::function<void(const TNgramRow&)>& on
         return n;
     }
     if (!kept.empty()) countRuns.push_back(writeRun(kept, true));
-    std::vector<std::unique_ptr<TRunReader>> readers;
-    for (const fs::path& run : countRuns)
-        readers.push_back(std::make_unique<TRunReader>(run));
-    TMerge merge(std::move(readers), byCountThenKey);
+    narrowRuns(countRuns, true);
+    TMerge merge(readersOf(countRuns.begin(), countRuns.end()), byCountThenKey);
     TRecord r;
     while (!merge.empty()) {
         merge.pop(r);
@@ -342,10 +390,7 @@ std::int64_t TNgramCounter::rows(const std::function<void(const TNgramRow&)>& on
         onRow(row);
         ++n;
     }
-    for (const fs::path& run : countRuns) {
-        std::error_code ec;
-        fs::remove(run, ec);
-    }
+    removeRuns(countRuns.begin(), countRuns.end());
     return n;
 }
 

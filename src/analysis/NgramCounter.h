@@ -86,8 +86,14 @@ class TNgramCounter {
 
     // Adds a file's own table to the shared one (under the lock).
     void addFileTable(const std::unordered_map<std::string, std::int64_t>& table);
-    // Writes records sorted by key as a run; gives its path.
+    // Runs are merged at most this many at a time (each reader holds a buffer): more are first
+    // merged in groups into fewer, longer runs.
+    static constexpr std::size_t kMaxFanIn = 64;
+
+    std::filesystem::path newRunPath();
+    // Writes records sorted (by key, or by count then key) as a run; gives its path.
     std::filesystem::path writeRun(std::vector<TRecord>& records, bool byCount);
+    void narrowRuns(std::vector<std::filesystem::path>& runs, bool byCount);
     void spillSharedTable();
     void spillFileTable(std::unordered_map<std::string, std::int64_t>& table, std::size_t file);
 

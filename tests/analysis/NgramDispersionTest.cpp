@@ -125,12 +125,18 @@ TEST(Ngrams, RunsOnDiskGiveTheRowsOfMemory) {
         ngramRows(paths, o, TWordRule::Designed, TTextEncoding::Latin1, 2, &runs);
     EXPECT_EQ(runs, 0);
     ASSERT_GT(inMemory.size(), 1000u);
-    o.memoryBudget = 256 * 1024;
     o.spillFolder = dir.path();
-    for (int threads : {1, 2}) {
-        EXPECT_EQ(ngramRows(paths, o, TWordRule::Designed, TTextEncoding::Latin1, threads, &runs),
-                  inMemory);
-        EXPECT_GT(runs, 12);
+    // 256 KB: a big file's own runs, the shared table's and the kept rows' runs; 24 KB: more
+    // runs than one merge takes, merged in groups first.
+    for (std::size_t budget : {256 * 1024, 24 * 1024}) {
+        o.memoryBudget = budget;
+        for (int threads : {1, 2}) {
+            EXPECT_EQ(
+                ngramRows(paths, o, TWordRule::Designed, TTextEncoding::Latin1, threads, &runs),
+                inMemory)
+                << budget << " bytes, " << threads << " threads";
+            EXPECT_GT(runs, budget < 100 * 1024 ? 64 : 12);
+        }
     }
     // The runs went with the count.
     int left = 0;
