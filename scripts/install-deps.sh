@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-svg-dev
   qt6-tools-dev qt6-l10n-tools
-  libsqlite3-dev sqlite3 zlib1g-dev libicu-dev
+  libsqlite3-dev sqlite3 zlib1g-dev libdeflate-dev libicu-dev
   mecab libmecab-dev mecab-ipadic-utf8
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

@@ -1,5 +1,6 @@
 #include "shell/ArchiveReader.h"
 
+#include <libdeflate.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -88,30 +89,30 @@ constexpr std::int64_t kParallelBlocks = 8;
 constexpr std::size_t kBlocksPerLane = 4;
 constexpr std::size_t kRoundBytes = std::size_t{8} << 20;
 
-// One inflate state reused for every block, and the two block buffers.
+// One decompressor reused for every block, and the two block buffers. A block is one whole
+// zlib stream inflated in one call by libdeflate, its Adler-32 checked as zlib checks it: with
+// zlib's streaming inflate a count over a document of 560,000 lines took a fifth more
+// processor time.
 struct TArchiveReader::TBuffers {
     explicit TBuffers(std::int32_t blockSize)
         : stored(compressCapacity(blockSize)), plain(static_cast<std::size_t>(blockSize)) {
-        if (inflateInit(&z) != Z_OK) throw EArchiver::couldNotUncompress();
+        if (!d) throw EArchiver::couldNotUncompress();
     }
-    ~TBuffers() { inflateEnd(&z); }
+    ~TBuffers() { libdeflate_free_decompressor(d); }
     TBuffers(const TBuffers&) = delete;
     TBuffers& operator=(const TBuffers&) = delete;
 
-    // Inflates one complete zlib stream into at most `cap` bytes.
+    // Inflates one complete zlib stream into at most `cap` bytes; bytes after the stream's end
+    // are ignored, as zlib's inflate ignores them.
     std::size_t inflateBlock(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
                              std::size_t cap) {
-        if (inflateReset(&z) != Z_OK) throw EArchiver::couldNotUncompress();
-        z.next_in = const_cast<Bytef*>(in);
-        z.avail_in = static_cast<uInt>(n);
-        z.next_out = out;
-        z.avail_out = static_cast<uInt>(cap);
-        const int rc = inflate(&z, Z_FINISH);
-        if (rc != Z_STREAM_END) throw EArchiver::couldNotUncompress();
-        return cap - z.avail_out;
+        std::size_t got = 0;
+        if (libdeflate_zlib_decompress(d, in, n, out, cap, &got) != LIBDEFLATE_SUCCESS)
+            throw EArchiver::couldNotUncompress();
+        return got;
     }
 
-    z_stream z{};
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
     std::vector<std::uint8_t> stored;
     std::vector<std::uint8_t> plain;
 };
@@ -183,8 +184,7 @@ std::size_t TArchiveReader::readBlockWith(TBuffers& b, std::int64_t head, std::i
     if (head + headSize + len > m_source.size()) throw EArchiver::truncatedMember(m_shownPath);
     const auto ulen = static_cast<std::size_t>(len);
     m_source.readAt(b.stored.data(), ulen, head + headSize);
-    if (static_cast<std::uint32_t>(::crc32(0L, b.stored.data(), static_cast<uInt>(ulen))) != crc)
-        throw EArchiver::badCrc();
+    if (libdeflate_crc32(0, b.stored.data(), ulen) != crc) throw EArchiver::badCrc();
     if (next) *next = head + headSize + len;
     if (L >= 0) return b.inflateBlock(b.stored.data(), ulen, out, blockSize);
     std::memcpy(out, b.stored.data(), ulen);

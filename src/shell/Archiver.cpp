@@ -1,6 +1,7 @@
 #include "shell/Archiver.h"
 
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,7 +99,7 @@ std::size_t readSome(int fd, void* buf, std::size_t n, const fs::path& path) {
 }
 
 std::uint32_t crcOf(const std::uint8_t* data, std::size_t n) {
-    return static_cast<std::uint32_t>(::crc32(0L, data, static_cast<uInt>(n)));
+    return libdeflate_crc32(0, data, n);
 }
 
 // One deflate state reused for every block: deflateReset gives the same stream as a fresh
