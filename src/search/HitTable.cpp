@@ -180,8 +180,8 @@ void THitTable::open(const std::filesystem::path& folder) {
     }
 }
 
-void THitTable::checkRows(std::chrono::milliseconds budget) {
-    checkTableRows(m_db, kHitLayout, budget);
+void THitTable::checkRows(std::chrono::milliseconds budget, bool values) {
+    checkTableRows(m_db, kHitLayout, budget, values);
 }
 
 void THitTable::openTable(const std::filesystem::path& file, std::string table) {
@@ -284,48 +284,119 @@ void THitTable::appendRecord(TRecordBuilder& builder, const THitRowView& r, std:
     builder.finishTo(out);
 }
 
+namespace {
+
+// Reads field `field` of the hit table from column `col` into the row: every value is moved into
+// its field's range here, so that no arithmetic on a row can overflow whatever a document's
+// file holds.
+void readHitField(const TSqliteStmt& s, int col, int field, THitRow& r) {
+    const TFieldLayout& f = kHitLayout.fields[static_cast<std::size_t>(field)];
+    auto integer = [&] { return f.clamp(s.columnInt(col)); };
+    auto text = [&](std::string& into) { into.assign(cutToField(s.columnView(col), f.size)); };
+    constexpr int kLeft = 13, kLeftPos = 18, kRight = 23, kRightPos = 28;
+    switch (field) {
+        case 0:
+            r.id = integer();
+            return;
+        case 1:
+            r.mark = integer() != 0;
+            return;
+        case 2:
+            text(r.concordanceLine);
+            return;
+        case 3:
+            r.fileId = integer();
+            return;
+        case 4:
+            r.lineNo = integer();
+            return;
+        case 5: {
+            const double pos = s.columnDouble(col);
+            r.filePos = std::isfinite(pos) && std::abs(pos) <= 9007199254740992.0 ? pos : 0;
+            return;
+        }
+        case 6:
+            text(r.primaryKeyword);
+            return;
+        case 7:
+            r.primaryKeywordBytePos = integer();
+            return;
+        case 8:
+            text(r.secondaryKeyword);
+            return;
+        case 9:
+            r.secondaryKeywordPos = integer();
+            return;
+        case 10:
+            r.secondaryKeywordLinePos = integer();
+            return;
+        case 11:
+            r.wordCountBetweenKeywords = integer();
+            return;
+        case 12:
+            r.hasUserNote = !s.isNull(col);
+            text(r.userNote);
+            return;
+        case 33:
+            r.corpusNo = integer();
+            return;
+        case 34:
+            text(r.pkRightDelimiters);
+            return;
+        default:
+            break;
+    }
+    const auto k = [&](int first) { return static_cast<std::size_t>(field - first); };
+    if (field < kLeftPos)
+        text(r.collocateL[k(kLeft)]);
+    else if (field < kRight)
+        r.collocateLStartPos[k(kLeftPos)] = integer();
+    else if (field < kRightPos)
+        text(r.collocateR[k(kRight)]);
+    else
+        r.collocateRStartPos[k(kRightPos)] = integer();
+}
+
+}  // namespace
+
 THitRow THitTable::readRow(const TSqliteStmt& s) {
-    // Every value is moved into its field's range here, so that no arithmetic on a row can
-    // overflow whatever a document's file holds.
-    const auto& f = kHitLayout.fields;
     THitRow r;
-    int i = 0;
-    auto integer = [&] {
-        const std::int64_t v = f[static_cast<std::size_t>(i)].clamp(s.columnInt(i));
-        ++i;
-        return v;
-    };
-    auto text = [&] {
-        std::string t = fieldText(s, i, f[static_cast<std::size_t>(i)].size);
-        ++i;
-        return t;
-    };
-    r.id = integer();
-    r.mark = integer() != 0;
-    r.concordanceLine = text();
-    r.fileId = integer();
-    r.lineNo = integer();
-    const double pos = s.columnDouble(i++);
-    r.filePos = std::isfinite(pos) && std::abs(pos) <= 9007199254740992.0 ? pos : 0;
-    r.primaryKeyword = text();
-    r.primaryKeywordBytePos = integer();
-    r.secondaryKeyword = text();
-    r.secondaryKeywordPos = integer();
-    r.secondaryKeywordLinePos = integer();
-    r.wordCountBetweenKeywords = integer();
-    r.hasUserNote = !s.isNull(i);
-    r.userNote = text();
-    for (auto& c : r.collocateL)
-        c = text();
-    for (auto& p : r.collocateLStartPos)
-        p = integer();
-    for (auto& c : r.collocateR)
-        c = text();
-    for (auto& p : r.collocateRStartPos)
-        p = integer();
-    r.corpusNo = integer();
-    r.pkRightDelimiters = text();
+    const int n = static_cast<int>(kHitLayout.fields.size());
+    for (int i = 0; i < n; ++i)
+        readHitField(s, i, i, r);
     return r;
+}
+
+int THitTable::fieldIndex(std::string_view name) {
+    const auto& f = kHitLayout.fields;
+    for (std::size_t i = 0; i < f.size(); ++i)
+        if (name == f[i].name) return static_cast<int>(i);
+    return -1;
+}
+
+void THitTable::forEachCheckedRow(std::vector<int> fields,
+                                  const std::function<void(THitRow&)>& each) {
+    // ID first: the rows' order and the name of a row in a message.
+    std::erase(fields, 0);
+    fields.insert(fields.begin(), 0);
+    std::string columns;
+    for (int f : fields)
+        columns += (columns.empty() ? "" : ", ") +
+                   sqlIdentifier(kHitLayout.fields.at(static_cast<std::size_t>(f)).name);
+    auto select =
+        m_db.prepare("SELECT " + columns + " FROM " + sqlIdentifier(m_table) + " ORDER BY ID");
+    sqlite3_stmt* stmt = select.handle();
+    const int n = static_cast<int>(fields.size());
+    while (select.step()) {
+        THitRow row;
+        const std::int64_t id = sqlite3_column_int64(stmt, 0);
+        for (int c = 0; c < n; ++c) {
+            const int field = fields[static_cast<std::size_t>(c)];
+            checkValue(stmt, c, kHitLayout, static_cast<std::size_t>(field), id);
+            readHitField(select, c, field, row);
+        }
+        each(row);
+    }
 }
 
 void THitTable::append(const std::vector<THitRow>& rows) {

@@ -59,7 +59,8 @@ class THitTable {
     // The table the statements name ("Result" unless opened otherwise).
     const std::string& tableName() const { return m_table; }
     // The integrity and every value of the open table (EDamagedTable).
-    void checkRows(std::chrono::milliseconds budget = kTableCheckBudget);
+    // With `values` false, the integrity only (see checkTableRows).
+    void checkRows(std::chrono::milliseconds budget = kTableCheckBudget, bool values = true);
     void close() { m_db.close(); }
     bool isOpen() const { return m_db.isOpen(); }
     TSqliteDb& db() { return m_db; }
@@ -93,6 +94,14 @@ class THitTable {
     // Reads a row from a statement that selects fieldNames() in order; every value is clamped
     // into its field's range and every text cut to its field's size.
     static THitRow readRow(const TSqliteStmt& stmt);
+    // The place of a field in fieldNames() (0 for ID); -1 for a name that is none.
+    static int fieldIndex(std::string_view name);
+    // Every row in ID order with the fields at `fields` (places in fieldNames()) read as
+    // readRow reads them and every other field left as a new row has it; each value read is
+    // checked as checkRows checks it (EDamagedTable for the first that does not fit), so that a
+    // table whose open left the value check to its reads is looked through in the same pass.
+    // Only the fields read cost time: a count of one field reads one of the 35.
+    void forEachCheckedRow(std::vector<int> fields, const std::function<void(THitRow&)>& each);
     // Settings for the run folder's working tables: their durable copy is the saved document,
     // so commits need not reach the disk.
     static void useFastWrites(TSqliteDb& db);

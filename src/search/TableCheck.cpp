@@ -62,33 +62,37 @@ std::string kindName(TFieldKind kind) {
 // range, a Boolean other than 0 or 1, a number beyond 2^53, a text (or a number written out)
 // longer than its field. Null fits every field.
 bool misfits(sqlite3_stmt* row, int i, const TFieldLayout& f) {
-    const int type = sqlite3_column_type(row, i);
+    // One call to the statement, the rest on its value: a statement call costs a check of the
+    // statement and of the connection's state each time, a third of a row check when the 35
+    // fields of a hit row are looked at (the connection is used by one thread).
+    sqlite3_value* value = sqlite3_column_value(row, i);
+    const int type = sqlite3_value_type(value);
     if (type == SQLITE_NULL) return false;
     switch (f.kind) {
         case TFieldKind::Key:
         case TFieldKind::Integer: {
             if (type != SQLITE_INTEGER) return true;
-            const std::int64_t v = sqlite3_column_int64(row, i);
+            const std::int64_t v = sqlite3_value_int64(value);
             return v < f.min || v > f.max;
         }
         case TFieldKind::Boolean: {
             if (type != SQLITE_INTEGER) return true;
-            const std::int64_t v = sqlite3_column_int64(row, i);
+            const std::int64_t v = sqlite3_value_int64(value);
             return v != 0 && v != 1;
         }
         case TFieldKind::Real: {
             constexpr double kExact = 9007199254740992.0;  // 2^53
             if (type == SQLITE_INTEGER) {
-                const std::int64_t v = sqlite3_column_int64(row, i);
+                const std::int64_t v = sqlite3_value_int64(value);
                 constexpr std::int64_t kExactInt = std::int64_t{1} << 53;
                 return v > kExactInt || v < -kExactInt;
             }
             if (type != SQLITE_FLOAT) return true;
-            return !(std::fabs(sqlite3_column_double(row, i)) <= kExact);
+            return !(std::fabs(sqlite3_value_double(value)) <= kExact);
         }
         case TFieldKind::Text:
             // The bytes of the value as stored, or of a number as SQLite writes it out.
-            return static_cast<std::size_t>(sqlite3_column_bytes(row, i)) > f.size;
+            return static_cast<std::size_t>(sqlite3_value_bytes(value)) > f.size;
     }
     return false;
 }
@@ -221,7 +225,24 @@ void checkTableSchema(TSqliteDb& db, const TTableLayout& layout) {
     }
 }
 
-void checkTableRows(TSqliteDb& db, const TTableLayout& layout, std::chrono::milliseconds budget) {
+namespace {
+
+EDamagedTable misfitError(const TTableLayout& layout, std::size_t field, std::int64_t key) {
+    const TFieldLayout& f = layout.fields[std::min(field, layout.fields.size() - 1)];
+    return EDamagedTable(layout.fileName, std::string(f.name) + " of the row with " +
+                                              layout.fields.front().name + " " +
+                                              std::to_string(key) + " " + misfitText(f));
+}
+
+}  // namespace
+
+void checkValue(sqlite3_stmt* row, int column, const TTableLayout& layout, std::size_t field,
+                std::int64_t key) {
+    if (misfits(row, column, layout.fields[field])) throw misfitError(layout, field, key);
+}
+
+void checkTableRows(TSqliteDb& db, const TTableLayout& layout, std::chrono::milliseconds budget,
+                    bool values) {
     const auto start = std::chrono::steady_clock::now();
     try {
         TSqliteDeadline deadline(db, budget);
@@ -258,6 +279,7 @@ void checkTableRows(TSqliteDb& db, const TTableLayout& layout, std::chrono::mill
         return;  // out of time: the reads still clamp
     }
 
+    if (!values) return;
     const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start);
     if (spent >= budget) return;
@@ -348,10 +370,7 @@ void checkTableRows(TSqliteDb& db, const TTableLayout& layout, std::chrono::mill
             }
         }
         if (!part.found) continue;
-        const TFieldLayout& f = layout.fields[std::min(part.field, layout.fields.size() - 1)];
-        throw EDamagedTable(layout.fileName, std::string(f.name) + " of the row with " + key.name +
-                                                 " " + std::to_string(part.id) + " " +
-                                                 misfitText(f));
+        throw misfitError(layout, part.field, part.id);
     }
 }
 

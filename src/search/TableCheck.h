@@ -11,6 +11,11 @@
 namespace corvex {
 
 class TSqliteDb;
+}  // namespace corvex
+
+struct sqlite3_stmt;
+
+namespace corvex {
 
 // What a field of a table holds, and so which values it may take.
 enum class TFieldKind {
@@ -69,7 +74,16 @@ class EDamagedTable : public std::runtime_error {
 //
 // Both throw EDamagedTable naming the file and the first problem found.
 void checkTableSchema(TSqliteDb& db, const TTableLayout& layout);
-void checkTableRows(TSqliteDb& db, const TTableLayout& layout, std::chrono::milliseconds budget);
+// With `values` false only the integrity check runs: for a table whose every read checks the
+// values it reads (checkValue), so that the rows are looked through once.
+void checkTableRows(TSqliteDb& db, const TTableLayout& layout, std::chrono::milliseconds budget,
+                    bool values = true);
+
+// The value check of checkTableRows for one value a read takes: column `column` of the row the
+// statement stands on, read as field `field` of the layout, of the row with key `key`. Throws
+// the EDamagedTable checkTableRows throws for that value when it does not fit.
+void checkValue(sqlite3_stmt* row, int column, const TTableLayout& layout, std::size_t field,
+                std::int64_t key);
 
 // The affinity SQLite gives a declared type: "INTEGER", "TEXT", "BLOB", "REAL" or "NUMERIC".
 std::string_view typeAffinity(std::string_view declaredType);

@@ -157,19 +157,52 @@ std::unique_ptr<TOpenedSearchDocument> openDocument(const std::string& document)
 }
 
 // The lines of an opened document, read from its table at every pass over them: a document of
-// any size is counted without holding its rows.
+// any size is counted without holding its rows. Only the fields a count reads are read (and
+// checked); the others stay empty.
 class TDocumentLines final : public TCollocationLines {
   public:
-    explicit TDocumentLines(TOpenedSearchDocument& document) : m_document(document) {}
+    TDocumentLines(TOpenedSearchDocument& document, std::vector<int> fields)
+        : m_document(document), m_fields(std::move(fields)) {}
     std::int64_t lineCount() const override { return m_document.rowCount(); }
     void forEachHit(const THitVisitor& visit) const override {
-        m_document.forEachRow([&](THitRow& row) { visit(row); });
+        m_document.forEachRow(m_fields, [&](THitRow& row) { visit(row); });
     }
     TTextEncoding encoding() const override { return m_document.encoding(); }
 
   private:
     TOpenedSearchDocument& m_document;
+    std::vector<int> m_fields;
 };
+
+// The hit table's field of a word position (0 = 5L ... 5 = PK ... 10 = 5R).
+int positionField(int position) {
+    if (position == kPKIndex) return THitTable::fieldIndex("PrimaryKeyword");
+    const int n = position < kPKIndex ? kPKIndex - position : position - kPKIndex;
+    const std::string name = "Collocate" + std::to_string(n) + (position < kPKIndex ? "L" : "R");
+    return THitTable::fieldIndex(name);
+}
+
+std::vector<int> positionFields(const std::vector<int>& positions) {
+    std::vector<int> fields;
+    for (int p : positions)
+        fields.push_back(positionField(p));
+    return fields;
+}
+
+std::vector<int> allPositionFields() {
+    std::vector<int> all;
+    for (int p = 0; p < kPositionCount; ++p)
+        all.push_back(p);
+    return positionFields(all);
+}
+
+// The hit table's field of a frequency code (RD, 5L..1L, 1R..5R, PrimaryKeyword,
+// SecondaryKeyword).
+int codeField(const std::string& code) {
+    if (code == "RD") return THitTable::fieldIndex("PKRightDelimiters");
+    if (code == "PrimaryKeyword" || code == "SecondaryKeyword") return THitTable::fieldIndex(code);
+    return THitTable::fieldIndex("Collocate" + code);
+}
 
 // Writes the TSV lines; texts as corpus bytes or as UTF-8.
 class TTsvWriter {
@@ -286,7 +319,9 @@ int runCountCommand(const std::vector<std::string>& args, std::ostream& out, std
         const TCountOptions o = parseCount(args);
         checkDictionaries(o.common.dictionaries);
         const auto doc = openDocument(o.common.document);
-        const TDocumentLines lines(*doc);
+        const TDocumentLines lines(*doc, o.mode == TCountOptions::TMode::Field
+                                             ? std::vector<int>{codeField(o.code)}
+                                             : positionFields(o.positions));
 
         std::string caption;
         const TCountTable* table = nullptr;
@@ -416,7 +451,7 @@ int runCollocationCommand(const std::vector<std::string>& args, std::ostream& ou
                 throw EBadInput(common.document + ": " + e.what());
             }
         }
-        const TDocumentLines lines(*doc);
+        const TDocumentLines lines(*doc, allPositionFields());
         TTsvWriter tsv(out, common.utf8, doc->encoding());
 
         if (picture > 0) {

@@ -101,7 +101,11 @@ void guardExtraction(TArchiver& archive, const fs::path& document, const fs::pat
     });
 }
 
-void unpackDocument(const fs::path& document, const fs::path& folder) {
+std::string damagedTableProblem(const std::string& what) {
+    return tableProblem(what);
+}
+
+void unpackDocument(const fs::path& document, const fs::path& folder, THitTableCheck check) {
     const std::string shown = document.string();
     TArchiver archive;
     try {
@@ -120,10 +124,24 @@ void unpackDocument(const fs::path& document, const fs::path& folder) {
         throw EDamagedDocument(shown, archiveProblem(e, archive.failedMember()));
     }
     archive.close();
-    checkDocumentTables(folder, shown);
+    checkDocumentTables(folder, shown, check);
 }
 
-void checkDocumentTables(const fs::path& folder, const std::string& document) {
+void checkHitTableIntegrity(const fs::path& folder, const std::string& document) {
+    try {
+        TSqliteDb db(folder / THitTable::kFileName, TSqliteDb::TOpen::ReadOnly);
+        db.harden();
+        db.setTimeBudget(kTableReadBudget);
+        checkTableRows(db, THitTable::layout(), kTableCheckBudget, false);
+    } catch (const EDamagedTable& e) {
+        throw EDamagedDocument(document, tableProblem(e.what()));
+    } catch (const ESqlite& e) {
+        throw EDamagedDocument(document, tableProblem(e.what()));
+    }
+}
+
+void checkDocumentTables(const fs::path& folder, const std::string& document,
+                         THitTableCheck check) {
     std::error_code ec;
     // Every result has its hit table; without it there is nothing to show.
     if (!fs::exists(folder / THitTable::kFileName, ec))
@@ -132,7 +150,8 @@ void checkDocumentTables(const fs::path& folder, const std::string& document) {
         {
             THitTable hits;
             hits.open(folder);
-            hits.checkRows();
+            if (check != THitTableCheck::Deferred)
+                hits.checkRows(kTableCheckBudget, check == THitTableCheck::Whole);
         }
         if (fs::exists(folder / TFileInfoTable::kFileName, ec)) {
             TFileInfoTable files;

@@ -57,12 +57,27 @@ void guardExtraction(TArchiver& archive, const std::filesystem::path& document,
 // then the tables checked. EDamagedDocument naming the document and what is wrong (a header
 // that is no archive's included); EArchiver when the file cannot be opened or another save holds
 // it (its text names the document).
-void unpackDocument(const std::filesystem::path& document, const std::filesystem::path& folder);
+// How much of Result.dat's row check the open does (its schema is always checked first):
+// - Whole: the integrity and every value;
+// - Integrity: the values are left to the reads, each checking the values it reads
+//   (THitTable::forEachCheckedRow), so that a command reading the rows once looks at each
+//   value once;
+// - Deferred: the integrity is left to the opener as well (checkHitTableIntegrity), who runs it
+//   beside its read and uses nothing read before it passed.
+enum class THitTableCheck { Whole, Integrity, Deferred };
+void unpackDocument(const std::filesystem::path& document, const std::filesystem::path& folder,
+                    THitTableCheck check = THitTableCheck::Whole);
 
 // The window's open: the tables a document left in the folder after extraction, Result.dat
 // (which every result has) and FileInfo.dat where it is, checked as files from outside (their
 // schema, integrity and values). EDamagedDocument naming `document`.
-void checkDocumentTables(const std::filesystem::path& folder, const std::string& document);
+void checkDocumentTables(const std::filesystem::path& folder, const std::string& document,
+                         THitTableCheck check = THitTableCheck::Whole);
+// The integrity part of Result.dat's check in `folder` on a connection of its own, as
+// checkDocumentTables makes it (EDamagedDocument naming `document`).
+void checkHitTableIntegrity(const std::filesystem::path& folder, const std::string& document);
+// The message of a table that is not what a result holds, as the checks above give it.
+std::string damagedTableProblem(const std::string& what);
 
 // The whole document where it lies, without writing a byte anywhere: the archive, every
 // block of every member (CRC, sizes, inflation into one block at a time), file.inf (parsed,

@@ -58,21 +58,27 @@ class TOpenedSearchDocument {
 
     // The folder of the unpacked members.
     const std::filesystem::path& folder() const;
-    std::int64_t rowCount() const { return m_rows; }
+    // The rows the table holds (counted when first asked for).
+    std::int64_t rowCount();
     // Every hit row in ID order; a failure to read one is EBadDocument, and what `each` throws
-    // comes through as it is.
+    // comes through as it is. The values are checked as they are read (a value that does not
+    // fit its field is EBadDocument naming the document as its open would).
     void forEachRow(const TEachRow& each);
+    // The same with only the fields at `fields` (places in THitTable::fieldNames()) read and
+    // checked, the others left empty: what a count of a few fields needs.
+    void forEachRow(const std::vector<int>& fields, const TEachRow& each);
     // The document's encoding (documentEncoding: its record, or decided once from its lines
     // under the TextEncoding setting of the program folder).
     TTextEncoding encoding() const { return m_encoding; }
     // The document information, holding the record of the encoding.
     TDocumentInfo& info();
 
-  private:
     struct TOpen;
+
+  private:
     std::string m_document;
     std::unique_ptr<TOpen> m_open;
-    std::int64_t m_rows = 0;
+    std::int64_t m_rows = -1;
     TTextEncoding m_encoding = TTextEncoding::Latin1;
 };
 

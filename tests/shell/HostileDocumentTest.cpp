@@ -120,26 +120,80 @@ TEST(HostileDocument, CommandLineInfoAndMembersNameTheDocumentAndTheFault) {
     }
 }
 
-// Every command that reads a document's tables refuses them the same way.
+// Every command that reads a document's tables refuses them the same way. count and
+// collocation check the values of the fields they read as they read them (and never read the
+// others): a value out of its range in a field they do not read changes nothing they print.
 TEST(HostileDocument, EveryCommandLineCommandRefusesThemAlike) {
     TTempDir home;
-    const std::vector<std::vector<std::string>> commands = {
-        {"count", "--field", "1R"},
-        {"collocation"},
-        {"query", "--words", "cat", "--positions", "1R"},
-        {"wordlist"},
+    const std::vector<std::pair<std::vector<std::string>, bool>> commands = {
+        {{"count", "--field", "1R"}, false},
+        {{"collocation"}, false},
+        {{"query", "--words", "cat", "--positions", "1R"}, true},
+        {{"wordlist"}, true},
     };
-    for (const auto& command : commands) {
+    for (const auto& [command, readsEveryField] : commands) {
         for (const auto& c : kCases) {
             SCOPED_TRACE(command[0] + " " + c.file);
             const std::string doc = (kHostile / c.file).string();
             std::vector<std::string> args = command;
             args.insert(args.end(), {doc, "--home", home.path().string()});
             std::ostringstream out, err;
-            EXPECT_EQ(corvexCli(args, out, err, false), 2);
+            const int status = corvexCli(args, out, err, false);
+            if (!readsEveryField && std::string(c.file) == "extreme-integer.cvx") {
+                EXPECT_EQ(status, 0) << err.str();
+                EXPECT_NE(out.str(), "");
+                continue;
+            }
+            EXPECT_EQ(status, 2);
             EXPECT_NE(err.str().find(doc + ": " + c.cli), std::string::npos) << err.str();
             EXPECT_EQ(out.str(), "");
         }
+    }
+}
+
+// A value that does not fit a field count or collocation reads is found as the rows are read
+// and refuses the document as its open check would, with nothing printed.
+TEST(HostileDocument, CountsRefuseAValueTheyReadThatDoesNotFit) {
+    TTempDir home, dir, makerHome;
+    struct TCase {
+        const char* update;
+        const char* problem;
+        std::vector<std::string> command;
+    } cases[] = {
+        {"UPDATE Result SET Collocate1R = 'abcdefghijklmnopqrstuvwxyz' WHERE ID = 2",
+         "damaged document: Result.dat: Collocate1R of the row with ID 2 is longer than its "
+         "field (20 bytes)",
+         {"count", "--field", "1R"}},
+        {"UPDATE Result SET Collocate2L = zeroblob(30) WHERE ID = 3",
+         "damaged document: Result.dat: Collocate2L of the row with ID 3 is longer than its "
+         "field (20 bytes)",
+         {"collocation"}},
+        {"UPDATE Result SET PrimaryKeyword = 'abcdefghijklmnopqrstuvwxyz0123456789' WHERE ID = 1",
+         "damaged document: Result.dat: PrimaryKeyword of the row with ID 1 is longer than its "
+         "field (30 bytes)",
+         {"count", "--words", "PK,1R"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.update);
+        const fs::path doc = dir.path() / "damaged.cvx";
+        {
+            TDataModule1 dm(makerHome.path());
+            dm.prepareFolders();
+            fillRunFolder(dm, 5, "cat");
+            dm.document().hitTable().db().exec(c.update);
+            dm.document().documentInfo().save(dm.document().runFolder().infoPath());
+            dm.document().hitTable().close();
+            dm.document().fileInfoTable().close();
+            dm.document().runFolder().packFull(doc);
+            dm.document().clearRunFolder();
+        }
+        std::vector<std::string> args = c.command;
+        args.insert(args.end(), {doc.string(), "--home", home.path().string()});
+        std::ostringstream out, err;
+        EXPECT_EQ(corvexCli(args, out, err, false), 2);
+        EXPECT_EQ(err.str(), "corvex-cli: " + doc.string() + ": " + c.problem + "\n");
+        EXPECT_EQ(out.str(), "");
+        fs::remove(doc);
     }
 }
 
