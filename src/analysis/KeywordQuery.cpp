@@ -103,15 +103,13 @@ std::int64_t TKeywordQuery::runWordQuery(const std::vector<int>& positions,
     const std::int64_t lines = run();
 
     m_markPositions = TWordMarks::markPositions(positions);
-    std::vector<THitRow> rows;
-    for (auto& r : m_table.rows())
-        rows.push_back(std::move(r.hit));
     // The items are folded as the query's value is (counted items already are).
     std::vector<std::string> folded = items;
     for (auto& item : folded)
         foldCountedWord(item, m_encoding);
     try {
-        m_wordMarks.mark(rows, m_markPositions, TWordMarks::expression(folded), true, m_encoding);
+        m_wordMarks.mark(queryRows(), m_markPositions, TWordMarks::expression(folded), true,
+                         m_encoding);
     } catch (const ERegExpParser&) {
         // An item that is no expression marks nothing; the query result stands.
         m_wordMarks.clear();
@@ -128,11 +126,14 @@ std::int64_t TKeywordQuery::runDefined(const TCountRequest& count,
 void TKeywordQuery::markWords(const std::vector<int>& positions, const std::string& pattern,
                               bool fold) {
     m_markPositions = TWordMarks::markPositions(positions);
-    std::vector<THitRow> rows;
-    if (m_table.isOpen())
-        for (auto& r : m_table.rows())
-            rows.push_back(std::move(r.hit));
-    m_wordMarks.mark(rows, m_markPositions, pattern, fold, m_encoding);
+    m_wordMarks.mark(queryRows(), m_markPositions, pattern, fold, m_encoding);
+}
+
+std::function<void(const TWordMarks::TRowVisitor&)> TKeywordQuery::queryRows() {
+    // The rows are read from the table as they are marked, none held.
+    return [this](const TWordMarks::TRowVisitor& visit) {
+        if (m_table.isOpen()) m_table.forEachRow([&](TQueryResultRow& r) { visit(r.hit); });
+    };
 }
 
 std::int64_t TKeywordQuery::runPatternQuery() {

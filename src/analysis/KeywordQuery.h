@@ -104,6 +104,8 @@ class TKeywordQuery {
     std::int64_t runWordQuery(const std::vector<int>& positions,
                               const std::vector<std::string>& items);
     std::int64_t runPatternQuery();
+    // Hands every row of the query result to a visitor, read from the table.
+    std::function<void(const TWordMarks::TRowVisitor&)> queryRows();
     void writeRunFile(const char* name, const std::string& bytes) const;
 
     std::filesystem::path m_runFolder;

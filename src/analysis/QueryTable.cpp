@@ -73,13 +73,19 @@ std::int64_t TQueryTable::recordCount() {
 
 std::vector<TQueryResultRow> TQueryTable::rows() {
     std::vector<TQueryResultRow> out;
+    forEachRow([&](TQueryResultRow& row) { out.push_back(std::move(row)); });
+    return out;
+}
+
+void TQueryTable::forEachRow(const std::function<void(TQueryResultRow&)>& each) {
     // The hit fields first, as readRow expects them, then qID.
     auto stmt = m_db.prepare(std::string("SELECT ") + THitTable::fieldList() + ", qID FROM " +
                              kTableName + " ORDER BY qID");
     const int qIdColumn = static_cast<int>(THitTable::fieldNames().size());
-    while (stmt.step())
-        out.push_back({stmt.columnInt(qIdColumn), THitTable::readRow(stmt)});
-    return out;
+    while (stmt.step()) {
+        TQueryResultRow row{stmt.columnInt(qIdColumn), THitTable::readRow(stmt)};
+        each(row);
+    }
 }
 
 std::string TQueryTable::description() {

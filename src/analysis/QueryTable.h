@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ class TQueryTable {
     std::int64_t recordCount();
     // Every row in qID order.
     std::vector<TQueryResultRow> rows();
+    // The same a row at a time, none held: the row lives only during the call (`each` may
+    // change it or move from it).
+    void forEachRow(const std::function<void(TQueryResultRow&)>& each);
     // The table's description ("" when it has none).
     std::string description();
 

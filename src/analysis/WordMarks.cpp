@@ -1,5 +1,7 @@
 #include "analysis/WordMarks.h"
 
+#include <algorithm>
+
 #include "analysis/WordPositions.h"
 #include "engine/StringMatcher.h"
 
@@ -37,22 +39,41 @@ std::string TWordMarks::expression(const std::vector<std::string>& items) {
 
 void TWordMarks::mark(const std::vector<THitRow>& rows, const std::vector<TMarkPosition>& positions,
                       std::string_view pattern, bool fold, TTextEncoding encoding) {
-    m_rows.clear();
+    mark(
+        [&](const TRowVisitor& visit) {
+            for (const THitRow& row : rows)
+                visit(row);
+        },
+        positions, pattern, fold, encoding);
+}
+
+void TWordMarks::mark(const std::function<void(const TRowVisitor&)>& forEachRow,
+                      const std::vector<TMarkPosition>& positions, std::string_view pattern,
+                      bool fold, TTextEncoding encoding) {
+    clear();
     TStringMatcher matcher;
     matcher.setRegExp(pattern);
-    for (const THitRow& row : rows) {
+    std::string value;
+    forEachRow([&](const THitRow& row) {
         const TPositionValues values = positionValues(row);
         for (const TMarkPosition& p : positions) {
-            std::string value(values[static_cast<std::size_t>(p.position)]);
+            value.assign(values[static_cast<std::size_t>(p.position)]);
             if (fold) foldCountedWord(value, encoding);
             if (!matcher.match(value)) continue;
+            if (!m_rows.empty() && m_rows.back().resultId >= row.id) m_sorted = false;
             m_rows.push_back({row.id, p.position, startOffset(row, p.position)});
             break;
         }
-    }
+    });
 }
 
 const TMarkWord* TWordMarks::find(std::int64_t resultId) const {
+    if (m_sorted) {
+        const auto it =
+            std::lower_bound(m_rows.begin(), m_rows.end(), resultId,
+                             [](const TMarkWord& m, std::int64_t id) { return m.resultId < id; });
+        return it != m_rows.end() && it->resultId == resultId ? &*it : nullptr;
+    }
     for (const auto& m : m_rows)
         if (m.resultId == resultId) return &m;
     return nullptr;

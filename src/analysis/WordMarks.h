@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,13 +44,23 @@ class TWordMarks {
     // system's dialect; ERegExpParser when it does not parse (the table is then empty).
     void mark(const std::vector<THitRow>& rows, const std::vector<TMarkPosition>& positions,
               std::string_view pattern, bool fold, TTextEncoding encoding);
-    void clear() { m_rows.clear(); }
+    // The same over rows handed one at a time: `forEachRow` calls its argument with every row
+    // in turn (none need be held).
+    using TRowVisitor = std::function<void(const THitRow&)>;
+    void mark(const std::function<void(const TRowVisitor&)>& forEachRow,
+              const std::vector<TMarkPosition>& positions, std::string_view pattern, bool fold,
+              TTextEncoding encoding);
+    void clear() {
+        m_rows.clear();
+        m_sorted = true;
+    }
 
     const std::vector<TMarkWord>& rows() const { return m_rows; }
     const TMarkWord* find(std::int64_t resultId) const;
 
   private:
     std::vector<TMarkWord> m_rows;
+    bool m_sorted = true;  // m_rows in ascending resultId (as a query's rows come): find bisects
 };
 
 }  // namespace corvex

@@ -272,21 +272,21 @@ int runQueryCommand(const std::vector<std::string>& args, std::ostream& out, std
             return 1;
         }
 
-        const auto rows = query.table().rows();
+        // The rows are printed as they are read from the query's table, none held.
         if (q.format == "tsv") out << tsvHeader() << "\n";
-        for (const auto& r : rows) {
+        query.table().forEachRow([&](const TQueryResultRow& r) {
             if (q.format == "tsv" && q.utf8) {
                 // As search prints it: the path is a file-system name, only the text is decoded.
                 out << bytesToUtf8(tsvLine(r.hit, "", encoding), encoding)
                     << tsvField(pathToUtf8(paths[r.hit.fileId], encoding), TTextEncoding::Utf8)
                     << "\n";
-                continue;
+                return;
             }
             const std::string line = q.format == "tsv"
                                          ? tsvLine(r.hit, paths[r.hit.fileId], encoding)
                                          : kwicLine(r.hit, 40, 80, encoding);
             out << (q.utf8 ? bytesToUtf8(line, encoding) : line) << "\n";
-        }
+        });
         if (!q.saveTo.empty()) {
             query.closeTable();
             const fs::path target = q.saveTo;
