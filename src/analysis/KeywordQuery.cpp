@@ -130,9 +130,18 @@ void TKeywordQuery::markWords(const std::vector<int>& positions, const std::stri
 }
 
 std::function<void(const TWordMarks::TRowVisitor&)> TKeywordQuery::queryRows() {
-    // The rows are read from the table as they are marked, none held.
+    // The rows are read from the table as they are marked, none held, and of each row only
+    // what a mark reads: the ID, the words and where they start.
     return [this](const TWordMarks::TRowVisitor& visit) {
-        if (m_table.isOpen()) m_table.forEachRow([&](TQueryResultRow& r) { visit(r.hit); });
+        if (!m_table.isOpen()) return;
+        std::vector<int> fields = {THitTable::fieldIndex("ID"),
+                                   THitTable::fieldIndex("PrimaryKeyword")};
+        for (int n = 1; n <= 5; ++n)
+            for (const char* side : {"L", "R"})
+                for (const char* suffix : {"", "StartPos"})
+                    fields.push_back(
+                        THitTable::fieldIndex("Collocate" + std::to_string(n) + side + suffix));
+        m_table.forEachRow(fields, [&](TQueryResultRow& r) { visit(r.hit); });
     };
 }
 

@@ -88,6 +88,21 @@ void TQueryTable::forEachRow(const std::function<void(TQueryResultRow&)>& each) 
     }
 }
 
+void TQueryTable::forEachRow(const std::vector<int>& fields,
+                             const std::function<void(TQueryResultRow&)>& each) {
+    std::string columns = "qID";
+    for (int f : fields)
+        columns += ", " + THitTable::fieldNames().at(static_cast<std::size_t>(f));
+    auto stmt =
+        m_db.prepare("SELECT " + columns + " FROM " + std::string(kTableName) + " ORDER BY qID");
+    while (stmt.step()) {
+        TQueryResultRow row{stmt.columnInt(0), {}};
+        for (std::size_t c = 0; c < fields.size(); ++c)
+            THitTable::readField(stmt, static_cast<int>(c) + 1, fields[c], row.hit);
+        each(row);
+    }
+}
+
 std::string TQueryTable::description() {
     auto stmt = m_db.prepare("SELECT Description FROM TableDescription");
     return stmt.step() ? stmt.columnText(0) : std::string();

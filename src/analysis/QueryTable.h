@@ -50,6 +50,10 @@ class TQueryTable {
     // The same a row at a time, none held: the row lives only during the call (`each` may
     // change it or move from it).
     void forEachRow(const std::function<void(TQueryResultRow&)>& each);
+    // The same with only the hit fields at `fields` (places in THitTable::fieldNames()) read,
+    // the others left as a new row has them.
+    void forEachRow(const std::vector<int>& fields,
+                    const std::function<void(TQueryResultRow&)>& each);
     // The table's description ("" when it has none).
     std::string description();
 

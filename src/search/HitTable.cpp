@@ -367,6 +367,10 @@ THitRow THitTable::readRow(const TSqliteStmt& s) {
     return r;
 }
 
+void THitTable::readField(const TSqliteStmt& stmt, int column, int field, THitRow& row) {
+    readHitField(stmt, column, field, row);
+}
+
 int THitTable::fieldIndex(std::string_view name) {
     const auto& f = kHitLayout.fields;
     for (std::size_t i = 0; i < f.size(); ++i)

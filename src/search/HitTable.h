@@ -94,6 +94,9 @@ class THitTable {
     // Reads a row from a statement that selects fieldNames() in order; every value is clamped
     // into its field's range and every text cut to its field's size.
     static THitRow readRow(const TSqliteStmt& stmt);
+    // Reads the field at place `field` of fieldNames() from column `column` of a statement into
+    // the row, as readRow reads it.
+    static void readField(const TSqliteStmt& stmt, int column, int field, THitRow& row);
     // The place of a field in fieldNames() (0 for ID); -1 for a name that is none.
     static int fieldIndex(std::string_view name);
     // Every row in ID order with the fields at `fields` (places in fieldNames()) read as

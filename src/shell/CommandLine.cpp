@@ -466,8 +466,11 @@ TTextEncoding textEncodingSetting() {
 }
 
 // `info` and `members` read the document where it lies: nothing is extracted and no file is
-// written. A damaged document is an error (exit 2) naming the document and what is wrong;
-// there is nobody to ask whether to go on.
+// written. info reads only what it shows (the archive's entries and file.inf, for a document that
+// records its encoding), so it takes the same time for a document of any size, and the commands
+// that read the tables report damage in them; members checks the whole document. A damaged
+// document is an error (exit 2) naming the document and what is wrong; there is nobody to ask
+// whether to go on.
 int runInfo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
             bool members) {
     if (args.size() != 1) {
@@ -479,22 +482,29 @@ int runInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         TArchiver archive;
         archive.open(document, TArchiver::TOpenMode::OpenExisting);
         TArchiveReader& reader = archive.reader();
-        // Both check the whole document first: a list of members says nothing of a document
-        // that is cut short or damaged. Printed as UTF-8, read in the document's encoding: its
-        // record, or for a document made before the record the decision every command takes
-        // from its lines.
-        std::optional<TTextEncoding> fromLines;
-        TDocumentInfo info = checkDocument(reader, [&](TSqliteDb& hits) {
-            fromLines = linesEncoding(hits, THitTable::kTableName);
-        });
+        // members checks the whole document first: a list of members says nothing of a document
+        // that is cut short or damaged.
         if (members) {
+            checkDocument(reader);
             for (const auto& m : reader.members())
                 out << m.entry.name << "\t" << m.entry.plainSize << "\n";
             return 0;
         }
+        // Printed as UTF-8, read in the document's encoding: its record, or for a document made
+        // before the record the decision every command takes from its lines (only then is the
+        // hit table unpacked and checked).
+        const TDocumentInfo info = readDocumentInfo(reader);
         TDocumentInfo decided = info;  // the information printed is the document's own
         const TTextEncoding encoding = documentEncoding(
-            decided, [&] { return fromLines; }, textEncodingSetting());
+            decided,
+            [&] {
+                std::optional<TTextEncoding> fromLines;
+                checkDocument(reader, [&](TSqliteDb& hits) {
+                    fromLines = linesEncoding(hits, THitTable::kTableName);
+                });
+                return fromLines;
+            },
+            textEncodingSetting());
         out << documentInfoShown(info, encoding).copyText() << "\r\n";
         return 0;
     } catch (const EDamagedDocument& e) {

@@ -231,4 +231,34 @@ TDocumentInfo checkDocument(TArchiveReader& reader,
     return info;
 }
 
+TDocumentInfo readDocumentInfo(TArchiveReader& reader) {
+    const std::string& document = reader.shownPath();
+    std::optional<TArchiveMember> last;
+    try {
+        for (const TArchiveMember& m : reader.members()) {
+            // A file cut short inside a member: the entries after it are gone.
+            if (m.dataOffset + std::max(0, m.entry.storedInSegment) > reader.source().size())
+                throw EDamagedDocument(
+                    document, archiveProblem(EArchiver::truncatedMember(document), m.entry.name));
+            if (m.entry.name == TRunFolder::kInfoFile) last = m;
+        }
+    } catch (const EArchiver& e) {
+        throw EDamagedDocument(document, archiveProblem(e));
+    }
+    if (!last) throw EDamagedDocument(document, "it holds no file.inf");
+    std::string bytes;
+    try {
+        bytes = reader.memberBytes(*last, static_cast<std::size_t>(kMaxSmallMemberBytes));
+    } catch (const EArchiver& e) {
+        throw EDamagedDocument(document, archiveProblem(e, TRunFolder::kInfoFile));
+    }
+    TDocumentInfo info;
+    try {
+        info.tree() = TTreeStream::read(bytes);
+    } catch (const ETreeStream& e) {
+        throw EDamagedDocument(document, tableProblem(std::string("file.inf: ") + e.what()));
+    }
+    return info;
+}
+
 }  // namespace corvex

@@ -87,4 +87,9 @@ std::string damagedTableProblem(const std::string& what);
 TDocumentInfo checkDocument(TArchiveReader& reader,
                             const std::function<void(TSqliteDb& hits)>& hits = {});
 
+// The document information of a document where it lies, reading only the archive's entries
+// and file.inf (its last copy; at most kMaxSmallMemberBytes): a fixed cost whatever the tables
+// hold. Their damage is left to whoever reads them. EDamagedDocument as checkDocument.
+TDocumentInfo readDocumentInfo(TArchiveReader& reader);
+
 }  // namespace corvex

@@ -103,8 +103,9 @@ TChild inChild(F work) {
 
 }  // namespace
 
-// members checks the document as info does: a list of a truncated document's members is no
-// answer.
+// members checks the whole document: a list of a truncated document's members is no answer.
+// None of them records its encoding, so info decides it from the lines as every command does,
+// reading the hit table, and names the document and the fault too.
 TEST(HostileDocument, CommandLineInfoAndMembersNameTheDocumentAndTheFault) {
     TTempDir home;
     for (const char* command : {"info", "members"}) {
