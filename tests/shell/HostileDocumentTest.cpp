@@ -18,6 +18,7 @@
 #include "shell/CommandLine.h"
 #include "shell/DocumentCommands.h"
 #include "shell/ShellView.h"
+#include "shell/TextRecord.h"
 
 using namespace corvex;
 using namespace corvex::testing;
@@ -126,23 +127,28 @@ TEST(HostileDocument, CommandLineInfoAndMembersNameTheDocumentAndTheFault) {
 // others): a value out of its range in a field they do not read changes nothing they print.
 TEST(HostileDocument, EveryCommandLineCommandRefusesThemAlike) {
     TTempDir home;
-    const std::vector<std::pair<std::vector<std::string>, bool>> commands = {
-        {{"count", "--field", "1R"}, false},
-        {{"collocation"}, false},
-        {{"query", "--words", "cat", "--positions", "1R"}, true},
-        {{"wordlist"}, true},
+    // A value out of its range in a field a command does not read leaves it to its work (the
+    // word list reads no row: the fixture's files are gone, so it finds nothing).
+    const std::vector<std::pair<std::vector<std::string>, int>> commands = {
+        {{"count", "--field", "1R"}, 0},
+        {{"collocation"}, 0},
+        {{"query", "--words", "cat", "--positions", "1R"}, 2},
+        {{"wordlist"}, 1},
     };
-    for (const auto& [command, readsEveryField] : commands) {
+    TTempDir copies;  // the word list is kept in the document it reads: never in a fixture
+    for (const auto& [command, outOfRangeStatus] : commands) {
         for (const auto& c : kCases) {
             SCOPED_TRACE(command[0] + " " + c.file);
-            const std::string doc = (kHostile / c.file).string();
+            const std::string doc = (copies.path() / c.file).string();
+            fs::copy_file(kHostile / c.file, doc, fs::copy_options::overwrite_existing);
             std::vector<std::string> args = command;
             args.insert(args.end(), {doc, "--home", home.path().string()});
             std::ostringstream out, err;
             const int status = corvexCli(args, out, err, false);
-            if (!readsEveryField && std::string(c.file) == "extreme-integer.cvx") {
-                EXPECT_EQ(status, 0) << err.str();
-                EXPECT_NE(out.str(), "");
+            if (outOfRangeStatus != 2 && std::string(c.file) == "extreme-integer.cvx") {
+                EXPECT_EQ(status, outOfRangeStatus) << err.str();
+                EXPECT_EQ(err.str().find("damaged"), std::string::npos) << err.str();
+                EXPECT_EQ(out.str().empty(), outOfRangeStatus != 0);
                 continue;
             }
             EXPECT_EQ(status, 2);
@@ -153,7 +159,8 @@ TEST(HostileDocument, EveryCommandLineCommandRefusesThemAlike) {
 }
 
 // A value that does not fit a field count or collocation reads is found as the rows are read
-// and refuses the document as its open check would, with nothing printed.
+// and refuses the document as its open check would, with nothing printed; info of the same
+// document (it records its encoding) reads only file.inf and shows it.
 TEST(HostileDocument, CountsRefuseAValueTheyReadThatDoesNotFit) {
     TTempDir home, dir, makerHome;
     struct TCase {
@@ -182,6 +189,7 @@ TEST(HostileDocument, CountsRefuseAValueTheyReadThatDoesNotFit) {
             dm.prepareFolders();
             fillRunFolder(dm, 5, "cat");
             dm.document().hitTable().db().exec(c.update);
+            TTextRecord{TTextEncoding::Latin1}.writeTo(dm.document().documentInfo());
             dm.document().documentInfo().save(dm.document().runFolder().infoPath());
             dm.document().hitTable().close();
             dm.document().fileInfoTable().close();
@@ -194,6 +202,12 @@ TEST(HostileDocument, CountsRefuseAValueTheyReadThatDoesNotFit) {
         EXPECT_EQ(corvexCli(args, out, err, false), 2);
         EXPECT_EQ(err.str(), "corvex-cli: " + doc.string() + ": " + c.problem + "\n");
         EXPECT_EQ(out.str(), "");
+        std::ostringstream infoOut, infoErr;
+        EXPECT_EQ(corvexCli({"info", doc.string(), "--home", home.path().string()}, infoOut,
+                            infoErr, false),
+                  0)
+            << infoErr.str();
+        EXPECT_NE(infoOut.str().find("Number of Lines=5"), std::string::npos) << infoOut.str();
         fs::remove(doc);
     }
 }
