@@ -54,6 +54,8 @@ class TCorpusWordListSource : public QObject {
     const TCorpusWordList* last() const { return m_last ? &*m_last : nullptr; }
     // The document was closed or another opened: the last list belongs to no document.
     void reset() { m_last.reset(); }
+    // The document whose corpus this is.
+    TDocumentState& document() const { return m_doc; }
 
   signals:
     // A pass ended (counted or read, stopped or failed) and the waiting requests were answered.

@@ -2,20 +2,29 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 
 #include "analysis/CollocationTable.h"
+#include "analysis/CorpusWordPass.h"
+#include "analysis/Dispersion.h"
+#include "analysis/DocumentWordList.h"
 #include "analysis/ui/CorpusWordListSource.h"
+#include "common/Prompter.h"
 #include "common/ui/QtText.h"
+#include "shell/DocumentState.h"
 
 namespace corvex {
 
@@ -26,15 +35,27 @@ int TWordListModel::rowCount(const QModelIndex& parent) const {
 }
 
 int TWordListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : 2;
+    return parent.isValid() ? 0 : 5;
 }
 
 QVariant TWordListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount() || index.column() > 1) return {};
-    const TCorpusWordList::TEntry& e = m_view.at(static_cast<std::size_t>(index.row()));
+    if (!index.isValid() || index.row() >= rowCount() || index.column() > 4) return {};
+    const auto row = static_cast<std::size_t>(index.row());
+    const TCorpusWordList::TEntry& e = m_view.at(row);
     if (role == Qt::DisplayRole) {
-        if (index.column() == TWordListView::ColWord) return toQString(e.word, m_encoding);
-        return QString::fromStdString(formatCount(e.count));
+        switch (index.column()) {
+            case TWordListView::ColWord:
+                return toQString(e.word, m_encoding);
+            case TWordListView::ColCount:
+                return QString::fromStdString(formatCount(e.count));
+            default:
+                break;
+        }
+        if (!m_view.hasDispersion()) return {};
+        const TWordListView::TSpread& s = m_view.spreadAt(row);
+        if (index.column() == TWordListView::ColRange)
+            return QString::fromStdString(formatCount(s.range));
+        return QString::number(index.column() == TWordListView::ColDP ? s.dp : s.dpNorm, 'f', 3);
     }
     if (role == Qt::TextAlignmentRole)
         return int(index.column() == TWordListView::ColWord ? Qt::AlignLeft | Qt::AlignVCenter
@@ -45,8 +66,27 @@ QVariant TWordListModel::data(const QModelIndex& index, int role) const {
 QVariant TWordListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Vertical) return section + 1;
-    return section == TWordListView::ColWord ? QStringLiteral("Word") : QStringLiteral("Count");
+    switch (section) {
+        case TWordListView::ColWord:
+            return QStringLiteral("Word");
+        case TWordListView::ColCount:
+            return QStringLiteral("Count");
+        case TWordListView::ColRange:
+            return QStringLiteral("Range");
+        case TWordListView::ColDP:
+            return QStringLiteral("DP");
+        default:
+            return QStringLiteral("DPnorm");
+    }
 }
+
+// --- The dispersion pass ---
+
+struct TFormWordList::TDispersionOutcome {
+    std::optional<TDispersionTable> table;
+    std::int64_t unreadable = 0;
+    std::string error;
+};
 
 // --- The window ---
 
@@ -75,7 +115,11 @@ TFormWordList::TFormWordList(TCorpusWordListSource& source, TPrompter& prompter,
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 4);
     m_grid->horizontalHeader()->setStretchLastSection(false);
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_grid->setColumnWidth(1, 100);
+    m_grid->setColumnWidth(1, 90);
+    for (int c = TWordListView::ColRange; c <= TWordListView::ColDPnorm; ++c)
+        m_grid->setColumnWidth(c, 64);
+    connect(m_grid, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& i) { m_guard.run([&] { rowActivated(i.row()); }); });
     m_grid->horizontalHeader()->setSortIndicatorShown(true);
     m_grid->horizontalHeader()->setSortIndicator(TWordListView::ColCount, Qt::DescendingOrder);
     m_grid->installEventFilter(this);
@@ -92,9 +136,23 @@ TFormWordList::TFormWordList(TCorpusWordListSource& source, TPrompter& prompter,
             m_guard.slot(this, &TFormWordList::copySelected));
     connect(m_copyAll, &QPushButton::clicked, this, m_guard.slot(this, &TFormWordList::copyAll));
 
+    m_rule = new QComboBox(this);
+    m_rule->setObjectName("ComboWordRule");
+    m_rule->addItem(QStringLiteral("As Designed"));
+    m_rule->addItem(QStringLiteral("Linguistic"));
+    m_rule->setToolTip(
+        QStringLiteral("Linguistic: don't and well-known are one word each; quotes "
+                       "and the grave accent are never words"));
+    connect(m_rule, &QComboBox::activated, this,
+            [this] { m_guard.run([this] { load(m_encoding); }); });
+
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Search:"), this));
     top->addWidget(m_search, 1);
+    auto* ruleLabel = new QLabel(QStringLiteral("Word &Rule"), this);
+    ruleLabel->setBuddy(m_rule);
+    top->addWidget(ruleLabel);
+    top->addWidget(m_rule);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_summary, 1);
     bottom->addWidget(m_copySelected);
@@ -103,14 +161,42 @@ TFormWordList::TFormWordList(TCorpusWordListSource& source, TPrompter& prompter,
     layout->addLayout(top);
     layout->addWidget(m_grid, 1);
     layout->addLayout(bottom);
-    resize(360, 520);
+    resize(560, 560);
     showSummary();
 }
 
+TFormWordList::~TFormWordList() {
+    m_cancel = true;
+    if (m_thread.joinable()) m_thread.join();
+}
+
+TWordRule TFormWordList::wordRule() const {
+    return m_rule->currentIndex() == 1 ? TWordRule::Linguistic : TWordRule::Designed;
+}
+
 void TFormWordList::load(TTextEncoding encoding) {
+    m_encoding = encoding;
+    if (m_thread.joinable()) {
+        // The pass that runs is for the old choice: it is stopped, and the list asked again.
+        m_cancel = true;
+        m_reloadAfter = true;
+        return;
+    }
+    if (wordRule() == TWordRule::Linguistic) {
+        startDispersion();
+        return;
+    }
     m_source.request(this, encoding, [this, encoding](const TCorpusWordList* list) {
         m_guard.run([&] {
-            if (list) setList(*list, encoding);
+            if (!list) return;
+            m_encoding = encoding;
+            m_model->beginChange();
+            m_model->setEncoding(encoding);
+            m_view.setList(list->folded(encoding));
+            m_model->endChange();
+            showSummary();
+            if (m_view.size() > 0) selectRow(0);
+            startDispersion();
         });
     });
 }
@@ -126,7 +212,109 @@ void TFormWordList::setList(const TCorpusWordList& raw, TTextEncoding encoding) 
     emit listShown();
 }
 
+void TFormWordList::startDispersion() {
+    std::vector<std::string> files;
+    try {
+        files = TDocumentWordList::corpusFiles(m_source.document().runFolder().runFolder());
+    } catch (const std::exception&) {
+        m_prompter.inform("corvex", TCorpusWordListSource::kNoResult, TMsgKind::Error);
+        return;
+    }
+    if (!m_progress) {
+        m_progress = new QProgressDialog(this);
+        m_progress->setObjectName("DispersionProgress");
+        m_progress->setWindowTitle(QString::fromLatin1(kCaption));
+        m_progress->setLabelText(
+            QStringLiteral("Counting how the words spread over the files ..."));
+        m_progress->setCancelButtonText(QStringLiteral("Stop"));
+        m_progress->setRange(0, 100);
+        m_progress->setWindowModality(Qt::WindowModal);
+        m_progress->setAutoClose(false);
+        m_progress->setAutoReset(false);
+        m_progress->setMinimumDuration(400);
+        connect(m_progress, &QProgressDialog::canceled, this, [this] { m_cancel = true; });
+    }
+    m_progress->reset();
+    m_progress->setValue(0);
+    m_cancel = false;
+
+    class TObserver : public TWordListObserver {
+      public:
+        explicit TObserver(TFormWordList& form) : m_form(form) {}
+        void progress(const TWordListProgress& p) override {
+            const int percent = p.percent();
+            QMetaObject::invokeMethod(
+                &m_form,
+                [f = &m_form, percent] {
+                    if (f->m_progress) f->m_progress->setValue(std::min(percent, 99));
+                },
+                Qt::QueuedConnection);
+        }
+
+      private:
+        TFormWordList& m_form;
+    };
+
+    const TWordRule rule = wordRule();
+    const TTextEncoding encoding = m_encoding;
+    m_thread = std::thread([this, files = std::move(files), rule, encoding] {
+        auto out = std::make_unique<TDispersionOutcome>();
+        try {
+            TCorpusWordPass pass(rule, encoding);
+            TObserver observer(*this);
+            pass.setObserver(&observer);
+            pass.setCancelFlag(&m_cancel);
+            TDispersionTable table;
+            const TCorpusPassOutcome o = countDispersion(pass, files, table);
+            out->unreadable = o.unreadable;
+            if (!o.cancelled) out->table.emplace(std::move(table));
+        } catch (const std::exception& e) {
+            out->error = e.what();
+        }
+        m_outcome = std::move(out);
+        QMetaObject::invokeMethod(this, &TFormWordList::finishDispersion, Qt::QueuedConnection);
+    });
+}
+
+void TFormWordList::finishDispersion() {
+    if (m_thread.joinable()) m_thread.join();
+    if (m_progress) {
+        m_progress->reset();
+        m_progress->hide();
+    }
+    std::unique_ptr<TDispersionOutcome> out = std::move(m_outcome);
+    if (m_reloadAfter) {
+        m_reloadAfter = false;
+        load(m_encoding);
+        return;
+    }
+    if (!out->error.empty()) {
+        m_prompter.inform("corvex", out->error, TMsgKind::Error);
+    } else if (out->table) {
+        std::vector<TCorpusWordList::TEntry> entries;
+        std::vector<TWordListView::TSpread> spread;
+        // The rows stand in byte order of their (folded) words, as the list orders its entries.
+        for (TDispersionTable::TRow& r : out->table->rows()) {
+            entries.push_back({std::move(r.word), r.count});
+            spread.push_back({r.range, r.dp, r.dpNorm});
+        }
+        m_model->beginChange();
+        m_model->setEncoding(m_encoding);
+        m_view.setList(TCorpusWordList(std::move(entries)), std::move(spread));
+        m_model->endChange();
+        showSummary();
+        if (m_view.size() > 0) selectRow(0);
+    }
+    emit listShown();
+}
+
+void TFormWordList::rowActivated(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= m_view.size() || !m_phraseSearch) return;
+    m_phraseSearch(toQString(m_view.at(static_cast<std::size_t>(row)).word, m_encoding));
+}
+
 void TFormWordList::clear() {
+    m_cancel = true;
     m_model->beginChange();
     m_view.setList(TCorpusWordList());
     m_model->endChange();
@@ -141,7 +329,8 @@ void TFormWordList::showSummary() {
 }
 
 void TFormWordList::sortBy(int column) {
-    if (column != TWordListView::ColWord && column != TWordListView::ColCount) return;
+    if (column < TWordListView::ColWord || column > TWordListView::ColDPnorm) return;
+    if (column > TWordListView::ColCount && !m_view.hasDispersion()) return;
     const auto c = static_cast<TWordListView::TColumn>(column);
     // A second click on the same header turns the order round.
     const bool descending =

@@ -939,6 +939,12 @@ void TMDISearchPanel::setFileToSearch(const std::string& pathWithMask) {
     m_fileToSearch->setChecked(true);
 }
 
+void TMDISearchPanel::searchPhrase(const QString& phrase) {
+    m_primary->setEditText(phrase);
+    m_primaryCase->setChecked(true);
+    if (m_go->isEnabled()) ButtonGoClick();
+}
+
 void TMDISearchPanel::ButtonHelpClick() {
     showHelp(kHelpSearchPanel);
 }

@@ -112,6 +112,11 @@ class TMDISearchPanel : public QWidget, public TSettingsListener {
     // the folder button does.
     void setFileToSearch(const std::string& pathWithMask);
 
+    // Searches the corpus chosen on the panel for a phrase of words (from a word list or an
+    // n-gram list): the phrase becomes the primary keyword, case-insensitive, and "&Go" is
+    // pressed when it is enabled.
+    void searchPhrase(const QString& phrase);
+
   public slots:
     void ButtonGoClick();
     void ButtonHelpClick();

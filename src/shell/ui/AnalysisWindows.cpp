@@ -7,12 +7,14 @@
 #include "analysis/ui/CorpusWordListSource.h"
 #include "analysis/ui/FormCollocation.h"
 #include "analysis/ui/FormDispersion.h"
+#include "analysis/ui/FormNgrams.h"
 #include "analysis/ui/FormWordList.h"
 #include "common/Prompter.h"
 #include "concordance/ui/ConcordanceGridLines.h"
 #include "concordance/ui/ConcordanceModel.h"
 #include "concordance/ui/HitLineSelection.h"
 #include "concordance/ui/MDIMainResultPanel.h"
+#include "search/ui/MDISearchPanel.h"
 #include "shell/DataModule1.h"
 #include "shell/DocumentCommands.h"
 #include "shell/ui/MainForm.h"
@@ -52,6 +54,10 @@ void TAnalysisWindows::addMenuItems(QMenu* menu) {
     m_wordListAction->setObjectName("MenuWordList");
     m_wordListAction->setStatusTip(tr("コーパスの単語リスト"));
     connect(m_wordListAction, &QAction::triggered, this, &TAnalysisWindows::MenuWordListClick);
+    m_ngramAction = menu->addAction(QStringLiteral("&N-grams ..."));
+    m_ngramAction->setObjectName("MenuNgrams");
+    m_ngramAction->setStatusTip(tr("コーパスのNグラム"));
+    connect(m_ngramAction, &QAction::triggered, this, &TAnalysisWindows::MenuNgramsClick);
     m_dispersionAction = menu->addAction(QStringLiteral("&Dispersion Plot ..."));
     m_dispersionAction->setObjectName("MenuDispersionPlot");
     m_dispersionAction->setStatusTip(tr("ヒットの分布図"));
@@ -74,6 +80,7 @@ void TAnalysisWindows::MenuWordListClick() {
     if (!m_wordList) {
         m_wordList = new TFormWordList(*m_source, m_prompter, &m_form);
         m_wordList->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_wordList->setPhraseSearch([this](const QString& word) { searchPhrase(word); });
     }
     m_wordList->show();
     m_wordList->raise();
@@ -97,10 +104,32 @@ void TAnalysisWindows::MenuDispersionPlotClick() {
     m_dispersion->build();
 }
 
+void TAnalysisWindows::MenuNgramsClick() {
+    if (!haveResult()) return;
+    if (!m_ngrams) {
+        m_ngrams = new TFormNgrams(m_dm.document(), m_prompter, &m_form);
+        m_ngrams->setPhraseSearch([this](const QString& phrase) { searchPhrase(phrase); });
+    }
+    m_ngrams->setEncoding(m_form.mainResultPanel()->model()->encoding());
+    m_ngrams->show();
+    m_ngrams->raise();
+    m_ngrams->activateWindow();
+    if (m_ngrams->list().size() == 0) m_ngrams->count();
+}
+
+void TAnalysisWindows::searchPhrase(const QString& phrase) {
+    // The search panel keeps the corpus of the last search; the current result is closed as
+    // "New Search" closes it (the user may keep it).
+    m_form.MenuNewSearchClick();
+    if (m_form.commands().state() != TShellState::SearchSetup) return;
+    m_form.searchPanel()->searchPhrase(phrase);
+}
+
 void TAnalysisWindows::documentClosed() {
     m_source->reset();
     if (m_wordList) m_wordList->clear();
     if (m_dispersion) m_dispersion->clear();
+    if (m_ngrams) m_ngrams->clear();
 }
 
 }  // namespace corvex

@@ -13,6 +13,7 @@ class TCollocationLines;
 class TCorpusWordListSource;
 class TDataModule1;
 class TFormDispersion;
+class TFormNgrams;
 class TFormWordList;
 class TMainForm;
 class TPrompter;
@@ -29,17 +30,22 @@ class TAnalysisWindows : public QObject {
     TAnalysisWindows(TMainForm& form, TDataModule1& dm, TPrompter& prompter);
     ~TAnalysisWindows() override;
 
-    // Adds "Corpus &Word List ..." and "&Dispersion Plot ..." to the menu.
+    // Adds "Corpus &Word List ...", "&N-grams ..." and "&Dispersion Plot ..." to the menu.
     void addMenuItems(QMenu* menu);
     // The document was closed or another opened: the windows empty, the shared list is dropped.
     void documentClosed();
 
     void MenuWordListClick();
     void MenuDispersionPlotClick();
+    void MenuNgramsClick();
+    // A double click on a word or n-gram: a new search for it as a phrase.
+    void searchPhrase(const QString& phrase);
 
     TCorpusWordListSource* wordListSource() const { return m_source; }
     TFormWordList* wordListWindow() const { return m_wordList; }
     TFormDispersion* dispersionWindow() const { return m_dispersion; }
+    TFormNgrams* ngramWindow() const { return m_ngrams; }
+    QAction* ngramAction() const { return m_ngramAction; }
     QAction* wordListAction() const { return m_wordListAction; }
     QAction* dispersionAction() const { return m_dispersionAction; }
 
@@ -53,6 +59,8 @@ class TAnalysisWindows : public QObject {
     TCorpusWordListSource* m_source = nullptr;
     TFormWordList* m_wordList = nullptr;  // owned by the main window, made when first asked for
     TFormDispersion* m_dispersion = nullptr;
+    TFormNgrams* m_ngrams = nullptr;
+    QAction* m_ngramAction = nullptr;
     QAction* m_wordListAction = nullptr;
     QAction* m_dispersionAction = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -35,6 +36,7 @@
 #include "analysis/ui/FormCollocation.h"
 #include "analysis/ui/FormCollocationSettings.h"
 #include "analysis/ui/FormDispersion.h"
+#include "analysis/ui/FormNgrams.h"
 #include "analysis/ui/FormWordList.h"
 #include "common/ProgramFolder.h"
 #include "common/Prompter.h"
@@ -415,10 +417,31 @@ class AnalysisWindowsTest : public QObject {
                 " | tr -cs 'A-Za-z0-9' '\\n' | tr 'A-Z' 'a-z' | grep -v '^$' | LC_ALL=C sort | "
                 "uniq -c | LC_ALL=C sort -k1,1nr -k2,2 | awk '{print $2 \"\\t\" $1}'");
         QVERIFY(independent.count('\n') > 30);
+        // Range, DP and DPnorm recomputed with awk from the words of each file.
+        const QString spread =
+            run("awk 'BEGIN { RS = \"[^A-Za-z0-9]+\"; for (i = 1; i < ARGC; i++) at[ARGV[i]] = i;"
+                " files = ARGC - 1 } $0 != \"\" { w = tolower($0); f = at[FILENAME]; n[f]++;"
+                " c[w, f]++; t[w]++; all++ } END { m = 1; for (f = 1; f <= files; f++)"
+                " if (n[f] / all < m) m = n[f] / all; for (w in t) { d = 0; r = 0;"
+                " for (f = 1; f <= files; f++) { k = ((w, f) in c) ? c[w, f] : 0; if (k) r++;"
+                " x = k / t[w] - n[f] / all; d += x < 0 ? -x : x } d /= 2;"
+                " printf \"%s\\t%d\\t%d\\t%.3f\\t%.3f\\n\", w, t[w], r, d, d / (1 - m) } }'" +
+                files + " | LC_ALL=C sort -t \"$(printf '\\t')\" -k2,2nr -k1,1");
+        QStringList counted;
+        for (const QString& line : spread.split('\n', Qt::SkipEmptyParts))
+            counted << line.section('\t', 0, 1);
+        QCOMPARE(counted.join('\n') + '\n', independent);
         window.copyAll();
         QString copied = QApplication::clipboard()->text();
         copied.replace("\r\n", "\n");
-        QCOMPARE(copied, "Word\tCount\n" + independent);
+        QCOMPARE(copied, "Word\tCount\tRange\tDP\tDPnorm\n" + spread);
+        const int the =
+            window.model()
+                ->match(window.model()->index(0, 0), Qt::DisplayRole, "the", 1, Qt::MatchExactly)
+                .value(0)
+                .row();
+        QCOMPARE(window.model()->index(the, TWordListView::ColRange).data().toString(),
+                 QString::number(m_files.size()));
         QVERIFY(window.summary()->text().contains("in all"));
 
         // By word: ascending byte order, then the other way round.
@@ -462,9 +485,23 @@ class AnalysisWindowsTest : public QObject {
         window.grid()->selectionModel()->select(
             window.model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QTest::mouseClick(window.copySelectedButton(), Qt::LeftButton);
-        const QStringList lines = independent.split('\n');
+        const QStringList lines = spread.split('\n');
         QCOMPARE(QApplication::clipboard()->text(),
-                 "Word\tCount\r\n" + lines[0] + "\r\n" + lines[2] + "\r\n");
+                 "Word\tCount\tRange\tDP\tDPnorm\r\n" + lines[0] + "\r\n" + lines[2] + "\r\n");
+
+        // By DP, lowest first: words spread as the text is come first; a double click searches
+        // the word.
+        clickHeader(TWordListView::ColDP);
+        double previous = -1;
+        for (int r = 0; r < window.model()->rowCount(); ++r) {
+            const double dp = window.model()->index(r, TWordListView::ColDP).data().toDouble();
+            QVERIFY(dp >= previous);
+            previous = dp;
+        }
+        QString phrase;
+        window.setPhraseSearch([&](const QString& p) { phrase = p; });
+        doubleClick(window.grid(), 3, 0);
+        QCOMPARE(phrase, window.model()->index(3, 0).data().toString());
     }
 
     void aUtf8DocumentsWordListIsCountedAndFoldedByCharacters() {
@@ -504,6 +541,80 @@ class AnalysisWindowsTest : public QObject {
         const QString n3 = QString::number(3 * m_files.size());
         QCOMPARE(rows, QStringList({QString::fromUtf8("caf\u00e9=") + n3, "jury=" + n,
                                     QString::fromUtf8("\u65e5\u672c=") + n}));
+    }
+
+    void theNgramWindowCountsSortsSearchesAndCopiesAsAnIndependentCountHasIt() {
+        showResult();
+        TFormNgrams window(m_dm->document(), *m_prompter);
+        QAbstractItemModelTester tester(window.model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        window.setEncoding(TTextEncoding::Latin1);
+        window.show();
+        QSignalSpy shown(&window, &TFormNgrams::rowsShown);
+        QTest::mouseClick(window.countButton(), Qt::LeftButton);
+        QVERIFY(shown.wait(20000));
+
+        // Pairs of words within each file, counted with awk: at least twice, count descending,
+        // then bytes; the files that hold each.
+        QString files;
+        for (const std::string& f : m_files)
+            files += " '" + QString::fromStdString(f) + "'";
+        const QString pairs =
+            "awk 'BEGIN { RS = \"[^A-Za-z0-9]+\" } FNR == 1 { p = \"\"; split(\"\", seen) }"
+            " $0 != \"\" { w = tolower($0); if (p != \"\") { g = p \" \" w; n[g]++;"
+            " if (!(g in seen)) { seen[g] = 1; r[g]++ } } p = w }"
+            " END { for (g in n) if (n[g] >= MIN) print g \"\\t\" n[g] \"\\t\" r[g] }'" +
+            files + " | LC_ALL=C sort -t \"$(printf '\\t')\" -k2,2nr -k1,1";
+        const QString independent = run(QString(pairs).replace("MIN", "2"));
+        QVERIFY(independent.count('\n') > 10);
+        window.copyAll();
+        QString copied = QApplication::clipboard()->text();
+        copied.replace("\r\n", "\n");
+        QCOMPARE(copied, "Ngram\tCount\tRange\n" + independent);
+        QCOMPARE(window.model()->index(0, 0).data().toString(), QString("the grand"));
+
+        // Sizes 1 to 3, seen in at least three files, by the linguistic rule.
+        window.fromBox()->setValue(1);
+        window.toBox()->setValue(3);
+        window.minRangeBox()->setValue(3);
+        window.wordRuleBox()->setCurrentIndex(1);
+        QTest::mouseClick(window.countButton(), Qt::LeftButton);
+        QVERIFY(shown.wait(20000));
+        for (int r = 0; r < window.model()->rowCount(); ++r)
+            QVERIFY(window.model()->index(r, 2).data().toInt() >= 3);
+        QVERIFY(window.list().size() > 3);
+        // From never lies after To.
+        window.fromBox()->setValue(4);
+        QCOMPARE(window.toBox()->value(), 4);
+
+        // By range, then by n-gram the other way round; the search box finds by beginning.
+        QHeaderView* header = window.grid()->horizontalHeader();
+        auto clickHeader = [&](int column) {
+            QTest::mouseClick(
+                header->viewport(), Qt::LeftButton, {},
+                QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+        };
+        clickHeader(TNgramList::ColNgram);
+        clickHeader(TNgramList::ColNgram);
+        QStringList shownRows;
+        for (int r = 0; r < window.model()->rowCount(); ++r)
+            shownRows << window.model()->index(r, 0).data().toString();
+        QStringList sorted = shownRows;
+        std::sort(sorted.begin(), sorted.end(), std::greater<QString>());
+        QCOMPARE(shownRows, sorted);
+        QTest::keyClicks(window.searchBox(), "The G");
+        QVERIFY(window.model()
+                    ->index(window.grid()->currentIndex().row(), 0)
+                    .data()
+                    .toString()
+                    .startsWith("the g"));
+
+        // A double click searches the n-gram as a phrase.
+        QString phrase;
+        window.setPhraseSearch([&](const QString& p) { phrase = p; });
+        const int row = window.grid()->currentIndex().row();
+        doubleClick(window.grid(), row, 0);
+        QCOMPARE(phrase, window.model()->index(row, 0).data().toString());
     }
 
     void theDispersionPlotPlacesTicksAndJumpsToTheirLines() {
