@@ -83,7 +83,7 @@ QVariant TWordListModel::headerData(int section, Qt::Orientation orientation, in
 // --- The dispersion pass ---
 
 struct TFormWordList::TDispersionOutcome {
-    std::optional<TDispersionTable> table;
+    std::optional<std::vector<TDispersionTable::TRow>> rows;  // in byte order of the words
     std::int64_t unreadable = 0;
     std::string error;
 };
@@ -267,7 +267,7 @@ void TFormWordList::startDispersion() {
             TDispersionTable table;
             const TCorpusPassOutcome o = countDispersion(pass, files, table);
             out->unreadable = o.unreadable;
-            if (!o.cancelled) out->table.emplace(std::move(table));
+            if (!o.cancelled) out->rows = table.rows();
         } catch (const std::exception& e) {
             out->error = e.what();
         }
@@ -290,11 +290,11 @@ void TFormWordList::finishDispersion() {
     }
     if (!out->error.empty()) {
         m_prompter.inform("corvex", out->error, TMsgKind::Error);
-    } else if (out->table) {
+    } else if (out->rows) {
         std::vector<TCorpusWordList::TEntry> entries;
         std::vector<TWordListView::TSpread> spread;
         // The rows stand in byte order of their (folded) words, as the list orders its entries.
-        for (TDispersionTable::TRow& r : out->table->rows()) {
+        for (TDispersionTable::TRow& r : *out->rows) {
             entries.push_back({std::move(r.word), r.count});
             spread.push_back({r.range, r.dp, r.dpNorm});
         }

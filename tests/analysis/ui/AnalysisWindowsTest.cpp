@@ -571,7 +571,8 @@ class AnalysisWindowsTest : public QObject {
         QString copied = QApplication::clipboard()->text();
         copied.replace("\r\n", "\n");
         QCOMPARE(copied, "Ngram\tCount\tRange\n" + independent);
-        QCOMPARE(window.model()->index(0, 0).data().toString(), QString("the grand"));
+        // The grid shows the rows in the same order.
+        QCOMPARE(window.model()->index(0, 0).data().toString(), independent.section('\t', 0, 0));
 
         // Sizes 1 to 3, seen in at least three files, by the linguistic rule.
         window.fromBox()->setValue(1);
