@@ -5,6 +5,9 @@
 //                                                            goal >= 50 % of grep -c -w -F
 //   (3) 'walk(s|ed|ing)?' as a regular expression         goal >= 50 % of grep -c -w -E
 //   (4) the scanner's memory: the largest resident size for a small and for a large file.
+//   (5) Japanese text: Debian's manual pages (manpages-ja) in Shift-JIS, 10 files of 2 MB, for a
+//       Japanese and for an ASCII keyword set up as a Shift-JIS search sets them up
+//       (case-insensitive), beside grep -c -F over the same bytes.
 // The patterns are the ones a search builds: the as-word wrapper around the keyword, folded
 // (case-insensitive, as the search panel starts). grep runs with LC_ALL=C, as it is given the
 // same bytes; its -i forms are printed beside it for reference. Single-threaded throughout.
@@ -29,9 +32,13 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
+#include "common/TextCodec.h"
 #include "engine/LingScan.h"
-#include "support/BenchCorpus.h"
+#include "search/SearchDriver.h"
 #include "search/SearchRequest.h"
+#include "support/BenchCorpus.h"
 
 using namespace corvex;
 using namespace corvex::bench;
@@ -128,6 +135,98 @@ void row(const char* name, const TRun& ours, std::uint64_t bytes, const TRun& gr
         mine / theirs >= goal ? "met" : "NOT MET", mbPerSecond(bytes, grepI.seconds));
 }
 
+// --- Japanese text ---
+
+constexpr int kJapaneseFiles = 10;
+const fs::path kManPages = "/usr/share/man/ja";
+
+std::string gunzip(const fs::path& file) {
+    gzFile in = gzopen(file.c_str(), "rb");
+    std::string text;
+    if (!in) return text;
+    char buf[65536];
+    for (int n; (n = gzread(in, buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<std::size_t>(n));
+    gzclose(in);
+    return text;
+}
+
+// The manual pages as Shift-JIS, CR LF lines, each file the whole text from another page on,
+// cut to kFileBytes. Empty when manpages-ja is not installed.
+std::vector<std::string> ensureJapaneseCorpus() {
+    const fs::path folder = corpusFolder() / "sjis-v1";
+    std::vector<std::string> files;
+    for (int f = 0; f < kJapaneseFiles; ++f)
+        files.push_back((folder / ("j" + std::to_string(f) + ".txt")).string());
+    if (fs::exists(folder / "done")) return files;
+    std::error_code ec;
+    std::vector<fs::path> pages;
+    for (const auto& e : fs::recursive_directory_iterator(kManPages, ec))
+        if (e.is_regular_file() && e.path().extension() == ".gz") pages.push_back(e.path());
+    std::sort(pages.begin(), pages.end());
+    std::vector<std::string> texts;
+    for (const fs::path& page : pages) {
+        std::string utf8 = gunzip(page);
+        std::string crlf;
+        for (char c : utf8) {
+            if (c == '\n') crlf += '\r';
+            crlf += c;
+        }
+        if (!crlf.empty()) texts.push_back(utf8ToBytes(crlf, TTextEncoding::ShiftJIS));
+    }
+    if (texts.empty()) return {};
+    fs::create_directories(folder);
+    for (int f = 0; f < kJapaneseFiles; ++f) {
+        std::string text;
+        for (std::size_t k = 0; text.size() < kFileBytes; ++k)
+            text += texts[(static_cast<std::size_t>(f) * 7 + k) % texts.size()];
+        text.resize(kFileBytes);
+        std::ofstream(files[static_cast<std::size_t>(f)], std::ios::binary)
+            .write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    std::ofstream(folder / "done") << "done\n";
+    return files;
+}
+
+// The scanner set up as a case-insensitive Shift-JIS search sets it up for the keyword.
+void shiftJisKeyword(TLingScan& scan, const std::string& keyword) {
+    TSearchRequest request;
+    request.primaryExpanded = keyword;
+    request.primaryCaseInsensitive = true;
+    request.textEncoding = TTextEncoding::ShiftJIS;
+    TSearchDriver::configure(scan, request);
+}
+
+void japaneseRows() {
+    const std::vector<std::string> files = ensureJapaneseCorpus();
+    if (files.empty()) {
+        std::printf("\n(5) no Japanese manual pages under %s: install manpages-ja\n",
+                    kManPages.c_str());
+        return;
+    }
+    const std::uint64_t bytes = static_cast<std::uint64_t>(files.size()) * kFileBytes;
+    plainRead(files);
+    std::printf("\nJapanese corpus: %zu files, %.1f MB of Shift-JIS, CR LF lines\n", files.size(),
+                static_cast<double>(bytes) / 1e6);
+    const struct {
+        const char* name;
+        const char* keyword;  // UTF-8
+    } rows[] = {{"(5a) Japanese 'ファイル'", "ファイル"}, {"(5b) ASCII 'GNU'", "GNU"}};
+    for (const auto& r : rows) {
+        const std::string keyword = utf8ToBytes(r.keyword, TTextEncoding::ShiftJIS);
+        const TRun ours =
+            runScanner(files, [&keyword](TLingScan& s) { shiftJisKeyword(s, keyword); });
+        const TRun grep = runGrep("-c -F", keyword, files);
+        const TRun grepI = runGrep("-c -F -i", keyword, files);
+        const double mine = mbPerSecond(bytes, ours.seconds);
+        std::printf(
+            "%-34s corvex %7.0f MB/s (%lld hits) | grep -c -F %7.0f MB/s (%lld lines) | with -i "
+            "%5.0f MB/s\n",
+            r.name, mine, static_cast<long long>(ours.hits), mbPerSecond(bytes, grep.seconds),
+            static_cast<long long>(grep.hits), mbPerSecond(bytes, grepI.seconds));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,6 +285,8 @@ int main(int argc, char** argv) {
         std::printf("plain loop, one code at a time        %7.0f MB/s\n",
                     mbPerSecond(someBytes, plain.seconds));
     }
+
+    japaneseRows();
 
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     const long small = maxResidentKiB(self, corpus.files[0]);
