@@ -42,7 +42,7 @@ std::size_t plainPass(const TCollocationLines& lines) {
     lines.forEachLine([&](const TPositionValues& v) {
         for (const auto& value : v) {
             folded.assign(value);
-            foldInPlace(folded);
+            foldText(folded, TTextEncoding::Latin1);
             sum += folded.size() + static_cast<unsigned char>(folded.empty() ? 0 : folded[0]);
         }
     });
@@ -56,7 +56,7 @@ std::size_t mapCount(const TCollocationLines& lines) {
         for (int i = 0; i < kPositionCount; ++i) {
             if (v[static_cast<std::size_t>(i)].empty()) continue;
             folded.assign(v[static_cast<std::size_t>(i)]);
-            foldInPlace(folded);
+            foldText(folded, TTextEncoding::Latin1);
             ++tree[folded][static_cast<std::size_t>(i)];
         }
     });

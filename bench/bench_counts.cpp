@@ -43,7 +43,7 @@ TPlainCounts plainWordCount(const std::vector<THitRow>& rows, const std::vector<
         for (int p : positions) {
             if (v[static_cast<std::size_t>(p)].empty()) continue;
             folded.assign(v[static_cast<std::size_t>(p)]);
-            foldInPlace(folded);
+            foldText(folded, TTextEncoding::Latin1);
             ++counts[folded];
         }
     }
@@ -68,7 +68,7 @@ TPlainCounts plainPatternCount(const std::vector<THitRow>& rows,
             pattern += value;
         }
         if (!whole) continue;
-        foldInPlace(pattern);
+        foldText(pattern, TTextEncoding::Latin1);
         ++counts[pattern];
     }
     return counts;

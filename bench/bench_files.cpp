@@ -258,7 +258,7 @@ int main(int argc, char** argv) {
             std::int64_t n = 0;
             scan.setMatchEvent([&](TLingScan&, TMatchInfo& m) {
                 ++n;
-                if (rows) fillHitRow(row, m, n, 1, false);
+                if (rows) fillHitRow(row, m, n, 1, TTextEncoding::Latin1);
             });
             const auto start = TClock::now();
             for (const auto& f : files)

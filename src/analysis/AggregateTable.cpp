@@ -5,7 +5,7 @@
 #include "analysis/CollocationLines.h"
 #include "analysis/WordNode.h"
 #include "analysis/WordPositions.h"
-#include "engine/CharTable.h"
+#include "common/CorpusText.h"
 
 namespace corvex {
 
@@ -128,23 +128,10 @@ bool TAggregateTable::passes(const TCountRow& row) const {
 }
 
 void TAggregateTable::sortByPattern() {
-    if (m_encoding == TTextEncoding::Utf8) {
-        // The patterns are folded already; the fold table would change the bytes of UTF-8
-        // characters, not their case.
-        sortByItem([](std::string_view a, std::string_view b) {
-            const int c = a.compare(b);
-            return c < 0 ? -1 : (c > 0 ? 1 : 0);
-        });
-        return;
-    }
-    sortByItem([](std::string_view a, std::string_view b) {
-        const std::size_t n = std::min(a.size(), b.size());
-        for (std::size_t i = 0; i < n; ++i) {
-            const auto x = static_cast<unsigned char>(fold(a[i]));
-            const auto y = static_cast<unsigned char>(fold(b[i]));
-            if (x != y) return x < y ? -1 : 1;
-        }
-        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    // Ignoring case by characters: a trail byte folded would order a character as another.
+    const TTextEncoding encoding = m_encoding;
+    sortByItem([encoding](std::string_view a, std::string_view b) {
+        return compareFolded(a, b, encoding);
     });
 }
 

@@ -76,6 +76,7 @@ TCorpusWordList TCorpusWordList::folded(TTextEncoding encoding) const {
     list.shiftJisFiles = shiftJisFiles;
     list.otherHighFiles = otherHighFiles;
     list.utf8 = utf8;
+    list.shiftJisWords = shiftJisWords;
     return list;
 }
 

@@ -61,8 +61,12 @@ class TCorpusWordList {
     std::int64_t shiftJisFiles = 0;
     std::int64_t otherHighFiles = 0;
     // The words were counted by the UTF-8 word rule (letters, marks and digits of any script),
-    // not by the byte rule of Latin-1 and Shift-JIS.
+    // not by the byte rule of Latin-1.
     bool utf8 = false;
+    // Shift-JIS text was counted by characters (the pass read Shift-JIS, or under Auto the files
+    // that read as Shift-JIS): a word is a run of letters and digits taken whole (kana, kanji,
+    // full-width and ASCII letters and digits), not a run of Latin-1 word bytes.
+    bool shiftJisWords = false;
     // UTF-8 for a list counted as UTF-8 (its words are UTF-8 text whatever the setting says);
     // else the setting, or for Auto: Shift-JIS when more files looked like it than not, else
     // Latin-1.

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <unordered_map>
 
 #include "analysis/WordListBuilder.h"
-#include "engine/CharTable.h"
 
 namespace corvex {
 
@@ -114,32 +112,13 @@ int TDispersionPlot::pixelOf(double position, int width) {
 
 std::int64_t countFileWords(const std::string& path, const std::atomic<bool>* cancel,
                             TTextEncoding encoding) {
-    if (encoding == TTextEncoding::Utf8) {
-        // Characters of any script: the word list's own pass over the one file.
-        TWordListBuilder builder(1);
-        builder.setEncoding(encoding);
-        builder.setCancelFlag(cancel);
-        const TWordListOutcome outcome = builder.build({path});
-        if (!outcome.list || outcome.unreadable > 0) return -1;
-        return outcome.list->list.total();
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return -1;
-    std::vector<char> block(1 << 20);
-    std::int64_t words = 0;
-    bool inWord = false;  // carried over block ends, so a word across two blocks counts once
-    while (in) {
-        if (cancel && cancel->load(std::memory_order_relaxed)) return -1;
-        in.read(block.data(), static_cast<std::streamsize>(block.size()));
-        const std::streamsize n = in.gcount();
-        if (in.bad()) return -1;
-        for (std::streamsize i = 0; i < n; ++i) {
-            const bool w = isWordChar(block[static_cast<std::size_t>(i)]);
-            words += static_cast<std::int64_t>(w && !inWord);
-            inWord = w;
-        }
-    }
-    return words;
+    // The word list's own pass over the one file, so the words are those of its word rule.
+    TWordListBuilder builder(1);
+    builder.setEncoding(encoding);
+    builder.setCancelFlag(cancel);
+    const TWordListOutcome outcome = builder.build({path});
+    if (!outcome.list || outcome.unreadable > 0) return -1;
+    return outcome.list->list.total();
 }
 
 }  // namespace corvex

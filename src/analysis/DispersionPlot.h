@@ -73,9 +73,9 @@ class TDispersionPlot {
     bool m_descending = false;
 };
 
-// The words of a file by the rule of the collocates and of the corpus word list (maximal runs of
-// word characters; in a UTF-8 corpus those of any script, see TWordListBuilder), read in blocks;
-// -1 when it cannot be read or the pass was stopped.
+// The words of a file by the rule of the corpus word list (maximal runs of word characters of
+// the encoding, see TWordListBuilder), read in blocks; -1 when it cannot be read or the pass was
+// stopped.
 std::int64_t countFileWords(const std::string& path, const std::atomic<bool>* cancel = nullptr,
                             TTextEncoding encoding = TTextEncoding::Latin1);
 

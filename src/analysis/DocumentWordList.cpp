@@ -35,7 +35,8 @@ TDocumentWordList::TResult TDocumentWordList::obtain(const std::filesystem::path
     const std::filesystem::path member = folder / TWordListFile::kFileName;
     TResult result;
     if (std::optional<TStampedWordList> kept = TWordListFile::read(member);
-        kept && kept->list.utf8 == builder.countsUtf8() && kept->isCurrentFor(files)) {
+        kept && kept->list.utf8 == builder.countsUtf8() &&
+        kept->list.shiftJisWords == builder.countsShiftJisWords() && kept->isCurrentFor(files)) {
         result.list = std::move(kept->list);
         for (const TFileStamp& f : kept->files)
             if (f.size < 0) ++result.unreadable;

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "analysis/QueryDefinition.h"
-#include "engine/CharTable.h"
+#include "common/CorpusText.h"
 #include "engine/StringMatcher.h"
 #include "search/ConceptExpander.h"
 
@@ -50,16 +50,11 @@ std::vector<std::string> TQueryConcepts::expandAlternation(std::string_view text
             addUnique(f.done, seen, std::move(s));
         return std::move(f.done);
     };
-    const bool shiftJis = encoding == TTextEncoding::ShiftJIS;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (shiftJis && chartable::kTables.lead[static_cast<unsigned char>(c)] &&
-            i + 1 < text.size()) {
-            for (auto& s : stack.back().current)
-                s.append(text.substr(i, 2));
-            ++i;
-            continue;
-        }
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = charLength(text, i, encoding);
+        const std::string_view ch = text.substr(i, length);
+        i += length;
+        const char c = length == 1 ? ch[0] : '\0';
         if (c == '(') {
             stack.emplace_back();
         } else if (c == '|') {
@@ -75,7 +70,7 @@ std::vector<std::string> TQueryConcepts::expandAlternation(std::string_view text
             stack.back().current = cross(stack.back().current, group);
         } else {
             for (auto& s : stack.back().current)
-                s += c;
+                s += ch;
         }
     }
     while (stack.size() > 1) {  // an unclosed parenthesis closes at the end
@@ -88,8 +83,13 @@ std::vector<std::string> TQueryConcepts::expandAlternation(std::string_view text
 
 std::vector<std::string> TQueryConcepts::alternatives(const std::string& value) const {
     if (!m_expander || value.find('@') == std::string::npos) return {value};
-    // The reference is read as the expander reads it: a Latin-1 byte is a character.
-    TStringMatcher reference(m_expander->textEncoding() == TTextEncoding::Latin1
+    // The text is read as the expander reads it: a Latin-1 byte is a character, and text not
+    // known to be Latin-1 (or UTF-8) is Shift-JIS.
+    const TTextEncoding read = m_expander->textEncoding();
+    const TTextEncoding encoding = read == TTextEncoding::Latin1 || read == TTextEncoding::Utf8
+                                       ? read
+                                       : TTextEncoding::ShiftJIS;
+    TStringMatcher reference(encoding == TTextEncoding::Latin1
                                  ? TStringMatcher::TReading::SingleByte
                                  : TStringMatcher::TReading::DoubleByte);
     reference.setRegExp(TConceptExpander::kReferencePattern);
@@ -102,7 +102,7 @@ std::vector<std::string> TQueryConcepts::alternatives(const std::string& value) 
             s += value.substr(from, at - from);
         if (!m) break;
         const std::string expanded = m_expander->expand(value.substr(at, m.length));
-        out = cross(out, expandAlternation(expanded, m_expander->textEncoding()));
+        out = cross(out, expandAlternation(expanded, encoding));
         from = at + m.length;
     }
     return out;

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/TextCodec.h"
+#include "common/TextEncoding.h"
 
 namespace corvex {
 
@@ -31,8 +31,8 @@ class TQueryConcepts {
     std::vector<std::string> alternatives(const std::string& value) const;
 
     // The texts of an alternation as the concept expansion writes it: "(a|b(c|d))" gives a,
-    // bc and bd. Parentheses group, "|" separates, every other character is itself; in
-    // Shift-JIS text a trail byte is part of its character (the 0x7C of ポ is no "|").
+    // bc and bd. Parentheses group, "|" separates, every other character is itself: in
+    // Shift-JIS text the trail byte 0x7C of ポ separates nothing.
     static std::vector<std::string> expandAlternation(
         std::string_view text, TTextEncoding encoding = TTextEncoding::Latin1);
 

@@ -46,9 +46,11 @@ std::string asBlob(const std::string& expr) {
     return "CAST(" + expr + " AS BLOB)";
 }
 
-// instr over bytes: 1-based position of the needle in the haystack, 0 when absent.
+// instr by characters (CHARINSTR, registered with LOWER): the 1-based byte position of the
+// first occurrence of the needle that begins and ends at character boundaries, 0 when there is
+// none. In Shift-JIS text a needle "\\" is not found in ソ (0x83 0x5C).
 std::string instrBytes(const std::string& haystack, const std::string& needle) {
-    return "instr(" + asBlob(haystack) + ", " + asBlob(needle) + ")";
+    return "CHARINSTR(" + asBlob(haystack) + ", " + asBlob(needle) + ")";
 }
 
 // The test of a positive operator on the field expression f with the values a and b (SQL
@@ -88,24 +90,20 @@ std::string positiveTest(Op op, const TQueryField& field, const std::string& f,
             return instrBytes(lowered, va) + " = 1";
         case Op::Contains:
             return instrBytes(lowered, va) + " > 0";
-        case Op::EndingWith: {
-            const std::string l = asBlob(lowered), v = asBlob(va);
-            // substr of an empty BLOB is null, so an empty value is tested apart.
-            return "(length(" + l + ") >= length(" + v + ") AND (length(" + v + ") = 0 OR substr(" +
-                   l + ", length(" + l + ") - length(" + v + ") + 1) = " + v + "))";
-        }
+        case Op::EndingWith:
+            return "CHARENDS(" + asBlob(lowered) + ", " + asBlob(va) + ")";
         case Op::ContainLeft30:
         case Op::ContainRight30:
         case Op::ContainLeft60:
         case Op::ContainRight60: {
-            // Byte windows of the concordance line, whose keyword starts at byte 100.
+            // Byte windows of the concordance line, whose keyword starts at byte 100: an
+            // occurrence inside the window, its characters read from the line's start.
             const bool left = op == Op::ContainLeft30 || op == Op::ContainLeft60;
             const bool wide = op == Op::ContainLeft60 || op == Op::ContainRight60;
             const int from = left ? (wide ? 40 : 70) : 100;
             const int length = wide ? 60 : 30;
-            const std::string window = "LOWER(substr(" + asBlob(f) + ", " + std::to_string(from) +
-                                       ", " + std::to_string(length) + "))";
-            return instrBytes(window, va) + " > 0";
+            return "CHARINSTR(" + asBlob(lowered) + ", " + asBlob(va) + ", " + std::to_string(from) +
+                   ", " + std::to_string(length) + ") > 0";
         }
         case Op::ContainsRange:
             return instrBytes(lowered, "'|' || " + va + " || '|'") + " > 0";
@@ -416,14 +414,69 @@ void foldFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
+std::string_view blobArgument(sqlite3_value* v) {
+    const auto* bytes = static_cast<const char*>(sqlite3_value_blob(v));
+    return bytes ? std::string_view(bytes, static_cast<std::size_t>(sqlite3_value_bytes(v)))
+                 : std::string_view();
+}
+
+TTextEncoding encodingOf(sqlite3_context* context) {
+    return static_cast<TTextEncoding>(reinterpret_cast<std::intptr_t>(sqlite3_user_data(context)));
+}
+
+// CHARINSTR(haystack, needle[, from, length]): see instrBytes; with a window, the first
+// occurrence that lies inside the 1-based byte window [from, from + length).
+void charInstrFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const std::string_view haystack = blobArgument(argv[0]);
+    const std::string_view needle = blobArgument(argv[1]);
+    std::size_t low = 0;
+    std::size_t high = haystack.size();
+    if (argc == 4) {
+        low =
+            static_cast<std::size_t>(std::max<sqlite3_int64>(1, sqlite3_value_int64(argv[2])) - 1);
+        high = std::min(high, low + static_cast<std::size_t>(
+                                        std::max<sqlite3_int64>(0, sqlite3_value_int64(argv[3]))));
+    }
+    const TTextEncoding e = encodingOf(context);
+    std::size_t at = findText(haystack, needle, 0, e);
+    while (at != std::string_view::npos && at < low)
+        at = findText(haystack, needle, at + 1, e);
+    const bool inside = at != std::string_view::npos && at + needle.size() <= high && low <= high;
+    sqlite3_result_int64(context, inside ? static_cast<sqlite3_int64>(at + 1) : 0);
+}
+
+// CHARENDS(text, suffix): 1 when the text ends with the suffix at a character boundary.
+void charEndsFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    sqlite3_result_int(
+        context, endsWithText(blobArgument(argv[0]), blobArgument(argv[1]), encodingOf(context)));
+}
+
 }  // namespace
 
 void registerFoldFunction(TSqliteDb& db, TTextEncoding encoding) {
-    const int rc =
-        sqlite3_create_function_v2(db.handle(), "LOWER", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                   reinterpret_cast<void*>(static_cast<std::intptr_t>(encoding)),
-                                   foldFunction, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) db.fail(rc, "LOWER");
+    void* data = reinterpret_cast<void*>(static_cast<std::intptr_t>(encoding));
+    const struct {
+        const char* name;
+        int arguments;
+        void (*function)(sqlite3_context*, int, sqlite3_value**);
+    } functions[] = {{"LOWER", 1, foldFunction},
+                     {"CHARINSTR", 2, charInstrFunction},
+                     {"CHARINSTR", 4, charInstrFunction},
+                     {"CHARENDS", 2, charEndsFunction}};
+    for (const auto& f : functions) {
+        const int rc = sqlite3_create_function_v2(db.handle(), f.name, f.arguments,
+                                                  SQLITE_UTF8 | SQLITE_DETERMINISTIC, data,
+                                                  f.function, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) db.fail(rc, f.name);
+    }
 }
 
 }  // namespace corvex

@@ -28,11 +28,12 @@ struct TSqlValue {
 // values such as it's, %, _, "ID" or ') OR 1=1 -- select the rows that hold them and nothing
 // else.
 //
-// Text tests compare bytes: LOWER is the system's fold table (registerFoldFunction) and folds
-// the field and the value typed alike, by the document's encoding; the
-// "contains", "starts with" and "ends with" tests are instr and substr over BLOBs (the hit
-// table's texts are Shift-JIS or Latin-1 bytes, which LIKE would read as UTF-8), and the
-// concordance line's character windows are substr over its bytes. A concept reference makes a
+// Text tests compare bytes by the characters of the document's encoding (registerFoldFunction):
+// LOWER folds the field and the value typed alike, and the "contains", "starts with" and "ends
+// with" tests are CHARINSTR and CHARENDS over BLOBs (the hit table's texts are Shift-JIS or
+// Latin-1 bytes, which LIKE would read as UTF-8; instr would find a "\" in the trail byte of
+// ソ), and the concordance line's character windows are byte windows of the line. A concept
+// reference makes a
 // value stand for several texts: EqualTo and InList test an IN list of them, the other
 // operators hold when they hold for one of them, their negations when they hold for none.
 //
@@ -78,9 +79,11 @@ std::vector<std::string> splitValueList(std::string_view list);
 // An item in double quotes with its double quotes doubled: the inverse of splitValueList.
 std::string quoteListItem(std::string_view item);
 
-// Registers LOWER for the connection as the system's fold table: every byte folded, or in a
-// Shift-JIS document only the ASCII letters (a trail byte must not change), as words are folded
-// when they are counted.
+// Registers for the connection, by the document's encoding: LOWER, the fold of counted words
+// (foldCountedWord: in a Shift-JIS document only letters, never a trail byte); CHARINSTR(text,
+// needle[, from, length]), instr over bytes that finds only occurrences beginning and ending at
+// character boundaries (inside the 1-based byte window when one is given); CHARENDS(text,
+// suffix), whether the text ends with the suffix at a character boundary.
 void registerFoldFunction(TSqliteDb& db, TTextEncoding encoding);
 
 }  // namespace corvex

@@ -18,9 +18,9 @@
 
 #include "analysis/WordTally.h"
 #include "common/TextCodec.h"
+#include "common/UnicodeTables.h"
 #include "common/Utf8.h"
 #include "engine/CharTable.h"
-#include "engine/UnicodeTables.h"
 
 namespace corvex {
 
@@ -388,6 +388,101 @@ class TRuleWordScan {
   private:
     TWordTally& m_tally;
     TWordStream m_stream;
+// The words of a Shift-JIS file, block by block: a word is a run of characters, taken whole,
+// that are letters or digits (isJapaneseWordChar). A lead byte that ends a block waits for the
+// byte the next block begins with. A word longer than kMaxWordBytes is cut at the last
+// character boundary within them.
+class TShiftJisWordScan : TWordBatch {
+  public:
+    explicit TShiftJisWordScan(TWordTally& tally) : TWordBatch(tally) {}
+
+    void block(const std::uint8_t* p, const std::uint8_t* end) {
+        if (m_leadWaits) {
+            if (p == end) return;
+            const std::uint8_t pair[2] = {m_lead, *p++};
+            m_leadWaits = false;
+            character(pair, 2);
+        }
+        const std::uint8_t* start = nullptr;  // a word that begins in this block
+        const std::uint8_t* q = p;
+        while (q < end) {
+            const std::uint8_t b = *q;
+            std::uint16_t code = b;
+            std::size_t n = 1;
+            if (isShiftJisLead(b)) {
+                if (q + 1 == end) break;  // the rest of the character is in the next block
+                code = static_cast<std::uint16_t>(b << 8 | q[1]);
+                n = 2;
+            }
+            if (isJapaneseWordChar(code)) {
+                if (!m_inWord && start == nullptr) start = q;
+            } else if (m_inWord) {
+                keepPending(p, q);
+                endWord();
+            } else if (start != nullptr) {
+                push(cut(
+                    {reinterpret_cast<const char*>(start), static_cast<std::size_t>(q - start)}));
+                start = nullptr;
+            }
+            q += n;
+        }
+        if (m_inWord) {
+            keepPending(p, q);
+        } else if (start != nullptr) {
+            m_inWord = true;
+            m_pending.clear();
+            keepPending(start, q);
+        }
+        if (q < end) {
+            m_leadWaits = true;
+            m_lead = *q;
+        }
+        // The batch points into the block, which the next read overwrites.
+        flush();
+    }
+
+    // The end of the file ends an open word; a lead byte cut off by it is a character alone.
+    void finish() {
+        if (m_leadWaits) {
+            m_leadWaits = false;
+            character(&m_lead, 1);
+        }
+        endWord();
+    }
+
+  private:
+    static std::string_view cut(std::string_view w) {
+        return cutAtCharBoundary(w, TCorpusWordList::kMaxWordBytes, TTextEncoding::ShiftJIS);
+    }
+    // One character met outside the block loop (a pair split by the block boundary).
+    void character(const std::uint8_t* bytes, std::size_t n) {
+        const std::uint16_t code =
+            n == 2 ? static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]) : bytes[0];
+        if (isJapaneseWordChar(code)) {
+            if (!m_inWord) m_pending.clear();
+            m_inWord = true;
+            keepPending(bytes, bytes + n);
+        } else {
+            endWord();
+        }
+    }
+    // Keeps one byte beyond kMaxWordBytes, so that the cut at the end finds a character that
+    // begins within them whole.
+    void keepPending(const std::uint8_t* start, const std::uint8_t* end) {
+        const std::size_t room = TCorpusWordList::kMaxWordBytes + 1 - m_pending.size();
+        const auto n = std::min(static_cast<std::size_t>(end - start), room);
+        m_pending.append(reinterpret_cast<const char*>(start), n);
+    }
+    void endWord() {
+        if (m_inWord) m_tally.add(cut(m_pending));
+        m_pending.clear();
+        m_inWord = false;
+    }
+
+    std::string m_pending;
+    bool m_inWord = false;
+    bool m_leadWaits = false;
+    std::uint8_t m_lead = 0;
 };
 
 bool hasHighByte(const char* p, std::size_t n) {
@@ -403,6 +498,45 @@ bool hasHighByte(const char* p, std::size_t n) {
         rest |= static_cast<unsigned char>(p[i]);
     return rest >= 0x80;
 }
+
+// The scan of one file by the word rule of its encoding; under Auto a file is read as Shift-JIS
+// when its first block reads so.
+class TFileWordScan {
+  public:
+    TFileWordScan(TWordTally& tally, TTextEncoding encoding)
+        : m_bytes(tally), m_shiftJis(tally), m_utf8(tally), m_encoding(encoding) {}
+
+    // The first block: its reading decides an Auto file.
+    void first(bool readsAsShiftJis) {
+        m_rule = m_encoding == TTextEncoding::Auto
+                     ? (readsAsShiftJis ? TTextEncoding::ShiftJIS : TTextEncoding::Latin1)
+                     : m_encoding;
+    }
+    void block(const std::uint8_t* p, const std::uint8_t* end) {
+        switch (m_rule) {
+            case TTextEncoding::Utf8:
+                m_utf8.block(p, end);
+                break;
+            case TTextEncoding::ShiftJIS:
+                m_shiftJis.block(p, end);
+                break;
+            default:
+                m_bytes.block(p, end);
+        }
+    }
+    void finish() {
+        m_bytes.finish();
+        m_shiftJis.finish();
+        m_utf8.finish();
+    }
+
+  private:
+    TWordScan m_bytes;
+    TShiftJisWordScan m_shiftJis;
+    TUtf8WordScan m_utf8;
+    TTextEncoding m_encoding;
+    TTextEncoding m_rule = TTextEncoding::Latin1;
+};
 
 // What one worker gathers besides its tally.
 struct TWorkerCounts {
@@ -439,6 +573,11 @@ void TWordListBuilder::countText(std::string_view text, TWordTally& tally, TText
         TUtf8WordScan scan(tally);
         scan.block(p, p + text.size());
         scan.finish();
+    } else if (encoding == TTextEncoding::ShiftJIS ||
+               (encoding == TTextEncoding::Auto && looksLikeShiftJis(text))) {
+        TShiftJisWordScan scan(tally);
+        scan.block(p, p + text.size());
+        scan.finish();
     } else {
         TWordScan scan(tally);
         scan.block(p, p + text.size());
@@ -472,6 +611,7 @@ TWordListOutcome TWordListBuilder::build(const std::vector<std::string>& paths) 
     const std::size_t blockSize = m_blockSize;
     const bool utf8 = m_encoding == TTextEncoding::Utf8;
     const TWordCutter cutter(m_rule, m_encoding);
+    const TTextEncoding encoding = m_encoding;
 
     auto countFile = [&](std::size_t index, std::vector<char>& block, TWordTally& tally,
                          TWorkerCounts& mine) {
@@ -504,15 +644,20 @@ TWordListOutcome TWordListBuilder::build(const std::vector<std::string>& paths) 
                     break;
                 }
                 const auto n = static_cast<std::size_t>(got);
-                if (first && hasHighByte(block.data(), n)) {
-                    // A block that stops inside the file may cut a double-byte character; the
-                    // sample ends at its last line end instead.
-                    std::string_view sample(block.data(), n);
-                    if (n == block.size()) {
-                        const auto lf = sample.rfind('\n');
-                        if (lf != std::string_view::npos) sample = sample.substr(0, lf + 1);
+                if (first) {
+                    bool shiftJis = false;
+                    if (hasHighByte(block.data(), n)) {
+                        // A block that stops inside the file may cut a double-byte character;
+                        // the sample ends at its last line end instead.
+                        std::string_view sample(block.data(), n);
+                        if (n == block.size()) {
+                            const auto lf = sample.rfind('\n');
+                            if (lf != std::string_view::npos) sample = sample.substr(0, lf + 1);
+                        }
+                        shiftJis = looksLikeShiftJis(sample);
+                        (shiftJis ? mine.shiftJisFiles : mine.otherHighFiles) += 1;
                     }
-                    (looksLikeShiftJis(sample) ? mine.shiftJisFiles : mine.otherHighFiles) += 1;
+                    if constexpr (requires { scan.first(shiftJis); }) scan.first(shiftJis);
                 }
                 first = false;
                 const auto* p = reinterpret_cast<const std::uint8_t*>(block.data());
@@ -524,11 +669,8 @@ TWordListOutcome TWordListBuilder::build(const std::vector<std::string>& paths) 
         if (m_rule == TWordRule::Linguistic) {
             TRuleWordScan scan(tally, cutter);
             readBlocks(scan);
-        } else if (utf8) {
-            TUtf8WordScan scan(tally);
-            readBlocks(scan);
         } else {
-            TWordScan scan(tally);
+            TFileWordScan scan(tally, encoding);
             readBlocks(scan);
         }
     };
@@ -591,6 +733,7 @@ TWordListOutcome TWordListBuilder::build(const std::vector<std::string>& paths) 
     TStampedWordList stamped;
     stamped.list = TCorpusWordList(all);
     stamped.list.utf8 = utf8;
+    stamped.list.shiftJisWords = countsShiftJisWords();
     for (const TWorkerCounts& c : counts) {
         stamped.list.shiftJisFiles += c.shiftJisFiles;
         stamped.list.otherHighFiles += c.otherHighFiles;

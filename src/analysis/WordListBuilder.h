@@ -49,10 +49,14 @@ struct TWordListOutcome {
 // collocates), counted as the file spells it; a word that crosses a block boundary is counted
 // once. A file listed twice is counted twice, as a search scans it twice.
 //
-// The word characters are those of the corpus encoding: for Latin-1 and Shift-JIS the bytes of
-// the Latin-1 rule (digits, letters, the grave accent, 0xC0-0xFF but 0xD7 and 0xF7); for UTF-8
-// the letters, marks and digits of any script, every other character (curly quotes, dashes, the
-// no-break space) and every byte that is part of no well-formed sequence being a delimiter.
+// The word characters are those of the corpus encoding: for Latin-1 the bytes of the Latin-1
+// rule (digits, letters, the grave accent, 0xC0-0xFF but 0xD7 and 0xF7); for Shift-JIS the
+// characters, taken whole, that are letters or digits (isJapaneseWordChar: kana, kanji, the
+// prolonged sound mark, full-width and ASCII letters and digits; not punctuation, symbols or
+// spaces), so a segmented corpus gives its words; for UTF-8 the letters, marks and digits of any
+// script, every other character (curly quotes, dashes, the no-break space) and every byte that
+// is part of no well-formed sequence being a delimiter. Under Auto (Latin-1 or Shift-JIS, not
+// decided) a file whose first block reads as Shift-JIS is counted as Shift-JIS.
 //
 // Stop: the cancel flag is read before every file and every block; a stopped pass gives no list.
 class TWordListBuilder {
@@ -66,8 +70,8 @@ class TWordListBuilder {
     void setCancelFlag(const std::atomic<bool>* cancel) { m_cancel = cancel; }
     // Bytes per read (tests make it small to put words across block boundaries).
     void setBlockSize(std::size_t bytes) { m_blockSize = bytes < 1 ? 1 : bytes; }
-    // The encoding the corpus is read in (only UTF-8 changes the word rule); the list says
-    // which rule counted it (TCorpusWordList::utf8).
+    // The encoding the corpus is read in; the list says which rule counted it
+    // (TCorpusWordList::utf8, shiftJisWords).
     void setEncoding(TTextEncoding encoding) { m_encoding = encoding; }
     TTextEncoding encoding() const { return m_encoding; }
     bool countsUtf8() const { return m_encoding == TTextEncoding::Utf8; }
@@ -75,6 +79,9 @@ class TWordListBuilder {
     // linguistic rule is no list a document keeps: its member holds the designed one.
     void setWordRule(TWordRule rule) { m_rule = rule; }
     TWordRule wordRule() const { return m_rule; }
+    bool countsShiftJisWords() const {
+        return m_encoding == TTextEncoding::ShiftJIS || m_encoding == TTextEncoding::Auto;
+    }
 
     // Counts the files in order. An error other than an unreadable file (memory) is thrown.
     TWordListOutcome build(const std::vector<std::string>& paths);

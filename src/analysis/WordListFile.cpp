@@ -85,7 +85,7 @@ std::string TWordListFile::serialize(const TStampedWordList& stamped) {
     TWriter w;
     w.bytes(std::string_view(kSignature, sizeof kSignature));
     w.number<std::int32_t>(kVersion);
-    w.number<std::int32_t>(stamped.list.utf8 ? 1 : 0);
+    w.number<std::int32_t>(stamped.list.utf8 ? 1 : stamped.list.shiftJisWords ? 2 : 0);
     w.number<std::int64_t>(static_cast<std::int64_t>(stamped.files.size()));
     for (const TFileStamp& f : stamped.files) {
         w.number<std::int32_t>(static_cast<std::int32_t>(f.path.size()));
@@ -147,7 +147,7 @@ std::optional<TStampedWordList> TWordListFile::parse(std::string_view data) {
         (version != kVersion && version != kVersionWithoutRule))
         return std::nullopt;
     std::int32_t rule = 0;
-    if (version == kVersion && (!r.number(rule) || (rule != 0 && rule != 1))) return std::nullopt;
+    if (version == kVersion && (!r.number(rule) || rule < 0 || rule > 2)) return std::nullopt;
 
     TStampedWordList result;
     std::int64_t fileCount = 0;
@@ -190,6 +190,7 @@ std::optional<TStampedWordList> TWordListFile::parse(std::string_view data) {
     result.list.shiftJisFiles = shiftJis;
     result.list.otherHighFiles = otherHigh;
     result.list.utf8 = rule == 1;
+    result.list.shiftJisWords = rule == 2;
     return result;
 }
 

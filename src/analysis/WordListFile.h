@@ -38,7 +38,8 @@ struct TStampedWordList {
 //
 //   "CVXWORDS"            8 bytes
 //   version               Int32, 2
-//   word rule             Int32, 0 the byte rule (Latin-1, Shift-JIS), 1 UTF-8
+//   word rule             Int32, 0 the byte rule (Latin-1), 1 UTF-8, 2 the byte rule with
+//                         Shift-JIS text by characters (TCorpusWordList::shiftJisWords)
 //   (TCorpusWordList::utf8) file count F          Int64 F times               path length Int32,
 //   path bytes, size Int64, modified Int64 Shift-JIS files       Int64   (the list's evidence for
 //   the Auto encoding) other high files      Int64 word count W          Int64 token total Int64

@@ -51,7 +51,9 @@ void TWordMarks::mark(const std::function<void(const TRowVisitor&)>& forEachRow,
                       const std::vector<TMarkPosition>& positions, std::string_view pattern,
                       bool fold, TTextEncoding encoding) {
     clear();
-    TStringMatcher matcher;
+    // Read by the characters of the encoding: a Latin-1 "caf\xE9|x" is café or x (read by the
+    // double-byte rule 0xE9 0x7C would be one character).
+    TStringMatcher matcher(TStringMatcher::readingOf(encoding));
     matcher.setRegExp(pattern);
     std::string value;
     forEachRow([&](const THitRow& row) {

@@ -1,7 +1,6 @@
 #include "analysis/WordPositions.h"
 
-#include "engine/CharTable.h"
-#include "engine/UnicodeTables.h"
+#include "common/CorpusText.h"
 
 namespace corvex {
 
@@ -22,22 +21,7 @@ TPositionValues positionValues(const THitRow& row) {
 }
 
 void foldCountedWord(std::string& word, TTextEncoding encoding) {
-    if (encoding == TTextEncoding::Utf8) {
-        word = foldUtf8(word);
-        return;
-    }
-    if (encoding != TTextEncoding::ShiftJIS) {
-        foldInPlace(word);
-        return;
-    }
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        const auto b = static_cast<unsigned char>(word[i]);
-        if (isLeadByte(b)) {
-            ++i;  // the trail byte belongs to the character
-        } else if (b >= 'A' && b <= 'Z') {
-            word[i] = static_cast<char>(b + 0x20);
-        }
-    }
+    foldText(word, encoding);
 }
 
 }  // namespace corvex

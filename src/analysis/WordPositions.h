@@ -44,11 +44,10 @@ using TPositionValues = std::array<std::string_view, kPositionCount>;
 // The views live as long as the row.
 TPositionValues positionValues(const THitRow& row);
 
-// Folds a value before it is counted: every byte by the system's fold table. In a Shift-JIS
-// document only the ASCII letters are folded: the table was made for Latin-1, and applied to the
-// trail byte of a double-byte character (or to a half-width katakana) it would count and show
-// another character than the text holds. In a UTF-8 document every character is folded by Unicode
-// simple case folding.
+// Folds a value before it is counted, by the characters of the document's encoding (foldText):
+// in Latin-1 every byte by the fold table; in Shift-JIS only letters, never a trail byte or a
+// half-width katakana (folded they would count and show another character than the text holds);
+// in UTF-8 by Unicode simple case folding.
 void foldCountedWord(std::string& word, TTextEncoding encoding);
 
 // The text of a grid's group row; a value holding it is never counted.

@@ -296,33 +296,4 @@ std::string pathToBytes(std::string_view nativePath, TTextEncoding e, TUnmappabl
     return utf8ToBytes(nativePath, e, unmappable);
 }
 
-std::size_t charStartAtOrBefore(std::string_view text, std::size_t pos, TTextEncoding e,
-                                std::size_t known) {
-    pos = std::min(pos, text.size());
-    if (e == TTextEncoding::Utf8) return utf8CharStart(text, pos);
-    if (e != TTextEncoding::ShiftJIS || pos == 0) return pos;
-    const std::size_t floor = known <= pos ? known : 0;
-    std::size_t anchor = floor;
-    for (std::size_t i = pos; i > floor; --i) {
-        if (!isLead(static_cast<unsigned char>(text[i - 1]))) {
-            anchor = i;
-            break;
-        }
-    }
-    return (pos - anchor) % 2 == 0 ? pos : pos - 1;
-}
-
-std::string_view cutAtCharBoundary(std::string_view text, std::size_t size, TTextEncoding e) {
-    if (text.size() <= size) return text;
-    if (e == TTextEncoding::Utf8) return utf8Prefix(text, size);
-    if (e != TTextEncoding::ShiftJIS) return text.substr(0, size);
-    std::size_t i = 0;
-    while (i < size) {
-        const std::size_t step = isLead(static_cast<unsigned char>(text[i])) ? 2 : 1;
-        if (i + step > size) break;
-        i += step;
-    }
-    return text.substr(0, i);
-}
-
 }  // namespace corvex

@@ -4,13 +4,14 @@
 #include <string>
 #include <string_view>
 
-#include "common/Utf8.h"  // IWYU pragma: export
+#include "common/CorpusText.h"    // IWYU pragma: export
+#include "common/TextEncoding.h"  // IWYU pragma: export
+#include "common/Utf8.h"          // IWYU pragma: export
 
 namespace corvex {
 
 // Corpus bytes and settings texts are code page 932 or Latin-1, or UTF-8 for a UTF-8 corpus;
 // windows and terminals want Unicode. This is the one place where bytes become UTF-8 and back.
-enum class TTextEncoding { Auto, ShiftJIS, Latin1, Utf8 };
 
 // "Auto", "Shift_JIS", "Latin-1" or "UTF-8" (the Others/TextEncoding setting); anything else is
 // Auto.
@@ -92,18 +93,5 @@ std::string pathToUtf8(std::string_view nativePath, TTextEncoding e);
 // under Auto by the rule of typed text).
 std::string pathToBytes(std::string_view nativePath, TTextEncoding e,
                         TUnmappable unmappable = TUnmappable::Question);
-
-// Character boundaries of byte text. In Latin-1 every byte is a character. In UTF-8 a
-// continuation byte never starts one. In Shift-JIS a byte
-// that is not a lead byte always ends a character, so the nearest such byte before `pos` (or
-// `known`, a position known to start a character, when the run of lead-byte values reaches
-// back to it) anchors the count: `pos` starts a character when an even number of lead-byte
-// values lies between the anchor and it. Returns `pos` or `pos` - 1.
-std::size_t charStartAtOrBefore(std::string_view text, std::size_t pos, TTextEncoding e,
-                                std::size_t known = 0);
-
-// The longest prefix of at most `size` bytes that ends at a character boundary; `text` starts
-// on one.
-std::string_view cutAtCharBoundary(std::string_view text, std::size_t size, TTextEncoding e);
 
 }  // namespace corvex

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "common/CorpusText.h"
 #include "common/Prompter.h"
-#include "engine/CharTable.h"
+#include "common/UnicodeTables.h"
 #include "engine/StringMatcher.h"
-#include "engine/UnicodeTables.h"
 #include "engine/Utf8Pattern.h"
 #include "search/ConceptExpander.h"
 
@@ -28,21 +28,19 @@ class TMarkMatcher final : public TStringMatcher {
     }
 };
 
-TStringMatcher::TReading readingOf(TTextEncoding e) {
-    return e == TTextEncoding::Latin1 || e == TTextEncoding::Utf8
-               ? TStringMatcher::TReading::SingleByte
-               : TStringMatcher::TReading::DoubleByte;
-}
-
-// How the bytes of one text read: its character lengths and its fold. UTF-8 text is not folded
-// here: its patterns are translated case-insensitive.
+// How the bytes of one text read: its character lengths and its fold. Text not known to be
+// Latin-1 reads as the string matcher reads it, a lead byte and the next as one character. UTF-8
+// text is not folded here: its patterns are translated case-insensitive.
 struct TCharReading {
-    bool singleByte;
-    bool utf8 = false;
+    TTextEncoding encoding;
+
+    explicit TCharReading(TTextEncoding e)
+        : encoding(e == TTextEncoding::Latin1 || e == TTextEncoding::Utf8
+                       ? e
+                       : TTextEncoding::ShiftJIS) {}
 
     std::size_t length(std::string_view text, std::size_t i) const {
-        if (utf8) return static_cast<std::size_t>(decodeUtf8(text, i).length);
-        return !singleByte && isLeadByte(text[i]) && i + 1 < text.size() ? 2 : 1;
+        return charLength(text, i, encoding);
     }
     // The start of the last character of text[from, to).
     std::size_t lastStart(std::string_view text, std::size_t from, std::size_t to) const {
@@ -54,7 +52,7 @@ struct TCharReading {
     // A character the boundary class matches: any double-byte character, and every single
     // byte but digits, letters, 0xC0-0xFF, NUL, LF and CR.
     bool isBoundary(std::string_view text, std::size_t i) const {
-        if (utf8) {
+        if (encoding == TTextEncoding::Utf8) {
             const char32_t c = decodeUtf8(text, i).cp;
             return c != 0 && c != '\n' && c != '\r' && !unicode::isWord(c);
         }
@@ -65,11 +63,7 @@ struct TCharReading {
                  b >= 0xC0);
     }
     void fold(std::string& text) const {
-        if (utf8) return;
-        if (singleByte)
-            foldInPlace(text);
-        else
-            foldShiftJisInPlace(text);
+        if (encoding != TTextEncoding::Utf8) foldText(text, encoding);
     }
 };
 
@@ -120,7 +114,7 @@ std::string TContextMarker::searchPattern(std::string_view markString) const {
             return {};  // a pattern the user is still typing
         }
     }
-    if (m_caseInsensitive) TCharReading{m_encoding == TTextEncoding::Latin1}.fold(pattern);
+    if (m_caseInsensitive) TCharReading(m_encoding).fold(pattern);
     return pattern;
 }
 
@@ -139,7 +133,7 @@ std::vector<TSpan> TContextMarker::markSpans(std::string_view markString,
     if (pattern.empty()) return marks;
 
     const bool utf8 = m_encoding == TTextEncoding::Utf8;
-    const TCharReading reading{m_encoding == TTextEncoding::Latin1 || utf8, utf8};
+    const TCharReading reading(m_encoding);
     const std::string& boundary = utf8 ? TUtf8Pattern::delimiterFactor() : kBoundaryClass;
     auto compile = [&](TStringMatcher& search, TStringMatcher& afterLeading,
                        TStringMatcher& whole) {
@@ -151,10 +145,10 @@ std::vector<TSpan> TContextMarker::markSpans(std::string_view markString,
             search.setRegExp(pattern);
         }
     };
-    TMarkMatcher ownSearch(readingOf(m_encoding));
+    TMarkMatcher ownSearch(TStringMatcher::readingOf(m_encoding));
     // The pattern right after a leading boundary byte, and over a whole core.
-    TStringMatcher ownAfterLeading(readingOf(m_encoding));
-    TStringMatcher ownWhole(readingOf(m_encoding));
+    TStringMatcher ownAfterLeading(TStringMatcher::readingOf(m_encoding));
+    TStringMatcher ownWhole(TStringMatcher::readingOf(m_encoding));
     TMarkMatcher* searchMatcher = &ownSearch;
     TStringMatcher* afterLeadingMatcher = &ownAfterLeading;
     TStringMatcher* wholeMatcher = &ownWhole;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/UnicodeTables.h"
+#include "common/UnicodeTables.h"
 
 namespace corvex {
 

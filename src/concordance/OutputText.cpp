@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "common/UnicodeTables.h"
 #include "common/Utf8.h"
 #include "engine/KwicColumns.h"
-#include "engine/UnicodeTables.h"
 
 namespace corvex {
 

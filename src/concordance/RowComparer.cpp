@@ -4,8 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/CharTable.h"
-#include "engine/UnicodeTables.h"
+#include "common/CorpusText.h"
 
 namespace corvex {
 
@@ -29,12 +28,9 @@ TRowComparer::TRowComparer(const TSortKeys& keys, TTextEncoding encoding)
 
 int TRowComparer::compareText(std::string_view a, std::string_view b) {
     if (m_keys.caseSensitive()) return m_collator.compare(a, b);
-    // UTF-8 text folds by characters; the fold table would change the bytes of a character.
-    if (m_collator.encoding() == TTextEncoding::Utf8)
-        return m_collator.compare(foldUtf8(a), foldUtf8(b));
-    if (m_collator.encoding() == TTextEncoding::ShiftJIS)
-        return m_collator.compare(foldShiftJis(a), foldShiftJis(b));
-    return m_collator.compare(fold(a), fold(b));
+    // By characters: a trail byte folded would make another character (餌 of 陰).
+    return m_collator.compare(foldedText(a, m_collator.encoding()),
+                              foldedText(b, m_collator.encoding()));
 }
 
 int TRowComparer::compare(const TSortSource& source, std::size_t a, std::size_t b) {

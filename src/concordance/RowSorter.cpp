@@ -7,10 +7,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "common/CorpusText.h"
 #include "concordance/Collator.h"
 #include "concordance/RowComparer.h"
-#include "engine/CharTable.h"
-#include "engine/UnicodeTables.h"
 #include "search/HitTable.h"
 
 namespace corvex {
@@ -34,13 +33,9 @@ TDistinct collectDistinct(const TSortSource& source, TSortField field, bool fold
     for (std::size_t row = 0; row < n; ++row) {
         std::string_view text = source.text(row, field);
         if (foldText) {
-            // UTF-8 text folds by characters; the fold table would change their bytes.
-            if (encoding == TTextEncoding::Utf8) {
-                folded = foldUtf8(text);
-            } else {
-                folded.assign(text);
-                foldInPlace(folded);
-            }
+            // By characters: a trail byte folded would make another character (餌 of 陰).
+            folded.assign(text);
+            corvex::foldText(folded, encoding);
             text = folded;
         }
         auto it = index.find(text);

@@ -17,7 +17,7 @@ std::string_view TCandidateText::build(std::string_view bytes, bool caseFolding)
         --end;
     m_text.assign(bytes.substr(first, end - first));
     if (m_text.find('\r') != std::string::npos) m_crlf.replaceAll(" ", m_text);
-    if (caseFolding) foldInPlace(m_text);
+    if (caseFolding) foldText(m_text, TTextEncoding::Latin1);
     return m_text;
 }
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/UnicodeTables.h"
 #include "common/Utf8.h"
 #include "engine/MatchInfo.h"
-#include "engine/UnicodeTables.h"
 
 namespace corvex {
 

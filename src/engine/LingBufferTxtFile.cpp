@@ -9,8 +9,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "common/UnicodeTables.h"
 #include "common/Utf8.h"
-#include "engine/UnicodeTables.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -30,6 +30,11 @@ struct TBufferOptions {
     // by kInvalidByteStandIn (a delimiter) as it is read in, and the sentence rule asks whether
     // the character after "!", "." or "?" is a word character (UnicodeTables.h).
     bool utf8 = false;
+    // Shift-JIS text: the concordance line and the texts of a match record are cut at character
+    // boundaries (fillMatchInfo).
+    bool shiftJis = false;
+    // Shift-JIS text: Japanese words by character (isJapaneseWordAt) for the collocates.
+    bool japaneseWords = false;
     // The file is opened by its name from `nameAt` on, looked up in the open folder `folder`
     // (the rest of the path is not walked again for every file of a folder); AT_FDCWD and 0:
     // by the whole name.
@@ -144,6 +149,8 @@ class TLingBufferTxtFile {
     bool endInWindow() const { return m_refillAt == INT_MAX; }
     bool caseFolding() const { return m_options.caseFolding; }
     bool utf8() const { return m_options.utf8; }
+    bool shiftJis() const { return m_options.shiftJis; }
+    bool japaneseWords() const { return m_options.japaneseWords; }
     // UTF-8 text: the bytes replaced so far because they were not part of a well-formed sequence.
     std::size_t invalidBytes() const { return m_invalidBytes; }
     // The byte at offset is a word character (UTF-8: begins one), by the rule of the text.

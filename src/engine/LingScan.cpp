@@ -1,10 +1,10 @@
 #include "engine/LingScan.h"
 
+#include "common/UnicodeTables.h"
 #include "common/Utf8.h"
 #include "engine/CharTable.h"
 #include "engine/EngineErrors.h"
 #include "engine/LingBufferTxtFile.h"
-#include "engine/UnicodeTables.h"
 
 namespace corvex {
 
@@ -52,7 +52,7 @@ TLingScan::~TLingScan() = default;
 
 void TLingScan::setPrimaryPattern(std::string_view text) {
     if (folds())
-        setPattern(fold(text));
+        setPattern(foldedText(text, TTextEncoding::Latin1));
     else
         setPattern(text);
     if (literal() && codeCount(literalText(), m_utf8) > kMaxLiteralCodes) {
@@ -101,10 +101,12 @@ void TLingScan::scan(const std::string& fileName, int folder, std::size_t nameAt
         }
     } scope{*this};
 
-    m_secondarySearch.prepare(m_secondary, m_candidateText, m_utf8);
+    m_secondarySearch.prepare(m_secondary, m_candidateText, m_encoding, japaneseWords());
     TBufferOptions options;
     options.caseFolding = folds();
     options.utf8 = m_utf8;
+    options.shiftJis = m_encoding == TTextEncoding::ShiftJIS;
+    options.japaneseWords = japaneseWords();
     options.scanBlock = m_secondary.ScanBlock;
     options.cancel = &m_cancel;
     options.progressTick = m_progressTick;
@@ -122,7 +124,8 @@ void TLingScan::scan(const std::string& fileName, int folder, std::size_t nameAt
     buffer.open(fileName, options);
     if (!m_primary.ExcludedString.empty()) {
         auto matcher = std::make_unique<TLingAWKStr>();
-        matcher->setPattern(folds() ? fold(m_primary.ExcludedString) : m_primary.ExcludedString);
+        matcher->setPattern(folds() ? foldedText(m_primary.ExcludedString, TTextEncoding::Latin1)
+                                    : m_primary.ExcludedString);
         m_excluded = std::move(matcher);
     }
     try {
@@ -139,8 +142,22 @@ TLingScan::TVerdict TLingScan::judgeAttempt(const std::uint8_t* w, int attemptSt
                                             int& first, int& last) {
     first = attemptStart;
     last = end;
+    const std::string_view text(reinterpret_cast<const char*>(w),
+                                static_cast<std::size_t>(end) + 1);
     if (m_primary.AsWord) {
-        if (m_utf8) {
+        if (japaneseWords()) {
+            // Delimiters are whole characters: 、 (81 41) is two bytes, and its 41 no letter.
+            const auto at = static_cast<std::size_t>(first);
+            if (!isJapaneseWordAt(text, at))
+                first += static_cast<int>(charLength(text, at, TTextEncoding::ShiftJIS));
+            const auto lastStart = static_cast<int>(
+                charStartAtOrBefore(text, static_cast<std::size_t>(last), TTextEncoding::ShiftJIS,
+                                    static_cast<std::size_t>(attemptStart)));
+            if (w[last] == '\n' || w[last] == '\r')
+                last -= giveBackLength(w, last);
+            else if (!isJapaneseWordAt(text, static_cast<std::size_t>(lastStart)))
+                last = lastStart - 1;
+        } else if (m_utf8) {
             // The attempt holds whole characters: the automaton reads UTF-8 sequences whole.
             const auto available = static_cast<std::size_t>(end - first + 1);
             if (!isUtf8WordAt(w + first, available))
@@ -200,7 +217,8 @@ void TLingScan::runPlainLoop(TLingBufferTxtFile& buffer) {
         if (!kept) code = buffer.readNext();
         kept = false;
         TRE_DFA::TState state = automaton.transition(start, code);
-        if (state == TRE_DFA::kNoState) continue;
+        if (state == TRE_DFA::kNoState || !startsCharacter(buffer.window(), buffer.cursor()))
+            continue;
         buffer.setAttemptStart(buffer.cursor());
         int codes = 1;
         for (;;) {
@@ -297,7 +315,7 @@ void TLingScan::runFastLoop(TLingBufferTxtFile& buffer) {
         // too, by EEndOfFile: a throw per file, a cost of its own for small files.)
         if (i + 1 >= limit && buffer.endInWindow()) return;
         std::uint32_t row = next[startRow + read()];
-        if (row == kDead) continue;
+        if (row == kDead || !startsCharacter(buffer.window(), i)) continue;
         attemptStart = i;
         int codes = 1;
         for (;;) {
@@ -338,7 +356,7 @@ void TLingScan::runFastLoop(TLingBufferTxtFile& buffer) {
             }
             // The failing code starts the next attempt.
             row = next[startRow + k];
-            if (row == kDead) break;
+            if (row == kDead || !startsCharacter(buffer.window(), i)) break;
             attemptStart = i;
             codes = 1;
         }

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/CorpusText.h"
+#include "common/TextEncoding.h"
 #include "engine/CandidateText.h"
 #include "engine/LingAWKStr.h"
 #include "engine/LingRegularExpression.h"
@@ -90,11 +92,29 @@ class TLingScan : public TLingRegularExpression {
     // folded whatever CaseInsensitive says; invalid bytes are read as delimiters (the buffer's
     // stand-in); the word rules (AsWord trimming, the sentence rule, collocates, word counts)
     // read code points; and the 32-code attempt limit counts characters, not bytes.
-    void setUtf8(bool on) {
-        m_utf8 = on;
+    void setUtf8(bool on) { setTextEncoding(on ? TTextEncoding::Utf8 : TTextEncoding::Latin1); }
+    bool utf8() const { return m_utf8; }
+
+    // How the corpus text reads (set before the patterns). Utf8: as setUtf8(true). ShiftJIS: the
+    // patterns are byte-mode patterns of Shift-JIS characters (TShiftJisPattern) that carry
+    // their own case-insensitivity, so nothing is folded, and a hit begins at a character
+    // boundary: a trail byte is never the left delimiter of a word (ソ is 0x83 0x5C) nor its
+    // first byte; the concordance line and the texts of the match record are cut at character
+    // boundaries. Latin1 (and Auto): every byte is a character, folded by the byte fold table.
+    void setTextEncoding(TTextEncoding e) {
+        m_encoding = e;
+        m_utf8 = e == TTextEncoding::Utf8;
         m_planFor.reset();
     }
-    bool utf8() const { return m_utf8; }
+    TTextEncoding textEncoding() const { return m_encoding; }
+
+    // Shift-JIS text: Japanese words by character. A double-byte character is taken whole and is
+    // a word character when it is a letter or a digit (isJapaneseWordAt); single bytes keep the
+    // byte table's rule. The as-word trimming drops a delimiter character whole (、 is two bytes;
+    // the patterns are wrapped in a delimiter of such characters, see the search request) and the
+    // collocates are runs of such characters. Off: the byte rule of every text.
+    void setJapaneseWords(bool on) { m_japaneseWords = on; }
+    bool japaneseWords() const { return m_japaneseWords && m_encoding == TTextEncoding::ShiftJIS; }
     // UTF-8: bytes of the last scanned file that were not part of a well-formed sequence.
     std::size_t invalidBytes() const { return m_invalidBytes; }
 
@@ -158,9 +178,21 @@ class TLingScan : public TLingRegularExpression {
     // excluded match lowers codes by the delimiters it drops.
     bool acceptAttempt(TLingBufferTxtFile& buffer, int attemptStart, int& codes);
     void reportHit(TLingBufferTxtFile& buffer, int attemptStart, int first);
+    // An attempt may begin at window offset `at`: always, but in Shift-JIS text only where a
+    // character begins, so a trail byte is never a delimiter ("\" of ソ) nor a keyword's first
+    // byte.
+    bool startsCharacter(const char* window, int at) const {
+        return m_encoding != TTextEncoding::ShiftJIS ||
+               isCharStart(std::string_view(window, static_cast<std::size_t>(at) + 1),
+                           static_cast<std::size_t>(at), TTextEncoding::ShiftJIS);
+    }
     void preparePlan();
-    // The text and the pattern are folded: case-insensitive, and not UTF-8.
-    bool folds() const { return m_primary.CaseInsensitive && !m_utf8; }
+    // The text and the pattern are folded: case-insensitive, and read a byte a character (the
+    // patterns of UTF-8 and Shift-JIS text carry their case-insensitivity).
+    bool folds() const {
+        return m_primary.CaseInsensitive && m_encoding != TTextEncoding::Utf8 &&
+               m_encoding != TTextEncoding::ShiftJIS;
+    }
 
     TPrimaryKeyword m_primary;
     TSecondaryKeyword m_secondary;
@@ -172,6 +204,8 @@ class TLingScan : public TLingRegularExpression {
     bool m_forcePlainLoop = false;
     bool m_alwaysPrefilter = false;
     bool m_utf8 = false;
+    TTextEncoding m_encoding = TTextEncoding::Latin1;
+    bool m_japaneseWords = false;
     std::size_t m_invalidBytes = 0;
 
     TCandidateText m_candidateText;  // owns the "\r\n" replace-all matcher

@@ -4,10 +4,11 @@
 #include <array>
 #include <cstring>
 
+#include "common/CorpusText.h"
+#include "common/UnicodeTables.h"
 #include "common/Utf8.h"
 #include "engine/CharTable.h"
 #include "engine/LingBufferTxtFile.h"
-#include "engine/UnicodeTables.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -133,9 +134,12 @@ int collapseWhite(const std::uint8_t* src, int n, char* out, TDropped& dropped) 
 
 // Which bytes of a range are word characters, 64 at a time, so that word boundaries are found
 // with a bit scan instead of a branch per byte. Positions outside [low, high) are non-word.
+// Shift-JIS text by characters (`japanese`, the window's text): every byte of a character has
+// the character's flag (isJapaneseWordAt), so a word begins and ends at character boundaries.
 class TWordBits {
   public:
-    TWordBits(const std::uint8_t* w, int low, int high) : m_w(w), m_low(low), m_high(high) {}
+    TWordBits(const std::uint8_t* w, int low, int high, const std::string_view* japanese = nullptr)
+        : m_w(w), m_low(low), m_high(high), m_japanese(japanese) {}
 
     // The first position >= from that is (word) or is not (!word) a word byte; high if none.
     int next(int from, bool word) {
@@ -165,6 +169,10 @@ class TWordBits {
     void load(int base) {
         m_base = base;
         m_mask = 0;
+        if (m_japanese) {
+            loadJapanese(base);
+            return;
+        }
         int k = 0;
 #if defined(__SSE2__)
         for (; k + 16 <= 64 && base + k + 16 <= m_high; k += 16)
@@ -172,6 +180,23 @@ class TWordBits {
 #endif
         for (; k < 64 && base + k < m_high; ++k)
             m_mask |= static_cast<std::uint64_t>(isWordChar(m_w[base + k])) << k;
+    }
+
+    // The characters that hold the bytes [base, base + 64), read from the start of the one that
+    // holds `base` (found from the nearest byte before it that is no lead byte).
+    void loadJapanese(int base) {
+        const std::string_view text = *m_japanese;
+        const int top = std::min(base + 64, m_high);
+        auto p = static_cast<int>(
+            charStartAtOrBefore(text, static_cast<std::size_t>(base), TTextEncoding::ShiftJIS));
+        while (p < top) {
+            const auto at = static_cast<std::size_t>(p);
+            const int length = static_cast<int>(charLength(text, at, TTextEncoding::ShiftJIS));
+            if (isJapaneseWordAt(text, at))
+                for (int b = std::max(p, base); b < p + length && b < top; ++b)
+                    m_mask |= std::uint64_t{1} << (b - base);
+            p += length;
+        }
     }
 
 #if defined(__SSE2__)
@@ -195,6 +220,7 @@ class TWordBits {
     const std::uint8_t* m_w;
     int m_low;
     int m_high;
+    const std::string_view* m_japanese;
     int m_base = -1000;
     std::uint64_t m_mask = 0;
 };
@@ -253,7 +279,7 @@ void fillMatchInfo(TMatchInfo& info, const TLingBufferTxtFile& buffer, int hitLe
                             buffer.dataEnd(), rightCollocateMode);
     else
         fillConcordance(info, buffer.window(), hitStart, cursor - hitStart + 1, buffer.dataEnd(),
-                        rightCollocateMode);
+                        rightCollocateMode, buffer.shiftJis(), buffer.japaneseWords());
     info.FileName = buffer.fileName();
 }
 
@@ -262,9 +288,23 @@ void fillMatchInfo(TMatchInfo& info, const TLingBufferTxtFile& buffer, int hitLe
 // the hit. A frequent keyword fills a record every hundred
 // bytes or so, so this is most of what a search costs then.
 void fillConcordance(TMatchInfo& info, const char* window, int hitStart, int hitLength, int dataEnd,
-                     int rightCollocateMode) {
+                     int rightCollocateMode, bool shiftJis, bool japaneseWords) {
+    japaneseWords = japaneseWords && shiftJis;
     const auto* w = reinterpret_cast<const std::uint8_t*>(window);
     const int hitEnd = std::min(hitStart + hitLength, dataEnd);
+    const std::string_view text(window, static_cast<std::size_t>(dataEnd));
+    // A text of the window for a field of `capacity` bytes: in Shift-JIS cut at a character
+    // boundary (a text that begins on a trail byte, as a word of the byte rule may, keeps it).
+    const auto fieldText = [&](int start, int length, std::size_t capacity) {
+        std::string_view v(window + start, static_cast<std::size_t>(length));
+        if (!shiftJis || v.size() <= capacity) return v;
+        const std::size_t skip =
+            isCharStart(text, static_cast<std::size_t>(start), TTextEncoding::ShiftJIS) ? 0 : 1;
+        return v.substr(
+            0,
+            skip +
+                cutAtCharBoundary(v.substr(skip), capacity - skip, TTextEncoding::ShiftJIS).size());
+    };
 
     // The hit's text: a line break (CR, LF or CR LF) shows as one space.
     info.PrimaryKeyword.clear();
@@ -283,12 +323,22 @@ void fillConcordance(TMatchInfo& info, const char* window, int hitStart, int hit
 
     // The context on either side, white runs collapsed. A run cut by the end of the examined
     // bytes shows as one space too, so which byte of a run stays does not change any count below.
-    const int leftExamined = std::min(kLeftContextBytes, hitStart);
-    const int leftBase = hitStart - leftExamined;
+    int leftExamined = std::min(kLeftContextBytes, hitStart);
+    int leftBase = hitStart - leftExamined;
+    int rightExamined = std::min(kRightContextBytes, dataEnd - hitStart);
+    if (shiftJis) {
+        // Half a character at an edge is left out; the padding takes its place.
+        if (!isCharStart(text, static_cast<std::size_t>(leftBase), TTextEncoding::ShiftJIS)) {
+            ++leftBase;
+            --leftExamined;
+        }
+        if (!isCharStart(text, static_cast<std::size_t>(hitStart + rightExamined),
+                         TTextEncoding::ShiftJIS, static_cast<std::size_t>(hitStart)))
+            --rightExamined;
+    }
     char left[kLeftContextBytes + 16];
     TDropped leftDropped;
     const int leftLength = collapseWhite(w + leftBase, leftExamined, left, leftDropped);
-    const int rightExamined = std::min(kRightContextBytes, dataEnd - hitStart);
     char right[kRightContextBytes + 16];
     TDropped rightDropped;
     const int rightLength = collapseWhite(w + hitStart, rightExamined, right, rightDropped);
@@ -296,7 +346,7 @@ void fillConcordance(TMatchInfo& info, const char* window, int hitStart, int hit
     // Left words: the run glued to the hit is skipped; a word cut by the window start is not
     // stored. A word's column is that of its leftmost byte, or the leftmost column reached.
     {
-        TWordBits bits(w, 0, hitStart);
+        TWordBits bits(w, 0, hitStart, japaneseWords ? &text : nullptr);
         int i = bits.previous(hitStart - 1, false);
         for (int stored = 1; stored <= kCollocatesPerSide && i >= 0; ++stored) {
             const int wordEnd = bits.previous(i, true);
@@ -306,7 +356,7 @@ void fillConcordance(TMatchInfo& info, const char* window, int hitStart, int hit
             const int wordStart = i + 1;
             const int from = std::max(wordStart, leftBase) - leftBase;
             info.collocateL(stored).assign(
-                std::string_view(window + wordStart, wordEnd - wordStart + 1));
+                fieldText(wordStart, wordEnd - wordStart + 1, TWordText::kCapacity));
             info.collocateLStartPos(stored) = -(leftLength - (from - leftDropped.below(from)));
         }
     }
@@ -317,19 +367,18 @@ void fillConcordance(TMatchInfo& info, const char* window, int hitStart, int hit
     {
         const int collectFrom =
             hitStart + (rightCollocateMode == 0 ? 0 : std::max(0, hitEnd - hitStart - 1));
-        TWordBits bits(w, collectFrom, dataEnd);
+        TWordBits bits(w, collectFrom, dataEnd, japaneseWords ? &text : nullptr);
         const int delimiters = bits.next(collectFrom, false);
         int i = bits.next(delimiters, true);
-        info.PKRightDelimiters.assign(std::string_view(
-            window + delimiters,
-            static_cast<std::size_t>(std::min(
-                i - delimiters, static_cast<int>(decltype(info.PKRightDelimiters)::kCapacity)))));
+        info.PKRightDelimiters.assign(
+            fieldText(delimiters, i - delimiters, decltype(info.PKRightDelimiters)::kCapacity)
+                .substr(0, decltype(info.PKRightDelimiters)::kCapacity));
         for (int stored = 1; stored <= kCollocatesPerSide && i < dataEnd; ++stored) {
             const int wordStart = i;
             const int wordEnd = bits.next(wordStart, false);
             const int before = std::min(wordStart - hitStart, rightExamined);
             info.collocateR(stored).assign(
-                std::string_view(window + wordStart, wordEnd - wordStart));
+                fieldText(wordStart, wordEnd - wordStart, TWordText::kCapacity));
             info.collocateRStartPos(stored) = before - rightDropped.below(before);
             i = bits.next(wordEnd, true);
         }
@@ -357,6 +406,25 @@ int wordEndCount(std::string_view text) {
             ++count;
             inWord = false;
         } else if (isWordChar(c)) {
+            inWord = true;
+        }
+    }
+    return count;
+}
+
+int wordEndCountJapanese(std::string_view text) {
+    int count = 0;
+    bool inWord = true;
+    for (std::size_t i = 0; i < text.size();) {
+        const bool word = isJapaneseWordAt(text, i);
+        const char c = text[i];
+        i += charLength(text, i, TTextEncoding::ShiftJIS);
+        if (inWord) {
+            if (word) continue;
+            if ((c == '\'' || c == '-') && i < text.size() && isJapaneseWordAt(text, i)) continue;
+            ++count;
+            inWord = false;
+        } else if (word) {
             inWord = true;
         }
     }

@@ -69,8 +69,13 @@ void fillMatchInfo(TMatchInfo& info, const TLingBufferTxtFile& buffer, int hitLe
 
 // The concordance part of the fill over raw window bytes: the hit is window[hitStart,
 // hitStart + hitLength); the left walk may look down to offset 0, the right walk up to dataEnd.
+// Shift-JIS text (the hit beginning at a character boundary): the line begins and ends at
+// character boundaries, a byte that would be half a character at either edge shows as a space
+// (so the hit keeps its column), and texts longer than their field are cut at a boundary. With
+// japaneseWords the words are runs of characters by isJapaneseWordAt (a double-byte character
+// whole), not runs of word bytes.
 void fillConcordance(TMatchInfo& info, const char* window, int hitStart, int hitLength, int dataEnd,
-                     int rightCollocateMode);
+                     int rightCollocateMode, bool shiftJis = false, bool japaneseWords = false);
 
 // The concordance fill of UTF-8 text: the same fields by the same rules, over characters.
 // - Words are runs of word characters (UnicodeTables.h); every cut (the left and right context,
@@ -90,5 +95,7 @@ void fillConcordanceUtf8(TMatchInfo& info, const char* window, int hitStart, int
 // (unicode::isWordJoiner).
 int wordEndCount(std::string_view text);
 int wordEndCount(std::string_view text, bool utf8);
+// The same over Shift-JIS text read by characters (isJapaneseWordAt); `text` starts a character.
+int wordEndCountJapanese(std::string_view text);
 
 }  // namespace corvex

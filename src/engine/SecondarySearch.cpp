@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "common/UnicodeTables.h"
 #include "common/Utf8.h"
 #include "engine/CandidateText.h"
 #include "engine/CharTable.h"
 #include "engine/LingBufferTxtFile.h"
 #include "engine/MatchInfo.h"
-#include "engine/UnicodeTables.h"
 
 namespace corvex {
 
@@ -24,28 +24,38 @@ constexpr bool isWhite(std::uint8_t b) {
 TSecondarySearch::TSecondarySearch() : m_engine(TCharMode::cmByte) {}
 
 void TSecondarySearch::prepare(const TSecondaryKeyword& options, TCandidateText& candidateText,
-                               bool utf8) {
+                               TTextEncoding encoding, bool japaneseWords) {
     m_options = &options;
     m_candidateText = &candidateText;
-    m_utf8 = utf8;
+    m_utf8 = encoding == TTextEncoding::Utf8;
+    m_shiftJis = encoding == TTextEncoding::ShiftJIS;
+    m_japanese = m_shiftJis && japaneseWords;
     m_active = !options.Keyword.empty();
     m_excluded.reset();
     if (!m_active) return;
-    const bool folding = options.CaseInsensitive && !utf8;
-    m_engine.setPattern(folding ? fold(options.Keyword) : options.Keyword);
+    const bool folding = options.CaseInsensitive && !m_utf8 && !m_shiftJis;
+    const auto folded = [folding](const std::string& pattern) {
+        return folding ? foldedText(pattern, TTextEncoding::Latin1) : pattern;
+    };
+    m_engine.setPattern(folded(options.Keyword));
     if (!options.ExcludedString.empty()) {
         auto matcher = std::make_unique<TLingAWKStr>();
-        matcher->setPattern(folding ? fold(options.ExcludedString) : options.ExcludedString);
+        matcher->setPattern(folded(options.ExcludedString));
         m_excluded = std::move(matcher);
     }
 }
 
 bool TSecondarySearch::wordAt(int p) const {
+    if (m_japanese) return isJapaneseWordAt(m_text, static_cast<std::size_t>(p));
     if (!m_utf8) return isWordChar(m_window[p]);
     return isUtf8WordAt(m_window + p, static_cast<std::size_t>(m_dataEnd + 1 - p));
 }
 
 int TSecondarySearch::charStartBack(int q, int low) const {
+    if (m_japanese)
+        return static_cast<int>(charStartAtOrBefore(m_text, static_cast<std::size_t>(q),
+                                                    TTextEncoding::ShiftJIS,
+                                                    static_cast<std::size_t>(low)));
     if (!m_utf8) return q;
     int s = q;
     while (s > low && q - s < 3 && isUtf8Continuation(m_window[s]))
@@ -54,6 +64,9 @@ int TSecondarySearch::charStartBack(int q, int low) const {
 }
 
 int TSecondarySearch::charLength(int p) const {
+    if (m_japanese)
+        return static_cast<int>(
+            corvex::charLength(m_text, static_cast<std::size_t>(p), TTextEncoding::ShiftJIS));
     if (!m_utf8) return 1;
     return decodeUtf8(m_window + p, static_cast<std::size_t>(m_dataEnd + 1 - p)).length;
 }
@@ -128,6 +141,7 @@ bool TSecondarySearch::decide(const TLingBufferTxtFile& buffer, int attemptStart
     info.clearSecondary();
     m_window = reinterpret_cast<const std::uint8_t*>(buffer.window());
     m_dataEnd = buffer.dataEnd();
+    m_text = std::string_view(buffer.window(), static_cast<std::size_t>(m_dataEnd) + 1);
     m_limitN = std::clamp(m_options->AdjacentBlocks, 0, TLingBufferTxtFile::kBlockCount - 1);
     // The buffer has read the hit, so a block end inside it ("Dr. Watson", a line break inside a
     // keyword of two words) has already moved its block starts: the hit's own block lies that
@@ -234,7 +248,7 @@ bool TSecondarySearch::searchRegion(int from, int to, int hitFirst, int hitLast,
     const TSecondaryKeyword& o = *m_options;
     const TRE_DFA& dfa = m_engine.dfa();
     const TRE_DFA::TByteWalk walk = dfa.byteWalk();
-    const bool folding = o.CaseInsensitive && !m_utf8;
+    const bool folding = o.CaseInsensitive && !m_utf8 && !m_shiftJis;
 
     // Block ends count over the bytes walked right of the hit; those inside the hit or before
     // it never do.
@@ -256,13 +270,17 @@ bool TSecondarySearch::searchRegion(int from, int to, int hitFirst, int hitLast,
         const std::uint8_t b = w[p];
         const std::uint8_t code = b == '\n' || b == '\r' ? ' ' : folding ? fold(b) : b;
         const std::uint32_t k = walk.byteClass[code];
-        // UTF-8: a character is judged and counted at its first byte.
+        // UTF-8: a character is judged and counted at its first byte. (Shift-JIS counts bytes
+        // as codes, and by characters judges words at a character's first byte.)
         const bool charStart = !m_utf8 || !isUtf8Continuation(b);
+        const bool wordCharStart =
+            m_japanese ? isCharStart(m_text, static_cast<std::size_t>(p), TTextEncoding::ShiftJIS)
+                       : charStart;
         bool limit = false;
         if (p > counted) {
             counted = p;
             if (p > hitLast && blockEndAt(p) && ++blockEnds > m_limitN) limit = true;
-            if (wordLimit && charStart) {
+            if (wordLimit && wordCharStart) {
                 const bool word = wordAt(p);
                 if (word && !previousWord && ++wordStarts > maxWordStarts) limit = true;
                 previousWord = word;
@@ -283,7 +301,11 @@ bool TSecondarySearch::searchRegion(int from, int to, int hitFirst, int hitLast,
         }
         if (fresh) {
             if (limit) return false;
-            row = walk.next[walk.start + k];
+            // Shift-JIS: no candidate begins on a trail byte.
+            row = !m_shiftJis ||
+                          isCharStart(m_text, static_cast<std::size_t>(p), TTextEncoding::ShiftJIS)
+                      ? walk.next[walk.start + k]
+                      : TRE_DFA::TByteWalk::kDead;
             codes = 1;
             start = p;
         }
@@ -318,7 +340,8 @@ bool TSecondarySearch::searchRegion(int from, int to, int hitFirst, int hitLast,
                     } else {
                         info.SecondaryKeyword.assign(text);
                         info.SecondaryKeywordPos = d;
-                        info.WordCountBetweenKeywords = wordEndCount(between, m_utf8);
+                        info.WordCountBetweenKeywords = m_japanese ? wordEndCountJapanese(between)
+                                                                   : wordEndCount(between, m_utf8);
                         if (m_utf8) {
                             const int columns = collapsedColumns(between);
                             info.SecondaryKeywordLinePos = d > 0 ? columns : -columns;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "common/TextEncoding.h"
 #include "engine/LingAWKStr.h"
 #include "engine/LingRegularExpression.h"
 #include "engine/SecondaryKeyword.h"
@@ -43,9 +44,11 @@ class TSecondarySearch {
     // string (likewise). Does nothing when Keyword is empty. ERegExpParser passes on. UTF-8
     // text: nothing is folded (the patterns carry their case-insensitivity), the word and
     // sentence rules read code points, the 31-code limit counts characters and the line
-    // position counts grid columns (UnicodeTables.h).
+    // position counts grid columns (UnicodeTables.h). Shift-JIS text: nothing is folded either,
+    // and a candidate that begins on a trail byte is none; with japaneseWords the word rules read
+    // characters (isJapaneseWordAt).
     void prepare(const TSecondaryKeyword& options, TCandidateText& candidateText,
-                 bool utf8 = false);
+                 TTextEncoding encoding = TTextEncoding::Latin1, bool japaneseWords = false);
     // Frees the excluded-string matcher of the file.
     void finish();
     bool active() const { return m_active; }
@@ -71,8 +74,8 @@ class TSecondarySearch {
     bool blockEndAt(int p) const;
     bool blockStartsAt(int p) const;
     bool wordAt(int p) const;
-    // UTF-8: the start of the character whose byte is q (not below low), the byte length of the
-    // character at p; in Latin-1 text q and 1.
+    // UTF-8 (and Shift-JIS by characters): the start of the character whose byte is q (not below
+    // low), the byte length of the character at p; in Latin-1 text q and 1.
     int charStartBack(int q, int low) const;
     int charLength(int p) const;
     // An apostrophe or hyphen, which joins two word characters into one word.
@@ -85,10 +88,13 @@ class TSecondarySearch {
     TCandidateText* m_candidateText = nullptr;
     bool m_active = false;
     bool m_utf8 = false;
+    bool m_shiftJis = false;
+    bool m_japanese = false;
 
     // Set for one decision.
     const std::uint8_t* m_window = nullptr;
     int m_dataEnd = 0;
+    std::string_view m_text;  // the window's bytes up to and with the NUL at the data end
     int m_blockStartN = 0;
     int m_limitN = 0;
     bool m_fileStartInWindow = false;

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/TextEncoding.h"
 #include "engine/LingAWKStr.h"
 
 namespace corvex {
@@ -27,6 +28,13 @@ class TStringMatcher : public TLingAWKStr {
         : TLingAWKStr(reading == TReading::SingleByte ? TCharMode::cmByte
                                                       : TCharMode::cmDoubleByte) {
         setSingleByteText(reading == TReading::SingleByte);
+    }
+
+    // How text of an encoding is read: Latin-1 and UTF-8 (whose syntax bytes never stand inside
+    // a character) a byte a character; Shift-JIS, and text not decided, by the double-byte rule.
+    static constexpr TReading readingOf(TTextEncoding e) {
+        return e == TTextEncoding::Latin1 || e == TTextEncoding::Utf8 ? TReading::SingleByte
+                                                                      : TReading::DoubleByte;
     }
 
     void setRegExp(std::string_view pattern) { setPattern(pattern); }

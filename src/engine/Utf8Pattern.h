@@ -2,13 +2,10 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
+
+#include "engine/PatternTranslator.h"
 
 namespace corvex {
-
-// A set of code points as sorted, disjoint, non-adjacent inclusive ranges.
-using TCodePointRanges = std::vector<std::pair<char32_t, char32_t>>;
 
 // The pattern dialect over UTF-8 text, served by the byte automaton.
 //

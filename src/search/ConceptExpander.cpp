@@ -7,8 +7,8 @@
 
 #include "common/Prompter.h"
 #include "common/TextCodec.h"
+#include "common/UnicodeTables.h"
 #include "engine/StringMatcher.h"
-#include "engine/UnicodeTables.h"
 #include "search/ConceptTable.h"
 
 namespace corvex {

@@ -2,17 +2,15 @@
 
 #include <system_error>
 
-#include "engine/CharTable.h"
+#include "common/CorpusText.h"
 
 namespace corvex {
 
 namespace {
 
+// The file's name is ASCII.
 bool sameNameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i])) return false;
-    return true;
+    return equalFolded(a, b, TTextEncoding::Latin1);
 }
 
 TConcept readConcept(const TSqliteStmt& s) {

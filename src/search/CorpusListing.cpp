@@ -36,8 +36,10 @@ void splitPathMask(std::string_view pathWithMask, std::string& folder, std::stri
 bool isExcludedExtension(std::string_view fileName, std::string_view excludedList) {
     std::string ext;
     auto dot = fileName.rfind('.');
-    if (dot != std::string_view::npos) ext = fold(fileName.substr(dot + 1));
-    std::string list = ";" + fold(excludedList) + ";";
+    // Extensions are compared byte by byte, the same fold on both sides.
+    if (dot != std::string_view::npos)
+        ext = foldedText(fileName.substr(dot + 1), TTextEncoding::Latin1);
+    std::string list = ";" + foldedText(excludedList, TTextEncoding::Latin1) + ";";
     return list.find(";" + ext + ";") != std::string::npos;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/TextEncoding.h"
+
 namespace corvex {
 
 struct TMatchInfo;
@@ -54,12 +56,12 @@ struct TFileRow {
 };
 
 // Fills every field of a row from a scanner's match record (a reused row keeps nothing of
-// its last use). UTF-8 words are cut to their fields here, at a character boundary; the table
-// would cut bytes.
+// its last use). Texts are cut to their fields here, at a character boundary of the encoding the
+// corpus was read in; the table would cut bytes (half a Shift-JIS or UTF-8 character).
 void fillHitRow(THitRow& row, const TMatchInfo& match, std::int64_t id, std::int64_t fileId,
-                bool utf8);
+                TTextEncoding encoding);
 // The same values as views of the match record (valid while it is).
 void fillHitRow(THitRowView& row, const TMatchInfo& match, std::int64_t id, std::int64_t fileId,
-                bool utf8);
+                TTextEncoding encoding);
 
 }  // namespace corvex

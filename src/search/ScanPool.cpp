@@ -26,7 +26,7 @@ class TScanPool::TFileScanner {
                                              },
                                              this});
         m_scan.setMatchEvent([this](TLingScan&, TMatchInfo& info) {
-            fillHitRow(m_row, info, 0, m_rowId, m_scan.utf8());
+            fillHitRow(m_row, info, 0, m_rowId, m_scan.textEncoding());
             THitTable::appendRecord(m_record, m_row, m_current->records);
             m_current->recordEnds.push_back(m_current->records.size());
             if (m_current->records.size() > m_pool.m_fileBytes) {

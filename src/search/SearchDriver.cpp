@@ -11,6 +11,7 @@
 #include "engine/LingRegularExpression.h"
 #include "engine/LingScan.h"
 #include "engine/MatchInfo.h"
+#include "engine/ShiftJisPattern.h"
 #include "engine/Utf8Pattern.h"
 #include "search/CorpusListing.h"
 #include "search/CorpusRow.h"
@@ -107,7 +108,7 @@ void checkPattern(const std::string& pattern, bool fold, std::size_t prefix,
                   std::size_t keywordSize) {
     withKeywordPosition(prefix, keywordSize, [&] {
         TLingRegularExpression check;
-        check.setPattern(fold ? corvex::fold(pattern) : pattern);
+        check.setPattern(fold ? foldedText(pattern, TTextEncoding::Latin1) : pattern);
     });
 }
 
@@ -128,47 +129,65 @@ void configureSecondaryRange(TSecondaryKeyword& secondary, const TSearchRequest&
     secondary.NoSemicolons = r.noSemicolons;
 }
 
-// A UTF-8 keyword as bytes; its syntax errors are reported by the translation at their place
-// in the text as typed, `prefix` bytes of wrapper before it taken off.
-std::string translated(const std::string& text, bool caseInsensitive, bool ignoreAccent,
-                       std::size_t prefix, std::size_t keywordSize) {
+// A UTF-8 or Shift-JIS keyword as a byte-mode pattern of its characters; its syntax errors are
+// reported by the translation at their place in the text as typed, `prefix` bytes of wrapper
+// before it taken off.
+std::string translated(TTextEncoding encoding, const std::string& text, bool caseInsensitive,
+                       bool ignoreAccent, std::size_t prefix, std::size_t keywordSize) {
     std::string out;
     withKeywordPosition(prefix, keywordSize, [&] {
-        out = TUtf8Pattern::translate(text, {caseInsensitive, ignoreAccent});
+        out = encoding == TTextEncoding::Utf8
+                  ? TUtf8Pattern::translate(text, {caseInsensitive, ignoreAccent})
+                  : TShiftJisPattern::translate(text, {caseInsensitive});
     });
     return out;
 }
 
-// The UTF-8 scan: patterns translated and wrapped, nothing folded by the scanner.
-void configureUtf8(TLingScan& scanner, const TSearchRequest& r) {
-    scanner.setUtf8(true);
+// The scan of UTF-8 or Shift-JIS text: patterns translated by characters and wrapped, nothing
+// folded by the scanner.
+void configureTranslated(TLingScan& scanner, const TSearchRequest& r) {
+    const TTextEncoding e = r.textEncoding;
+    const bool utf8 = e == TTextEncoding::Utf8;
+    const bool japanese = e == TTextEncoding::ShiftJIS && r.japaneseWords;
+    scanner.setTextEncoding(e);
+    scanner.setJapaneseWords(japanese);
+    const auto primaryWrapped = [&](const std::string& k) {
+        return utf8       ? primaryWordPatternUtf8(k)
+               : japanese ? primaryWordPatternJapanese(k)
+                          : primaryWordPattern(k);
+    };
+    const auto secondaryWrapped = [&](const std::string& k) {
+        return utf8       ? secondaryWordPatternUtf8(k)
+               : japanese ? secondaryWordPatternJapanese(k)
+                          : secondaryWordPattern(k);
+    };
     auto& primary = scanner.primaryKeyword();
     primary.CaseInsensitive = r.primaryCaseInsensitive;
     primary.AsWord = true;
     primary.ExcludedString.clear();
     if (r.primaryExcludedOn && !r.primaryExcludedExpanded.empty()) {
         primary.ExcludedString =
-            translated(excludedPattern(r.primaryExcludedExpanded), r.primaryCaseInsensitive, false,
-                       1, r.primaryExcludedExpanded.size());
+            translated(e, excludedPattern(r.primaryExcludedExpanded), r.primaryCaseInsensitive,
+                       false, 1, r.primaryExcludedExpanded.size());
         checkPattern(primary.ExcludedString, false, 0, primary.ExcludedString.size());
     }
-    const std::string keyword = translated(r.primaryExpanded, r.primaryCaseInsensitive,
+    const std::string keyword = translated(e, r.primaryExpanded, r.primaryCaseInsensitive,
                                            r.primaryIgnoreAccent, 0, r.primaryExpanded.size());
-    scanner.setPrimaryPattern(primaryWordPatternUtf8(keyword));
+    scanner.setPrimaryPattern(primaryWrapped(keyword));
 
     auto& secondary = scanner.secondaryKeyword();
     secondary = TSecondaryKeyword{};
     secondary.ScanBlock = r.scanBlock;
     if (r.secondaryExpanded.empty()) return;
     secondary.CaseInsensitive = r.secondaryCaseInsensitive;
-    secondary.Keyword = secondaryWordPatternUtf8(
-        translated(r.secondaryExpanded, r.secondaryCaseInsensitive, r.secondaryIgnoreAccent, 0,
-                   r.secondaryExpanded.size()));
+    const std::string second = translated(e, r.secondaryExpanded, r.secondaryCaseInsensitive,
+                                          r.secondaryIgnoreAccent, 0, r.secondaryExpanded.size());
+    secondary.Keyword = secondaryWrapped(second);
     checkPattern(secondary.Keyword, false, 0, secondary.Keyword.size());
     secondary.AsWord = true;
     if (r.secondaryExcludedOn && !r.secondaryExcludedExpanded.empty()) {
         secondary.ExcludedString =
-            translated(excludedPattern(r.secondaryExcludedExpanded), r.secondaryCaseInsensitive,
+            translated(e, excludedPattern(r.secondaryExcludedExpanded), r.secondaryCaseInsensitive,
                        false, 1, r.secondaryExcludedExpanded.size());
         checkPattern(secondary.ExcludedString, false, 0, secondary.ExcludedString.size());
     }
@@ -178,12 +197,13 @@ void configureUtf8(TLingScan& scanner, const TSearchRequest& r) {
 
 void TSearchDriver::configure(TLingScan& scanner, const TSearchRequest& r) {
     scanner.setRightCollocateMode(r.afterFirstWordOfPK ? 0 : 1);
-    if (r.textEncoding == TTextEncoding::Utf8) {
-        configureUtf8(scanner, r);
+    if (r.textEncoding == TTextEncoding::Utf8 || r.textEncoding == TTextEncoding::ShiftJIS) {
+        configureTranslated(scanner, r);
         configureSecondaryRange(scanner.secondaryKeyword(), r);
         return;
     }
-    scanner.setUtf8(false);
+    scanner.setTextEncoding(TTextEncoding::Latin1);
+    scanner.setJapaneseWords(false);
     auto& primary = scanner.primaryKeyword();
     primary.CaseInsensitive = r.primaryCaseInsensitive;
     primary.AsWord = true;
@@ -230,7 +250,7 @@ void TSearchDriver::tick() {
 void TSearchDriver::onHit(TMatchInfo& info) {
     if (m_scanner->cancelled()) return;
     ++m_hits;
-    fillHitRow(m_writer->next(), info, m_hits, m_fileRowId, m_scanner->utf8());
+    fillHitRow(m_writer->next(), info, m_hits, m_fileRowId, m_scanner->textEncoding());
     m_writer->add();
     if (m_limitOn && (m_hits >= m_maxHits || m_maxHits < 0)) {
         m_limitReached = true;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/ShiftJisPattern.h"
 #include "engine/Utf8Pattern.h"
 
 namespace corvex {
@@ -76,6 +77,26 @@ std::string secondaryWordPatternUtf8(std::string_view translated) {
     return "(^|" + d + ")" + std::string(translated) + "(" + d + "|\\x0d|\\x0a|$)";
 }
 
+namespace {
+
+const std::string& japaneseDelimiter() {
+    static const std::string d =
+        "(" + delimiterClass() + "|" + TShiftJisPattern::nonWordFactor() + ")";
+    return d;
+}
+
+}  // namespace
+
+std::string primaryWordPatternJapanese(std::string_view translated) {
+    const std::string& d = japaneseDelimiter();
+    return "(^|" + d + ")" + std::string(translated) + "(" + d + "|$)";
+}
+
+std::string secondaryWordPatternJapanese(std::string_view translated) {
+    const std::string& d = japaneseDelimiter();
+    return "(^|" + d + ")" + std::string(translated) + "(" + d + "|\\x0d|\\x0a|$)";
+}
+
 std::string excludedPattern(std::string_view expanded) {
     return "^" + std::string(expanded) + "$";
 }
@@ -95,7 +116,10 @@ int proximityPosition(std::string_view text) {
 }
 
 void prepareTexts(TSearchRequest& r, const TExpandFunction& expand) {
-    const bool bytes = r.textEncoding != TTextEncoding::Utf8;
+    // Accented letters are single bytes of Latin-1 text only (a UTF-8 search ignores accents
+    // in its translation; Shift-JIS has no accented letters, and its trail bytes must not change).
+    const bool bytes =
+        r.textEncoding != TTextEncoding::Utf8 && r.textEncoding != TTextEncoding::ShiftJIS;
     r.primaryExpanded = expand(r.primaryText);
     if (r.primaryIgnoreAccent && bytes) r.primaryExpanded = accentAlternatives(r.primaryExpanded);
     r.primaryExcludedExpanded.clear();

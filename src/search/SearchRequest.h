@@ -55,6 +55,9 @@ struct TSearchRequest {
     // Utf8: a UTF-8 search, whose texts are UTF-8 and whose corpus is read as UTF-8 (see
     // TSearchDriver::configure); the others search the corpus byte by byte.
     TTextEncoding textEncoding = TTextEncoding::Latin1;
+    // Shift-JIS text: Japanese words by character (TLingScan::setJapaneseWords); the keywords'
+    // delimiters include the double-byte characters that are no word characters.
+    bool japaneseWords = false;
 };
 
 // The delimiter class every keyword is wrapped in, as the system writes it.
@@ -74,6 +77,12 @@ std::string excludedPattern(std::string_view expanded);
 // (TUtf8Pattern): the delimiter is any character that is not a word character.
 std::string primaryWordPatternUtf8(std::string_view translated);
 std::string secondaryWordPatternUtf8(std::string_view translated);
+
+// The wrappers for Japanese words by character around a keyword already translated
+// (TShiftJisPattern): a delimiter is the delimiter class or a double-byte character that is no
+// word character (、, 。, the ideographic space).
+std::string primaryWordPatternJapanese(std::string_view translated);
+std::string secondaryWordPatternJapanese(std::string_view translated);
 
 // "25L".."1L" and "1R".."25R" to -25..-1 and 1..25; anything else is 0.
 int proximityPosition(std::string_view text);

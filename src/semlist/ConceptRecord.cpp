@@ -1,6 +1,6 @@
 #include "semlist/ConceptRecord.h"
 
-#include "engine/CharTable.h"
+#include "common/CorpusText.h"
 
 namespace corvex {
 
@@ -38,11 +38,11 @@ std::string membersFromEditor(std::string_view edited) {
 }
 
 std::optional<std::string> completeGroupName(const std::vector<std::string>& groups,
-                                             std::string_view typed) {
+                                             std::string_view typed, TTextEncoding encoding) {
     if (typed.empty()) return std::nullopt;
-    const std::string key = fold(typed);
     for (const auto& g : groups) {
-        if (g.size() >= typed.size() && fold(std::string_view(g).substr(0, typed.size())) == key)
+        if (g.size() >= typed.size() && isCharStart(g, typed.size(), encoding) &&
+            equalFolded(std::string_view(g).substr(0, typed.size()), typed, encoding))
             return g;
     }
     return std::nullopt;

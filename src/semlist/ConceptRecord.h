@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/TextEncoding.h"
+
 namespace corvex {
 
 // Rules for one concept record as the editor stores it.
@@ -20,9 +22,10 @@ std::string membersForEditor(std::string_view stored);
 std::string membersFromEditor(std::string_view edited);
 
 // Completion of a group name being typed: the first of the (sorted) group names that starts
-// with the typed bytes, compared with the system's case folding; nullopt when none does or
-// nothing was typed.
+// with the typed bytes, compared by characters with the case folding of the encoding the names
+// are in; nullopt when none does or nothing was typed.
 std::optional<std::string> completeGroupName(const std::vector<std::string>& groups,
-                                             std::string_view typed);
+                                             std::string_view typed,
+                                             TTextEncoding encoding = TTextEncoding::Latin1);
 
 }  // namespace corvex

@@ -2,8 +2,8 @@
 
 #include <exception>
 
+#include "common/UnicodeTables.h"
 #include "engine/CharTable.h"
-#include "engine/UnicodeTables.h"
 #include "search/CorpusListing.h"
 #include "search/ScannedFiles.h"
 #include "search/SearchDriver.h"
@@ -41,9 +41,7 @@ std::string directionText(const TSearchRequest& r) {
 
 std::string describedPrimaryText(const TSearchRequest& r) {
     if (!r.primaryCaseInsensitive) return r.primaryText;
-    if (r.textEncoding == TTextEncoding::Utf8) return foldUtf8(r.primaryText);
-    return r.textEncoding == TTextEncoding::ShiftJIS ? foldShiftJis(r.primaryText)
-                                                     : fold(r.primaryText);
+    return foldedText(r.primaryText, r.textEncoding);
 }
 
 void describeSearch(TDocumentInfo& info, const TSearchRequest& r, const std::string& language,

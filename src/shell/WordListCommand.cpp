@@ -96,7 +96,7 @@ std::string setting(const char* item) {
 bool isDocumentPath(const std::string& corpus) {
     std::error_code ec;
     if (!fs::is_regular_file(corpus, ec)) return false;
-    return fold(fs::path(corpus).extension().string()) == ".cvx";
+    return equalFolded(fs::path(corpus).extension().string(), ".cvx", TTextEncoding::Latin1);
 }
 
 // The files of a folder and mask as a search lists them: hidden and system files and folders

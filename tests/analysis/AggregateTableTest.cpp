@@ -183,6 +183,38 @@ TEST(AggregateTable, SortsAndCopiesAsThePaneShowsIt) {
     EXPECT_EQ(t.displayRow(0).pattern, "b");
 }
 
+// Sorting the items by pattern ignores case by characters: in Shift-JIS text 陰 (89 41) and
+// 餌 (89 61) are not one letter in two cases, nor are ア (83 41) and ヂ (83 61).
+TEST(AggregateTable, PatternSortFoldsByCharacters) {
+    const std::string in = "\x89\x41", e = "\x89\x61", a = "\x83\x41", di = "\x83\x61";
+    struct {
+        const char* what;
+        TTextEncoding encoding;
+        std::vector<std::string> words;
+        std::vector<std::string> sorted;
+    } cases[] = {
+        // Folded by bytes 陰b would read 餌b and come after 餌a, アz after ヂa.
+        {"Shift-JIS",
+         TTextEncoding::ShiftJIS,
+         {e + "a", in + "B", di + "a", a + "z"},
+         {a + "z", di + "a", in + "b", e + "a"}},
+        {"Latin-1", TTextEncoding::Latin1, {"b", "\xC9t\xE9", "A"}, {"a", "b", "\xE9t\xE9"}},
+        {"UTF-8", TTextEncoding::Utf8, {"b", "Été", "A"}, {"a", "b", "été"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<THitRow> rows;
+        for (const std::string& w : c.words)
+            rows.push_back(line("", w, ""));
+        TAggregateTable t;
+        ASSERT_TRUE(t.patternCount(TRowLines(rows, c.encoding), {kPK}));
+        t.sortByPattern();
+        std::vector<std::string> sorted;
+        for (const auto& [pattern, count] : shown(t))
+            sorted.push_back(pattern);
+        EXPECT_EQ(sorted, c.sorted) << c.what;
+    }
+}
+
 TEST(CountRequest, APatternCountKeepsTheDictionariesOfTheLastWordCount) {
     TCountRequest kept;
     kept.update({TCountKind::Word, {k1L}, {true, "keep.cvd", false, "stop.cvd"}});

@@ -18,9 +18,10 @@
 #include "analysis/WordListBuilder.h"
 #include "analysis/WordListFile.h"
 #include "analysis/WordTally.h"
+#include "common/TextCodec.h"
+#include "common/UnicodeTables.h"
 #include "common/Utf8.h"
 #include "engine/CharTable.h"
-#include "engine/UnicodeTables.h"
 #include "search/HitTable.h"
 #include "search/ScannedFiles.h"
 #include "support/TempDir.h"
@@ -387,6 +388,60 @@ class TRecordingObserver : public TWordListObserver {
 
 }  // namespace
 
+// Shift-JIS words are runs of letters and digits taken whole: kana, kanji, ー, full-width and
+// ASCII letters and digits, half-width katakana; not punctuation, symbols or spaces, and a trail
+// byte is no separator and no letter of its own (by the byte rule ファイル gave ｌ, t, C
+// fragments).
+TEST(WordListBuilder, ShiftJisWordsAreWholeCharacters) {
+    const auto sj = [](const char* utf8) { return utf8ToBytes(utf8, TTextEncoding::ShiftJIS); };
+    struct {
+        const char* text;
+        std::vector<const char*> words;
+    } cases[] = {
+        {"このファイルを開く。", {"このファイルを開く"}},
+        {"この ファイル を 開く 。", {"この", "ファイル", "を", "開く"}},
+        {"GNU/Linux、ｍａｎ（１）ｶﾀｶﾅ", {"GNU", "Linux", "ｍａｎ", "１", "ｶﾀｶﾅ"}},
+        {"ソ\\ポ|表 ソ", {"ソ", "ポ", "表", "ソ"}},
+        {"「引用」・点　空白※", {"引用", "点", "空白"}},
+        {"ー々 x", {"ー々", "x"}},
+    };
+    for (const auto& c : cases) {
+        TCounts expected;
+        for (const char* w : c.words)
+            ++expected[sj(w)];
+        EXPECT_EQ(countText(sj(c.text), TTextEncoding::ShiftJIS), expected) << c.text;
+    }
+
+    // Blocks that end between a lead byte and its trail byte.
+    TTempDir dir;
+    std::string japanese;
+    for (int i = 0; i < 200; ++i)
+        japanese += sj(i % 3 ? "漢字 ソ\\ポ、ｶﾅ " : "表示。");
+    const auto a = dir.write("ja.txt", japanese).string();
+    const TCounts words = {
+        {sj("漢字"), 133}, {sj("ソ"), 133}, {sj("ポ"), 133}, {sj("ｶﾅ"), 133}, {sj("表示"), 67}};
+    for (std::size_t block : {std::size_t{1}, std::size_t{3}, std::size_t{64}}) {
+        TWordListBuilder builder(1);
+        builder.setEncoding(TTextEncoding::ShiftJIS);
+        builder.setBlockSize(block);
+        const TWordListOutcome outcome = builder.build({a});
+        ASSERT_TRUE(outcome.list);
+        EXPECT_EQ(countsOf(outcome.list->list), words) << "block " << block;
+    }
+    // Under Auto a file that reads as Shift-JIS is counted by characters, a Latin-1 file beside
+    // it by the byte rule.
+    const auto b = dir.write("fr.txt", "caf\xe9 na\xefve").string();
+    TWordListBuilder builder(1);
+    builder.setEncoding(TTextEncoding::Auto);
+    const TWordListOutcome outcome = builder.build({a, b});
+    ASSERT_TRUE(outcome.list);
+    EXPECT_TRUE(outcome.list->list.shiftJisWords);
+    TCounts both = words;
+    both["caf\xe9"] = 1;
+    both["na\xefve"] = 1;
+    EXPECT_EQ(countsOf(outcome.list->list), both);
+}
+
 TEST(WordListBuilder, ReportsProgressStopsAndSkipsUnreadableFiles) {
     TTempDir dir;
     const auto a = dir.write("a.txt", "one two two").string();
@@ -579,6 +634,11 @@ TEST(DocumentWordList, AListOfTheOtherWordRuleIsCountedAgain) {
     EXPECT_EQ(countsOf(*second.list), (TCounts{{"Caf\xc3\xa9", 1}, {"caf\xc3\xa9", 1}}));
     EXPECT_FALSE(TDocumentWordList::obtain(run.path(), utf8).rebuilt);
     EXPECT_TRUE(TDocumentWordList::obtain(run.path(), bytes).rebuilt);
+    // A list of the byte rule is not the list of Shift-JIS text read by characters.
+    TWordListBuilder japanese(1);
+    japanese.setEncoding(TTextEncoding::ShiftJIS);
+    EXPECT_TRUE(TDocumentWordList::obtain(run.path(), japanese).rebuilt);
+    EXPECT_FALSE(TDocumentWordList::obtain(run.path(), japanese).rebuilt);
 }
 
 // The corpus of a result is every file its search read, not only those with hits; a document

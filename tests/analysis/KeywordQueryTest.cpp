@@ -10,11 +10,13 @@
 #include "analysis/QueryFixture.h"
 #include "analysis/QuerySql.h"
 #include "common/Prompter.h"
+#include "common/TextCodec.h"
 #include "search/ConceptExpander.h"
 #include "search/ConceptTable.h"
 #include "support/TempDir.h"
 
 using namespace corvex;
+using corvex::testing::queryRow;
 using corvex::testing::queryRows;
 
 namespace {
@@ -42,9 +44,10 @@ struct TQueryRun {
     TScriptedPrompter prompter;
     TKeywordQuery query{run.path()};
 
-    TQueryRun() {
-        corvex::testing::writeQueryRows(run.path());
-        query.setEncoding(TTextEncoding::Latin1);
+    explicit TQueryRun(const std::vector<THitRow>& rows = queryRows(),
+                       TTextEncoding encoding = TTextEncoding::Latin1) {
+        corvex::testing::writeQueryRows(run.path(), rows);
+        query.setEncoding(encoding);
         query.setConceptDictionary(home.path(), prompter);
     }
 
@@ -398,6 +401,44 @@ TEST(KeywordQuery, ConceptMembersAreReadInTheDocumentsEncoding) {
     }
 }
 
+// Values match whole characters of the document's encoding. In Shift-JIS text "\\" is not found
+// in ソ (83 5C) or 表 (95 5C), ソ is not found across ｃ (82 83) and a "\\", and a concept member
+// ポート (83 7C 81 5B 83 67) is one text, not two cut at its byte 0x7C; read as Latin-1 the same
+// bytes are other characters.
+TEST(KeywordQuery, ValuesMatchWholeCharacters) {
+    const auto sj = [](const char* utf8) { return utf8ToBytes(utf8, TTextEncoding::ShiftJIS); };
+    const std::vector<THitRow> rows = {
+        queryRow(1, {}, sj("ソ"), {}),        queryRow(2, {}, sj("表示"), {}),
+        queryRow(3, {}, sj("ｃ") + "\\", {}), queryRow(4, {}, sj("ポート"), {}),
+        queryRow(5, {}, sj("ポ"), {}),        queryRow(6, {}, "a\\b", {}),
+        queryRow(7, {}, sj("ト"), {}),
+    };
+    struct {
+        TTextEncoding encoding;
+        int field;
+        Op op;
+        std::string value;
+        Ids expected;
+    } cases[] = {
+        {TTextEncoding::ShiftJIS, kPrimaryKeyword, Op::Contains, "\\", {3, 6}},
+        {TTextEncoding::Latin1, kPrimaryKeyword, Op::Contains, "\\", {1, 2, 3, 6}},
+        {TTextEncoding::ShiftJIS, kPrimaryKeyword, Op::Contains, sj("ソ"), {1}},
+        {TTextEncoding::Latin1, kPrimaryKeyword, Op::Contains, sj("ソ"), {1, 3}},
+        {TTextEncoding::ShiftJIS, kPrimaryKeyword, Op::EndingWith, "\\", {3}},
+        {TTextEncoding::ShiftJIS, kPrimaryKeyword, Op::NotContains, "\\", {1, 2, 4, 5, 7}},
+        {TTextEncoding::ShiftJIS, kConcordanceLine, Op::ContainRight30, "\\", {3, 6}},
+        {TTextEncoding::ShiftJIS, kPrimaryKeyword, Op::Contains, "@port", {4}},
+        {TTextEncoding::ShiftJIS, kPrimaryKeyword, Op::StartingWith, sj("ポ"), {4, 5}},
+    };
+    for (const auto& c : cases) {
+        TQueryRun q(rows, c.encoding);
+        q.addConcept("port", sj("ポート") + "\r\nport");
+        EXPECT_EQ(q.select(c.field, c.op, c.value), c.expected)
+            << TQueryStructure::info(c.op).name << " " << c.value << " as "
+            << textEncodingName(c.encoding);
+    }
+}
+
 TEST(KeywordQuery, UnknownConceptStopsTheRunAndLeavesTheResult) {
     TQueryRun q;
     ASSERT_EQ(q.select(kPrimaryKeyword, Op::EqualTo, "dog"), Ids{4});
@@ -497,13 +538,22 @@ TEST(QueryValues, ListItemsAreQuotedOrBare) {
 
 TEST(QueryValues, AlternationsGiveEveryText) {
     using V = std::vector<std::string>;
-    EXPECT_EQ(TQueryConcepts::expandAlternation("(red|green)"), (V{"red", "green"}));
-    EXPECT_EQ(TQueryConcepts::expandAlternation("((a|b)|c(d|e))"), (V{"a", "b", "cd", "ce"}));
-    EXPECT_EQ(TQueryConcepts::expandAlternation("colo(u|)r"), (V{"colour", "color"}));
-    EXPECT_EQ(TQueryConcepts::expandAlternation("(a|a)"), (V{"a"}));
-    EXPECT_EQ(TQueryConcepts::expandAlternation("x)"), (V{"x)"}));
+    const auto expand = [](std::string_view text) {
+        return TQueryConcepts::expandAlternation(text, TTextEncoding::Latin1);
+    };
+    EXPECT_EQ(expand("(red|green)"), (V{"red", "green"}));
+    EXPECT_EQ(expand("((a|b)|c(d|e))"), (V{"a", "b", "cd", "ce"}));
+    EXPECT_EQ(expand("colo(u|)r"), (V{"colour", "color"}));
+    EXPECT_EQ(expand("(a|a)"), (V{"a"}));
+    EXPECT_EQ(expand("x)"), (V{"x)"}));
     std::string many;
     for (int i = 0; i < 5; ++i)
         many += "(a|b|c|d|e|f|g|h|i|j)";
-    EXPECT_THROW(TQueryConcepts::expandAlternation(many), EKeywordQuery);
+    EXPECT_THROW(expand(many), EKeywordQuery);
+    // ポート is 83 7C 81 5B 83 67: its trail byte 0x7C separates nothing in Shift-JIS text.
+    const std::string port = "\x83\x7C\x81\x5B\x83\x67";
+    EXPECT_EQ(TQueryConcepts::expandAlternation("(" + port + "|port)", TTextEncoding::ShiftJIS),
+              (V{port, "port"}));
+    EXPECT_EQ(TQueryConcepts::expandAlternation("(" + port + ")", TTextEncoding::Latin1).size(), 2u)
+        << "read as Latin-1 the byte is a separator";
 }

@@ -211,6 +211,41 @@ TEST(RowSorter, GivesTheComparersOrder) {
     }
 }
 
+// The sorter's pass over the distinct values folds them by the characters of the encoding, as
+// the comparer does: in Shift-JIS 陰 (89 41) and 餌 (89 61) are two words, not one.
+TEST(RowSorter, DistinctValuesFoldByCharacters) {
+    const std::string in = "\x89\x41", e = "\x89\x61";
+    struct {
+        const char* what;
+        TTextEncoding encoding;
+        std::vector<std::string> words;  // 1R of the rows, in hit order
+        std::vector<std::uint32_t> order;
+    } cases[] = {
+        {"Shift-JIS trail bytes stay", TTextEncoding::ShiftJIS, {e, in, e, in}, {1, 3, 0, 2}},
+        {"Shift-JIS ASCII letters fold",
+         TTextEncoding::ShiftJIS,
+         {"The" + in, "b", "the" + in},
+         {1, 0, 2}},
+        {"Latin-1 letters fold",
+         TTextEncoding::Latin1,
+         {"\xC9t\xE9", "b", "\xE9t\xE9", "a"},
+         {3, 1, 0, 2}},
+        {"UTF-8 letters fold", TTextEncoding::Utf8, {"École", "b", "école", "a"}, {3, 1, 0, 2}},
+    };
+    for (const auto& c : cases) {
+        std::vector<THitRow> rows;
+        for (std::size_t i = 0; i < c.words.size(); ++i)
+            rows.push_back(makeRow(row(static_cast<std::int64_t>(i + 1)).withR1(c.words[i])));
+        THitRowSource source(rows);
+        TSortKeys keys;
+        keys.setKeys({K::Collocate1R, K::None, K::None});
+        EXPECT_EQ(TRowSorter(keys, c.encoding).sort(source), c.order) << c.what;
+        TRowComparer comparer(keys, c.encoding);
+        for (std::size_t i = 1; i < c.order.size(); ++i)
+            EXPECT_LT(comparer.compare(source, c.order[i - 1], c.order[i]), 0) << c.what;
+    }
+}
+
 TEST(RowOrder, GroupsByKeywordDistanceAndNavigatesHitsOnly) {
     std::vector<THitRow> rows(5);
     const std::int64_t distance[] = {2, 0, 2, 1, 0};

@@ -17,32 +17,17 @@ TEST(CharTable, WordCharacters) {
 
 TEST(CharTable, FoldLatin1) {
     // 'ÀÉÎ Straße' in Latin-1 folds to 'àéî straße'; ß and × stay.
-    EXPECT_EQ(fold(std::string("\xC0\xC9\xCE Stra\xDF" "e")), std::string("\xE0\xE9\xEE stra\xDF" "e"));
+    EXPECT_EQ(foldedText("\xC0\xC9\xCE Stra\xDF"
+                         "e",
+                         TTextEncoding::Latin1),
+              std::string("\xE0\xE9\xEE stra\xDF"
+                          "e"));
     EXPECT_EQ(fold(static_cast<std::uint8_t>(0xD7)), 0xD7);
     EXPECT_EQ(fold(static_cast<std::uint8_t>(0xDE)), 0xFE);
     EXPECT_EQ(fold(static_cast<std::uint8_t>(0x5B)), 0x5B);
     int changed = 0;
     for (int b = 0; b < 256; ++b) changed += fold(static_cast<std::uint8_t>(b)) != b;
     EXPECT_EQ(changed, 26 + 23 + 7);
-}
-
-TEST(CharTable, FoldTouchesShiftJisTrailBytes) {
-    // The trail byte of a katakana A (83 41) folds to 61, like any single byte.
-    EXPECT_EQ(fold(std::string("\x83\x41")), std::string("\x83\x61"));
-}
-
-TEST(CharTable, ShiftJisFoldKeepsCharactersWhole) {
-    struct {
-        const char *text, *folded;
-    } cases[] = {
-        {"The CAT", "the cat"},
-        {"\x83\x41\x83\x8a", "\x83\x41\x83\x8a"},  // アリ stays アリ (not ヂリ)
-        {"\x89\x41X", "\x89\x41x"},                // 陰X: only the X
-        {"\xC0\xC1\xDE", "\xC0\xC1\xDE"},          // half-width katakana stay
-        {"A\x82", "a\x82"},                        // a lead byte at the end
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(foldShiftJis(c.text), c.folded) << c.text;
 }
 
 TEST(CharTable, LeadBytesAndSentenceEnd) {

@@ -10,6 +10,7 @@
 #include "ScanHits.h"
 #include "engine/EngineErrors.h"
 #include "engine/LingScan.h"
+#include "engine/ShiftJisPattern.h"
 #include "engine/StringMatcher.h"
 #include "engine/Utf8Pattern.h"
 #include "search/SearchRequest.h"
@@ -71,12 +72,37 @@ std::string randomText(std::mt19937& rng, std::size_t size) {
     return s;
 }
 
-void randomSetup(TLingScan& scan, std::mt19937& rng) {
+// Shift-JIS text whose trail bytes are the letters, the delimiters and the backslash: ヂ (83 61),
+// 汲 (8B 62), 陰 (89 41), ソ (83 5C), ポ (83 7C), ［ (81 6D), 、 (81 41), the ideographic space
+// (81 40), and the ASCII pieces of randomText.
+std::string randomShiftJisText(std::mt19937& rng, std::size_t size) {
+    static const char* const kPieces[] = {"\x83\x61", "\x8B\x62", "\x89\x41", "\x83\x5C",
+                                          "\x83\x7C", "\x81\x6D", "\x81\x41", "\x81\x40",
+                                          "\xB1",     "a",        "b",        "c",
+                                          " ",        " ",        "\r\n",     "."};
+    std::string s;
+    while (s.size() < size)
+        s += kPieces[rng() % std::size(kPieces)];
+    s.resize(size);
+    return s;
+}
+
+void randomSetup(TLingScan& scan, std::mt19937& rng, bool shiftJis = false) {
     const bool wrapped = rng() % 10 < 7;
     scan.primaryKeyword().CaseInsensitive = rng() % 2;
     scan.primaryKeyword().AsWord = wrapped || rng() % 2;
-    const std::string keyword = randomKeyword(rng);
-    scan.setPrimaryPattern(wrapped ? primaryWordPattern(keyword) : keyword);
+    std::string keyword = randomKeyword(rng);
+    bool japanese = false;
+    if (shiftJis) {
+        // As a Shift-JIS search sets it up: the keyword read by characters, nothing folded.
+        scan.setTextEncoding(TTextEncoding::ShiftJIS);
+        japanese = rng() % 2;
+        scan.setJapaneseWords(japanese);
+        keyword = TShiftJisPattern::translate(keyword, {scan.primaryKeyword().CaseInsensitive});
+    }
+    scan.setPrimaryPattern(!wrapped   ? keyword
+                           : japanese ? primaryWordPatternJapanese(keyword)
+                                      : primaryWordPattern(keyword));
     scan.primaryKeyword().ExcludedString =
         rng() % 4 == 0 ? excludedPattern(rng() % 2 ? randomKeyword(rng) : "a.*") : "";
     scan.setRightCollocateMode(static_cast<int>(rng() % 2));
@@ -120,12 +146,14 @@ TEST(LingScanDifferential, FastLoopReportsWhatThePlainLoopReports) {
             size = 200000 + rng() % 120000;
         else if (round % 10 == 0)
             size = 5000;
-        const std::string text =
-            round % 7 == 3 ? corvex::testing::binaryText(size, rng()) : randomText(rng, size);
+        const bool shiftJis = round % 5 == 4;
+        const std::string text = shiftJis         ? randomShiftJisText(rng, size)
+                                 : round % 7 == 3 ? corvex::testing::binaryText(size, rng())
+                                                  : randomText(rng, size);
         const std::string path = dir.write("t" + std::to_string(round % 4) + ".txt", text);
         TLingScan scan;
         try {
-            randomSetup(scan, rng);
+            randomSetup(scan, rng, shiftJis);
         } catch (const std::exception& e) {
             ADD_FAILURE() << "setup: " << e.what();
             continue;

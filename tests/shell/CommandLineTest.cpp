@@ -3,9 +3,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/UnicodeTables.h"
 #include "common/Utf8.h"
 #include "engine/CharTable.h"
-#include "engine/UnicodeTables.h"
 #include "search/HitOutput.h"
 #include "search/HitTable.h"
 #include "shell/Archiver.h"
@@ -46,7 +46,7 @@ TEST(CommandLine, KwicLinesAndExitStatuses) {
     ASSERT_EQ(l.size(), 7u);
     for (const auto& line : l) {
         EXPECT_EQ(line.size(), 80u);
-        EXPECT_EQ(fold(line.substr(39, 3)), "cat") << line;
+        EXPECT_EQ(foldedText(line.substr(39, 3), TTextEncoding::Latin1), "cat") << line;
     }
     EXPECT_EQ(l[0].substr(35, 11), "The cat sat");
 

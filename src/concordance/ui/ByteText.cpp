@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string>
 
+#include "common/UnicodeTables.h"
 #include "common/Utf8.h"
 #include "engine/CharTable.h"
-#include "engine/UnicodeTables.h"
 
 namespace corvex {
 

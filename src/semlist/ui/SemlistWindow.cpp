@@ -338,7 +338,7 @@ void TSemlistWindow::ComboBoxGroupNameEdited(const QString& text) {
     if (m_loading) return;
     QString shownText = text;
     if (m_lastKey != Qt::Key_Backspace && m_lastKey != Qt::Key_Delete) {
-        if (auto group = completeGroupName(m_groups, typed(text, {}))) {
+        if (auto group = completeGroupName(m_groups, typed(text, {}), m_text.shown())) {
             QString full = shown(*group);
             if (full.size() > text.size()) {
                 QLineEdit* edit = ComboBoxGroupName->lineEdit();

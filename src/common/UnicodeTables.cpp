@@ -1,4 +1,4 @@
-#include "engine/UnicodeTables.h"
+#include "common/UnicodeTables.h"
 
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
