@@ -11,7 +11,13 @@ namespace corvex {
 std::int64_t TCollocationMeasures::frequencyOf(const TCorpusWordList& foldedList,
                                                std::string_view word) {
     if (word.size() == THitTable::kCollocateSize) return foldedList.prefixFrequency(word);
-    return foldedList.frequency(word);
+    // A collocate is cut to its field at a character boundary, so one cut from a longer word may
+    // be a few bytes short of the size (one byte in Shift-JIS, up to three in UTF-8). A word that
+    // long that the list does not hold whole stands for the words it begins.
+    const std::int64_t whole = foldedList.frequency(word);
+    if (whole == 0 && word.size() + 3 >= THitTable::kCollocateSize)
+        return foldedList.prefixFrequency(word);
+    return whole;
 }
 
 void TCollocationMeasures::compute(const TCollocationTable& sheet, std::int64_t lineCount,

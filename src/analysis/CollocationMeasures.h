@@ -45,8 +45,9 @@ class TCollocationMeasures {
     std::vector<std::size_t> orderBy(const TCollocationTable& sheet, TMeasure measure) const;
 
     // A word's corpus frequency as the sheet sees it. The hit table keeps a collocate cut to its
-    // field size, so a word of exactly that size stands for every corpus word that begins with
-    // it, and its frequency is theirs together.
+    // field size (at a character boundary), so a word of that size, or one a character short
+    // that the list does not hold whole, stands for every corpus word that begins with it, and
+    // its frequency is theirs together.
     static std::int64_t frequencyOf(const TCorpusWordList& foldedList, std::string_view word);
 
   private:

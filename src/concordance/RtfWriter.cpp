@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/CharTable.h"
+#include "common/CorpusText.h"
 
 namespace corvex {
 
@@ -69,7 +69,7 @@ std::string TRtfWriter::write(std::string_view text, const std::vector<TRtfSpan>
     // Text and font names go out the same way, byte by byte (a Shift-JIS pair as two \'hh).
     auto appendText = [&](std::string& out, std::string_view bytes, std::size_t i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        if (sjis && isLeadByte(b) && i + 1 < bytes.size()) {
+        if (sjis && charLength(bytes, i, TTextEncoding::ShiftJIS) == 2) {
             appendHex(out, b);
             appendHex(out, static_cast<unsigned char>(bytes[i + 1]));
             return std::size_t{2};

@@ -18,8 +18,8 @@
 #include <thread>
 #include <utility>
 
+#include "common/CorpusText.h"
 #include "common/Prompter.h"
-#include "engine/CharTable.h"
 #include "shell/ArchiveReader.h"
 
 namespace corvex {
@@ -357,14 +357,12 @@ class TPartFile {
 }  // namespace
 
 std::string memberFileName(const std::string& storedName) {
+    // Read by characters: a trail byte may be 0x5C and is no separator.
     std::size_t start = 0;
-    for (std::size_t i = 0; i < storedName.size(); ++i) {
+    for (std::size_t i = 0; i < storedName.size();
+         i += charLength(storedName, i, TTextEncoding::ShiftJIS)) {
         const char c = storedName[i];
-        if (isLeadByte(c) && i + 1 < storedName.size()) {
-            ++i;  // a trail byte may be 0x5C and is no separator
-        } else if (c == '\\' || c == '/') {
-            start = i + 1;
-        }
+        if (c == '\\' || c == '/') start = i + 1;
     }
     std::string name = storedName.substr(start);
     if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos)

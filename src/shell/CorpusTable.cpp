@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "engine/CharTable.h"
+#include "common/CorpusText.h"
 #include "shell/FileContent.h"
 #include "shell/IniFile.h"
 #include "shell/RegFiler.h"
@@ -310,14 +310,7 @@ TTextEncoding TCorpusTable::shownEncoding(TTextEncoding setting) const {
 }
 
 std::string cutToSize(std::string s, std::size_t n) {
-    if (s.size() <= n) return s;
-    std::size_t i = 0;
-    while (i < n) {
-        const std::size_t step = isLeadByte(s[i]) && i + 1 < s.size() ? 2 : 1;
-        if (i + step > n) break;
-        i += step;
-    }
-    s.resize(i);
+    s.resize(cutAtCharBoundary(s, n, TTextEncoding::ShiftJIS).size());
     return s;
 }
 

@@ -155,6 +155,19 @@ const TCollocationRow& rowOf(const TCollocationTable& t, std::string_view word) 
 
 }  // namespace
 
+// A collocate field cut at a character boundary short of its size (狠 is two bytes: a + nine 狠
+// is 19 bytes) stands for the words it begins; a word that long the list holds whole is itself.
+TEST(CollocationMeasures, AFieldCutAtACharacterBoundaryStandsForTheWordsItBegins) {
+    const std::string k = "\xE0\xC1", nine = k + k + k + k + k + k + k + k + k;
+    const TCorpusWordList list({{"a" + nine + k + k, 2}, {"a" + nine + k, 1},
+                                {"b" + nine, 5},     {"b" + nine + k, 1},
+                                {"c", 4}});
+    EXPECT_EQ(TCollocationMeasures::frequencyOf(list, "a" + nine), 3);
+    EXPECT_EQ(TCollocationMeasures::frequencyOf(list, "b" + nine), 5);
+    EXPECT_EQ(TCollocationMeasures::frequencyOf(list, "c"), 4);
+    EXPECT_EQ(TCollocationMeasures::frequencyOf(list, "d"), 0);
+}
+
 TEST(CollocationMeasures, TakeTheSheetRangeLinesAndCorpusFrequencies) {
     const auto rows = juryLines();
     TCollocationTable sheet;

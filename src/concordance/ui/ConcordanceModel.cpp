@@ -7,6 +7,7 @@
 #include <numeric>
 #include <unordered_set>
 
+#include "common/CorpusText.h"
 #include "common/Utf8.h"
 #include "common/ui/QtText.h"
 #include "search/DeletionLog.h"
@@ -70,18 +71,7 @@ const std::string kEmpty;
 // At most `size` bytes, never ending on the lead byte of a code page 932 pair nor inside a UTF-8
 // character.
 std::string cutNote(std::string bytes, std::size_t size, TTextEncoding encoding) {
-    if (bytes.size() <= size) return bytes;
-    if (encoding == TTextEncoding::Utf8) return std::string(utf8Prefix(bytes, size));
-    std::size_t end = 0;
-    while (end < size) {
-        const auto c = static_cast<unsigned char>(bytes[end]);
-        const bool lead = encoding == TTextEncoding::ShiftJIS &&
-                          ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC));
-        const std::size_t width = lead ? 2 : 1;
-        if (end + width > size) break;
-        end += width;
-    }
-    bytes.resize(end);
+    bytes.resize(cutAtCharBoundary(bytes, size, encoding).size());
     return bytes;
 }
 
