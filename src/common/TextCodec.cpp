@@ -36,10 +36,6 @@ void appendUtf8(std::string& out, UChar32 c) {
     out.append(buf, static_cast<std::size_t>(n));
 }
 
-bool isLead(unsigned char b) {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
 // A letter of Latin-1 text: ASCII letters and the accented letters (not × and ÷).
 bool isLatin1Letter(unsigned char b) {
     return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
@@ -161,7 +157,7 @@ TPieceReading readingOf(std::string_view bytes) {
         high = true;
         if (!valid) continue;
         if (b >= 0xA1 && b <= 0xDF) continue;  // half-width katakana
-        if (!isLead(b) || i + 1 >= bytes.size()) {
+        if (!isShiftJisLead(b) || i + 1 >= bytes.size()) {
             valid = false;
             continue;
         }
