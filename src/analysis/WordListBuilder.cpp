@@ -399,9 +399,13 @@ class TShiftJisWordScan : TWordBatch {
     void block(const std::uint8_t* p, const std::uint8_t* end) {
         if (m_leadWaits) {
             if (p == end) return;
-            const std::uint8_t pair[2] = {m_lead, *p++};
             m_leadWaits = false;
-            character(pair, 2);
+            if (isShiftJisTrail(*p)) {
+                const std::uint8_t pair[2] = {m_lead, *p++};
+                character(pair, 2);
+            } else {
+                character(&m_lead, 1);  // no trail byte follows: the lead byte stands alone
+            }
         }
         const std::uint8_t* start = nullptr;  // a word that begins in this block
         const std::uint8_t* q = p;
@@ -411,8 +415,10 @@ class TShiftJisWordScan : TWordBatch {
             std::size_t n = 1;
             if (isShiftJisLead(b)) {
                 if (q + 1 == end) break;  // the rest of the character is in the next block
-                code = static_cast<std::uint16_t>(b << 8 | q[1]);
-                n = 2;
+                if (isShiftJisTrail(q[1])) {
+                    code = static_cast<std::uint16_t>(b << 8 | q[1]);
+                    n = 2;
+                }
             }
             if (isJapaneseWordChar(code)) {
                 if (!m_inWord && start == nullptr) start = q;

@@ -110,6 +110,7 @@ void foldShiftJis(std::string& text) {
             continue;
         }
         if (i + 1 >= text.size()) break;
+        if (!isShiftJisTrail(static_cast<std::uint8_t>(text[i + 1]))) continue;  // a lead alone
         // Only a few leads hold letters with a case; most characters go by.
         if (tables.foldLead[b]) {
             const auto code =
@@ -132,7 +133,10 @@ std::size_t charLength(std::string_view text, std::size_t pos, TTextEncoding e) 
     if (pos >= text.size()) return 1;
     switch (e) {
         case TTextEncoding::ShiftJIS:
-            return isShiftJisLead(text[pos]) && pos + 1 < text.size() ? 2 : 1;
+            return isShiftJisLead(text[pos]) && pos + 1 < text.size() &&
+                           isShiftJisTrail(static_cast<std::uint8_t>(text[pos + 1]))
+                       ? 2
+                       : 1;
         case TTextEncoding::Utf8:
             return static_cast<std::size_t>(decodeUtf8(text, pos).length);
         default:
@@ -153,7 +157,10 @@ std::size_t charStartAtOrBefore(std::string_view text, std::size_t pos, TTextEnc
             break;
         }
     }
-    return (pos - anchor) % 2 == 0 ? pos : pos - 1;
+    if ((pos - anchor) % 2 == 0) return pos;
+    // The lead byte before pos is a character alone when no trail byte follows it.
+    return pos < text.size() && isShiftJisTrail(static_cast<std::uint8_t>(text[pos])) ? pos - 1
+                                                                                       : pos;
 }
 
 std::string_view cutAtCharBoundary(std::string_view text, std::size_t size, TTextEncoding e) {
@@ -162,7 +169,7 @@ std::string_view cutAtCharBoundary(std::string_view text, std::size_t size, TTex
     if (e != TTextEncoding::ShiftJIS) return text.substr(0, size);
     std::size_t i = 0;
     while (i < size) {
-        const std::size_t step = isShiftJisLead(text[i]) ? 2 : 1;
+        const std::size_t step = charLength(text, i, e);
         if (i + step > size) break;
         i += step;
     }
@@ -283,7 +290,7 @@ char32_t shiftJisCodePoint(std::uint16_t code) {
 
 std::uint16_t shiftJisCodeAt(std::string_view text, std::size_t pos) {
     const auto b = static_cast<std::uint8_t>(text[pos]);
-    if (isShiftJisLead(b) && pos + 1 < text.size())
+    if (charLength(text, pos, TTextEncoding::ShiftJIS) == 2)
         return static_cast<std::uint16_t>(b << 8 | static_cast<std::uint8_t>(text[pos + 1]));
     return b;
 }

@@ -33,6 +33,11 @@ constexpr bool isShiftJisLead(std::uint8_t b) {
 constexpr bool isShiftJisLead(char c) {
     return isShiftJisLead(static_cast<std::uint8_t>(c));
 }
+// Code page 932 trail byte: 0x40-0x7E and 0x80-0xFC. A lead byte before any other byte (a TAB,
+// an LF, the end of the text) is a character alone.
+constexpr bool isShiftJisTrail(std::uint8_t b) {
+    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
 
 // The fold table of Latin-1 text: A-Z, À-Ö and Ø-Þ to lower case; every other byte (× and ß
 // among them) stays.
@@ -52,15 +57,16 @@ constexpr std::uint8_t foldLatin1(std::uint8_t b) {
 // --- Characters ---
 
 // The byte length of the character at pos (pos < text.size()): 1 in Latin-1; 2 for a Shift-JIS
-// lead byte that has a byte after it; the length of a UTF-8 sequence, 1 for a byte of none.
+// lead byte followed by a trail byte; the length of a UTF-8 sequence, 1 for a byte of none.
 std::size_t charLength(std::string_view text, std::size_t pos, TTextEncoding e);
 
 // In Latin-1 every byte is a character. In UTF-8 a continuation byte never starts one. In
 // Shift-JIS a byte that is not a lead byte always ends a character, so the nearest such byte
 // before `pos` (or `known`, a position known to start a character, when the run of lead-byte
 // values reaches back to it) anchors the count: `pos` starts a character when an even number of
-// lead-byte values lies between the anchor and it. Returns `pos` or `pos` - 1 (UTF-8: the start
-// of the sequence `pos` is in). `pos` may be text.size().
+// lead-byte values lies between the anchor and it, or when the byte at `pos` can be no trail
+// byte. Returns `pos` or `pos` - 1 (UTF-8: the start of the sequence `pos` is in). `pos` may be
+// text.size().
 std::size_t charStartAtOrBefore(std::string_view text, std::size_t pos, TTextEncoding e,
                                 std::size_t known = 0);
 inline bool isCharStart(std::string_view text, std::size_t pos, TTextEncoding e,

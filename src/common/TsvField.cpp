@@ -1,16 +1,10 @@
 #include "common/TsvField.h"
 
+#include "common/CorpusText.h"
+
 namespace corvex {
 
 namespace {
-
-bool isShiftJisLead(unsigned char b) {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
-bool isShiftJisTrail(unsigned char b) {
-    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
-}
 
 // The escape of a byte that needs one ('t' for a TAB), or 0.
 char escapeOf(char c) {
@@ -48,8 +42,7 @@ class TEscapedBytes {
             return static_cast<unsigned char>(c);
         }
         const auto b = static_cast<unsigned char>(c);
-        if (m_shiftJis && isShiftJisLead(b) && m_i < m_value.size() &&
-            isShiftJisTrail(static_cast<unsigned char>(m_value[m_i]))) {
+        if (m_shiftJis && charLength(m_value, m_i - 1, TTextEncoding::ShiftJIS) == 2) {
             m_trail = true;
             return b;
         }
@@ -74,11 +67,9 @@ void appendTsvField(std::string& out, std::string_view value, TTextEncoding enco
     const bool shiftJis = encoding == TTextEncoding::ShiftJIS;
     for (std::size_t i = 0; i < value.size(); ++i) {
         const char c = value[i];
-        const auto b = static_cast<unsigned char>(c);
         // A lead byte and its trail are one character; a lead byte before a byte that can be no
         // trail (a TAB, an LF) stands alone, and that byte is escaped as any other.
-        if (shiftJis && isShiftJisLead(b) && i + 1 < value.size() &&
-            isShiftJisTrail(static_cast<unsigned char>(value[i + 1]))) {
+        if (shiftJis && charLength(value, i, TTextEncoding::ShiftJIS) == 2) {
             out += c;
             out += value[++i];
             continue;

@@ -57,11 +57,8 @@ constexpr bool isLeadByte(char c) {
 // 、。「」・, symbols or the ideographic space; a single byte keeps the rule of the byte table.
 // `pos` starts a character.
 inline bool isJapaneseWordAt(std::string_view text, std::size_t pos) {
-    const auto b = static_cast<std::uint8_t>(text[pos]);
-    if (isShiftJisLead(b) && pos + 1 < text.size())
-        return isJapaneseWordChar(
-            static_cast<std::uint16_t>(b << 8 | static_cast<std::uint8_t>(text[pos + 1])));
-    return isWordChar(b);
+    const std::uint16_t code = shiftJisCodeAt(text, pos);
+    return code > 0xFF ? isJapaneseWordChar(code) : isWordChar(static_cast<std::uint8_t>(code));
 }
 
 // "!", "." or "?" whose following byte is a non-word byte.
