@@ -1,19 +1,15 @@
 #include "segment/ShiftJisTable.h"
 
-#include <unicode/ucnv.h>
 #include <unicode/utf8.h>
 
-#include <memory>
+#include "common/CorpusText.h"
+#include "common/Utf8.h"
 
 namespace corvex {
 
 namespace {
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
-
-struct TConverterClose {
-    void operator()(UConverter* c) const { ucnv_close(c); }
-};
 
 void appendCodePoint(std::string& out, UChar32 c) {
     char buf[4];
@@ -34,23 +30,14 @@ const TShiftJisTable& TShiftJisTable::instance() {
 }
 
 TShiftJisTable::TShiftJisTable() : m_double(60 * 256, TEntry{}) {
-    UErrorCode err = U_ZERO_ERROR;
-    std::unique_ptr<UConverter, TConverterClose> conv(ucnv_open("windows-932", &err));
-    if (U_FAILURE(err)) return;  // every double-byte character then shows as U+FFFD
-    ucnv_setToUCallBack(conv.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
     for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
         if (!isLead(static_cast<unsigned char>(lead))) continue;
         for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
             if (!isTrail(static_cast<unsigned char>(trail))) continue;
-            const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-            UChar u[4];
-            err = U_ZERO_ERROR;
-            ucnv_resetToUnicode(conv.get());
-            const int32_t n = ucnv_toUChars(conv.get(), u, 4, bytes, 2, &err);
-            // Code page 932 maps into the Basic Multilingual Plane only: one UTF-16 unit.
-            if (U_FAILURE(err) || n != 1 || U16_IS_SURROGATE(u[0])) continue;
+            const char32_t cp = shiftJisCodePoint(static_cast<std::uint16_t>(lead << 8 | trail));
+            if (cp == kReplacementChar) continue;
             std::string utf8;
-            appendCodePoint(utf8, u[0]);
+            appendCodePoint(utf8, static_cast<UChar32>(cp));
             TEntry& e = m_double[index(static_cast<unsigned char>(lead),
                                        static_cast<unsigned char>(trail))];
             e[0] = static_cast<char>(utf8.size());

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "common/CorpusText.h"
+
 namespace corvex {
 
 // The UTF-8 form of every code page 932 character, for showing Shift-JIS text to MeCab. Built
-// once from ICU's code page 932 converter and never changed afterwards, so every worker reads
-// the one table without locks.
+// once from the text facility's characters (shiftJisCodePoint) and never changed afterwards, so
+// every worker reads the one table without locks.
 //
 // Only MeCab sees these forms: the segmented copy is written from the original bytes, so a
 // character whose UTF-8 form would not convert back to the same bytes (the duplicated NEC and
@@ -26,10 +28,8 @@ class TShiftJisTable {
     // become U+FFFD.
     std::size_t append(const unsigned char* p, const unsigned char* end, std::string& out) const;
 
-    static bool isLead(unsigned char b) {
-        return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-    }
-    static bool isTrail(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+    static bool isLead(unsigned char b) { return isShiftJisLead(b); }
+    static bool isTrail(unsigned char b) { return isShiftJisTrail(b); }
 
   private:
     TShiftJisTable();

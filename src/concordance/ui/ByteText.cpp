@@ -5,19 +5,15 @@
 #include <algorithm>
 #include <string>
 
+#include "common/CorpusText.h"
 #include "common/UnicodeTables.h"
 #include "common/Utf8.h"
-#include "engine/CharTable.h"
 
 namespace corvex {
 
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-
-bool isTrailByte(std::uint8_t b) {
-    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
-}
 
 char32_t firstCodePoint(const std::string& utf8) {
     const QList<uint> u = QString::fromStdString(utf8).toUcs4();
@@ -75,8 +71,7 @@ std::uint32_t splitByteText(std::string_view bytes, TTextEncoding encoding,
             out.push_back({i, 1, 0, i});
             coded.push_back(static_cast<char>(b));
             ++codedCount;
-        } else if (isLeadByte(b) && i + 1 < n &&
-                   isTrailByte(static_cast<std::uint8_t>(bytes[i + 1]))) {
+        } else if (charLength(bytes, i, TTextEncoding::ShiftJIS) == 2) {
             out.push_back({i, 2, 0, i, 2});
             coded.append(bytes.data() + i, 2);
             ++codedCount;
