@@ -89,6 +89,10 @@ const char* kUsage =
     "                              the corpus's encoding (default: the TextEncoding\n"
     "                              setting; Auto takes UTF-8 for a corpus whose files are\n"
     "                              UTF-8 with characters beyond ASCII)\n"
+    "      --ja-words              Japanese words by character: in Shift-JIS text a\n"
+    "                              double-byte character is taken whole, a word character\n"
+    "                              when it is a kana, kanji, full-width letter or digit or\n"
+    "                              ー (default: the JapaneseWordsByCharacter setting)\n"
     "      --utf8                  convert output text to UTF-8\n"
     "      --count                 print only the number of hits\n"
     "      --save FILE.cvx         also save the result as a CVX document\n"
@@ -284,6 +288,8 @@ std::string parseSearch(const std::vector<std::string>& args, TCliSearch& s) {
             s.encodingGiven = true;
         } else if (a == "--utf8") {
             s.utf8 = true;
+        } else if (a == "--ja-words") {
+            r.japaneseWords = true;
         } else if (a == "--threads") {
             if (!value(v) || !parseInt(v, 0, 256, s.threads)) return "--threads takes 0 to 256";
         } else if (a == "--count") {
@@ -359,6 +365,8 @@ int runSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
     dm.setPrompter(&prompter);
     dm.prepareFolders();
     dm.readAllSettings();
+    s.request.japaneseWords =
+        s.request.japaneseWords || dm.settings().settings().japaneseWordsByCharacter;
     const TTextEncoding setting = s.encodingGiven ? s.encoding : dm.settings().textEncoding();
     // The search's one encoding, decided from the corpus under Auto (a corpus whose sample
     // holds no byte above 0x7F reads as the typed keyword does) and recorded in its document.

@@ -200,6 +200,10 @@ std::vector<TRegItem> corvexIniItems() {
         same("Others", "ShowSaveDialog", "True", T::Bool),
         // How bytes are read and shown: "Auto", "Shift_JIS", "Latin-1" or "UTF-8".
         same("Others", "TextEncoding", "Auto", T::Str),
+        // Our own: Shift-JIS text is searched with Japanese words by character (a double-byte
+        // character whole, a word character when it is a letter or digit) instead of the byte
+        // rule of space-delimited text.
+        same("Others", "JapaneseWordsByCharacter", "False", T::Bool),
         // The language of the windows' own texts: "ja" (as designed) or "en"; read before the
         // windows are built, so a change counts from the next start.
         item("InterfaceLanguage", "Interface", "Language", "ja", T::Str),

@@ -180,6 +180,7 @@ const std::map<std::string, TField>& fields() {
         {"WorkFolder", &TSettings::workFolder},
         {"ShowSaveDialog", &TSettings::showSaveDialog},
         {"TextEncoding", &TSettings::textEncoding},
+        {"JapaneseWordsByCharacter", &TSettings::japaneseWordsByCharacter},
         {"InterfaceLanguage", &TSettings::interfaceLanguage},
         {"QueryFrequencyInclusionDictionaryName",
          &TSettings::queryFrequencyInclusionDictionaryName},

@@ -172,6 +172,7 @@ struct TSettings {
     std::string workFolder;
     bool showSaveDialog = true;
     std::string textEncoding = "Auto";     // "Auto", "Shift_JIS", "Latin-1" or "UTF-8"
+    bool japaneseWordsByCharacter = false;  // Shift-JIS searches: Japanese words by character
     std::string interfaceLanguage = "ja";  // "ja" (the designed texts) or "en"
     std::string queryFrequencyInclusionDictionaryName;
     std::string queryFrequencyExclusionDictionaryName;

@@ -996,6 +996,7 @@ TSearchRequest TMDISearchPanel::request() const {
     TSearchRequest r;
     r.primaryText = typed(m_primary->currentText());
     r.textEncoding = typedEncoding(m_primary->currentText().toStdString(), chosenEncoding());
+    r.japaneseWords = m_settings.settings().japaneseWordsByCharacter;
     r.primaryCaseInsensitive = m_primaryCase->isChecked();
     r.primaryIgnoreAccent = m_primaryAccent->isChecked();
     r.primaryExcludedOn = m_primaryExclude->isChecked();

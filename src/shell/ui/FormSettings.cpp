@@ -711,6 +711,26 @@ QWidget* TFormSettings::buildOthersPage() {
         change([&] { m_pages.setString(&S::textEncoding, "TextEncoding", name, TWriteWhen::Now); });
     });
 
+    // Read by the next search; a result keeps the rule its search was made with.
+    m_japaneseWords = named(new QCheckBox(QStringLiteral("Japanese Words by Character"), page),
+                            "CheckBoxJapaneseWordsByCharacter");
+    const QString japaneseHint = QStringLiteral(
+        "Shift-JIS text: a double-byte character is taken whole, and is part of a word when it "
+        "is a kana, a kanji, a full-width letter or digit or the prolonged sound mark (not "
+        "punctuation such as 、。「」・ or the ideographic space). Searches as a word, the "
+        "collocates and the counts then find Japanese words, best in text segmented into words. "
+        "Off: the byte rule of space-delimited text.");
+    m_japaneseWords->setToolTip(japaneseHint);
+    m_japaneseWords->setWhatsThis(japaneseHint);
+    layout->addWidget(m_japaneseWords);
+    connect(m_japaneseWords, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_loading) return;
+        change([&] {
+            m_pages.setBoolean(&S::japaneseWordsByCharacter, "JapaneseWordsByCharacter", on,
+                               TWriteWhen::Now);
+        });
+    });
+
     // The windows take their texts when they are built: the language counts from the next
     // start (corvex and semlist), unless --lang chooses another for a run.
     auto* languageRow = new QHBoxLayout;
@@ -934,6 +954,7 @@ void TFormSettings::loadControls() {
     m_editorName->setText(shownPath(s.editorName));
     m_workFolder->setText(shownPath(s.workFolder));
     m_showSaveDialog->setChecked(s.showSaveDialog);
+    m_japaneseWords->setChecked(s.japaneseWordsByCharacter);
     m_interfaceLanguage->setCurrentIndex(s.interfaceLanguage == "en" ? 1 : 0);
     m_textEncoding->setCurrentIndex(
         static_cast<int>(TSettingsPages::textEncodingIndex(s.textEncoding)));

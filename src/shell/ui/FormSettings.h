@@ -188,6 +188,7 @@ class TFormSettings : public QDialog {
     QCheckBox* m_showSaveDialog = nullptr;
     QComboBox* m_interfaceLanguage = nullptr;
     QComboBox* m_textEncoding = nullptr;
+    QCheckBox* m_japaneseWords = nullptr;
 
     // Element lists (concordance, frequency, sheet, picture) and font buttons; stable
     // addresses, as the controls' handlers keep pointers to them.

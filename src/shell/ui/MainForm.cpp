@@ -970,6 +970,9 @@ void TMainForm::MenuCalculatorClick() {
 void TMainForm::MenuSegmentJapaneseTextClick() {
     TFormSegment form(m_prompter, m_dm.settings().textEncoding(), this);
     form.setSearchOffer([this](const std::string& pathWithMask) {
+        // A segmented copy has its words set apart: they are searched and counted whole.
+        m_dm.settings().setBoolean(&TSettings::japaneseWordsByCharacter,
+                                   "JapaneseWordsByCharacter", true, TWriteWhen::Now);
         m_searchPanel->setFileToSearch(pathWithMask);
         m_commands->newSearch();
     });
