@@ -16,6 +16,40 @@ namespace {
 
 const std::string kBoundaryClass = "[^0-9A-Za-z\\xC0-\\xFF]";
 
+// The boundary class of Shift-JIS words by character, for the double-byte matcher: the double-
+// byte word characters (isJapaneseWordChar) are no boundary either. Codes of no character join
+// the ranges on either side.
+const std::string& japaneseBoundaryClass() {
+    static const std::string c = [] {
+        std::string s = "[^0-9A-Za-z\\xC0-\\xFF";
+        auto append = [&s](unsigned code) {
+            s += static_cast<char>(code >> 8);
+            s += static_cast<char>(code & 0xFF);
+        };
+        int start = -1;
+        unsigned last = 0;
+        for (unsigned code = 0x8140; code <= 0xFCFD; ++code) {
+            const bool end = code == 0xFCFD;
+            const bool valid = !end && isShiftJisLead(static_cast<std::uint8_t>(code >> 8)) &&
+                               isShiftJisTrail(static_cast<std::uint8_t>(code & 0xFF));
+            if (!end && !valid) continue;
+            if (valid && isJapaneseWordChar(static_cast<std::uint16_t>(code))) {
+                if (start < 0) start = static_cast<int>(code);
+                last = code;
+            } else if (start >= 0) {
+                append(static_cast<unsigned>(start));
+                if (last != static_cast<unsigned>(start)) {
+                    s += '-';
+                    append(last);
+                }
+                start = -1;
+            }
+        }
+        return s + "]";
+    }();
+    return c;
+}
+
 // The string matcher with the one search the marker needs that the public operations lack:
 // a search inside a line that does not start at the line's head.
 class TMarkMatcher final : public TStringMatcher {
@@ -33,11 +67,13 @@ class TMarkMatcher final : public TStringMatcher {
 // text is not folded here: its patterns are translated case-insensitive.
 struct TCharReading {
     TTextEncoding encoding;
+    bool japanese = false;  // Shift-JIS words by character
 
-    explicit TCharReading(TTextEncoding e)
+    explicit TCharReading(TTextEncoding e, bool japaneseWords = false)
         : encoding(e == TTextEncoding::Latin1 || e == TTextEncoding::Utf8
                        ? e
-                       : TTextEncoding::ShiftJIS) {}
+                       : TTextEncoding::ShiftJIS),
+          japanese(japaneseWords && encoding == TTextEncoding::ShiftJIS) {}
 
     std::size_t length(std::string_view text, std::size_t i) const {
         return charLength(text, i, encoding);
@@ -49,14 +85,15 @@ struct TCharReading {
             last = i;
         return last;
     }
-    // A character the boundary class matches: any double-byte character, and every single
-    // byte but digits, letters, 0xC0-0xFF, NUL, LF and CR.
+    // A character the boundary class matches: any double-byte character (by character, one
+    // that is no word character), and every single byte but digits, letters, 0xC0-0xFF, NUL,
+    // LF and CR.
     bool isBoundary(std::string_view text, std::size_t i) const {
         if (encoding == TTextEncoding::Utf8) {
             const char32_t c = decodeUtf8(text, i).cp;
             return c != 0 && c != '\n' && c != '\r' && !unicode::isWord(c);
         }
-        if (length(text, i) == 2) return true;
+        if (length(text, i) == 2) return !japanese || !isJapaneseWordChar(shiftJisCodeAt(text, i));
         const auto b = static_cast<unsigned char>(text[i]);
         if (b == 0 || b == '\n' || b == '\r') return false;
         return !((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
@@ -133,8 +170,10 @@ std::vector<TSpan> TContextMarker::markSpans(std::string_view markString,
     if (pattern.empty()) return marks;
 
     const bool utf8 = m_encoding == TTextEncoding::Utf8;
-    const TCharReading reading(m_encoding);
-    const std::string& boundary = utf8 ? TUtf8Pattern::delimiterFactor() : kBoundaryClass;
+    const TCharReading reading(m_encoding, m_japaneseWords);
+    const std::string& boundary = utf8                ? TUtf8Pattern::delimiterFactor()
+                                  : reading.japanese ? japaneseBoundaryClass()
+                                                     : kBoundaryClass;
     auto compile = [&](TStringMatcher& search, TStringMatcher& afterLeading,
                        TStringMatcher& whole) {
         if (m_asWord) {

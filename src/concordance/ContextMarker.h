@@ -38,6 +38,10 @@ class TContextMarker {
     // its own translation) and a boundary is any character that is no word character.
     void setTextEncoding(TTextEncoding e) { m_encoding = e; }
     TTextEncoding textEncoding() const { return m_encoding; }
+    // Shift-JIS text whose words were read by character: a boundary of "as word" is also a
+    // double-byte character that is no word character (、, 。, the ideographic space), and a
+    // double-byte word character is none (ファイル is no word inside このファイル).
+    void setJapaneseWords(bool on) { m_japaneseWords = on; }
 
     // Byte spans in `displayText`, in text order. An empty mark string, a failed concept
     // expansion or a pattern the matcher rejects gives none.
@@ -51,6 +55,7 @@ class TContextMarker {
     bool m_asWord = true;
     bool m_caseInsensitive = true;
     TTextEncoding m_encoding = TTextEncoding::ShiftJIS;
+    bool m_japaneseWords = false;
     // UTF-8: the matchers of the last pattern, kept because the word rule's boundary makes
     // them slow to compile and the context view marks every hit it shows with the same string.
     struct TUtf8Matchers;

@@ -20,6 +20,10 @@ TTextEncoding TDocumentState::textEncoding(TTextEncoding setting) {
     return documentEncoding(m_documentInfo, m_hitTable, setting);
 }
 
+bool TDocumentState::japaneseWords() const {
+    return TTextRecord::of(m_documentInfo).japaneseWords;
+}
+
 void TDocumentState::prepareFolders(const TRegManager& registry) {
     m_runFolder.prepare(registry, m_programFolder);
     m_deletions.setFolder(m_runFolder.runFolder());

@@ -71,6 +71,8 @@ class TDocumentState {
     // decided once from its hit table's lines (documentEncoding in TextRecord.h; `setting` is
     // the TextEncoding setting, which decides a document made before the record unless Auto).
     TTextEncoding textEncoding(TTextEncoding setting);
+    // The open document's Shift-JIS words were read by character (TTextRecord::japaneseWords).
+    bool japaneseWords() const;
 
     // --- Archive ---
     // Receives the progress of every pack and unpack (the main window's progress bar).

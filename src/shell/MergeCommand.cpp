@@ -163,6 +163,8 @@ TDocumentInfo mergedInfo(std::vector<TPart>& parts, std::int64_t lines, const st
     // Each part counted the files of its own corpus that are not UTF-8.
     TTextRecord record;
     record.encoding = encoding;
+    // The parts were searched with the same options; the first tells the word rule.
+    record.japaneseWords = TTextRecord::of(parts.front().info).japaneseWords;
     if (encoding == TTextEncoding::Utf8)
         for (TPart& p : parts)
             record.filesNotUtf8 += TTextRecord::of(p.info).filesNotUtf8;

@@ -97,6 +97,7 @@ void recordSearchEncoding(TDocumentInfo& info, const TSearchRequest& request,
     record.encoding =
         request.textEncoding == TTextEncoding::Auto ? TTextEncoding::Latin1 : request.textEncoding;
     if (record.encoding == TTextEncoding::Utf8) record.filesNotUtf8 = filesNotUtf8;
+    record.japaneseWords = request.japaneseWords;
     record.writeTo(info);
 }
 

@@ -34,7 +34,8 @@ void describeSearch(TDocumentInfo& info, const TSearchRequest& request, const st
 inline constexpr const char* kIncompleteEntry = "Incomplete";
 
 // Records the search's one encoding (request.textEncoding) in the document information
-// (TTextRecord), with the files not UTF-8 of a UTF-8 search.
+// (TTextRecord), with the files not UTF-8 of a UTF-8 search and, for a Shift-JIS search, its
+// Japanese words by character.
 void recordSearchEncoding(TDocumentInfo& info, const TSearchRequest& request,
                           std::int64_t filesNotUtf8 = 0);
 

@@ -73,6 +73,8 @@ TTextRecord TTextRecord::of(const TDocumentInfo& info) {
         const std::string name = info.entryValue(kSection, kEncodingEntry);
         r.encoding = textEncodingFromName(name);
         r.filesNotUtf8 = countOf(info.entryValue(kSection, kNotUtf8Entry));
+        r.japaneseWords = r.encoding == TTextEncoding::ShiftJIS &&
+                          info.entryValue(kSection, kJapaneseWordsEntry) == kByCharacter;
         return r;
     }
     if (info.entryValue(kOldSection, kOldEncodingEntry) == "UTF-8") {
@@ -106,6 +108,11 @@ void TTextRecord::writeTo(TDocumentInfo& info) const {
     else
         std::erase_if(section->children,
                       [](const TTreeNode& c) { return c.value(0) == kNotUtf8Entry; });
+    if (japaneseWords && encoding == TTextEncoding::ShiftJIS)
+        set(kJapaneseWordsEntry, kByCharacter);
+    else
+        std::erase_if(section->children,
+                      [](const TTreeNode& c) { return c.value(0) == kJapaneseWordsEntry; });
 }
 
 std::optional<TTextEncoding> linesEncoding(TSqliteDb& db, std::string_view table) {

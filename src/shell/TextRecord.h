@@ -22,6 +22,7 @@ class TSqliteDb;
 //   [Text]
 //   Encoding=Shift_JIS              Shift_JIS, Latin-1 or UTF-8
 //   Files Not Valid UTF-8=3         a UTF-8 search's files that held bytes of no character
+//   Japanese Words=By Character     a Shift-JIS search made with Japanese words by character
 //
 // Every command and window takes a document's encoding from documentEncoding() below, never
 // from the setting or a guess of its own.
@@ -29,11 +30,16 @@ struct TTextRecord {
     static constexpr const char* kSection = "Text";
     static constexpr const char* kEncodingEntry = "Encoding";
     static constexpr const char* kNotUtf8Entry = "Files Not Valid UTF-8";
+    static constexpr const char* kJapaneseWordsEntry = "Japanese Words";
+    static constexpr const char* kByCharacter = "By Character";
     static constexpr std::int32_t kSectionImage = 5;
 
     // Auto: nothing usable is recorded.
     TTextEncoding encoding = TTextEncoding::Auto;
     std::int64_t filesNotUtf8 = 0;
+    // Shift-JIS: the search read Japanese words by character (TLingScan::setJapaneseWords), so
+    // the document's words are whole characters and the context view marks words so.
+    bool japaneseWords = false;
 
     bool recorded() const { return encoding != TTextEncoding::Auto; }
 

@@ -319,6 +319,10 @@ void TContextView::commitMarkBox() {
     emit refreshRequested();
 }
 
+void TContextView::setJapaneseWords(bool on) {
+    m_marker->setJapaneseWords(on);
+}
+
 void TContextView::showBlock(TContextBlock block, TTextEncoding encoding) {
     m_block = std::move(block);
     m_encoding = encoding;

@@ -68,6 +68,8 @@ class TContextView : public QWidget {
     // Shows a block: text, highlights, marks, then the caret on the keyword with the keyword's
     // line near the middle, all without an intermediate repaint.
     void showBlock(TContextBlock block, TTextEncoding encoding);
+    // The document's Shift-JIS words were read by character: marks "as word" read them so.
+    void setJapaneseWords(bool on);
     void clear();
     const TContextBlock& block() const { return m_block; }
     // The QString range of the keyword and of the secondary keyword, and the marked ranges.

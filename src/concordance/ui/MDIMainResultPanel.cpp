@@ -748,6 +748,7 @@ void TMDIMainResultPanel::refreshContext() {
     request.primaryKeyword = hit->primaryKeyword;
     request.secondaryKeyword = hit->secondaryKeyword;
     request.secondaryKeywordPos = hit->secondaryKeywordPos;
+    m_context->setJapaneseWords(m_doc.japaneseWords());
     m_context->showBlock(TContextBlock::read(request), m_model->encoding());
 }
 
