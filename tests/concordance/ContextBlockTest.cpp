@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/TextCodec.h"
 #include "concordance/ContextBlock.h"
 #include "concordance/ContextMarker.h"
 #include "search/ConceptTable.h"
@@ -195,10 +196,12 @@ TEST(ContextMarker, ReadsTheTextByItsEncoding) {
     using V = std::vector<std::string>;
     const auto L = TTextEncoding::Latin1;
     const auto S = TTextEncoding::ShiftJIS;
+    const auto sj = [](const char* utf8) { return utf8ToBytes(utf8, TTextEncoding::ShiftJIS); };
     struct {
         TTextEncoding encoding;
         std::string mark, text;
         V marked;
+        bool japaneseWords = false;
     } cases[] = {
         // Latin-1: 0xE9 is a letter of its own, and a word after it is found.
         {L, "caf\xe9", "Un caf\xe9, un CAF\xc9.", {"caf\xe9", "CAF\xc9"}},
@@ -207,9 +210,15 @@ TEST(ContextMarker, ReadsTheTextByItsEncoding) {
         // Shift-JIS: the fold leaves characters whole, so ア (83 41) marks no ヂ (83 61).
         {S, "\x83\x41", "\x83\x61 \x83\x41", {"\x83\x41"}},
         {S, "cat", "a CAT\x82\xcd", {"CAT"}},
+        // Every double-byte character is a boundary of the byte rule; by character a kana is a
+        // word character and 、 is none, so ファイル glued to この is no word.
+        {S, sj("ファイル"), sj("このファイル、ファイル。"), {sj("ファイル"), sj("ファイル")}},
+        {S, sj("ファイル"), sj("このファイル、ファイル。"), {sj("ファイル")}, true},
+        {S, sj("ソ"), sj("ソ　表ソ ソー"), {sj("ソ")}, true},
     };
     for (const auto& c : cases) {
         marker.setTextEncoding(c.encoding);
+        marker.setJapaneseWords(c.japaneseWords);
         EXPECT_EQ(markedTexts(marker, c.mark, c.text), c.marked) << c.mark;
     }
 }

@@ -354,3 +354,43 @@ TEST(TextRecord, FileNamesAreShownAsTheFileSystemSpellsThem) {
     EXPECT_EQ(shown.entryValue("Corpora", "File"), "/d/日");
     EXPECT_EQ(shown.entryValue("Primary Keyword", "Search String"), "ソ");
 }
+
+// Japanese words by character is the search's choice, recorded in the document: its counts,
+// queries and merges read the words it took whole, and a search without it keeps the byte rule
+// (by which ファイル gives no Japanese collocate: を is the lead byte 0x82, then 0xF0).
+TEST(DocumentEncoding, JapaneseWordsByCharacterIsRecorded) {
+    test::TTempDir home, dir;
+    // この ファイル を 開く。 / ファイル、を 読む / ソフトの ファイル を: trail bytes 0x5C, 0x74
+    dir.write("corpus/j.txt", utf8ToBytes("この ファイル を 開く。\r\n"
+                                          "ファイル、を 読む\r\n"
+                                          "ソフトの ファイル を\r\n",
+                                          TTextEncoding::ShiftJIS));
+    const std::string corpus = (dir / "corpus").string();
+    const std::string doc = (dir / "doc.cvx").string(), plain = (dir / "plain.cvx").string();
+    TRun r = cli(home, {"search", "--ja-words", "--utf8", "--save", doc, "ファイル", corpus});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines(r.out).size(), 3u) << r.out;
+    r = cli(home, {"info", doc});
+    EXPECT_TRUE(contains(r.out, "Encoding=Shift_JIS\r\nJapanese Words=By Character")) << r.out;
+    r = cli(home, {"count", "--field", "1R", "--utf8", doc});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines(r.out).at(1), "を\t3") << r.out;
+    r = cli(home, {"count", "--field", "1L", "--utf8", doc});
+    EXPECT_TRUE(contains(r.out, "\nこの\t1\n") && contains(r.out, "\nソフトの\t1\n")) << r.out;
+    r = cli(home, {"query", "--words", "を", "--positions", "1R", doc});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines(r.out).size(), 3u) << r.out;
+
+    ASSERT_EQ(cli(home, {"search", "--save", plain, "ファイル", corpus}).status, 0);
+    r = cli(home, {"info", plain});
+    EXPECT_FALSE(contains(r.out, "Japanese Words")) << r.out;
+    r = cli(home, {"count", "--field", "1R", "--utf8", plain});
+    EXPECT_FALSE(contains(r.out, "\nを\t")) << r.out;
+
+    const std::string merged = (dir / "merged.cvx").string();
+    ASSERT_EQ(cli(home, {"merge", merged, doc, doc}).status, 0);
+    r = cli(home, {"count", "--field", "1R", "--utf8", merged});
+    EXPECT_EQ(lines(r.out).at(1), "を\t6") << r.out;
+    r = cli(home, {"info", merged});
+    EXPECT_TRUE(contains(r.out, "Japanese Words=By Character")) << r.out;
+}

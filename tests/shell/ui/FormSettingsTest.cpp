@@ -699,6 +699,12 @@ class FormSettingsTest : public QObject {
         QCOMPARE(ini("Others", "TextEncoding"), some("UTF-8"));
         QCOMPARE(search.chosenEncoding(), TTextEncoding::Utf8);
 
+        // Japanese words by character: written at once, and the next search asks for it.
+        QVERIFY(!search.request().japaneseWords);
+        click("CheckBoxJapaneseWordsByCharacter");
+        QCOMPARE(ini("Others", "JapaneseWordsByCharacter"), some("1"));
+        QVERIFY(search.request().japaneseWords);
+
         // A stored name the setting does not know opens as Auto.
         m_dialog.reset();
         TIniFile(home() / "corvex.ini").write("Others", "TextEncoding", "EBCDIC");
