@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "common/CorpusText.h"
 #include "common/UnicodeTables.h"
 #include "engine/CharTable.h"
 #include "search/CorpusListing.h"
@@ -14,10 +15,17 @@
 #include "shell/RunFolder.h"
 #include "shell/SettingsStore.h"
 #include "shell/TextRecord.h"
+#include "shell/TreeStream.h"
 
 namespace corvex {
 
 namespace {
+
+// A text of the search as the document information keeps it: at most the bytes a value holds,
+// cut at a character boundary of the search's encoding (a whole character or none).
+std::string keptText(const std::string& text, TTextEncoding e) {
+    return std::string(cutAtCharBoundary(text, TTreeStream::kMaxValueSize, e));
+}
 
 const char* yesNo(bool b) {
     return b ? "Yes" : "No";
@@ -53,7 +61,8 @@ void describeSearch(TDocumentInfo& info, const TSearchRequest& r, const std::str
     info.setSectionValue("Language", language);
 
     // The keywords are bytes of the search's encoding, as the document's texts are.
-    info.setEntry("Primary Keyword", "Search String", describedPrimaryText(r));
+    info.setEntry("Primary Keyword", "Search String",
+                  keptText(describedPrimaryText(r), r.textEncoding));
     info.setEntry("Primary Keyword", "As Word", "Yes");
     info.setEntry("Primary Keyword", "Case Insensitive", yesNo(r.primaryCaseInsensitive));
 
@@ -61,7 +70,8 @@ void describeSearch(TDocumentInfo& info, const TSearchRequest& r, const std::str
         info.setSectionValue("Secondary Keyword", "(Not Assigned)");
     } else {
         info.setSectionValue("Secondary Keyword", "");
-        info.setEntry("Secondary Keyword", "Search String", r.secondaryText);
+        info.setEntry("Secondary Keyword", "Search String",
+                      keptText(r.secondaryText, r.textEncoding));
         info.setEntry("Secondary Keyword", "As Word", "Yes");
         info.setEntry("Secondary Keyword", "Case Insensitive", yesNo(r.secondaryCaseInsensitive));
         info.setEntry("Secondary Keyword", "NOT Search", yesNo(r.notSearch));

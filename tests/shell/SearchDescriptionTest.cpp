@@ -77,6 +77,40 @@ TEST(SearchDescription, CaseInsensitiveKeywordIsFoldedByItsEncoding) {
     }
 }
 
+// The information keeps a value of at most 255 bytes: a longer keyword is kept up to its last
+// whole character, never with half a character at its end.
+TEST(SearchDescription, LongKeywordsAreKeptToAWholeCharacter) {
+    const auto times = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    struct {
+        const char* what;
+        TTextEncoding encoding;
+        std::string keyword, kept;
+    } cases[] = {
+        {"Latin-1", TTextEncoding::Latin1, times("\xE9", 300), times("\xE9", 255)},
+        // ア is 83 41: 127 of them and the lead byte of the 128th make 255 bytes.
+        {"Shift-JIS", TTextEncoding::ShiftJIS, times("\x83\x41", 130), times("\x83\x41", 127)},
+        {"Shift-JIS, trail byte 0x5C", TTextEncoding::ShiftJIS, "x" + times("\x83\x5C", 130),
+         "x" + times("\x83\x5C", 127)},
+        {"UTF-8", TTextEncoding::Utf8, "x" + times("あ", 90), "x" + times("あ", 84)},
+    };
+    for (const auto& c : cases) {
+        TSearchRequest r;
+        r.primaryText = c.keyword;
+        r.primaryCaseInsensitive = false;
+        r.secondaryText = c.keyword;
+        r.textEncoding = c.encoding;
+        TDocumentInfo info;
+        describeSearch(info, r, "", {}, 1, {});
+        EXPECT_EQ(info.entryValue("Primary Keyword", "Search String"), c.kept) << c.what;
+        EXPECT_EQ(info.entryValue("Secondary Keyword", "Search String"), c.kept) << c.what;
+    }
+}
+
 TEST(CorpusListing, ExcludedExtensionsInLowerCase) {
     const std::string list = "exe;TXT;zip";
     struct {
