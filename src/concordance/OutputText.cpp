@@ -83,6 +83,10 @@ std::string TOutputText::kwic(std::string_view line, int keywordColumn, int leng
     // there.
     constexpr std::size_t kKeyword = 99;
     end = charStartAtOrBefore(line, end, encoding, kKeyword);
+    // A lead byte that ends the stored line is half a character its edge cut off.
+    if (end == line.size() && end > start && isShiftJisLead(line[end - 1]) &&
+        charStartAtOrBefore(line, end - 1, encoding, kKeyword) == end - 1)
+        --end;
     std::string out;
     std::size_t from = start;
     if (charStartAtOrBefore(line, start, encoding, kKeyword) != start) {

@@ -258,9 +258,10 @@ TEST(RegManager, UnknownItemIsReportedAndDoesNothing) {
 TEST(RegManager, ItemTableIsConsistent) {
     const TRegManager reg = TRegManager::corvexIni();
     const auto& items = reg.items();
-    // 150 defined items, and CollocationShowMeasures, SearchThreads, SearchTextEncoding and
-    // InterfaceLanguage of our own.
-    EXPECT_EQ(items.size(), 154u);
+    // 150 defined items, and CollocationShowMeasures, SearchThreads, SearchTextEncoding,
+    // InterfaceLanguage and JapaneseWordsByCharacter of our own.
+    EXPECT_EQ(items.size(), 155u);
+    EXPECT_TRUE(reg.find("JapaneseWordsByCharacter"));
     EXPECT_TRUE(reg.find("CollocationShowMeasures"));
     EXPECT_TRUE(reg.find("SearchThreads"));
     EXPECT_TRUE(reg.find("SearchTextEncoding"));
