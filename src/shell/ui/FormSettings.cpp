@@ -717,8 +717,9 @@ QWidget* TFormSettings::buildOthersPage() {
     const QString japaneseHint = QStringLiteral(
         "Shift-JIS text: a double-byte character is taken whole, and is part of a word when it "
         "is a kana, a kanji, a full-width letter or digit or the prolonged sound mark (not "
-        "punctuation such as 、。「」・ or the ideographic space). Searches as a word, the "
-        "collocates and the counts then find Japanese words, best in text segmented into words. "
+        "Japanese punctuation, brackets, symbols or the ideographic space). Searches as a word, "
+        "the collocates and the counts then find Japanese words, best in text segmented into "
+        "words. "
         "Off: the byte rule of space-delimited text.");
     m_japaneseWords->setToolTip(japaneseHint);
     m_japaneseWords->setWhatsThis(japaneseHint);
