@@ -388,6 +388,8 @@ class TRuleWordScan {
   private:
     TWordTally& m_tally;
     TWordStream m_stream;
+};
+
 // The words of a Shift-JIS file, block by block: a word is a run of characters, taken whole,
 // that are letters or digits (isJapaneseWordChar). A lead byte that ends a block waits for the
 // byte the next block begins with. A word longer than kMaxWordBytes is cut at the last

@@ -8,7 +8,7 @@
 
 #include "common/Utf8.h"
 #include "engine/CharTable.h"
-#include "engine/UnicodeTables.h"
+#include "common/UnicodeTables.h"
 
 namespace corvex {
 
