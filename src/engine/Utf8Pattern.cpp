@@ -177,7 +177,10 @@ std::string patternByteRanges(const std::vector<std::pair<unsigned, unsigned>>& 
     return out;
 }
 
-std::string TUtf8Pattern::setFactor(const TCodePointRanges& set) {
+std::string TUtf8Pattern::setFactor(const TCodePointRanges& members) {
+    // Surrogates are no characters: their three-byte forms are invalid bytes, which nothing
+    // matches.
+    const TCodePointRanges set = complementWithin(members, {{0xD800, 0xDFFF}});
     // Code points by the length of their UTF-8 form, and the first byte's base.
     struct TBlock {
         char32_t lo, hi;

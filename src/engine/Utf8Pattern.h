@@ -49,7 +49,9 @@ class TUtf8Pattern {
     static const std::string& delimiterFactor();
 
     // A byte-mode factor for the set (a parenthesised group unless it is one byte or one byte
-    // class); a factor that matches nothing when the set is empty.
+    // class); a factor that matches nothing when the set is empty. Surrogates are left out:
+    // their three-byte forms are no characters, so neither "\xD800" nor a range over them
+    // matches those bytes.
     static std::string setFactor(const TCodePointRanges& set);
 };
 

@@ -362,8 +362,6 @@ TNode randomAtom(std::mt19937& rng, int depth) {
         for (int m = 0; m < members; ++m) {
             char32_t lo = pick(), hi = rng() % 2 ? pick() : lo;
             if (hi < lo) std::swap(lo, hi);
-            // Not yet over the surrogates: such a range still takes their encoded forms.
-            if (lo < 0xE000 && hi > 0xD7FF) hi = 0xD7FF;
             n.ranges.push_back({lo, hi});
         }
         return n;

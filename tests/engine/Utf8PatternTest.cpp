@@ -50,6 +50,9 @@ TEST(Utf8Pattern, CharactersAreCodePoints) {
         {"resume", noAccent, "re\u0301sume\u0301", "re\u0301sume\u0301"},  // decomposed too
         {"resume", noAccent, "RÉSUMÉ", "-"},                               // but keeps its case
         {"[e]", noAccent, "é e", "e"},  // and bracketed letters stay
+        // A range over the surrogates takes no encoded surrogate: those bytes are no character.
+        {"[\\x0800-\\xFFFF]", exact, "\xED\xA0\x80\xEE\x80\x80", "\xEE\x80\x80"},
+        {"\\xDFFF", exact, "\xED\xBF\xBF", "-"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(firstMatch(c.pattern, c.options, c.text), c.match)
