@@ -153,6 +153,10 @@ std::int64_t TOpenedSearchDocument::rowCount() {
     return m_rows;
 }
 
+void TOpenedSearchDocument::checkTable() {
+    asBadDocument(m_document, [&] { m_open->settle(); });
+}
+
 TOpenedSearchDocument::~TOpenedSearchDocument() = default;
 
 TDocumentInfo& TOpenedSearchDocument::info() {

@@ -60,6 +60,10 @@ class TOpenedSearchDocument {
     const std::filesystem::path& folder() const;
     // The rows the table holds (counted when first asked for).
     std::int64_t rowCount();
+    // Waits for the check of the hit table that runs beside the reads: a table that fails it is
+    // EBadDocument naming the document. A command that answers without reading the rows calls
+    // it before it answers.
+    void checkTable();
     // Every hit row in ID order; a failure to read one is EBadDocument, and what `each` throws
     // comes through as it is. The values are checked as they are read (a value that does not
     // fit its field is EBadDocument naming the document as its open would).

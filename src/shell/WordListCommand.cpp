@@ -171,6 +171,7 @@ TCommandCorpus commandCorpus(const std::string& corpus, bool subfolders, TTextEn
                 TOpenedSearchDocument opened(corpus);
                 c.encoding = opened.encoding();
                 c.files = TDocumentWordList::corpusFiles(opened.folder());
+                opened.checkTable();
             } catch (const EWordList&) {
                 throw EBadInput(corpus + " holds no search result (" + TFileInfoTable::kFileName +
                                 " is missing)");
@@ -297,6 +298,7 @@ int runWordListCommand(const std::vector<std::string>& args, std::ostream& out, 
                                             errIsTerminal);
                 else
                     files = TDocumentWordList::corpusFiles(opened->folder());
+                opened->checkTable();
             } catch (const EWordList&) {
                 throw EBadInput(corpus + " holds no search result (" + TFileInfoTable::kFileName +
                                 " is missing)");
