@@ -8,6 +8,7 @@
 
 #include "common/Utf8.h"
 #include "engine/CharTable.h"
+#include "common/CorpusText.h"
 #include "common/UnicodeTables.h"
 
 namespace corvex {
@@ -84,6 +85,16 @@ TWordCutter::TChar TWordCutter::charAt(const std::uint8_t* p, std::size_t i, std
         return c;
     }
     if (m_rule == TWordRule::Designed) {
+        if (m_encoding == TTextEncoding::ShiftJIS) {
+            // As the word list reads Shift-JIS: by whole characters, letters and digits words.
+            std::uint16_t code = b;
+            if (isShiftJisLead(b) && i + 1 < n && isShiftJisTrail(p[i + 1])) {
+                code = static_cast<std::uint16_t>(b << 8 | p[i + 1]);
+                c.length = 2;
+            }
+            c.word = isJapaneseWordChar(code);
+            return c;
+        }
         c.word = isWordChar(b);
         return c;
     }
@@ -109,7 +120,7 @@ TWordCutter::TChar TWordCutter::charAt(const std::uint8_t* p, std::size_t i, std
 std::string_view TWordCutter::cut(std::string_view word) const {
     if (word.size() <= kMaxWordBytes) return word;
     if (m_encoding == TTextEncoding::Utf8) return utf8Prefix(word, kMaxWordBytes);
-    if (m_encoding == TTextEncoding::ShiftJIS && m_rule == TWordRule::Linguistic)
+    if (m_encoding == TTextEncoding::ShiftJIS)
         return cutAtCharBoundary(word, kMaxWordBytes, TTextEncoding::ShiftJIS);
     return word.substr(0, kMaxWordBytes);
 }

@@ -13,9 +13,10 @@ namespace corvex {
 // words.
 //
 // Designed: the rule of the collocates and the word list, a maximal run of word characters.
-//   Latin-1 and Shift-JIS go by bytes (digits, letters, the grave accent, 0xC0-0xFF but 0xD7 and
-//   0xF7; a Shift-JIS lead byte 0xE0-0xFC is a word byte, 0x81-0x9F is not); UTF-8 by characters
-//   (letters, marks and digits of any script). So "don't" is two words and "``" one.
+//   Latin-1 goes by bytes (digits, letters, the grave accent, 0xC0-0xFF but 0xD7 and 0xF7);
+//   Shift-JIS by characters, a lead byte and its trail byte taken whole, the word characters
+//   those the word list takes (isJapaneseWordChar); UTF-8 by characters (letters, marks and
+//   digits of any script). So "don't" is two words and "``" one.
 // Linguistic: a run of letters and digits in which a single apostrophe (' or ’) or hyphen between
 //   two of them stays inside the word; quotes, the grave accent and every other mark are never
 //   words. Latin-1: A-Z, a-z, 0-9, 0xC0-0xD6, 0xD8-0xF6, 0xF8-0xFF. Shift-JIS: by characters, a
