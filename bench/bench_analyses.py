@@ -28,6 +28,7 @@ Usage: bench_analyses.py --brown DIR [--cli PATH] [--data DIR] [--copies 8,32] [
                 (default /tmp/corvex-bench-analyses)
 """
 import argparse
+import itertools
 import os
 import shutil
 import statistics
@@ -83,10 +84,20 @@ def prepare(args, env):
 
 
 def first_column(path, skip_header):
+    """The first field of every line, read a line at a time: the bench process stays small, so
+    the peak memory of the processes it starts (which counts the pages they share with it
+    before they run their program) is theirs."""
     with open(path, 'rb') as f:
         if skip_header:
             f.readline()
-        return [line.split(b'\t', 1)[0].rstrip(b'\n') for line in f]
+        for line in f:
+            yield line.split(b'\t', 1)[0].rstrip(b'\n')
+
+
+def same_first_columns(a, b, skip_header_a):
+    missing = object()
+    return all(x == y for x, y in itertools.zip_longest(
+        first_column(a, skip_header_a), first_column(b, False), fillvalue=missing))
 
 
 def sheet_columns(path):
@@ -115,10 +126,10 @@ def works(docs, smallest):
              lambda a, b: sheet_columns(a) == sheet_columns(b)),
             ('query-all', n, ['query', '--words', 'the', '--positions', 'PK', '--format', 'tsv',
                               doc], REFERENCE + ['query', 'the', 'PK', tsv],
-             lambda a, b: first_column(a, True) == first_column(b, False)),
+             lambda a, b: same_first_columns(a, b, True)),
             ('query-some', n, ['query', '--words', 'of', '--positions', '1L', '--format', 'tsv',
                                doc], REFERENCE + ['query', 'of', '1L', tsv],
-             lambda a, b: first_column(a, True) == first_column(b, False)),
+             lambda a, b: same_first_columns(a, b, True)),
             ('query-save', n, ['query', '--words', 'the', '--positions', 'PK', '--save',
                                '@OUT@', doc], REFERENCE + ['query', 'the', 'PK', tsv], None),
             ('wordlist', n, ['wordlist', doc],
