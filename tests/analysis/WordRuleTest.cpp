@@ -55,14 +55,15 @@ const std::vector<TCase>& cases() {
          TTextEncoding::ShiftJIS,
          "\x83\x5C\x83\x74\x83\x67 \x95\x5C\x8E\xA6\x81\x41\x83\x7C\x81\x5B\x83\x67\x81\x42"
          "\x83\x41|x\\y",
-         // By bytes: 0x83 and 0x81 are no word bytes, so trail bytes read as ASCII letters.
-         {"t", "g", "A", "g", "B", "A", "x", "y"},
+         // By characters under both rules: a trail byte 0x5C or 0x7C is never "\\" or "|".
+         {"\x83\x5C\x83\x74\x83\x67", "\x95\x5C\x8E\xA6", "\x83\x7C\x81\x5B\x83\x67", "\x83\x41",
+          "x", "y"},
          {"\x83\x5C\x83\x74\x83\x67", "\x95\x5C\x8E\xA6", "\x83\x7C\x81\x5B\x83\x67", "\x83\x41",
           "x", "y"}},
         {"ShiftJisJoinersAndLetters",
          TTextEncoding::ShiftJIS,
          "l\x81\x66home it's \x82\x60\x82\x61-1 \x81\x75\xB1\xB2\xDE\x81\x76 \x83\x41'",
-         {"l", "fhome", "it", "s", "`", "a", "1", "u", "\xDE", "v", "A"},
+         {"l", "home", "it", "s", "\x82\x60\x82\x61", "1", "\xB1\xB2\xDE", "\x83\x41"},
          {"l\x81\x66home", "it's", "\x82\x60\x82\x61-1", "\xB1\xB2\xDE", "\x83\x41"}},
         {"Utf8Scripts",
          TTextEncoding::Utf8,
