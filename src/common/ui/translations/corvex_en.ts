@@ -30,6 +30,10 @@
         <translation>Word list of the corpus</translation>
     </message>
     <message>
+        <source>コーパスのNグラム</source>
+        <translation>N-grams of the corpus</translation>
+    </message>
+    <message>
         <source>ヒットの分布図</source>
         <translation>Dispersion plot of the hits</translation>
     </message>
